@@ -1,0 +1,34 @@
+#include "plat/_internal/backend/native/AlDevice.h"
+
+#include <AL/alc.h>
+
+namespace plat::_internal::backend::native {
+
+struct AlDevice {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+};
+
+void AlDeviceRelease::operator()(AlDevice* device) const noexcept {
+    // A context still current when destroyed would be left dangling for the next AL call.
+    if (alcGetCurrentContext() == device->context) alcMakeContextCurrent(nullptr);
+    alcDestroyContext(device->context);
+    alcCloseDevice(device->device);
+    delete device;
+}
+
+AlDeviceHandle plat_al_open() {
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (!device) return {};
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (!context || alcMakeContextCurrent(context) != ALC_TRUE) {
+        if (context) alcDestroyContext(context);
+        alcCloseDevice(device);
+        return {};
+    }
+    return AlDeviceHandle(new AlDevice{device, context});
+}
+
+void plat_al_close(AlDeviceHandle& device) { device.reset(); }
+
+}  // namespace plat::_internal::backend::native

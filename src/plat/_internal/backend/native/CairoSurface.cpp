@@ -1,0 +1,63 @@
+#include "plat/_internal/backend/native/CairoSurface.h"
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <cstring>
+
+namespace plat::_internal::backend::native {
+
+struct CairoSurface {
+    cairo_surface_t* cairo = nullptr;
+};
+
+namespace {
+
+struct CairoContextRelease {
+    void operator()(cairo_t* cr) const noexcept { cairo_destroy(cr); }
+};
+using CairoContextHandle = Handle<cairo_t*, CairoContextRelease>;
+
+}  // namespace
+
+void CairoSurfaceRelease::operator()(CairoSurface* surface) const noexcept {
+    cairo_surface_destroy(surface->cairo);
+    delete surface;
+}
+
+CairoSurfaceHandle plat_cairo_image_create(int width, int height) {
+    // cairo never returns null: a size it refuses gives an "error surface" that must still be destroyed.
+    cairo_surface_t* cairo = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(cairo) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(cairo);
+        return {};
+    }
+    return CairoSurfaceHandle(new CairoSurface{cairo});
+}
+
+bool plat_cairo_fill_rect(const CairoSurfaceHandle& surface, const CairoRect& rect, const CairoColor& color) {
+    if (!surface) return false;
+    // A context per call keeps no drawing state between calls; cairo makes them cheaply.
+    CairoContextHandle cr(cairo_create(surface.get()->cairo));
+    cairo_set_source_rgba(cr.get(), color.red, color.green, color.blue, color.alpha);
+    cairo_rectangle(cr.get(), rect.x, rect.y, rect.width, rect.height);
+    cairo_fill(cr.get());
+    return cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+}
+
+std::optional<std::uint32_t> plat_cairo_read_pixel(const CairoSurfaceHandle& surface, int x, int y) {
+    if (!surface) return std::nullopt;
+    cairo_surface_t* cairo = surface.get()->cairo;
+    if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(cairo) || y >= cairo_image_surface_get_height(cairo))
+        return std::nullopt;
+    // Drawing may still be pending inside cairo; flushing makes the memory hold it.
+    cairo_surface_flush(cairo);
+    const unsigned char* row =
+        cairo_image_surface_get_data(cairo) + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(cairo);
+    // ARGB32 pixels are native-endian 32-bit words; memcpy reads one without breaking aliasing rules.
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof pixel);
+    return pixel;
+}
+
+}  // namespace plat::_internal::backend::native

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "plat/_internal/backend/native/Handle.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace plat::_internal::backend::native {
+
+struct CairoSurface;  // Opaque; a 32-bit premultiplied ARGB image surface in memory.
+
+struct CairoSurfaceRelease {
+    void operator()(CairoSurface* surface) const noexcept;
+};
+using CairoSurfaceHandle = Handle<CairoSurface*, CairoSurfaceRelease>;
+
+struct CairoRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+};
+
+// Straight (not premultiplied) colour, each channel in [0, 1].
+struct CairoColor {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    double alpha = 1;
+};
+
+// A fully transparent image; an empty handle when cairo refuses the size (negative, or past its limit).
+CairoSurfaceHandle plat_cairo_image_create(int width, int height);
+
+// Paints `rect` over the surface in `color`, blended over what is there. False on an empty handle or when
+// cairo fails to draw.
+bool plat_cairo_fill_rect(const CairoSurfaceHandle& surface, const CairoRect& rect, const CairoColor& color);
+
+// The pixel at (x, y) as 0xAARRGGBB with premultiplied colour; nothing when (x, y) is outside the surface.
+std::optional<std::uint32_t> plat_cairo_read_pixel(const CairoSurfaceHandle& surface, int x, int y);
+
+}  // namespace plat::_internal::backend::native

@@ -1,0 +1,116 @@
+#pragma once
+// A typed signal: an ordered listener list that its owner dispatches with the same arguments to every
+// listener. Higher priorities run first, equal ones in the order of adding; a listener may be once-only,
+// and may cancel the rest of the current dispatch, which the owner reads from `canceled` afterwards.
+//
+// Listeners are rt::Callbacks: a method bound again on the same object matches its first binding for
+// has() and remove(). A dispatch makes no copy of the list: it walks it with a cursor that adds and
+// removals keep in step, so every entry standing at its turn is called once, an entry added behind the
+// running one is called in the same dispatch, and one removed before its turn is not called.
+#include <cstdint>
+#include <vector>
+
+#include "runtime/Callback.h"
+
+namespace plat::app {
+
+template <class... A>
+class Event : public rt::Object {
+public:
+    using Listener = rt::Callback<void(A...)>;
+
+    bool canceled = false;
+
+    void add(Listener listener, bool once = false, int32_t priority = 0) {
+        size_t at = priorities_.size();
+        for (size_t i = 0; i < priorities_.size(); ++i) {
+            if (priorities_[i] < priority) {
+                at = i;
+                break;
+            }
+        }
+        listeners_.insert(listeners_.begin() + at, std::move(listener));
+        priorities_.insert(priorities_.begin() + at, priority);
+        repeat_.insert(repeat_.begin() + at, !once);
+        for (Cursor* c : cursors_) c->inserted(at);
+    }
+
+    void cancel() { canceled = true; }
+
+    bool has(const Listener& listener) const {
+        for (const Listener& l : listeners_)
+            if (l == listener) return true;
+        return false;
+    }
+
+    // Drops every entry that matches the listener.
+    void remove(const Listener& listener) {
+        for (size_t i = listeners_.size(); i-- > 0;)
+            if (listeners_[i] == listener) erase(i);
+    }
+
+    void removeAll() {
+        while (!listeners_.empty()) erase(listeners_.size() - 1);
+    }
+
+    void dispatch(A... args) {
+        canceled = false;
+        Cursor c(*this);
+        while (c.next < listeners_.size()) {
+            c.current = static_cast<int64_t>(c.next);
+            ++c.next;
+            Listener l = listeners_[c.current];  // held: the call may remove its entry
+            if (!l) rt::throwNullFunction();
+            if (!l.expired()) l(args...);
+            // Only the entry that ran goes when it was once-only; an exception leaves it standing.
+            if (c.current >= 0 && !repeat_[c.current]) erase(static_cast<size_t>(c.current));
+            if (canceled) break;
+        }
+    }
+
+    size_t size() const noexcept { return listeners_.size(); }
+    const std::vector<Listener>& listeners_list_() const noexcept { return listeners_; }
+    const std::vector<int32_t>& priorities_list_() const noexcept { return priorities_; }
+    const std::vector<bool>& repeat_list_() const noexcept { return repeat_; }
+
+private:
+    // The position of one running dispatch: `current` is the running entry (-1 once it was removed),
+    // `next` the entry called after it.
+    struct Cursor {
+        explicit Cursor(Event& e) : event(e) { e.cursors_.push_back(this); }
+        ~Cursor() {
+            auto& cs = event.cursors_;
+            for (size_t i = cs.size(); i-- > 0;)
+                if (cs[i] == this) {
+                    cs.erase(cs.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+        }
+        void inserted(size_t at) {
+            if (at < next) ++next;
+            if (current >= static_cast<int64_t>(at)) ++current;
+        }
+        void erased(size_t at) {
+            if (at < next) --next;
+            if (current == static_cast<int64_t>(at)) current = -1;
+            else if (current > static_cast<int64_t>(at)) --current;
+        }
+        Event& event;
+        size_t next = 0;
+        int64_t current = -1;
+    };
+
+    void erase(size_t i) {
+        listeners_.erase(listeners_.begin() + static_cast<std::ptrdiff_t>(i));
+        priorities_.erase(priorities_.begin() + static_cast<std::ptrdiff_t>(i));
+        repeat_.erase(repeat_.begin() + static_cast<std::ptrdiff_t>(i));
+        for (Cursor* c : cursors_) c->erased(i);
+    }
+
+    std::vector<bool> repeat_;
+    std::vector<int32_t> priorities_;
+    std::vector<Listener> listeners_;
+    std::vector<Cursor*> cursors_;  // running dispatches, innermost last
+};
+
+}  // namespace plat::app

@@ -1,0 +1,31 @@
+#pragma once
+// An anonymous object: named fields in insertion order. An absent field is distinct from a null one.
+#include <vector>
+
+#include "runtime/Dynamic.h"
+
+namespace rt {
+
+class Anon : public Object {
+public:
+    struct Field {
+        String name;
+        Dynamic value;
+    };
+
+    bool has(std::string_view name) const noexcept { return find(name) >= 0; }
+    // The field's value, or null when absent.
+    Dynamic get(std::string_view name) const;
+    // Sets the field, appending it when it is new.
+    Anon& set(const String& name, Dynamic value);
+    bool remove(std::string_view name);
+    const std::vector<Field>& fields() const noexcept { return fields_; }
+    int32_t size() const noexcept { return static_cast<int32_t>(fields_.size()); }
+    String toString() const override;
+
+private:
+    int32_t find(std::string_view name) const noexcept;
+    std::vector<Field> fields_;
+};
+
+}  // namespace rt

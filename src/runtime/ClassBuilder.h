@@ -1,0 +1,144 @@
+#pragma once
+// Fills a class's reflection table. Each class calls it from its own static registerClass():
+//   rt::ClassBuilder<Sprite>("kite.display.Sprite", rt::Registry::classOf<DisplayObjectContainer>())
+//       .constructor<>()
+//       .property("buttonMode", &Sprite::get_buttonMode, &Sprite::set_buttonMode)
+//       .method("startDrag", &Sprite::startDrag);
+// Include it only in .cpp files: it is template-heavy.
+#include <tuple>
+#include <utility>
+
+#include "runtime/Convert.h"
+#include "runtime/Registry.h"
+#include "runtime/Thrown.h"
+
+namespace rt {
+
+namespace detail {
+template <class... P, size_t... I>
+std::tuple<std::remove_cvref_t<P>...> argsTuple(Args a, std::index_sequence<I...>) {
+    return {fromDynamic<std::remove_cvref_t<P>>(I < a.size() ? a[I] : Dynamic())...};
+}
+
+template <class R, class F, class... P>
+Dynamic invokeWith(F&& f, Args a) {
+    auto t = argsTuple<P...>(a, std::index_sequence_for<P...>{});
+    if constexpr (std::is_void_v<R>) {
+        std::apply(std::forward<F>(f), std::move(t));
+        return Dynamic();
+    } else {
+        return toDynamic(std::apply(std::forward<F>(f), std::move(t)));
+    }
+}
+}  // namespace detail
+
+template <class T>
+class ClassBuilder {
+public:
+    ClassBuilder(std::string_view name, const ClassInfo* base = nullptr)
+        : info_(Registry::addClass(name, typeid(T), base)) {}
+
+    ClassInfo& info() { return info_; }
+
+    // Instances are made by name with these constructor parameters (missing arguments convert from null).
+    template <class... P>
+    ClassBuilder& constructor() {
+        info_.factory = [](Args a) -> Ref<Object> {
+            auto t = detail::argsTuple<P...>(a, std::index_sequence_for<P...>{});
+            return std::apply([](auto&&... p) { return Ref<Object>(make<T>(std::move(p)...)); }, std::move(t));
+        };
+        return *this;
+    }
+    ClassBuilder& factory(std::function<Ref<Object>(Args)> f) {
+        info_.factory = std::move(f);
+        return *this;
+    }
+
+    template <class V>
+    ClassBuilder& field(std::string_view name, V T::*member) {
+        info_.properties.push_back(PropertyInfo{
+            String(name), [member](Object& o) { return toDynamic(static_cast<T&>(o).*member); },
+            [member](Object& o, const Dynamic& v) { static_cast<T&>(o).*member = fromDynamic<V>(v); }, true});
+        return *this;
+    }
+
+    // A property behind accessors; `setter` may be null for a read-only one. Listed as a field when asked.
+    template <class G, class S = std::nullptr_t>
+    ClassBuilder& property(std::string_view name, G getter, S setter = nullptr, bool listed = false) {
+        PropertyInfo p{String(name), [getter](Object& o) { return toDynamic((static_cast<T&>(o).*getter)()); }, {},
+                       listed};
+        if constexpr (!std::is_same_v<S, std::nullptr_t>) {
+            p.set = [setter](Object& o, const Dynamic& v) { setMember(static_cast<T&>(o), setter, v); };
+        }
+        info_.properties.push_back(std::move(p));
+        return *this;
+    }
+
+    template <class R, class C, class... P>
+    ClassBuilder& method(std::string_view name, R (C::*m)(P...)) {
+        info_.methods.push_back(MethodInfo{String(name), [m](Object& o, Args a) {
+            return detail::invokeWith<R, decltype(bindTo(static_cast<T&>(o), m)), P...>(bindTo(static_cast<T&>(o), m), a);
+        }});
+        return *this;
+    }
+    template <class R, class C, class... P>
+    ClassBuilder& method(std::string_view name, R (C::*m)(P...) const) {
+        info_.methods.push_back(MethodInfo{String(name), [m](Object& o, Args a) {
+            auto f = [&o, m](P... p) -> R { return (static_cast<const T&>(o).*m)(std::forward<P>(p)...); };
+            return detail::invokeWith<R, decltype(f), P...>(f, a);
+        }});
+        return *this;
+    }
+
+    template <class V>
+    ClassBuilder& staticField(std::string_view name, V* var) {
+        info_.statics.push_back(StaticInfo{String(name), [var] { return toDynamic(*var); },
+                                           [var](const Dynamic& v) { *var = fromDynamic<V>(v); }});
+        return *this;
+    }
+    ClassBuilder& staticConstant(std::string_view name, Dynamic value) {
+        info_.statics.push_back(StaticInfo{String(name), [value] { return value; }, {}});
+        return *this;
+    }
+    template <class R, class... P>
+    ClassBuilder& staticMethod(std::string_view name, R (*fn)(P...)) {
+        Ref<Function> f = make<Function>([fn](Args a) { return detail::invokeWith<R, R (*)(P...), P...>(fn, a); });
+        info_.statics.push_back(StaticInfo{String(name), [f] { return Dynamic(f); }, {}});
+        return *this;
+    }
+
+    ClassBuilder& dynamicFields() {
+        info_.dynamicFields = true;
+        return *this;
+    }
+    ClassBuilder& interface() {
+        info_.isInterface = true;
+        return *this;
+    }
+
+private:
+    template <class R, class C, class... P>
+    static auto bindTo(T& o, R (C::*m)(P...)) {
+        return [&o, m](P... p) -> R { return (o.*m)(std::forward<P>(p)...); };
+    }
+    template <class S>
+    static void setMember(T& o, S setter, const Dynamic& v) {
+        using Arg = typename SetterArg<S>::type;
+        (o.*setter)(fromDynamic<Arg>(v));
+    }
+    template <class S>
+    struct SetterArg;
+    template <class R, class C, class A>
+    struct SetterArg<R (C::*)(A)> {
+        using type = std::remove_cvref_t<A>;
+    };
+
+    ClassInfo& info_;
+};
+
+// Registers an enumeration with its constructor names in order.
+inline EnumInfo& registerEnum(std::string_view name, std::vector<String> constructors) {
+    return Registry::addEnum(name, std::move(constructors));
+}
+
+}  // namespace rt

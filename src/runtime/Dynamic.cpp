@@ -1,0 +1,118 @@
+#include "runtime/Dynamic.h"
+
+#include <cmath>
+
+#include "runtime/Anon.h"
+#include "runtime/Array.h"
+#include "runtime/Function.h"
+#include "runtime/Number.h"
+#include "runtime/Registry.h"
+
+namespace rt {
+
+Dynamic::Dynamic(const String& s) {
+    if (s.isNull()) return;
+    kind_ = Kind::String;
+    u_.s = s.rep_;
+    s.retain();
+}
+
+Dynamic::Dynamic(Object* o) noexcept {
+    if (!o) return;
+    kind_ = Kind::Object;
+    u_.o = o;
+    o->retain_();
+}
+
+Dynamic::Dynamic(const Dynamic& o) noexcept : kind_(o.kind_), aux_(o.aux_), u_(o.u_) {
+    if (kind_ == Kind::Object) u_.o->retain_();
+    else if (kind_ == Kind::String) u_.s->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Dynamic::clear() noexcept {
+    if (kind_ == Kind::Object) {
+        u_.o->release_();
+    } else if (kind_ == Kind::String) {
+        String s;
+        s.rep_ = u_.s;  // the String's destructor drops the reference
+    }
+    kind_ = Kind::Null;
+}
+
+double Dynamic::asDouble(double fallback) const noexcept {
+    if (kind_ == Kind::Double) return u_.d;
+    if (kind_ == Kind::Int) return u_.i;
+    return fallback;
+}
+
+String Dynamic::asString() const {
+    if (kind_ != Kind::String) return String();
+    String s;
+    s.rep_ = u_.s;
+    s.retain();
+    return s;
+}
+
+Array* Dynamic::asArray() const noexcept { return dynamic_cast<Array*>(asObject()); }
+Anon* Dynamic::asAnon() const noexcept { return dynamic_cast<Anon*>(asObject()); }
+Function* Dynamic::asFunction() const noexcept { return dynamic_cast<Function*>(asObject()); }
+
+double Dynamic::toNumber() const noexcept {
+    switch (kind_) {
+        case Kind::Int: return u_.i;
+        case Kind::Double: return u_.d;
+        case Kind::Bool: return u_.b ? 1 : 0;
+        case Kind::String: return num::textToNumber(std::string_view(u_.s->data, u_.s->bytes));
+        default: return 0;
+    }
+}
+
+int32_t Dynamic::toInt() const noexcept {
+    switch (kind_) {
+        case Kind::Int: return u_.i;
+        case Kind::Double: return num::truncToInt32(u_.d);
+        case Kind::Bool: return u_.b ? 1 : 0;
+        case Kind::String: return num::textToInt(std::string_view(u_.s->data, u_.s->bytes));
+        default: return 0;
+    }
+}
+
+bool Dynamic::toBool() const noexcept {
+    switch (kind_) {
+        case Kind::Bool: return u_.b;
+        case Kind::Int: return u_.i != 0;
+        case Kind::Double: return u_.d != 0 || std::isnan(u_.d);
+        default: return kind_ != Kind::Null;
+    }
+}
+
+String Dynamic::toString() const {
+    switch (kind_) {
+        case Kind::Null: return String("null");
+        case Kind::Bool: return String(u_.b ? "true" : "false");
+        case Kind::Int: return String(num::toText(u_.i));
+        case Kind::Double: return String(num::toText(u_.d));
+        case Kind::String: return asString();
+        case Kind::Enum:
+            if (u_.e && aux_ >= 0 && aux_ < static_cast<int32_t>(u_.e->constructors.size())) return u_.e->constructors[aux_];
+            return String(num::toText(aux_));
+        case Kind::Object: return u_.o->toString();
+    }
+    return String();
+}
+
+bool operator==(const Dynamic& a, const Dynamic& b) noexcept {
+    using K = Dynamic::Kind;
+    auto numeric = [](K k) { return k == K::Int || k == K::Double || k == K::Bool; };
+    if (numeric(a.kind_) && numeric(b.kind_)) return a.toNumber() == b.toNumber();
+    if (a.kind_ != b.kind_) return false;
+    switch (a.kind_) {
+        case K::Null: return true;
+        case K::String: return std::string_view(a.u_.s->data, a.u_.s->bytes) == std::string_view(b.u_.s->data, b.u_.s->bytes);
+        case K::Enum: return a.u_.e == b.u_.e && a.aux_ == b.aux_;
+        case K::Object: return a.u_.o == b.u_.o;
+        default: return false;
+    }
+}
+
+}  // namespace rt

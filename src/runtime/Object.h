@@ -1,0 +1,165 @@
+#pragma once
+// The object model: intrusively counted objects, strong and weak references, and make<T>().
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+namespace rt {
+
+class String;
+class Object;
+struct ClassInfo;
+class Anon;
+template <class T> class Ref;
+template <class T> class WeakRef;
+
+namespace detail {
+// The weak side of an object: lives until the object and every weak reference to it are gone. The
+// spin lock orders "the object died" against "a weak reference took a strong one".
+struct WeakBlock {
+    std::atomic<int32_t> refs{1};     // one for the object itself, one per WeakRef
+    std::atomic_flag lock = ATOMIC_FLAG_INIT;
+    Object* object = nullptr;  // null once the object died
+    void retain() noexcept { refs.fetch_add(1, std::memory_order_relaxed); }
+    void release() noexcept {
+        if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    }
+    void acquire() noexcept {
+        while (lock.test_and_set(std::memory_order_acquire)) {}
+    }
+    void unlock() noexcept { lock.clear(std::memory_order_release); }
+};
+bool tryRetain(Object* o) noexcept;
+}  // namespace detail
+
+// Base of every reference type. The count starts at one: make<T>() adopts that reference, so a
+// constructor may hand out Ref<T>(this) without the object dying when that Ref goes.
+class Object {
+public:
+    Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object();
+
+    void retain_() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+    void release_() const noexcept {
+        if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy_();
+    }
+    int32_t refCount_() const noexcept { return refs_.load(std::memory_order_relaxed); }
+
+    // The registered class of this object, or null when its class registered none.
+    virtual const ClassInfo* classInfo_() const;
+    // The runtime's string form of this object.
+    virtual String toString() const;
+    // Called once by make<T>() right after the constructor returned, on the finished object.
+    virtual void constructed_() {}
+
+    // Per-object dynamic fields, for classes that allow names they do not declare; null until used.
+    Anon* dynamicFields_() const noexcept { return fields_; }
+    Anon& ensureDynamicFields_();
+
+    // Takes a strong reference when the object is still alive; the weak block keeps the answer safe.
+    detail::WeakBlock* weakBlock_() const;
+
+private:
+    friend bool detail::tryRetain(Object* o) noexcept;
+    void destroy_() const noexcept;
+
+    mutable std::atomic<int32_t> refs_{1};
+    mutable std::atomic<detail::WeakBlock*> weak_{nullptr};
+    Anon* fields_ = nullptr;
+};
+
+// A strong, atomically counted reference.
+template <class T>
+class Ref {
+public:
+    using element_type = T;
+    Ref() noexcept = default;
+    Ref(std::nullptr_t) noexcept {}
+    explicit Ref(T* p) noexcept : p_(p) { if (p_) p_->retain_(); }
+    Ref(const Ref& o) noexcept : p_(o.p_) { if (p_) p_->retain_(); }
+    Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& o) noexcept : p_(o.get()) { if (p_) p_->retain_(); }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(Ref<U>&& o) noexcept : p_(o.leak_()) {}
+    ~Ref() { if (p_) p_->release_(); }
+
+    Ref& operator=(Ref o) noexcept { std::swap(p_, o.p_); return *this; }
+
+    // Takes over a reference that the caller already owns (the one make<T>() starts with).
+    static Ref adopt(T* p) noexcept { Ref r; r.p_ = p; return r; }
+    T* leak_() noexcept { return std::exchange(p_, nullptr); }
+
+    T* get() const noexcept { return p_; }
+    T* operator->() const noexcept { return p_; }
+    T& operator*() const noexcept { return *p_; }
+    explicit operator bool() const noexcept { return p_ != nullptr; }
+    void reset() noexcept { Ref().swap(*this); }
+    void swap(Ref& o) noexcept { std::swap(p_, o.p_); }
+
+    friend bool operator==(const Ref& a, const Ref& b) noexcept { return a.p_ == b.p_; }
+    friend bool operator==(const Ref& a, std::nullptr_t) noexcept { return a.p_ == nullptr; }
+
+private:
+    T* p_ = nullptr;
+};
+
+template <class T, class... A>
+Ref<T> make(A&&... args) {
+    Ref<T> r = Ref<T>::adopt(new T(std::forward<A>(args)...));
+    r->constructed_();
+    return r;
+}
+
+// The object as T when it is one, else null.
+template <class T, class U>
+Ref<T> cast(const Ref<U>& r) noexcept {
+    return Ref<T>(dynamic_cast<T*>(r.get()));
+}
+
+// A reference that does not keep its object alive and reads null once the object died.
+template <class T>
+class WeakRef {
+public:
+    WeakRef() noexcept = default;
+    WeakRef(std::nullptr_t) noexcept {}
+    explicit WeakRef(const T* p) : block_(p ? p->weakBlock_() : nullptr), ptr_(const_cast<T*>(p)) {
+        if (block_) block_->retain();
+    }
+    WeakRef(const Ref<T>& r) : WeakRef(r.get()) {}
+    WeakRef(const WeakRef& o) noexcept : block_(o.block_), ptr_(o.ptr_) { if (block_) block_->retain(); }
+    WeakRef(WeakRef&& o) noexcept : block_(std::exchange(o.block_, nullptr)), ptr_(std::exchange(o.ptr_, nullptr)) {}
+    ~WeakRef() { if (block_) block_->release(); }
+    WeakRef& operator=(WeakRef o) noexcept {
+        std::swap(block_, o.block_);
+        std::swap(ptr_, o.ptr_);
+        return *this;
+    }
+
+    // A strong reference to the object, or null when it died.
+    Ref<T> lock() const noexcept {
+        if (!block_) return nullptr;
+        block_->acquire();
+        Ref<T> r;
+        if (block_->object && tryRetain(block_->object)) r = Ref<T>::adopt(ptr_);
+        block_->unlock();
+        return r;
+    }
+    bool expired() const noexcept { return !block_ || !lock(); }
+    // Identity of the referenced object that stays unique while this reference lives.
+    const void* identity_() const noexcept { return block_; }
+
+private:
+    static bool tryRetain(Object* o) noexcept;
+    detail::WeakBlock* block_ = nullptr;
+    T* ptr_ = nullptr;
+};
+
+template <class T>
+bool WeakRef<T>::tryRetain(Object* o) noexcept { return detail::tryRetain(o); }
+
+}  // namespace rt

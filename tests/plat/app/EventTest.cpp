@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plat/app/Event.h"
+#include "runtime/Thrown.h"
+
+namespace plat::app {
+namespace {
+
+using Signal = Event<int>;
+
+// Records the order of calls by name.
+struct Log {
+    std::string calls;
+    Signal::Listener make(char name) {
+        return [this, name](int) { calls += name; };
+    }
+};
+
+TEST(EventTest, PriorityOrder) {
+    auto s = rt::make<Signal>();
+    Log log;
+    s->add(log.make('A'), false, 0);
+    s->add(log.make('B'), false, 5);
+    s->add(log.make('C'), false, 0);
+    s->add(log.make('D'), false, -1);
+    s->add(log.make('E'), false, 5);
+    s->add(log.make('L'), false, INT32_MIN);
+    s->add(log.make('F'), false, INT32_MAX);
+    s->dispatch(0);
+    EXPECT_EQ(log.calls, "FBEACDL");
+}
+
+TEST(EventTest, OnceAndRepeatedListeners) {
+    auto s = rt::make<Signal>();
+    int calls = 0;
+    Signal::Listener f = [&calls](int) { ++calls; };
+    s->add(f);
+    s->add(f);
+    s->dispatch(0);
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(s->has(f));
+    s->remove(f);
+    EXPECT_FALSE(s->has(f));
+    EXPECT_EQ(s->size(), 0u);
+
+    // Once-only beside permanent: both run, then only the entry that ran once goes.
+    calls = 0;
+    s->add(f, true);
+    s->add(f, false);
+    s->dispatch(0);
+    EXPECT_EQ(calls, 2);
+    ASSERT_EQ(s->size(), 1u);
+    EXPECT_TRUE(s->repeat_list_()[0]);
+    s->dispatch(0);
+    EXPECT_EQ(calls, 3);
+}
+
+TEST(EventTest, CancelStopsTheRestUntilTheNextDispatch) {
+    auto s = rt::make<Signal>();
+    Log log;
+    s->add(log.make('A'));
+    s->add([&](int) { log.calls += 'B'; s->cancel(); });
+    s->add(log.make('C'));
+    s->dispatch(0);
+    EXPECT_EQ(log.calls, "AB");
+    EXPECT_TRUE(s->canceled);
+    s->removeAll();
+    s->add(log.make('X'));
+    s->cancel();
+    s->dispatch(0);  // a cancel outside a dispatch does not stop the next one
+    EXPECT_EQ(log.calls, "ABX");
+    EXPECT_FALSE(s->canceled);
+}
+
+TEST(EventTest, ChangesDuringADispatch) {
+    auto s = rt::make<Signal>();
+    Log log;
+    // A removes itself: B and C still run.
+    Signal::Listener a;
+    a = [&](int) { log.calls += 'A'; s->remove(a); };
+    s->add(a);
+    s->add(log.make('B'));
+    s->add(log.make('C'));
+    s->dispatch(0);
+    EXPECT_EQ(log.calls, "ABC");
+
+    // An entry added behind the cursor runs in the same dispatch; one removed before its turn does not.
+    auto t = rt::make<Signal>();
+    std::string calls;
+    Signal::Listener late = [&](int) { calls += 'L'; };
+    Signal::Listener victim = [&](int) { calls += 'V'; };
+    t->add([&](int) { calls += '1'; t->add(late, false, -5); t->remove(victim); });
+    t->add(victim);
+    t->dispatch(0);
+    EXPECT_EQ(calls, "1L");
+
+    // removeAll by a listener ends the dispatch.
+    auto u = rt::make<Signal>();
+    calls.clear();
+    u->add([&](int) { calls += 'R'; u->removeAll(); });
+    u->add([&](int) { calls += 'Z'; });
+    u->dispatch(0);
+    EXPECT_EQ(calls, "R");
+}
+
+TEST(EventTest, NullListenerThrowsAndStays) {
+    auto s = rt::make<Signal>();
+    Log log;
+    s->add(log.make('A'));
+    s->add(nullptr, true);
+    s->add(log.make('C'));
+    try {
+        s->dispatch(0);
+        FAIL();
+    } catch (const rt::Thrown& t) {
+        EXPECT_STREQ(t.what(), "Null Function Pointer");
+    }
+    EXPECT_EQ(log.calls, "A");
+    EXPECT_EQ(s->size(), 3u);
+}
+
+TEST(EventTest, ThrowingOnceListenerStays) {
+    auto s = rt::make<Signal>();
+    s->add([](int) { rt::throwValue(rt::Dynamic("boom")); }, true);
+    EXPECT_THROW(s->dispatch(0), rt::Thrown);
+    EXPECT_EQ(s->size(), 1u);
+}
+
+TEST(EventTest, NestedDispatchSharesCanceled) {
+    auto s = rt::make<Signal>();
+    std::string calls;
+    int depth = 0;
+    s->add([&](int v) {
+        calls += 'A' + static_cast<char>(v);
+        if (depth++ == 0) s->dispatch(1);
+    });
+    s->add([&](int v) {
+        calls += 'X' + static_cast<char>(v);
+        if (v == 1) s->cancel();
+    });
+    s->add([&](int) { calls += 'C'; });
+    s->dispatch(0);
+    // Inner: B (A at 1, no recursion), then Y cancels; the outer stops on the shared flag once A returns.
+    EXPECT_EQ(calls, "ABY");
+}
+
+struct Owner : rt::Object {
+    int heard = 0;
+    void on(int v) { heard += v; }
+};
+
+TEST(EventTest, BoundMethodsMatchWhenBoundAgain) {
+    auto s = rt::make<Signal>();
+    auto o = rt::make<Owner>();
+    s->add(rt::bind(o.get(), &Owner::on));
+    EXPECT_TRUE(s->has(rt::bind(o.get(), &Owner::on)));
+    s->dispatch(2);
+    EXPECT_EQ(o->heard, 2);
+    s->remove(rt::bind(o.get(), &Owner::on));
+    EXPECT_EQ(s->size(), 0u);
+}
+
+}  // namespace
+}  // namespace plat::app

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "runtime/Anon.h"
+#include "runtime/Array.h"
+#include "runtime/Thrown.h"
+
+namespace {
+
+using rt::Dynamic;
+using rt::String;
+
+TEST(StringTest, CountsUtf16Units) {
+    String ascii("abc");
+    String e("\xC3\xA9");                // U+00E9
+    String clef("\xF0\x9D\x84\x9E");     // U+1D11E, outside the BMP
+    EXPECT_EQ(ascii.length(), 3);
+    EXPECT_EQ(e.length(), 1);
+    EXPECT_EQ(clef.length(), 2);
+    EXPECT_EQ(clef.charCodeAt(0), 0xD834);
+    EXPECT_EQ(clef.charCodeAt(1), 0xDD1E);
+    EXPECT_EQ(clef.charCodeAt(2), -1);
+    EXPECT_EQ(String::fromUtf16(clef.toUtf16()), clef);
+    String mixed = String("a") + clef + String("b");
+    EXPECT_EQ(mixed.indexOf(String("b")), 3);
+    EXPECT_EQ(mixed.substring(1, 3), clef);
+    EXPECT_EQ(mixed.substr(3), String("b"));
+}
+
+TEST(StringTest, NullIsNotEmpty) {
+    String null;
+    String empty("");
+    EXPECT_TRUE(null.isNull());
+    EXPECT_FALSE(empty.isNull());
+    EXPECT_NE(null, empty);
+    EXPECT_EQ(String(static_cast<const char*>(nullptr)), null);
+    EXPECT_EQ(Dynamic(null).isNull(), true);
+}
+
+TEST(StringTest, InvalidUtf8BecomesReplacementCharacters) {
+    String s(std::string_view("a\xFF" "b\xC3", 4));
+    EXPECT_EQ(s.view(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(s.length(), 4);
+}
+
+TEST(StringTest, Split) {
+    auto parts = String("a,b,,c").split(String(","));
+    ASSERT_EQ(parts.size(), 4u);
+    EXPECT_EQ(parts[2], String(""));
+    EXPECT_EQ(parts[3], String("c"));
+}
+
+TEST(AnonTest, AbsentFieldDiffersFromNullField) {
+    auto withNull = rt::make<rt::Anon>();
+    withNull->set(String("x"), Dynamic());
+    auto without = rt::make<rt::Anon>();
+    EXPECT_TRUE(withNull->has("x"));
+    EXPECT_FALSE(without->has("x"));
+    EXPECT_TRUE(withNull->get("x").isNull());
+}
+
+TEST(AnonTest, KeepsInsertionOrder) {
+    auto o = rt::make<rt::Anon>();
+    o->set(String("b"), 1).set(String("a"), 2).set(String("b"), 3);
+    ASSERT_EQ(o->size(), 2);
+    EXPECT_EQ(o->fields()[0].name, String("b"));
+    EXPECT_EQ(o->fields()[0].value.asInt(), 3);
+}
+
+TEST(ArrayTest, SetGrowsWithNulls) {
+    auto a = rt::make<rt::Array>();
+    a->set(2, 7);
+    a->set(-1, 9);
+    ASSERT_EQ(a->length(), 3);
+    EXPECT_TRUE(a->get(0).isNull());
+    EXPECT_TRUE(a->get(5).isNull());
+    EXPECT_EQ(a->toString(), String("[null,null,7]"));
+}
+
+TEST(DynamicTest, Conversions) {
+    struct Case {
+        Dynamic v;
+        double number;
+        int32_t integer;
+        bool truth;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Dynamic(), 0, 0, false, "null"},
+        {Dynamic(true), 1, 1, true, "true"},
+        {Dynamic(3), 3, 3, true, "3"},
+        {Dynamic(-2.7), -2.7, -2, true, "-2.7"},
+        {Dynamic(0.0), 0, 0, false, "0"},
+        {Dynamic("42abc"), 42, 42, true, "42abc"},
+        {Dynamic("  -1.5e1x"), -15, -1, true, "  -1.5e1x"},
+        {Dynamic("abc"), 0, 0, true, "abc"},
+        {Dynamic(3e9), 3e9, 2147483647, true, "3000000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.v.toNumber(), c.number);
+        EXPECT_EQ(c.v.toInt(), c.integer);
+        EXPECT_EQ(c.v.toBool(), c.truth);
+        EXPECT_EQ(c.v.toString(), String(c.text));
+    }
+    EXPECT_TRUE(Dynamic(NAN).toBool());
+    EXPECT_EQ(Dynamic(NAN).toInt(), 0);
+}
+
+TEST(DynamicTest, Equality) {
+    auto o = rt::make<rt::Anon>();
+    EXPECT_EQ(Dynamic(1), Dynamic(1.0));
+    EXPECT_EQ(Dynamic(true), Dynamic(1));
+    EXPECT_NE(Dynamic(1), Dynamic("1"));
+    EXPECT_EQ(Dynamic("a"), Dynamic(String("a")));
+    EXPECT_NE(Dynamic(NAN), Dynamic(NAN));
+    EXPECT_EQ(Dynamic(), Dynamic());
+    EXPECT_NE(Dynamic(), Dynamic(0));
+    EXPECT_EQ(Dynamic(o), Dynamic(o));
+    EXPECT_NE(Dynamic(o), Dynamic(rt::make<rt::Anon>()));
+}
+
+TEST(DynamicTest, CopiesShareObjectsAndStrings) {
+    auto a = rt::make<rt::Array>();
+    {
+        Dynamic d(a);
+        Dynamic e = d;
+        EXPECT_EQ(a->refCount_(), 3);
+        EXPECT_EQ(e.asArray(), a.get());
+    }
+    EXPECT_EQ(a->refCount_(), 1);
+    Dynamic s(String("text"));
+    Dynamic t = s;
+    s = Dynamic(1);
+    EXPECT_EQ(t.asString(), String("text"));
+}
+
+TEST(ThrownTest, CarriesAnyValue) {
+    try {
+        rt::throwValue(Dynamic(12));
+    } catch (const rt::Thrown& t) {
+        EXPECT_STREQ(t.what(), "12");
+        EXPECT_EQ(t.value().asInt(), 12);
+    }
+}
+
+}  // namespace
