@@ -2,7 +2,15 @@
 
 namespace rt {
 
+namespace {
+constexpr size_t kIndexFrom = 16;
+}
+
 int32_t Anon::find(std::string_view name) const noexcept {
+    if (index_) {
+        auto it = index_->find(name);
+        return it == index_->end() ? -1 : it->second;
+    }
     for (size_t i = 0; i < fields_.size(); ++i)
         if (fields_[i].name.view() == name) return static_cast<int32_t>(i);
     return -1;
@@ -15,15 +23,27 @@ Dynamic Anon::get(std::string_view name) const {
 
 Anon& Anon::set(const String& name, Dynamic value) {
     int32_t i = find(name.view());
-    if (i < 0) fields_.push_back(Field{name, std::move(value)});
-    else fields_[i].value = std::move(value);
+    if (i >= 0) {
+        fields_[i].value = std::move(value);
+        return *this;
+    }
+    fields_.push_back(Field{name, std::move(value)});
+    if (index_) index_->emplace(fields_.back().name.view(), static_cast<int32_t>(fields_.size() - 1));
+    else if (fields_.size() >= kIndexFrom) reindex();
     return *this;
+}
+
+void Anon::reindex() {
+    if (!index_) index_ = std::make_unique<std::unordered_map<std::string_view, int32_t>>();
+    index_->clear();
+    for (size_t i = 0; i < fields_.size(); ++i) index_->emplace(fields_[i].name.view(), static_cast<int32_t>(i));
 }
 
 bool Anon::remove(std::string_view name) {
     int32_t i = find(name);
     if (i < 0) return false;
     fields_.erase(fields_.begin() + i);
+    if (index_) reindex();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // An anonymous object: named fields in insertion order. An absent field is distinct from a null one.
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/Dynamic.h"
@@ -25,7 +27,11 @@ public:
 
 private:
     int32_t find(std::string_view name) const noexcept;
+    void reindex();
     std::vector<Field> fields_;
+    // Name to position, kept once the object is large enough that a scan costs more than hashing. The
+    // views point into the names' own storage, which moving a Field does not move.
+    std::unique_ptr<std::unordered_map<std::string_view, int32_t>> index_;
 };
 
 }  // namespace rt

@@ -120,7 +120,10 @@ double textToNumber(std::string_view text) noexcept {
 int32_t textToInt(std::string_view text) noexcept {
     int64_t v = 0;
     if (!parseInt(text, v)) return 0;
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+    // The C library's 32-bit long saturates at its limits.
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
 }
 
 }  // namespace rt::num

@@ -31,7 +31,7 @@ bool parseFloat(std::string_view text, double& out, size_t* used = nullptr) noex
 bool parseInt(std::string_view text, int64_t& out, size_t* used = nullptr) noexcept;
 // Numeric conversion of text: the leading number, or 0 when there is none.
 double textToNumber(std::string_view text) noexcept;
-// Integer conversion of text: the leading integer wrapped to 32 bits, or 0 when there is none.
+// Integer conversion of text: the leading integer saturated to 32 bits, or 0 when there is none.
 int32_t textToInt(std::string_view text) noexcept;
 
 }  // namespace rt::num

@@ -59,7 +59,8 @@ TEST(NumberTest, ParsingReadsTheLeadingNumber) {
     EXPECT_EQ(textToInt("42abc"), 42);
     EXPECT_EQ(textToInt(" -7"), -7);
     EXPECT_EQ(textToInt("x"), 0);
-    EXPECT_EQ(textToInt("4294967297"), 1);
+    EXPECT_EQ(textToInt("3000000000"), 2147483647);
+    EXPECT_EQ(textToInt("-99999999999999999999"), -2147483647 - 1);
 }
 
 }  // namespace

@@ -68,6 +68,21 @@ TEST(AnonTest, KeepsInsertionOrder) {
     EXPECT_EQ(o->fields()[0].value.asInt(), 3);
 }
 
+TEST(AnonTest, ManyFieldsStayFindableThroughChanges) {
+    auto o = rt::make<rt::Anon>();
+    for (int i = 0; i < 40; ++i) o->set(String(std::to_string(i)), i);
+    EXPECT_TRUE(o->remove("3"));
+    EXPECT_FALSE(o->remove("3"));
+    o->set(String("39"), -1);
+    o->set(String("new"), 7);
+    EXPECT_EQ(o->size(), 40);
+    EXPECT_EQ(o->get("4").asInt(), 4);
+    EXPECT_EQ(o->get("39").asInt(), -1);
+    EXPECT_EQ(o->get("new").asInt(), 7);
+    EXPECT_FALSE(o->has("3"));
+    EXPECT_EQ(o->fields()[3].name, String("4"));
+}
+
 TEST(ArrayTest, SetGrowsWithNulls) {
     auto a = rt::make<rt::Array>();
     a->set(2, 7);
