@@ -1,5 +1,6 @@
 #include "kite/geom/Matrix3D.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -86,6 +87,10 @@ void Matrix3D::set_(int32_t i, double v) {
 
 std::array<double, 16> Matrix3D::elements_() const noexcept {
     E e;
+    if (rawData && rawData->size() >= 16) {
+        std::copy_n(rawData->data(), 16, e.begin());
+        return e;
+    }
     for (int i = 0; i < 16; ++i) e[i] = get_(i);
     return e;
 }
