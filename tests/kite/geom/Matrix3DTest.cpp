@@ -219,7 +219,11 @@ TEST(Matrix3DDecompositionTest, IdentityDecomposesToNeutralParts) {
 TEST(Matrix3DDecompositionTest, RecomposeOfDecomposeReproducesTheMatrix) {
     struct Case { double deg; Vector3D axis; Vector3D scale; } cases[] = {
         {30, {0, 0, 1}, {2, 3, 4}}, {-75, {1, 2, 3}, {0.5, 1, 2}}, {170, {1, -1, 0.2}, {1, 1, 1}},
-        {0, {0, 1, 0}, {3, 1, 2}}, {120, {1, 1, 1}, {1, 2, 1}}};
+        {0, {0, 1, 0}, {3, 1, 2}}, {120, {1, 1, 1}, {1, 2, 1}},
+        // Each quaternion branch (the trace not positive, then the largest diagonal x, y or z) and the
+        // Euler gimbal case (m2 = -1).
+        {180, {1, 0.1, 0}, {1, 1, 1}}, {180, {0.1, 1, 0}, {2, 1, 1}}, {180, {0, 0.1, 1}, {1, 1, 3}},
+        {90, {0, 1, 0}, {1, 1, 1}}};
     for (auto& c : cases) {
         auto m = rt::make<Matrix3D>();
         m->appendScale(c.scale.x, c.scale.y, c.scale.z);
