@@ -1,0 +1,125 @@
+#include "kite/geom/ColorTransform.h"
+
+#include "kite/geom/_internal/Reflection.h"
+#include "runtime/Number.h"
+
+namespace kite::geom {
+
+int32_t ColorTransform::get_color() const noexcept {
+    using rt::num::wrapToInt32;
+    uint32_t r = static_cast<uint32_t>(wrapToInt32(redOffset)), g = static_cast<uint32_t>(wrapToInt32(greenOffset));
+    uint32_t b = static_cast<uint32_t>(wrapToInt32(blueOffset));
+    return static_cast<int32_t>((r << 16) | (g << 8) | b);
+}
+
+int32_t ColorTransform::set_color(int32_t value) {
+    redOffset = (value >> 16) & 0xFF;
+    greenOffset = (value >> 8) & 0xFF;
+    blueOffset = value & 0xFF;
+    redMultiplier = greenMultiplier = blueMultiplier = 0;
+    return get_color();
+}
+
+void ColorTransform::concat(const ColorTransform& t) noexcept {
+    // Offsets first, scaled by the old multipliers.
+    redOffset = redMultiplier * t.redOffset + redOffset;
+    greenOffset = greenMultiplier * t.greenOffset + greenOffset;
+    blueOffset = blueMultiplier * t.blueOffset + blueOffset;
+    alphaOffset = alphaMultiplier * t.alphaOffset + alphaOffset;
+    redMultiplier *= t.redMultiplier;
+    greenMultiplier *= t.greenMultiplier;
+    blueMultiplier *= t.blueMultiplier;
+    alphaMultiplier *= t.alphaMultiplier;
+}
+
+rt::String ColorTransform::toString() const {
+    using rt::num::toText;
+    return rt::String("(redMultiplier=" + toText(redMultiplier) + ", greenMultiplier=" + toText(greenMultiplier) +
+                      ", blueMultiplier=" + toText(blueMultiplier) + ", alphaMultiplier=" + toText(alphaMultiplier) +
+                      ", redOffset=" + toText(redOffset) + ", greenOffset=" + toText(greenOffset) +
+                      ", blueOffset=" + toText(blueOffset) + ", alphaOffset=" + toText(alphaOffset) + ")");
+}
+
+void ColorTransform::combine_(const ColorTransform& t) noexcept {
+    redMultiplier = t.redMultiplier * redMultiplier;
+    greenMultiplier = t.greenMultiplier * greenMultiplier;
+    blueMultiplier = t.blueMultiplier * blueMultiplier;
+    alphaMultiplier = t.alphaMultiplier * alphaMultiplier;
+    redOffset = t.redOffset + redOffset;
+    greenOffset = t.greenOffset + greenOffset;
+    blueOffset = t.blueOffset + blueOffset;
+    alphaOffset = t.alphaOffset + alphaOffset;
+}
+
+void ColorTransform::invert_() noexcept {
+    auto inv = [](double m) { return m == 0 ? 1.0 : 1 / m; };
+    redMultiplier = inv(redMultiplier);
+    greenMultiplier = inv(greenMultiplier);
+    blueMultiplier = inv(blueMultiplier);
+    alphaMultiplier = inv(alphaMultiplier);
+    redOffset = -redOffset;
+    greenOffset = -greenOffset;
+    blueOffset = -blueOffset;
+    alphaOffset = -alphaOffset;
+}
+
+bool ColorTransform::equals_(const ColorTransform* t, bool ignoreAlphaMultiplier) const noexcept {
+    return t && redMultiplier == t->redMultiplier && greenMultiplier == t->greenMultiplier &&
+           blueMultiplier == t->blueMultiplier && (ignoreAlphaMultiplier || alphaMultiplier == t->alphaMultiplier) &&
+           redOffset == t->redOffset && greenOffset == t->greenOffset && blueOffset == t->blueOffset &&
+           alphaOffset == t->alphaOffset;
+}
+
+void ColorTransform::setArrays_(std::vector<double>& multipliers, std::vector<double>& offsets) const {
+    if (multipliers.size() < 4) multipliers.resize(4);
+    if (offsets.size() < 4) offsets.resize(4);
+    multipliers[0] = redMultiplier, multipliers[1] = greenMultiplier;
+    multipliers[2] = blueMultiplier, multipliers[3] = alphaMultiplier;
+    offsets[0] = redOffset, offsets[1] = greenOffset, offsets[2] = blueOffset, offsets[3] = alphaOffset;
+}
+
+void ColorTransform::writeColorMatrix_(std::array<float, 20>& m) const noexcept {
+    m[0] = static_cast<float>(redMultiplier);
+    m[4] = static_cast<float>(redOffset / 255);
+    m[6] = static_cast<float>(greenMultiplier);
+    m[9] = static_cast<float>(greenOffset / 255);
+    m[12] = static_cast<float>(blueMultiplier);
+    m[14] = static_cast<float>(blueOffset / 255);
+    m[18] = static_cast<float>(alphaMultiplier);
+    m[19] = static_cast<float>(alphaOffset / 255);
+}
+
+}  // namespace kite::geom
+
+namespace kite::geom {
+
+void ColorTransform::registerClass() {
+    using namespace _internal;
+    auto b = _internal::Builder<Boxed<ColorTransform>>("kite.geom.ColorTransform");
+    // An omitted or null multiplier is 1, an omitted offset 0.
+    b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
+         return rt::make<Boxed<ColorTransform>>(numberArg(a, 0, 1), numberArg(a, 1, 1), numberArg(a, 2, 1),
+                                                numberArg(a, 3, 1), numberArg(a, 4, 0), numberArg(a, 5, 0),
+                                                numberArg(a, 6, 0), numberArg(a, 7, 0));
+     })
+        .field("alphaMultiplier", &ColorTransform::alphaMultiplier)
+        .field("alphaOffset", &ColorTransform::alphaOffset)
+        .field("blueMultiplier", &ColorTransform::blueMultiplier)
+        .field("blueOffset", &ColorTransform::blueOffset)
+        .field("greenMultiplier", &ColorTransform::greenMultiplier)
+        .field("greenOffset", &ColorTransform::greenOffset)
+        .field("redMultiplier", &ColorTransform::redMultiplier)
+        .field("redOffset", &ColorTransform::redOffset)
+        .property("color", &ColorTransform::get_color, &ColorTransform::set_color)
+        .method("concat", &ColorTransform::concat)
+        .method("toString", &ColorTransform::toString)
+        .method("clone_", &ColorTransform::clone_)
+        .method("copyFrom_", &ColorTransform::copyFrom_)
+        .method("identity_", &ColorTransform::identity_)
+        .method("combine_", &ColorTransform::combine_)
+        .method("invert_", &ColorTransform::invert_)
+        .method("equals_", &ColorTransform::equals_)
+        .method("isDefault_", &ColorTransform::isDefault_);
+}
+
+}  // namespace kite::geom

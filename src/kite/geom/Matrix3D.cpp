@@ -1,0 +1,433 @@
+#include "kite/geom/Matrix3D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "kite/geom/_internal/Reflection.h"
+
+namespace kite::geom {
+
+namespace {
+
+using E = std::array<double, 16>;
+
+constexpr E kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+FloatDataRef newData(const E& e) { return std::make_shared<FloatData>(e.begin(), e.end()); }
+
+// p · q with both column-major: element 4·j + r = sum over k of p[4k + r] · q[4j + k].
+E multiply(const E& p, const E& q) {
+    E out;
+    for (int j = 0; j < 4; ++j) {
+        for (int r = 0; r < 4; ++r) {
+            out[4 * j + r] = p[r] * q[4 * j] + p[4 + r] * q[4 * j + 1] + p[8 + r] * q[4 * j + 2] + p[12 + r] * q[4 * j + 3];
+        }
+    }
+    return out;
+}
+
+double determinantOf(const E& e) {
+    return (e[0] * e[5] - e[1] * e[4]) * (e[10] * e[15] - e[11] * e[14]) -
+           (e[0] * e[9] - e[1] * e[8]) * (e[6] * e[15] - e[7] * e[14]) +
+           (e[0] * e[13] - e[1] * e[12]) * (e[6] * e[11] - e[7] * e[10]) +
+           (e[4] * e[9] - e[5] * e[8]) * (e[2] * e[15] - e[3] * e[14]) -
+           (e[4] * e[13] - e[5] * e[12]) * (e[2] * e[11] - e[3] * e[10]) +
+           (e[8] * e[13] - e[9] * e[12]) * (e[2] * e[7] - e[3] * e[6]);
+}
+
+// The rotation by `degrees` about the axis through the pivot.
+E rotationMatrix(double degrees, const Vector3D& axis, const Vector3D* pivot) {
+    double t = degrees * std::numbers::pi / 180;
+    double c = std::cos(t), s = std::sin(t), q = 1 - c;
+    double px = pivot ? pivot->x : 0, py = pivot ? pivot->y : 0, pz = pivot ? pivot->z : 0;
+    double x = axis.x, y = axis.y, z = axis.z;
+    double xx = x * x, yy = y * y, zz = z * z;
+    double l2 = xx + yy + zz;
+    if (l2 != 0) {
+        double l = std::sqrt(l2);
+        x /= l, y /= l, z /= l;
+        xx /= l2, yy /= l2, zz /= l2;
+    }
+    E e = kIdentity;
+    e[0] = (yy + zz) * c + xx;
+    e[1] = s * z + q * x * y;
+    e[2] = q * x * z - s * y;
+    e[4] = q * x * y - s * z;
+    e[5] = yy + (zz + xx) * c;
+    e[6] = s * x + q * y * z;
+    e[8] = s * y + q * x * z;
+    e[9] = q * y * z - s * x;
+    e[10] = zz + (xx + yy) * c;
+    e[12] = q * ((yy + zz) * px - x * (y * py + z * pz)) + (z * py - y * pz) * s;
+    e[13] = q * ((xx + zz) * py - y * (x * px + z * pz)) + (x * pz - z * px) * s;
+    e[14] = q * ((xx + yy) * pz - z * (x * px + y * py)) + (y * px - x * py) * s;
+    return e;
+}
+
+E transposed(const E& e) {
+    E t;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) t[4 * c + r] = e[4 * r + c];
+    }
+    return t;
+}
+
+}  // namespace
+
+Matrix3D::Matrix3D(const FloatData* v)
+    : rawData(v && v->size() == 16 ? std::make_shared<FloatData>(*v) : newData(kIdentity)) {}
+
+void Matrix3D::set_(int32_t i, double v) {
+    if (i < 0) return;
+    if (!rawData) rawData = std::make_shared<FloatData>();
+    if (static_cast<size_t>(i) >= rawData->size()) rawData->resize(static_cast<size_t>(i) + 1, 0.0);
+    (*rawData)[i] = v;
+}
+
+std::array<double, 16> Matrix3D::elements_() const noexcept {
+    E e;
+    if (rawData && rawData->size() >= 16) {
+        std::copy_n(rawData->data(), 16, e.begin());
+        return e;
+    }
+    for (int i = 0; i < 16; ++i) e[i] = get_(i);
+    return e;
+}
+
+void Matrix3D::setElements_(const std::array<double, 16>& e) {
+    if (rawData && rawData->size() >= 16) {
+        std::copy(e.begin(), e.end(), rawData->begin());
+        return;
+    }
+    for (int i = 0; i < 16; ++i) set_(i, e[i]);
+}
+
+rt::Ref<Matrix3D> Matrix3D::create2D(double x, double y, double scale, double rotation) {
+    double t = rotation * std::numbers::pi / 180;
+    double c = std::cos(t), s = std::sin(t);
+    auto m = rt::make<Matrix3D>();
+    m->rawData = newData({c * scale, -s * scale, 0, 0, s * scale, c * scale, 0, 0, 0, 0, 1, 0, x, y, 0, 1});
+    return m;
+}
+
+rt::Ref<Matrix3D> Matrix3D::createABCD(double a, double b, double c, double d, double tx, double ty) {
+    auto m = rt::make<Matrix3D>();
+    m->rawData = newData({a, b, 0, 0, c, d, 0, 0, 0, 0, 1, 0, tx, ty, 0, 1});
+    return m;
+}
+
+rt::Ref<Matrix3D> Matrix3D::createOrtho(double left, double right, double bottom, double top, double zNear,
+                                        double zFar) {
+    double sx = 1 / (right - left), sy = 1 / (top - bottom), sz = 1 / (zFar - zNear);
+    auto m = rt::make<Matrix3D>();
+    m->rawData = newData({2 * sx, 0, 0, 0, 0, 2 * sy, 0, 0, 0, 0, -2 * sz, 0, -(left + right) * sx,
+                          -(bottom + top) * sy, -(zNear + zFar) * sz, 1});
+    return m;
+}
+
+rt::Ref<Matrix3D> Matrix3D::interpolate(const Matrix3D& first, const Matrix3D& second, double percent) {
+    E p = first.elements_(), q = second.elements_(), r;
+    for (int i = 0; i < 16; ++i) r[i] = p[i] + (q[i] - p[i]) * percent;
+    auto m = rt::make<Matrix3D>();
+    m->rawData = newData(r);
+    return m;
+}
+
+rt::Ref<Matrix3D> Matrix3D::getAxisRotation_(double x, double y, double z, double degrees) {
+    double t = degrees * std::numbers::pi / 180;
+    double c = std::cos(t), s = std::sin(t), q = 1 - c;
+    E e = kIdentity;
+    e[0] = c + q * x * x;
+    e[5] = c + q * y * y;
+    e[10] = c + q * z * z;
+    e[1] = q * x * y + s * z;
+    e[4] = q * x * y - s * z;
+    e[2] = q * x * z - s * y;
+    e[8] = q * x * z + s * y;
+    e[6] = q * y * z + s * x;
+    e[9] = q * y * z - s * x;
+    auto m = rt::make<Matrix3D>();
+    m->rawData = newData(e);
+    return m;
+}
+
+void Matrix3D::append(const Matrix3D& lhs) { setElements_(multiply(lhs.elements_(), elements_())); }
+
+void Matrix3D::prepend(const Matrix3D& rhs) { setElements_(multiply(elements_(), rhs.elements_())); }
+
+void Matrix3D::appendRotation(double degrees, const Vector3D& axis, const Vector3D* pivot) {
+    setElements_(multiply(rotationMatrix(degrees, axis, pivot), elements_()));
+}
+
+void Matrix3D::prependRotation(double degrees, const Vector3D& axis, const Vector3D* pivot) {
+    setElements_(multiply(elements_(), rotationMatrix(degrees, axis, pivot)));
+}
+
+void Matrix3D::appendScale(double x, double y, double z) {
+    E s = kIdentity;
+    s[0] = x, s[5] = y, s[10] = z;
+    setElements_(multiply(s, elements_()));
+}
+
+void Matrix3D::prependScale(double x, double y, double z) {
+    E s = kIdentity;
+    s[0] = x, s[5] = y, s[10] = z;
+    setElements_(multiply(elements_(), s));
+}
+
+void Matrix3D::appendTranslation(double x, double y, double z) {
+    set_(12, get_(12) + x);
+    set_(13, get_(13) + y);
+    set_(14, get_(14) + z);
+}
+
+void Matrix3D::prependTranslation(double x, double y, double z) {
+    E t = kIdentity;
+    t[12] = x, t[13] = y, t[14] = z;
+    setElements_(multiply(elements_(), t));
+}
+
+void Matrix3D::identity() { rawData = newData(kIdentity); }
+
+double Matrix3D::get_determinant() const { return determinantOf(elements_()); }
+
+bool Matrix3D::invert() {
+    E e = elements_();
+    double det = determinantOf(e);
+    // Written so that a NaN determinant also refuses.
+    if (!(std::abs(det) > 0.00000000001)) return false;
+    double i = 1 / det;
+    E r;
+    r[0] = i * (e[5] * (e[10] * e[15] - e[14] * e[11]) - e[9] * (e[6] * e[15] - e[14] * e[7]) +
+                e[13] * (e[6] * e[11] - e[10] * e[7]));
+    r[1] = -i * (e[1] * (e[10] * e[15] - e[14] * e[11]) - e[9] * (e[2] * e[15] - e[14] * e[3]) +
+                 e[13] * (e[2] * e[11] - e[10] * e[3]));
+    r[2] = i * (e[1] * (e[6] * e[15] - e[14] * e[7]) - e[5] * (e[2] * e[15] - e[14] * e[3]) +
+                e[13] * (e[2] * e[7] - e[6] * e[3]));
+    r[3] = -i * (e[1] * (e[6] * e[11] - e[10] * e[7]) - e[5] * (e[2] * e[11] - e[10] * e[3]) +
+                 e[9] * (e[2] * e[7] - e[6] * e[3]));
+    r[4] = -i * (e[4] * (e[10] * e[15] - e[14] * e[11]) - e[8] * (e[6] * e[15] - e[14] * e[7]) +
+                 e[12] * (e[6] * e[11] - e[10] * e[7]));
+    r[5] = i * (e[0] * (e[10] * e[15] - e[14] * e[11]) - e[8] * (e[2] * e[15] - e[14] * e[3]) +
+                e[12] * (e[2] * e[11] - e[10] * e[3]));
+    r[6] = -i * (e[0] * (e[6] * e[15] - e[14] * e[7]) - e[4] * (e[2] * e[15] - e[14] * e[3]) +
+                 e[12] * (e[2] * e[7] - e[6] * e[3]));
+    r[7] = i * (e[0] * (e[6] * e[11] - e[10] * e[7]) - e[4] * (e[2] * e[11] - e[10] * e[3]) +
+                e[8] * (e[2] * e[7] - e[6] * e[3]));
+    r[8] = i * (e[4] * (e[9] * e[15] - e[13] * e[11]) - e[8] * (e[5] * e[15] - e[13] * e[7]) +
+                e[12] * (e[5] * e[11] - e[9] * e[7]));
+    r[9] = -i * (e[0] * (e[9] * e[15] - e[13] * e[11]) - e[8] * (e[1] * e[15] - e[13] * e[3]) +
+                 e[12] * (e[1] * e[11] - e[9] * e[3]));
+    r[10] = i * (e[0] * (e[5] * e[15] - e[13] * e[7]) - e[4] * (e[1] * e[15] - e[13] * e[3]) +
+                 e[12] * (e[1] * e[7] - e[5] * e[3]));
+    r[11] = -i * (e[0] * (e[5] * e[11] - e[9] * e[7]) - e[4] * (e[1] * e[11] - e[9] * e[3]) +
+                  e[8] * (e[1] * e[7] - e[5] * e[3]));
+    r[12] = -i * (e[4] * (e[9] * e[14] - e[13] * e[10]) - e[8] * (e[5] * e[14] - e[13] * e[6]) +
+                  e[12] * (e[5] * e[10] - e[9] * e[6]));
+    r[13] = i * (e[0] * (e[9] * e[14] - e[13] * e[10]) - e[8] * (e[1] * e[14] - e[13] * e[2]) +
+                 e[12] * (e[1] * e[10] - e[9] * e[2]));
+    r[14] = -i * (e[0] * (e[5] * e[14] - e[13] * e[6]) - e[4] * (e[1] * e[14] - e[13] * e[2]) +
+                  e[12] * (e[1] * e[6] - e[5] * e[2]));
+    r[15] = i * (e[0] * (e[5] * e[10] - e[9] * e[6]) - e[4] * (e[1] * e[10] - e[9] * e[2]) +
+                 e[8] * (e[1] * e[6] - e[5] * e[2]));
+    setElements_(r);
+    return true;
+}
+
+void Matrix3D::transpose() { setElements_(transposed(elements_())); }
+
+Vector3D Matrix3D::get_position() const { return {get_(12), get_(13), get_(14)}; }
+
+const Vector3D& Matrix3D::set_position(const Vector3D& v) {
+    set_(12, v.x);
+    set_(13, v.y);
+    set_(14, v.z);
+    return v;
+}
+
+Vector3D Matrix3D::transformVector(const Vector3D& v) const {
+    E e = elements_();
+    return {v.x * e[0] + v.y * e[4] + v.z * e[8] + e[12], v.x * e[1] + v.y * e[5] + v.z * e[9] + e[13],
+            v.x * e[2] + v.y * e[6] + v.z * e[10] + e[14], v.x * e[3] + v.y * e[7] + v.z * e[11] + e[15]};
+}
+
+Vector3D Matrix3D::deltaTransformVector(const Vector3D& v) const {
+    E e = elements_();
+    return {v.x * e[0] + v.y * e[4] + v.z * e[8], v.x * e[1] + v.y * e[5] + v.z * e[9],
+            v.x * e[2] + v.y * e[6] + v.z * e[10], v.x * e[3] + v.y * e[7] + v.z * e[11]};
+}
+
+void Matrix3D::transformVectors(const FloatData& in, FloatData& out) const {
+    E e = elements_();
+    for (size_t i = 0; i + 2 < in.size(); i += 3) {
+        double x = in[i], y = in[i + 1], z = in[i + 2];
+        if (out.size() < i + 3) out.resize(i + 3, 0.0);
+        out[i] = e[0] * x + e[4] * y + e[8] * z + e[12];
+        out[i + 1] = e[1] * x + e[5] * y + e[9] * z + e[13];
+        out[i + 2] = e[2] * x + e[6] * y + e[10] * z + e[14];
+    }
+}
+
+void Matrix3D::interpolateTo(const Matrix3D& target, double percent) {
+    E p = elements_(), q = target.elements_();
+    for (int i = 0; i < 16; ++i) p[i] = p[i] + (q[i] - p[i]) * percent;
+    setElements_(p);
+}
+
+void Matrix3D::pointAt(const Vector3D& position, const Vector3D* at, const Vector3D* up) {
+    Vector3D target = at ? *at : Vector3D(0, 0, -1);
+    Vector3D u = up ? *up : Vector3D(0, -1, 0);
+    Vector3D dir(target.x - position.x, target.y - position.y, target.z - position.z);
+    dir.normalize();
+    u.normalize();
+    double dot = u.dotProduct(dir);
+    u.setTo(u.x - dir.x * dot, u.y - dir.y * dot, u.z - dir.z * dot);
+    if (u.get_length() > 0) u.normalize();
+    else if (dir.x != 0) u.setTo(-dir.y, dir.x, 0);
+    else u.setTo(1, 0, 0);
+    Vector3D right = u.crossProduct(dir);
+    right.normalize();
+    E e = elements_();
+    e[0] = right.x, e[4] = right.y, e[8] = right.z, e[12] = 0;
+    e[1] = u.x, e[5] = u.y, e[9] = u.z, e[13] = 0;
+    e[2] = dir.x, e[6] = dir.y, e[10] = dir.z, e[14] = 0;
+    e[3] = position.x, e[7] = position.y, e[11] = position.z, e[15] = 1;
+    setElements_(e);
+}
+
+rt::Ref<Matrix3D> Matrix3D::clone() const { return rt::make<Matrix3D>(rawData.get()); }
+
+void Matrix3D::copyFrom(const Matrix3D& source) {
+    rawData = std::make_shared<FloatData>(source.rawData ? *source.rawData : FloatData());
+}
+
+void Matrix3D::copyToMatrix3D(Matrix3D& dest) const { dest.copyFrom(*this); }
+
+void Matrix3D::copyRawDataFrom(const FloatData& v, int32_t index, bool transpose) {
+    if (transpose) this->transpose();
+    // At most 16 elements: a longer source would grow rawData past 16, after which clone() would
+    // silently give the identity.
+    int64_t count = static_cast<int64_t>(v.size()) - index;
+    if (count > 16) count = 16;
+    for (int64_t i = 0; i < count; ++i) {
+        int64_t src = index + i;
+        set_(static_cast<int32_t>(i), src >= 0 && src < static_cast<int64_t>(v.size()) ? v[src] : 0);
+    }
+    if (transpose) this->transpose();
+}
+
+void Matrix3D::copyRawDataTo(FloatData& v, int32_t index, bool transpose) {
+    if (transpose) this->transpose();
+    size_t n = rawData ? rawData->size() : 0;
+    for (size_t i = 0; i < n; ++i) {
+        int64_t dst = static_cast<int64_t>(index) + static_cast<int64_t>(i);
+        if (dst < 0) continue;  // a negative index stores nothing
+        if (static_cast<size_t>(dst) >= v.size()) v.resize(static_cast<size_t>(dst) + 1, 0.0);
+        v[dst] = (*rawData)[i];
+    }
+    if (transpose) this->transpose();
+}
+
+void Matrix3D::copyColumnFrom(int32_t column, const Vector3D& v) {
+    if (column < 0 || column > 3) return;
+    set_(4 * column, v.x);
+    set_(4 * column + 1, v.y);
+    set_(4 * column + 2, v.z);
+    set_(4 * column + 3, v.w);
+}
+
+void Matrix3D::copyColumnTo(int32_t column, Vector3D& v) const {
+    if (column < 0 || column > 3) return;
+    v.x = get_(4 * column), v.y = get_(4 * column + 1), v.z = get_(4 * column + 2), v.w = get_(4 * column + 3);
+}
+
+void Matrix3D::copyRowFrom(int32_t row, const Vector3D& v) {
+    if (row < 0 || row > 3) return;
+    set_(row, v.x);
+    set_(row + 4, v.y);
+    set_(row + 8, v.z);
+    set_(row + 12, v.w);
+}
+
+void Matrix3D::copyRowTo(int32_t row, Vector3D& v) const {
+    if (row < 0 || row > 3) return;
+    v.x = get_(row), v.y = get_(row + 4), v.z = get_(row + 8), v.w = get_(row + 12);
+}
+
+}  // namespace kite::geom
+
+namespace kite::geom {
+
+namespace {
+Matrix3D& matrixArg(rt::Args a, size_t i) {
+    rt::Dynamic d = i < a.size() ? a[i] : rt::Dynamic();
+    auto* m = dynamic_cast<Matrix3D*>(d.asObject());
+    if (!m) throwBadArgument_(d, "kite.geom.Matrix3D");
+    return *m;
+}
+}  // namespace
+
+void Matrix3D::registerClass() {
+    using namespace _internal;
+    // rawData, copyRawDataFrom/To, transformVectors, decompose and recompose exchange typed vectors and
+    // are reachable by name once those exist; the typed C++ interface has them all.
+    auto b = _internal::Builder<Matrix3D>("kite.geom.Matrix3D");
+    b.factory([](rt::Args) -> rt::Ref<rt::Object> { return rt::make<Matrix3D>(); })
+        .property("position", &Matrix3D::get_position, &Matrix3D::set_position)
+        .property("determinant", &Matrix3D::get_determinant)
+        .method("appendRotation", &Matrix3D::appendRotation)
+        .method("prependRotation", &Matrix3D::prependRotation)
+        .method("appendScale", &Matrix3D::appendScale)
+        .method("prependScale", &Matrix3D::prependScale)
+        .method("appendTranslation", &Matrix3D::appendTranslation)
+        .method("prependTranslation", &Matrix3D::prependTranslation)
+        .method("identity", &Matrix3D::identity)
+        .method("invert", &Matrix3D::invert)
+        .method("transpose", &Matrix3D::transpose)
+        .method("transformVector", &Matrix3D::transformVector)
+        .method("deltaTransformVector", &Matrix3D::deltaTransformVector)
+        .method("pointAt", &Matrix3D::pointAt)
+        .method("clone", &Matrix3D::clone)
+        .method("copyColumnFrom", &Matrix3D::copyColumnFrom)
+        .method("copyRowFrom", &Matrix3D::copyRowFrom)
+        .staticMethod("create2D", &Matrix3D::create2D)
+        .staticMethod("createABCD", &Matrix3D::createABCD)
+        .staticMethod("createOrtho", &Matrix3D::createOrtho)
+        .staticMethod("getAxisRotation_", &Matrix3D::getAxisRotation_);
+    rt::ClassInfo& info = b.info();
+    addMethod(info, "append", [](rt::Object& o, rt::Args a) {
+        static_cast<Matrix3D&>(o).append(matrixArg(a, 0));
+        return rt::Dynamic();
+    });
+    addMethod(info, "prepend", [](rt::Object& o, rt::Args a) {
+        static_cast<Matrix3D&>(o).prepend(matrixArg(a, 0));
+        return rt::Dynamic();
+    });
+    addMethod(info, "interpolateTo", [](rt::Object& o, rt::Args a) {
+        static_cast<Matrix3D&>(o).interpolateTo(matrixArg(a, 0), numberArg(a, 1, 0));
+        return rt::Dynamic();
+    });
+    addMethod(info, "copyFrom", [](rt::Object& o, rt::Args a) {
+        static_cast<Matrix3D&>(o).copyFrom(matrixArg(a, 0));
+        return rt::Dynamic();
+    });
+    addMethod(info, "copyToMatrix3D", [](rt::Object& o, rt::Args a) {
+        static_cast<Matrix3D&>(o).copyToMatrix3D(matrixArg(a, 0));
+        return rt::Dynamic();
+    });
+    addMethod(info, "copyColumnTo", [](rt::Object& o, rt::Args a) {
+        static_cast<Matrix3D&>(o).copyColumnTo(a.empty() ? 0 : a[0].toInt(), boxArg<Vector3D>(a, 1, "kite.geom.Vector3D"));
+        return rt::Dynamic();
+    });
+    addMethod(info, "copyRowTo", [](rt::Object& o, rt::Args a) {
+        static_cast<Matrix3D&>(o).copyRowTo(a.empty() ? 0 : a[0].toInt(), boxArg<Vector3D>(a, 1, "kite.geom.Vector3D"));
+        return rt::Dynamic();
+    });
+    rt::Ref<rt::Function> interpolateFn = rt::make<rt::Function>([](rt::Args a) {
+        return rt::Dynamic(Matrix3D::interpolate(matrixArg(a, 0), matrixArg(a, 1), numberArg(a, 2, 0)));
+    });
+    info.statics.push_back(rt::StaticInfo{rt::String("interpolate"), [interpolateFn] { return rt::Dynamic(interpolateFn); }, {}});
+}
+
+}  // namespace kite::geom
