@@ -20,14 +20,15 @@ std::tuple<std::remove_cvref_t<P>...> argsTuple(Args a, std::index_sequence<I...
     return {fromDynamic<std::remove_cvref_t<P>>(I < a.size() ? a[I] : Dynamic())...};
 }
 
-template <class R, class F, class... P>
+// Calls f with the arguments converted to P...; F is deduced, so f may be any callable lvalue or rvalue.
+template <class R, class... P, class F>
 Dynamic invokeWith(F&& f, Args a) {
     auto t = argsTuple<P...>(a, std::index_sequence_for<P...>{});
     if constexpr (std::is_void_v<R>) {
-        std::apply(std::forward<F>(f), std::move(t));
+        std::apply(f, std::move(t));
         return Dynamic();
     } else {
-        return toDynamic(std::apply(std::forward<F>(f), std::move(t)));
+        return toDynamic(std::apply(f, std::move(t)));
     }
 }
 }  // namespace detail
@@ -54,8 +55,9 @@ public:
         return *this;
     }
 
-    template <class V>
-    ClassBuilder& field(std::string_view name, V T::*member) {
+    template <class V, class C>
+    ClassBuilder& field(std::string_view name, V C::*memberOfBase) {
+        V T::*member = memberOfBase;  // a field declared by a base class of T
         info_.properties.push_back(PropertyInfo{
             String(name), [member](Object& o) { return toDynamic(static_cast<T&>(o).*member); },
             [member](Object& o, const Dynamic& v) { static_cast<T&>(o).*member = fromDynamic<V>(v); }, true});
@@ -77,16 +79,22 @@ public:
     template <class R, class C, class... P>
     ClassBuilder& method(std::string_view name, R (C::*m)(P...)) {
         info_.methods.push_back(MethodInfo{String(name), [m](Object& o, Args a) {
-            return detail::invokeWith<R, decltype(bindTo(static_cast<T&>(o), m)), P...>(bindTo(static_cast<T&>(o), m), a);
+            T& self = static_cast<T&>(o);
+            return detail::invokeWith<R, P...>([&self, m](P... p) -> R { return (self.*m)(std::forward<P>(p)...); }, a);
         }});
         return *this;
     }
     template <class R, class C, class... P>
     ClassBuilder& method(std::string_view name, R (C::*m)(P...) const) {
         info_.methods.push_back(MethodInfo{String(name), [m](Object& o, Args a) {
-            auto f = [&o, m](P... p) -> R { return (static_cast<const T&>(o).*m)(std::forward<P>(p)...); };
-            return detail::invokeWith<R, decltype(f), P...>(f, a);
+            const T& self = static_cast<const T&>(o);
+            return detail::invokeWith<R, P...>([&self, m](P... p) -> R { return (self.*m)(std::forward<P>(p)...); }, a);
         }});
+        return *this;
+    }
+    // A method written as a function of the object and the dynamic arguments.
+    ClassBuilder& method(std::string_view name, std::function<Dynamic(Object&, Args)> f) {
+        info_.methods.push_back(MethodInfo{String(name), std::move(f)});
         return *this;
     }
 
@@ -102,7 +110,7 @@ public:
     }
     template <class R, class... P>
     ClassBuilder& staticMethod(std::string_view name, R (*fn)(P...)) {
-        Ref<Function> f = make<Function>([fn](Args a) { return detail::invokeWith<R, R (*)(P...), P...>(fn, a); });
+        Ref<Function> f = make<Function>([fn](Args a) { return detail::invokeWith<R, P...>(fn, a); });
         info_.statics.push_back(StaticInfo{String(name), [f] { return Dynamic(f); }, {}});
         return *this;
     }
@@ -117,10 +125,6 @@ public:
     }
 
 private:
-    template <class R, class C, class... P>
-    static auto bindTo(T& o, R (C::*m)(P...)) {
-        return [&o, m](P... p) -> R { return (o.*m)(std::forward<P>(p)...); };
-    }
     template <class S>
     static void setMember(T& o, S setter, const Dynamic& v) {
         using Arg = typename SetterArg<S>::type;

@@ -18,6 +18,8 @@ struct Shape : rt::Object {
     int get_area() const { return static_cast<int>(width * width); }
     void set_area(int a) { width = a; }
     int scale(int by) { return scaled = static_cast<int>(width) * by; }
+    double half() const { return width / 2; }
+    static int twice(int v) { return 2 * v; }
 };
 
 struct Sprite : Shape {
@@ -31,7 +33,9 @@ struct RegistryTest : testing::Test {
             .field("width", &Shape::width)
             .field("label", &Shape::label)
             .property("area", &Shape::get_area, &Shape::set_area)
-            .method("scale", &Shape::scale);
+            .method("scale", &Shape::scale)
+            .method("half", &Shape::half)
+            .staticMethod("twice", &Shape::twice);
         rt::ClassBuilder<Sprite>("a.b.Sprite", rt::Registry::classOf<Shape>()).constructor<>().dynamicFields();
     }
     void TearDown() override { rt::Registry::reset(); }
@@ -69,6 +73,9 @@ TEST_F(RegistryTest, ListsReadsAndWritesMembersByName) {
     EXPECT_EQ(rt::Reflect::callMethod(scale, three).asInt(), 15);
     // The same method taken twice is the same function value.
     EXPECT_TRUE(rt::sameFunction(scale, rt::Reflect::field(o, "scale")));
+    EXPECT_EQ(rt::Reflect::callMethod(rt::Reflect::field(o, "half"), {}).toNumber(), 2.5);
+    Dynamic cls(const_cast<rt::ClassInfo*>(rt::Type::resolveClass("a.b.C")));
+    EXPECT_EQ(rt::Reflect::callMethod(rt::Reflect::field(cls, "twice"), three).asInt(), 6);
     Dynamic other(rt::make<Shape>(2, String("y")));
     EXPECT_FALSE(rt::sameFunction(scale, rt::Reflect::field(other, "scale")));
 }

@@ -95,7 +95,7 @@ namespace kite::geom {
 
 void ColorTransform::registerClass() {
     using namespace _internal;
-    auto b = _internal::Builder<Boxed<ColorTransform>>("kite.geom.ColorTransform");
+    auto b = rt::ClassBuilder<Boxed<ColorTransform>>("kite.geom.ColorTransform");
     // An omitted or null multiplier is 1, an omitted offset 0.
     b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
          return rt::make<Boxed<ColorTransform>>(numberArg(a, 0, 1), numberArg(a, 1, 1), numberArg(a, 2, 1),

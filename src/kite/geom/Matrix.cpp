@@ -148,7 +148,7 @@ namespace kite::geom {
 
 void Matrix::registerClass() {
     using namespace _internal;
-    auto b = _internal::Builder<Boxed<Matrix>>("kite.geom.Matrix");
+    auto b = rt::ClassBuilder<Boxed<Matrix>>("kite.geom.Matrix");
     // An omitted or null a or d is 1, the others 0.
     b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
          return rt::make<Boxed<Matrix>>(numberArg(a, 0, 1), numberArg(a, 1, 0), numberArg(a, 2, 0),

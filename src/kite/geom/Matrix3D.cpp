@@ -372,7 +372,7 @@ void Matrix3D::registerClass() {
     using namespace _internal;
     // rawData, copyRawDataFrom/To, transformVectors, decompose and recompose exchange typed vectors and
     // are reachable by name once those exist; the typed C++ interface has them all.
-    auto b = _internal::Builder<Matrix3D>("kite.geom.Matrix3D");
+    auto b = rt::ClassBuilder<Matrix3D>("kite.geom.Matrix3D");
     b.factory([](rt::Args) -> rt::Ref<rt::Object> { return rt::make<Matrix3D>(); })
         .property("position", &Matrix3D::get_position, &Matrix3D::set_position)
         .property("determinant", &Matrix3D::get_determinant)

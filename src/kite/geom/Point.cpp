@@ -21,7 +21,7 @@ rt::String Point::toString() const {
 namespace kite::geom {
 
 void Point::registerClass() {
-    _internal::Builder<Boxed<Point>>("kite.geom.Point")
+    rt::ClassBuilder<Boxed<Point>>("kite.geom.Point")
         .constructor<double, double>()
         .field("x", &Point::x)
         .field("y", &Point::y)

@@ -83,7 +83,7 @@ namespace kite::geom {
 
 void Rectangle::registerClass() {
     using namespace _internal;
-    auto b = _internal::Builder<Boxed<Rectangle>>("kite.geom.Rectangle");
+    auto b = rt::ClassBuilder<Boxed<Rectangle>>("kite.geom.Rectangle");
     b.constructor<double, double, double, double>()
         .field("height", &Rectangle::height)
         .field("width", &Rectangle::width)

@@ -87,7 +87,7 @@ namespace kite::geom {
 void Transform::registerClass() {
     using namespace _internal;
     // Made by its display object, never by name.
-    auto b = _internal::Builder<Transform>("kite.geom.Transform");
+    auto b = rt::ClassBuilder<Transform>("kite.geom.Transform");
     b.field("concatenatedColorTransform", &Transform::concatenatedColorTransform)
         .field("pixelBounds", &Transform::pixelBounds)
         .property("colorTransform", &Transform::get_colorTransform, &Transform::set_colorTransform)

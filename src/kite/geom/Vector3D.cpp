@@ -51,7 +51,7 @@ double Vector3D::angleBetween(const Vector3D& a, const Vector3D& b) noexcept {
 namespace kite::geom {
 
 void Vector3D::registerClass() {
-    auto b = _internal::Builder<Boxed<Vector3D>>("kite.geom.Vector3D");
+    auto b = rt::ClassBuilder<Boxed<Vector3D>>("kite.geom.Vector3D");
     b.constructor<double, double, double, double>()
         .field("w", &Vector3D::w)
         .field("x", &Vector3D::x)
