@@ -1,8 +1,7 @@
 #pragma once
-// Geometry values inside an rt::Dynamic (reflection, object vectors) travel as boxed copies: a Boxed<T>
-// is an rt::Object that is also a T, registered under T's dotted name. The conversions below teach the
-// runtime's dynamic calls to box results and unbox arguments; a null or foreign value passed where a
-// geometry value is required throws a TypeError. A pointer parameter (an argument that may be absent)
+// Geometry values inside an rt::Dynamic (reflection, object vectors) travel as boxed copies (rt::Boxed).
+// The conversions below teach the runtime's dynamic calls to box results and unbox arguments; a null or
+// foreign value passed where a geometry value is required throws a TypeError. A pointer parameter (an argument that may be absent)
 // reads null for null and points into the box itself, which lives as long as the call's arguments.
 #include <optional>
 #include <utility>
@@ -12,24 +11,19 @@
 #include "kite/geom/Point.h"
 #include "kite/geom/Rectangle.h"
 #include "kite/geom/Vector3D.h"
+#include "runtime/Boxed.h"
 #include "runtime/Convert.h"
 
 namespace kite::geom {
 
-template <class T>
-class Boxed final : public rt::Object, public T {
-public:
-    template <class... A>
-    explicit Boxed(A&&... args) : T(std::forward<A>(args)...) {}
-    rt::String toString() const override { return T::toString(); }
-};
+using rt::Boxed;
 
 // Throws the TypeError of a null or mistyped geometry argument.
 [[noreturn]] void throwBadArgument_(const rt::Dynamic& value, const char* className);
 
 template <class T>
 const T* unboxOrNull_(const rt::Dynamic& d) {
-    return dynamic_cast<const Boxed<T>*>(d.asObject());
+    return rt::unboxOrNull<T>(d);
 }
 
 template <class T>
@@ -40,7 +34,7 @@ T unbox_(const rt::Dynamic& d, const char* className) {
 
 template <class T>
 rt::Dynamic box_(const T& v) {
-    return rt::Dynamic(rt::make<Boxed<T>>(v));
+    return rt::box(v);
 }
 
 }  // namespace kite::geom
