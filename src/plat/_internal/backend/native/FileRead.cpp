@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 namespace plat::_internal::backend::native {
@@ -36,19 +37,24 @@ bool plat_bytes_read_file(const char* path, std::vector<std::uint8_t>& out) {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     if (st.st_size <= 0 || static_cast<std::size_t>(st.st_size) > kMaxFile) return false;
-    // Read to the end, not just st_size bytes: the file may grow or shrink meanwhile.
+    // Read to the end, not just st_size bytes: the file may grow or shrink meanwhile. Once the expected
+    // size is read, a small probe tells whether more follows before anything is grown.
     out.resize(static_cast<std::size_t>(st.st_size));
     std::size_t pos = 0;
     for (;;) {
         if (pos == out.size()) {
-            if (out.size() >= kMaxFile) {
-                std::uint8_t probe;
-                ssize_t extra = ::read(fd.get(), &probe, 1);
-                if (extra == 0) break;
+            std::uint8_t probe[4096];
+            ssize_t extra = ::read(fd.get(), probe, sizeof probe);
+            if (extra < 0 && errno == EINTR) continue;
+            if (extra == 0) break;
+            if (extra < 0 || pos + static_cast<std::size_t>(extra) > kMaxFile) {
                 out.clear();
                 return false;
             }
-            out.resize(std::min(out.size() * 2, kMaxFile));
+            out.resize(std::min(std::max(out.size() * 2, pos + static_cast<std::size_t>(extra)), kMaxFile));
+            std::memcpy(out.data() + pos, probe, static_cast<std::size_t>(extra));
+            pos += static_cast<std::size_t>(extra);
+            continue;
         }
         ssize_t n = ::read(fd.get(), out.data() + pos, out.size() - pos);
         if (n < 0) {
