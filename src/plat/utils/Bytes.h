@@ -2,6 +2,7 @@
 // The platform layer's byte buffer: a `length` over a shared storage block (BytesData) holding at
 // least that many bytes. Files are read, compressed and decoded as Bytes; typed arrays view them.
 // Also known as ArrayBuffer (see ArrayBuffer.h for its few extra operations).
+#include <cassert>
 #include <cstdint>
 #include <span>
 
@@ -29,7 +30,10 @@ public:
     static rt::Ref<Bytes> ofData(const rt::Ref<BytesData>& data);
     static rt::Ref<Bytes> ofString(const rt::String& text);
     // The byte at pos with no check at all: the caller keeps 0 <= pos < size.
-    static std::int32_t fastGet(const BytesData& data, std::int32_t pos) { return data.bytes[static_cast<std::size_t>(pos)]; }
+    static std::int32_t fastGet(const BytesData& data, std::int32_t pos) {
+        assert(pos >= 0 && static_cast<std::size_t>(pos) < data.bytes.size());
+        return data.bytes[static_cast<std::size_t>(pos)];
+    }
     // Null for null; else a new buffer of the same length over the same storage.
     static rt::Ref<Bytes> fromBytes(const rt::Ref<Bytes>& bytes);
     // The whole regular file, or null when it is missing, empty, not a regular file or unreadable.

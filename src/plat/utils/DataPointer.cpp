@@ -32,7 +32,7 @@ double addressOf(BytesData& data, std::int64_t offset) {
 }
 
 // What a native pointer value holds, as the ordering comparisons see it.
-double nativeValue(double v) { return native::plat_cffi_get_native_pointer_number(v); }
+double nativeValue(double v) { return native::plat_cffi_get_native_pointer(v); }
 
 }  // namespace
 
@@ -58,7 +58,7 @@ double DataPointer::fromBytesData(BytesData* data) {
 
 double DataPointer::fromCFFIPointer(const rt::Dynamic& pointer) {
     if (!pointer.isNumber()) return 0;
-    return native::plat_cffi_get_native_pointer_number(pointer.toNumber());
+    return native::plat_cffi_get_native_pointer(pointer.toNumber());
 }
 
 double DataPointer::fromFile(const rt::String& path) {

@@ -20,7 +20,7 @@ double plat_data_pointer_offset(double address, std::int32_t offset) {
     return static_cast<double>(moved);
 }
 
-double plat_cffi_get_native_pointer_number(double value) { return value; }
+double plat_cffi_get_native_pointer(double value) { return value; }
 
 bool plat_bytes_from_data_pointer(double address, std::int32_t length, std::vector<std::uint8_t>& out) {
     out.clear();

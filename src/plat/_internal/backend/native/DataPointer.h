@@ -11,7 +11,7 @@ double plat_data_pointer_offset(double address, std::int32_t offset);
 
 // The address a native pointer value holds. This back end hands out addresses as plain numbers, so a
 // number is given back unchanged; anything else (no pointer) is 0.
-double plat_cffi_get_native_pointer_number(double value);
+double plat_cffi_get_native_pointer(double value);
 
 // Copies `length` bytes at `address` into `out`. False (nothing copied) for address 0 or a length
 // below 1. The address must point at that many readable bytes: nothing here can check it.
