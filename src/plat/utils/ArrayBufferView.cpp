@@ -84,7 +84,8 @@ ArrayBufferView& ArrayBufferView::initBuffer(const rt::Ref<Bytes>& buf, std::int
                                              std::optional<std::int32_t> len) {
     if (!buf) throwInvalidArguments(type);
     const std::int64_t size = bytesPerElement;
-    const std::int64_t total = buf->length;
+    // The buffer's length (its storage always holds that many bytes; the span says so defensively).
+    const std::int64_t total = static_cast<std::int64_t>(buf->span().size());
     std::int64_t covered;
     // Everything in 64 bits: no product or sum can wrap past a check.
     if (offset < 0 || offset % size != 0) TAError::throwRangeError();

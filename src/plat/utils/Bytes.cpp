@@ -142,8 +142,16 @@ void Bytes::registerClass() {
     b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
             return rt::make<Bytes>(a.size() > 0 ? a[0].toInt() : 0,
                                    a.size() > 1 ? a[1].as<BytesData>() : rt::Ref<BytesData>());
-        })
-        .field("length", &Bytes::length);
+        });
+    // Written by name, the length keeps the storage at least that long.
+    b.info().properties.push_back(rt::PropertyInfo{
+        rt::String("length"), [](rt::Object& o) { return rt::Dynamic(static_cast<Bytes&>(o).length); },
+        [](rt::Object& o, const rt::Dynamic& v) {
+            auto& self = static_cast<Bytes&>(o);
+            self.length = std::max(v.toInt(), 0);
+            self.b->ensure(static_cast<std::size_t>(self.length));
+        },
+        true});
     _internal::addMethod<Bytes>(b.info(), "get", &Bytes::get);
     _internal::addMethod<Bytes>(b.info(), "set", &Bytes::set);
     _internal::addMethod<Bytes>(b.info(), "blit", &Bytes::blit);

@@ -4,6 +4,7 @@
 
 #include "plat/utils/Bytes.h"
 #include "plat/utils/BytesError.h"
+#include "plat/utils/TypedArray.h"
 #include "plat/utils/Registered.h"
 #include "plat/utils/TempDir.h"
 
@@ -37,6 +38,9 @@ TEST_F(BytesTest, SharingAndConstruction) {
     // A buffer made over a shorter storage grows it, so the storage always holds `length` bytes.
     auto grown = rt::make<Bytes>(10, rt::make<BytesData>(2));
     EXPECT_EQ(grown->b->size(), 10);
+    rt::Reflect::setField(rt::Dynamic(grown), rt::String("length"), rt::Dynamic(40));
+    EXPECT_EQ(grown->b->size(), 40);
+    EXPECT_EQ(plat::utils::UInt32Array::fromBytes(grown)->length, 10);
 }
 
 TEST_F(BytesTest, ByteAccessGrowsTheStorage) {
