@@ -93,6 +93,12 @@ TEST_F(CodecTest, DecompressionStopsAtTheOutputLimit) {
     }
     native::plat_compression_set_output_limit(1 << 20);  // exactly enough
     for (CompressionAlgorithm a : kAll) EXPECT_TRUE(Bytes::decompress(Bytes::compress(zeros, a), a)) << static_cast<int>(a);
+    auto one = Bytes::ofString(rt::String("x"));
+    for (std::size_t limit : {0, 1}) {
+        native::plat_compression_set_output_limit(limit);
+        for (CompressionAlgorithm a : kAll)
+            EXPECT_EQ(static_cast<bool>(Bytes::decompress(Bytes::compress(one, a), a)), limit == 1) << static_cast<int>(a);
+    }
 }
 
 // The standard tools read what we write, and we read what they write.

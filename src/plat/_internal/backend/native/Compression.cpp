@@ -54,7 +54,7 @@ bool zDecompress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& ou
     const std::size_t limit = outputLimit.load(std::memory_order_relaxed);
     z_stream s{};
     if (inflateInit2(&s, windowBits) != Z_OK) return false;
-    out.resize(std::min(std::max<std::size_t>(in.size() * 4, 256), std::max<std::size_t>(limit, 1)));
+    out.resize(std::min(std::max<std::size_t>(in.size() * 4, 256), limit));
     std::size_t inPos = 0;
     std::size_t outPos = 0;
     int rc = Z_OK;
@@ -67,7 +67,14 @@ bool zDecompress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& ou
             inPos += n;
         }
         if (outPos == out.size()) {
-            if (out.size() >= limit) break;  // more output than allowed
+            if (out.size() >= limit) {
+                // At the limit: the stream may still end without another byte; one more would be too many.
+                std::uint8_t spare;
+                s.next_out = &spare;
+                s.avail_out = 1;
+                ok = inflate(&s, Z_NO_FLUSH) == Z_STREAM_END && s.avail_out == 1;
+                break;
+            }
             out.resize(std::min(out.size() * 2, limit));
         }
         std::size_t room = std::min(out.size() - outPos, kMaxChunk);
@@ -97,14 +104,20 @@ bool zDecompress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& ou
 }
 
 bool lzmaRun(lzma_stream& s, std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out, std::size_t limit) {
-    out.resize(std::min(std::max<std::size_t>(in.size() * 2, 256), std::max<std::size_t>(limit, 1)));
+    out.resize(std::min(std::max<std::size_t>(in.size() * 2, 256), limit));
     s.next_in = in.data();
     s.avail_in = in.size();
     std::size_t outPos = 0;
     bool ok = false;
     for (;;) {
         if (outPos == out.size()) {
-            if (out.size() >= limit) break;
+            if (out.size() >= limit) {
+                std::uint8_t spare;
+                s.next_out = &spare;
+                s.avail_out = 1;
+                ok = lzma_code(&s, LZMA_FINISH) == LZMA_STREAM_END && s.avail_out == 1;
+                break;
+            }
             out.resize(std::min(out.size() * 2, limit));
         }
         s.next_out = out.data() + outPos;
