@@ -10,8 +10,6 @@ namespace plat::utils {
 
 class ArrayBufferView;
 
-using DataPointerValue = double;
-
 struct DataPointer {
     static double _new(double value) noexcept { return value; }
     static double fromInt(std::int32_t value) noexcept { return value; }

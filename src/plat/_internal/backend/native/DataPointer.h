@@ -10,16 +10,11 @@ namespace plat::_internal::backend::native {
 double plat_data_pointer_offset(double address, std::int32_t offset);
 
 // The address a native pointer value holds. This back end hands out addresses as plain numbers, so a
-// number is given back unchanged; anything else (no pointer) is 0.
+// number is given back unchanged.
 double plat_cffi_get_native_pointer(double value);
 
 // Copies `length` bytes at `address` into `out`. False (nothing copied) for address 0 or a length
 // below 1. The address must point at that many readable bytes: nothing here can check it.
 bool plat_bytes_from_data_pointer(double address, std::int32_t length, std::vector<std::uint8_t>& out);
-
-// The address of `p` as the double that data pointers carry.
-inline double plat_data_pointer_of(const void* p) {
-    return static_cast<double>(reinterpret_cast<std::uintptr_t>(p));
-}
 
 }  // namespace plat::_internal::backend::native
