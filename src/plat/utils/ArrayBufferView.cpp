@@ -178,10 +178,11 @@ void ArrayBufferView::set(const ArrayBufferView* view, const rt::Array* array, s
         copyFromArray(*array, offset);
         return;
     }
-    if (view->byteLength == 0 && !view->buffer) return;  // nothing to copy
     // Raw bytes, placed at element `offset` of this view; they must fit the view as well as the buffer.
     std::int64_t at = static_cast<std::int64_t>(offset) * bytesPerElement;
-    if (offset < 0 || at + view->byteLength > byteLength || !buffer) BytesError::throwOutsideBounds();
+    if (offset < 0 || at + view->byteLength > byteLength) BytesError::throwOutsideBounds();
+    if (view->byteLength == 0) return;  // nothing to copy (either view may have no buffer)
+    if (!buffer) BytesError::throwOutsideBounds();
     buffer->blit(static_cast<std::int32_t>(byteOffset + at), view->buffer, view->byteOffset, view->byteLength);
 }
 

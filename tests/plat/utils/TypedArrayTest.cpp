@@ -187,6 +187,8 @@ TEST_F(TypedArrayTest, WritesCountFromTheViewsFirstElement) {
     std::string text = thrownText([&] { small->set(f.view.get(), nullptr, 0); });
     EXPECT_EQ(text, "OutsideBounds");
     EXPECT_EQ(small[0], 0);
+    // An empty source copies nothing, even into a view without a buffer.
+    UInt8Array(0)->set(UInt8Array(0).view.get(), nullptr, 0);
 
     const char* both = "Invalid .set call. either view, or array must be not-null.";
     EXPECT_EQ(thrownText([&] { target->set(f.view.get(), numbers({1}).get(), 0); }), both);
