@@ -1,0 +1,90 @@
+#include "plat/utils/ArrayBuffer.h"
+
+#include <cstring>
+
+#include "plat/utils/ArrayBufferView.h"
+#include "plat/utils/BytesError.h"
+#include "runtime/ClassBuilder.h"
+
+namespace plat::utils {
+
+rt::Ref<Bytes> ArrayBuffers::_new(std::optional<std::int32_t> byteLength) { return Bytes::alloc(byteLength.value_or(0)); }
+
+bool ArrayBuffers::isView(const rt::Dynamic& value) noexcept {
+    return dynamic_cast<ArrayBufferView*>(value.asObject()) != nullptr;
+}
+
+rt::Ref<Bytes> ArrayBuffers::slice(const Bytes& buffer, std::int32_t begin, std::optional<std::int32_t> end) {
+    std::int64_t len = buffer.span().size();
+    std::int64_t from = begin < 0 ? 0 : begin;
+    std::int64_t to = end ? std::min<std::int64_t>(*end, len) : len;
+    std::int64_t count = to - from;
+    if (count <= 0) return Bytes::alloc(0);
+    auto out = Bytes::alloc(static_cast<std::int32_t>(count));
+    std::memcpy(out->getData(), buffer.getData() + from, static_cast<std::size_t>(count));
+    return out;
+}
+
+namespace {
+struct ArrayBufferCompanion {};
+rt::Dynamic arg(rt::Args a, std::size_t i) { return i < a.size() ? a[i] : rt::Dynamic(); }
+void addStatic(rt::ClassInfo& info, std::string_view name, rt::Function::Body body) {
+    rt::Ref<rt::Function> f = rt::make<rt::Function>(std::move(body));
+    info.statics.push_back(rt::StaticInfo{rt::String(name), [f] { return rt::Dynamic(f); }, {}});
+}
+[[noreturn]] void nullReference() { rt::throwValue(rt::String("Null Object Reference")); }
+}  // namespace
+
+void ArrayBuffers::registerClass() {
+    rt::ClassBuilder<ArrayBufferCompanion> b("plat.utils._ArrayBuffer.ArrayBuffer_Impl_");
+    rt::ClassInfo& info = b.info();
+    addStatic(info, "_new", [](rt::Args a) {
+        rt::Dynamic n = arg(a, 0);
+        return rt::Dynamic(_new(n.isNull() ? std::nullopt : std::optional<std::int32_t>(n.toInt())));
+    });
+    addStatic(info, "get_byteLength", [](rt::Args a) {
+        auto buf = arg(a, 0).as<Bytes>();
+        if (!buf) nullReference();
+        return rt::Dynamic(get_byteLength(*buf));
+    });
+    addStatic(info, "isView", [](rt::Args a) { return rt::Dynamic(isView(arg(a, 0))); });
+    addStatic(info, "slice", [](rt::Args a) {
+        auto buf = arg(a, 0).as<Bytes>();
+        if (!buf) nullReference();
+        rt::Dynamic e = arg(a, 2);
+        return rt::Dynamic(slice(*buf, arg(a, 1).toInt(), e.isNull() ? std::nullopt : std::optional<std::int32_t>(e.toInt())));
+    });
+}
+
+void ArrayBufferIO::registerClass() {
+    rt::ClassBuilder<ArrayBufferIO> b("plat.utils.ArrayBufferIO");
+    rt::ClassInfo& info = b.info();
+    // By name the calls are checked: both bytes must lie inside the buffer's storage.
+    auto checked = [](rt::Args a) -> Bytes* {
+        auto buf = arg(a, 0).as<Bytes>();
+        if (!buf) nullReference();
+        std::int32_t at = arg(a, 1).toInt();
+        if (at < 0 || static_cast<std::int64_t>(at) + 2 > buf->b->size()) BytesError::throwOutsideBounds();
+        return buf.get();
+    };
+    addStatic(info, "getInt16", [checked](rt::Args a) {
+        Bytes* b = checked(a);
+        return rt::Dynamic(getInt16(*b, arg(a, 1).toInt()));
+    });
+    addStatic(info, "setInt16", [checked](rt::Args a) {
+        Bytes* b = checked(a);
+        setInt16(*b, arg(a, 1).toInt(), arg(a, 2).toInt());
+        return rt::Dynamic();
+    });
+    addStatic(info, "getInt16_BE", [checked](rt::Args a) {
+        Bytes* b = checked(a);
+        return rt::Dynamic(getInt16_BE(*b, arg(a, 1).toInt()));
+    });
+    addStatic(info, "setInt16_BE", [checked](rt::Args a) {
+        Bytes* b = checked(a);
+        setInt16_BE(*b, arg(a, 1).toInt(), arg(a, 2).toInt());
+        return rt::Dynamic();
+    });
+}
+
+}  // namespace plat::utils

@@ -1,0 +1,112 @@
+#include "plat/utils/BytePointer.h"
+
+#include "runtime/ClassBuilder.h"
+
+namespace plat::utils {
+
+BytePointer::Ptr BytePointer::_new(rt::Ref<Bytes> bytes, std::int32_t offset) {
+    return rt::make<BytePointerData>(std::move(bytes), offset);
+}
+
+void BytePointer::set(BytePointerData& p, const rt::Ref<Bytes>& bytes, const ArrayBufferView* view,
+                      const rt::Ref<Bytes>& buffer, std::optional<std::int32_t> offset) {
+    const rt::Ref<Bytes>& b = buffer ? buffer : bytes;
+    if (b || !view) {
+        p.bytes = b;
+        p.offset = offset.value_or(0);
+        return;
+    }
+    p.bytes = view->buffer;
+    p.offset = view->byteOffset + offset.value_or(0);
+}
+
+std::int32_t BytePointer::arrayGet_(const BytePointerData& p, std::int32_t index) noexcept {
+    if (!p.bytes) return 0;
+    std::int64_t pos = static_cast<std::int64_t>(p.offset) + index;
+    if (pos < 0 || pos >= p.bytes->b->size()) return 0;
+    return p.bytes->b->bytes[static_cast<std::size_t>(pos)];
+}
+
+std::int32_t BytePointer::arraySet_(BytePointerData& p, std::int32_t index, std::int32_t value) {
+    if (!p.bytes) return value;
+    std::int64_t pos = static_cast<std::int64_t>(p.offset) + index;
+    if (pos < 0 || pos > INT32_MAX) return value;
+    p.bytes->b->set(static_cast<std::int32_t>(pos), value);
+    return value;
+}
+
+BytePointer::Ptr BytePointer::fromArrayBufferView(const ArrayBufferView* view) {
+    if (!view) return nullptr;
+    return _new(view->buffer, view->byteOffset);
+}
+
+BytePointer::Ptr BytePointer::fromBytesData(const rt::Ref<BytesData>& data) {
+    if (!data) return _new(nullptr, 0);
+    return _new(Bytes::ofData(data), 0);
+}
+
+BytePointer::Ptr BytePointer::fromFile(const rt::String& path) { return _new(Bytes::fromFile(path), 0); }
+
+UInt8Array BytePointer::toUInt8Array(const BytePointerData* p) {
+    if (!p || !p->bytes) rt::throwValue(rt::String("Invalid constructor arguments for UInt8Array"));
+    return UInt8Array::fromBytes(p->bytes, p->offset);
+}
+
+void BytePointerData::registerClass() {
+    rt::ClassBuilder<BytePointerData>("plat.utils.BytePointerData")
+        .constructor<rt::Ref<Bytes>, std::int32_t>()
+        .field("bytes", &BytePointerData::bytes)
+        .field("offset", &BytePointerData::offset);
+}
+
+namespace {
+rt::Dynamic arg(rt::Args a, std::size_t i) { return i < a.size() ? a[i] : rt::Dynamic(); }
+void addStatic(rt::ClassInfo& info, std::string_view name, rt::Function::Body body) {
+    rt::Ref<rt::Function> f = rt::make<rt::Function>(std::move(body));
+    info.statics.push_back(rt::StaticInfo{rt::String(name), [f] { return rt::Dynamic(f); }, {}});
+}
+BytePointerData& pointerArg(rt::Args a) {
+    auto p = arg(a, 0).as<BytePointerData>();
+    if (!p) rt::throwValue(rt::String("Null Object Reference"));
+    return *p;
+}
+template <class TA>
+rt::Dynamic viewOf(const TA& t) { return t.view ? rt::Dynamic(t.view) : rt::Dynamic(); }
+}  // namespace
+
+void BytePointer::registerClass() {
+    rt::ClassBuilder<BytePointer> b("plat.utils._BytePointer.BytePointer_Impl_");
+    rt::ClassInfo& info = b.info();
+    addStatic(info, "_new", [](rt::Args a) { return rt::Dynamic(_new(arg(a, 0).as<Bytes>(), arg(a, 1).toInt())); });
+    addStatic(info, "set", [](rt::Args a) {
+        rt::Dynamic off = arg(a, 4);
+        set(pointerArg(a), arg(a, 1).as<Bytes>(), arg(a, 2).as<ArrayBufferView>().get(), arg(a, 3).as<Bytes>(),
+            off.isNull() ? std::nullopt : std::optional<std::int32_t>(off.toInt()));
+        return rt::Dynamic();
+    });
+    addStatic(info, "__arrayGet", [](rt::Args a) { return rt::Dynamic(arrayGet_(pointerArg(a), arg(a, 1).toInt())); });
+    addStatic(info, "__arraySet", [](rt::Args a) {
+        return rt::Dynamic(arraySet_(pointerArg(a), arg(a, 1).toInt(), arg(a, 2).toInt()));
+    });
+    auto fromBytesFn = [](rt::Args a) { return rt::Dynamic(fromBytes(arg(a, 0).as<Bytes>())); };
+    addStatic(info, "fromBytes", fromBytesFn);
+    addStatic(info, "fromPlatBytes", fromBytesFn);
+    addStatic(info, "fromArrayBuffer", [](rt::Args a) { return rt::Dynamic(fromArrayBuffer(arg(a, 0).as<Bytes>())); });
+    addStatic(info, "fromArrayBufferView", [](rt::Args a) {
+        return rt::Dynamic(fromArrayBufferView(arg(a, 0).as<ArrayBufferView>().get()));
+    });
+    addStatic(info, "fromBytesData", [](rt::Args a) { return rt::Dynamic(fromBytesData(arg(a, 0).as<BytesData>())); });
+    addStatic(info, "fromFile", [](rt::Args a) { return rt::Dynamic(fromFile(arg(a, 0).isNull() ? rt::String() : arg(a, 0).toString())); });
+    auto p = [](rt::Args a) { return arg(a, 0).as<BytePointerData>().get(); };
+    addStatic(info, "toInt8Array", [p](rt::Args a) { return viewOf(toInt8Array(p(a))); });
+    addStatic(info, "toInt16Array", [p](rt::Args a) { return viewOf(toInt16Array(p(a))); });
+    addStatic(info, "toInt32Array", [p](rt::Args a) { return viewOf(toInt32Array(p(a))); });
+    addStatic(info, "toUInt8Array", [p](rt::Args a) { return viewOf(toUInt8Array(p(a))); });
+    addStatic(info, "toUInt8ClampedArray", [p](rt::Args a) { return viewOf(toUInt8ClampedArray(p(a))); });
+    addStatic(info, "toUInt16Array", [p](rt::Args a) { return viewOf(toUInt16Array(p(a))); });
+    addStatic(info, "toUInt32Array", [p](rt::Args a) { return viewOf(toUInt32Array(p(a))); });
+    addStatic(info, "toFloat32Array", [p](rt::Args a) { return viewOf(toFloat32Array(p(a))); });
+    addStatic(info, "toFloat64Array", [p](rt::Args a) { return viewOf(toFloat64Array(p(a))); });
+}
+
+}  // namespace plat::utils

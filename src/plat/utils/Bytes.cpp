@@ -1,0 +1,183 @@
+#include "plat/utils/Bytes.h"
+
+#include <cstring>
+
+#include "plat/_internal/backend/native/DataPointer.h"
+#include "plat/_internal/backend/native/FileRead.h"
+#include "plat/_internal/format/Deflate.h"
+#include "plat/_internal/format/GZip.h"
+#include "plat/_internal/format/LZMA.h"
+#include "plat/_internal/format/Zlib.h"
+#include "plat/utils/BytesError.h"
+#include "plat/utils/_internal/Statics.h"
+
+namespace plat::utils {
+
+namespace native = plat::_internal::backend::native;
+namespace format = plat::_internal::format;
+
+namespace {
+
+// pos and len non-negative and pos + len within limit, computed without overflow.
+bool fits(std::int32_t pos, std::int32_t len, std::int64_t limit) {
+    return pos >= 0 && len >= 0 && static_cast<std::int64_t>(pos) + len <= limit;
+}
+
+rt::Ref<Bytes> wrap(std::vector<std::uint8_t>&& v) {
+    auto n = static_cast<std::int32_t>(v.size());
+    return rt::make<Bytes>(n, rt::make<BytesData>(std::move(v)));
+}
+
+}  // namespace
+
+Bytes::Bytes(std::int32_t len, rt::Ref<BytesData> data) : length(len < 0 ? 0 : len), b(std::move(data)) {
+    if (!b) b = rt::make<BytesData>();
+    b->ensure(static_cast<std::size_t>(length));
+}
+
+std::span<const std::uint8_t> Bytes::span() const noexcept {
+    std::size_t n = length < 0 ? 0 : static_cast<std::size_t>(length);
+    if (n > b->bytes.size()) n = b->bytes.size();
+    return {b->data(), n};
+}
+
+rt::Ref<Bytes> Bytes::alloc(std::int32_t len) {
+    return rt::make<Bytes>(len, rt::make<BytesData>(len > 0 ? static_cast<std::size_t>(len) : 0));
+}
+
+rt::Ref<Bytes> Bytes::ofData(const rt::Ref<BytesData>& data) {
+    rt::Ref<BytesData> d = data ? data : rt::make<BytesData>();
+    return rt::make<Bytes>(d->size(), d);
+}
+
+rt::Ref<Bytes> Bytes::ofString(const rt::String& text) {
+    std::string_view v = text.view();
+    return wrap(std::vector<std::uint8_t>(v.begin(), v.end()));
+}
+
+rt::Ref<Bytes> Bytes::fromBytes(const rt::Ref<Bytes>& bytes) {
+    if (!bytes) return nullptr;
+    return rt::make<Bytes>(bytes->length, bytes->b);
+}
+
+rt::Ref<Bytes> Bytes::fromFile(const rt::String& path) {
+    if (path.isNull()) return nullptr;
+    std::vector<std::uint8_t> v;
+    if (!native::plat_bytes_read_file(path.c_str(), v)) return nullptr;
+    return wrap(std::move(v));
+}
+
+rt::Ref<Bytes> Bytes::compress(const rt::Ref<Bytes>& bytes, CompressionAlgorithm algorithm) {
+    switch (algorithm) {
+        case CompressionAlgorithm::DEFLATE: return format::Deflate::compress(bytes);
+        case CompressionAlgorithm::GZIP: return format::GZip::compress(bytes);
+        case CompressionAlgorithm::LZMA: return format::LZMA::compress(bytes);
+        case CompressionAlgorithm::ZLIB: return format::Zlib::compress(bytes);
+    }
+    return nullptr;
+}
+
+rt::Ref<Bytes> Bytes::decompress(const rt::Ref<Bytes>& bytes, CompressionAlgorithm algorithm) {
+    switch (algorithm) {
+        case CompressionAlgorithm::DEFLATE: return format::Deflate::decompress(bytes);
+        case CompressionAlgorithm::GZIP: return format::GZip::decompress(bytes);
+        case CompressionAlgorithm::LZMA: return format::LZMA::decompress(bytes);
+        case CompressionAlgorithm::ZLIB: return format::Zlib::decompress(bytes);
+    }
+    return nullptr;
+}
+
+rt::Ref<Bytes> Bytes::fromNativePointer_(double address, std::int32_t len) {
+    std::vector<std::uint8_t> v;
+    if (!native::plat_bytes_from_data_pointer(address, len, v)) return nullptr;
+    return wrap(std::move(v));
+}
+
+void Bytes::blit(std::int32_t pos, const rt::Ref<Bytes>& src, std::int32_t srcpos, std::int32_t len) {
+    if (!src || !fits(pos, len, std::min<std::int64_t>(length, b->size())) ||
+        !fits(srcpos, len, std::min<std::int64_t>(src->length, src->b->size())))
+        BytesError::throwOutsideBounds();
+    if (len > 0) std::memmove(b->data() + pos, src->b->data() + srcpos, static_cast<std::size_t>(len));
+}
+
+void Bytes::fill(std::int32_t pos, std::int32_t len, std::int32_t value) {
+    std::int64_t start = std::max<std::int64_t>(pos, 0);
+    std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(pos) + len, b->size());
+    if (end > start)
+        std::memset(b->data() + start, static_cast<std::uint8_t>(value), static_cast<std::size_t>(end - start));
+}
+
+rt::String Bytes::getString(std::int32_t pos, std::int32_t len) const {
+    if (!fits(pos, len, std::min<std::int64_t>(length, b->size()))) BytesError::throwOutsideBounds();
+    return rt::String(std::string_view(reinterpret_cast<const char*>(b->data()) + pos, static_cast<std::size_t>(len)));
+}
+
+rt::String Bytes::toString() const {
+    if (length < 0) BytesError::throwOutsideBounds();
+    return getString(0, length);
+}
+
+double Bytes::getFloat(std::int32_t pos) const {
+    if (!fits(pos, 4, std::min<std::int64_t>(length, b->size()))) BytesError::throwOutsideBounds();
+    float f;
+    std::memcpy(&f, b->data() + pos, 4);
+    return f;
+}
+
+double Bytes::getDouble(std::int32_t pos) const {
+    if (!fits(pos, 8, std::min<std::int64_t>(length, b->size()))) BytesError::throwOutsideBounds();
+    double d;
+    std::memcpy(&d, b->data() + pos, 8);
+    return d;
+}
+
+void Bytes::setFloat(std::int32_t pos, double value) {
+    if (!fits(pos, 4, std::min<std::int64_t>(length, b->size()))) BytesError::throwOutsideBounds();
+    auto f = static_cast<float>(value);
+    std::memcpy(b->data() + pos, &f, 4);
+}
+
+void Bytes::registerClass() {
+    rt::ClassBuilder<Bytes> b("plat.utils.Bytes");
+    b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
+            return rt::make<Bytes>(a.size() > 0 ? a[0].toInt() : 0,
+                                   a.size() > 1 ? a[1].as<BytesData>() : rt::Ref<BytesData>());
+        });
+    // Written by name, the length keeps the storage at least that long.
+    b.info().properties.push_back(rt::PropertyInfo{
+        rt::String("length"), [](rt::Object& o) { return rt::Dynamic(static_cast<Bytes&>(o).length); },
+        [](rt::Object& o, const rt::Dynamic& v) {
+            auto& self = static_cast<Bytes&>(o);
+            self.length = std::max(v.toInt(), 0);
+            self.b->ensure(static_cast<std::size_t>(self.length));
+        },
+        true});
+    _internal::addMethod<Bytes>(b.info(), "get", &Bytes::get);
+    _internal::addMethod<Bytes>(b.info(), "set", &Bytes::set);
+    _internal::addMethod<Bytes>(b.info(), "blit", &Bytes::blit);
+    _internal::addMethod<Bytes>(b.info(), "fill", &Bytes::fill);
+    _internal::addMethod<Bytes>(b.info(), "getString", &Bytes::getString);
+    _internal::addMethod<Bytes>(b.info(), "toString", &Bytes::toString);
+    _internal::addMethod<Bytes>(b.info(), "getFloat", &Bytes::getFloat);
+    _internal::addMethod<Bytes>(b.info(), "getDouble", &Bytes::getDouble);
+    _internal::addMethod<Bytes>(b.info(), "setFloat", &Bytes::setFloat);
+    _internal::Statics{b.info()}("alloc", &Bytes::alloc)
+        ("ofData", &Bytes::ofData)
+        ("ofString", &Bytes::ofString)
+        ("fastGet", +[](const rt::Ref<BytesData>& d, std::int32_t pos) {
+            // By name the call is checked: a reflective caller gets 0 rather than a stray read.
+            return d ? d->get(pos) : 0;
+        })
+        ("fromBytes", &Bytes::fromBytes)
+        ("fromFile", &Bytes::fromFile)
+        ("compress", +[](const rt::Ref<Bytes>& b, rt::Dynamic algo) {
+            return compress(b, CompressionAlgorithms::fromDynamic(algo));
+        })
+        ("decompress", +[](const rt::Ref<Bytes>& b, rt::Dynamic algo) {
+            return decompress(b, CompressionAlgorithms::fromDynamic(algo));
+        })
+        ("__fromNativePointer", &Bytes::fromNativePointer_);
+    rt::ClassBuilder<BytesData>("plat.utils.BytesData").constructor<>();
+}
+
+}  // namespace plat::utils
