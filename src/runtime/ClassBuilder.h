@@ -33,6 +33,12 @@ Dynamic invokeWith(F&& f, Args a) {
 }
 }  // namespace detail
 
+// A static member holding a function value whose body takes the dynamic arguments as they come.
+inline void addStaticFunction(ClassInfo& info, std::string_view name, Function::Body body) {
+    Ref<Function> f = make<Function>(std::move(body));
+    info.statics.push_back(StaticInfo{String(name), [f] { return Dynamic(f); }, {}});
+}
+
 template <class T>
 class ClassBuilder {
 public:
@@ -108,10 +114,13 @@ public:
         info_.statics.push_back(StaticInfo{String(name), [value] { return value; }, {}});
         return *this;
     }
-    template <class R, class... P>
-    ClassBuilder& staticMethod(std::string_view name, R (*fn)(P...)) {
-        Ref<Function> f = make<Function>([fn](Args a) { return detail::invokeWith<R, P...>(fn, a); });
-        info_.statics.push_back(StaticInfo{String(name), [f] { return Dynamic(f); }, {}});
+    // A function, a noexcept function or a captureless lambda; arguments convert as for methods.
+    template <class F, class = decltype(+std::declval<F>())>
+    ClassBuilder& staticMethod(std::string_view name, F f) {
+        return staticPointer(name, plain(+f));
+    }
+    ClassBuilder& staticFunction(std::string_view name, Function::Body body) {
+        addStaticFunction(info_, name, std::move(body));
         return *this;
     }
 
@@ -125,6 +134,16 @@ public:
     }
 
 private:
+    template <class R, class... P>
+    static auto plain(R (*fn)(P...)) { return fn; }
+    template <class R, class... P>
+    static auto plain(R (*fn)(P...) noexcept) { return static_cast<R (*)(P...)>(fn); }
+    template <class R, class... P>
+    ClassBuilder& staticPointer(std::string_view name, R (*fn)(P...)) {
+        addStaticFunction(info_, name, [fn](Args a) { return detail::invokeWith<R, P...>(fn, a); });
+        return *this;
+    }
+
     template <class S>
     static void setMember(T& o, S setter, const Dynamic& v) {
         using Arg = typename SetterArg<S>::type;

@@ -11,6 +11,9 @@ namespace rt {
 
 using Args = std::span<const Dynamic>;
 
+// Argument i, or null when the call passed fewer.
+inline Dynamic arg(Args a, size_t i) { return i < a.size() ? a[i] : Dynamic(); }
+
 class Function : public Object {
 public:
     using Body = std::function<Dynamic(Args)>;

@@ -27,32 +27,27 @@ rt::Ref<Bytes> ArrayBuffers::slice(const Bytes& buffer, std::int32_t begin, std:
 
 namespace {
 struct ArrayBufferCompanion {};
-rt::Dynamic arg(rt::Args a, std::size_t i) { return i < a.size() ? a[i] : rt::Dynamic(); }
-void addStatic(rt::ClassInfo& info, std::string_view name, rt::Function::Body body) {
-    rt::Ref<rt::Function> f = rt::make<rt::Function>(std::move(body));
-    info.statics.push_back(rt::StaticInfo{rt::String(name), [f] { return rt::Dynamic(f); }, {}});
-}
 [[noreturn]] void nullReference() { rt::throwValue(rt::String("Null Object Reference")); }
 }  // namespace
 
 void ArrayBuffers::registerClass() {
     rt::ClassBuilder<ArrayBufferCompanion> b("plat.utils._ArrayBuffer.ArrayBuffer_Impl_");
     rt::ClassInfo& info = b.info();
-    addStatic(info, "_new", [](rt::Args a) {
-        rt::Dynamic n = arg(a, 0);
+    rt::addStaticFunction(info, "_new", [](rt::Args a) {
+        rt::Dynamic n = rt::arg(a, 0);
         return rt::Dynamic(_new(n.isNull() ? std::nullopt : std::optional<std::int32_t>(n.toInt())));
     });
-    addStatic(info, "get_byteLength", [](rt::Args a) {
-        auto buf = arg(a, 0).as<Bytes>();
+    rt::addStaticFunction(info, "get_byteLength", [](rt::Args a) {
+        auto buf = rt::arg(a, 0).as<Bytes>();
         if (!buf) nullReference();
         return rt::Dynamic(get_byteLength(*buf));
     });
-    addStatic(info, "isView", [](rt::Args a) { return rt::Dynamic(isView(arg(a, 0))); });
-    addStatic(info, "slice", [](rt::Args a) {
-        auto buf = arg(a, 0).as<Bytes>();
+    rt::addStaticFunction(info, "isView", [](rt::Args a) { return rt::Dynamic(isView(rt::arg(a, 0))); });
+    rt::addStaticFunction(info, "slice", [](rt::Args a) {
+        auto buf = rt::arg(a, 0).as<Bytes>();
         if (!buf) nullReference();
-        rt::Dynamic e = arg(a, 2);
-        return rt::Dynamic(slice(*buf, arg(a, 1).toInt(), e.isNull() ? std::nullopt : std::optional<std::int32_t>(e.toInt())));
+        rt::Dynamic e = rt::arg(a, 2);
+        return rt::Dynamic(slice(*buf, rt::arg(a, 1).toInt(), e.isNull() ? std::nullopt : std::optional<std::int32_t>(e.toInt())));
     });
 }
 
@@ -61,28 +56,28 @@ void ArrayBufferIO::registerClass() {
     rt::ClassInfo& info = b.info();
     // By name the calls are checked: both bytes must lie inside the buffer's storage.
     auto checked = [](rt::Args a) -> Bytes* {
-        auto buf = arg(a, 0).as<Bytes>();
+        auto buf = rt::arg(a, 0).as<Bytes>();
         if (!buf) nullReference();
-        std::int32_t at = arg(a, 1).toInt();
+        std::int32_t at = rt::arg(a, 1).toInt();
         if (at < 0 || static_cast<std::int64_t>(at) + 2 > buf->b->size()) BytesError::throwOutsideBounds();
         return buf.get();
     };
-    addStatic(info, "getInt16", [checked](rt::Args a) {
+    rt::addStaticFunction(info, "getInt16", [checked](rt::Args a) {
         Bytes* b = checked(a);
-        return rt::Dynamic(getInt16(*b, arg(a, 1).toInt()));
+        return rt::Dynamic(getInt16(*b, rt::arg(a, 1).toInt()));
     });
-    addStatic(info, "setInt16", [checked](rt::Args a) {
+    rt::addStaticFunction(info, "setInt16", [checked](rt::Args a) {
         Bytes* b = checked(a);
-        setInt16(*b, arg(a, 1).toInt(), arg(a, 2).toInt());
+        setInt16(*b, rt::arg(a, 1).toInt(), rt::arg(a, 2).toInt());
         return rt::Dynamic();
     });
-    addStatic(info, "getInt16_BE", [checked](rt::Args a) {
+    rt::addStaticFunction(info, "getInt16_BE", [checked](rt::Args a) {
         Bytes* b = checked(a);
-        return rt::Dynamic(getInt16_BE(*b, arg(a, 1).toInt()));
+        return rt::Dynamic(getInt16_BE(*b, rt::arg(a, 1).toInt()));
     });
-    addStatic(info, "setInt16_BE", [checked](rt::Args a) {
+    rt::addStaticFunction(info, "setInt16_BE", [checked](rt::Args a) {
         Bytes* b = checked(a);
-        setInt16_BE(*b, arg(a, 1).toInt(), arg(a, 2).toInt());
+        setInt16_BE(*b, rt::arg(a, 1).toInt(), rt::arg(a, 2).toInt());
         return rt::Dynamic();
     });
 }

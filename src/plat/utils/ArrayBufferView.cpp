@@ -207,7 +207,7 @@ void ArrayBufferView::registerClass() {
     auto arg = [](rt::Args a, std::size_t i) { return i < a.size() ? a[i] : rt::Dynamic(); };
     rt::ClassBuilder<ArrayBufferView> b("plat.utils.ArrayBufferView");
     b.factory([optInt, arg](rt::Args a) -> rt::Ref<rt::Object> {
-         return rt::make<ArrayBufferView>(optInt(arg(a, 0)), arg(a, 1).toInt());
+         return rt::make<ArrayBufferView>(optInt(rt::arg(a, 0)), rt::arg(a, 1).toInt());
      })
         .field("type", &ArrayBufferView::type)
         .field("buffer", &ArrayBufferView::buffer)
@@ -215,45 +215,45 @@ void ArrayBufferView::registerClass() {
         .field("byteLength", &ArrayBufferView::byteLength)
         .field("length", &ArrayBufferView::length)
         .field("bytesPerElement", &ArrayBufferView::bytesPerElement);
-    _internal::addMethod<ArrayBufferView>(b.info(), "toByteLength", &ArrayBufferView::toByteLength);
-    _internal::addMethod<ArrayBufferView>(b.info(), "toString", &ArrayBufferView::toString);
-    _internal::Statics{b.info()}("bytesForType", &ArrayBufferView::bytesForType);
+    b.method("toByteLength", &ArrayBufferView::toByteLength);
+    b.method("toString", &ArrayBufferView::toString);
+    b.staticMethod("bytesForType", &ArrayBufferView::bytesForType);
     auto method = [&b](std::string_view name, std::function<rt::Dynamic(ArrayBufferView&, rt::Args)> fn) {
         b.info().methods.push_back(rt::MethodInfo{
             rt::String(name), [fn](rt::Object& o, rt::Args a) { return fn(static_cast<ArrayBufferView&>(o), a); }});
     };
     method("initBuffer", [optInt, arg](ArrayBufferView& v, rt::Args a) {
-        return rt::Dynamic(rt::Ref<ArrayBufferView>(&v.initBuffer(arg(a, 0).as<Bytes>(), arg(a, 1).toInt(), optInt(arg(a, 2)))));
+        return rt::Dynamic(rt::Ref<ArrayBufferView>(&v.initBuffer(rt::arg(a, 0).as<Bytes>(), rt::arg(a, 1).toInt(), optInt(rt::arg(a, 2)))));
     });
     method("initArray", [arg](ArrayBufferView& v, rt::Args a) {
-        rt::Array* array = arg(a, 0).asArray();
+        rt::Array* array = rt::arg(a, 0).asArray();
         if (!array) rt::throwValue(rt::String("Null Object Reference"));
         return rt::Dynamic(rt::Ref<ArrayBufferView>(&v.initArray(*array)));
     });
     method("initTypedArray", [arg](ArrayBufferView& v, rt::Args a) {
-        auto src = arg(a, 0).as<ArrayBufferView>();
+        auto src = rt::arg(a, 0).as<ArrayBufferView>();
         if (!src) rt::throwValue(rt::String("Null Object Reference"));
         return rt::Dynamic(rt::Ref<ArrayBufferView>(&v.initTypedArray(*src)));
     });
     method("cloneBuffer", [arg](ArrayBufferView& v, rt::Args a) {
-        auto buf = arg(a, 0).as<Bytes>();
+        auto buf = rt::arg(a, 0).as<Bytes>();
         if (!buf) rt::throwValue(rt::String("Null Object Reference"));
-        v.cloneBuffer(buf, arg(a, 1).toInt());
+        v.cloneBuffer(buf, rt::arg(a, 1).toInt());
         return rt::Dynamic();
     });
     method("copyFromArray", [arg](ArrayBufferView& v, rt::Args a) {
-        rt::Array* array = arg(a, 0).asArray();
+        rt::Array* array = rt::arg(a, 0).asArray();
         if (!array) rt::throwValue(rt::String("Null Object Reference"));
-        v.copyFromArray(*array, arg(a, 1).toInt());
+        v.copyFromArray(*array, rt::arg(a, 1).toInt());
         return rt::Dynamic();
     });
     method("set", [arg](ArrayBufferView& v, rt::Args a) {
-        auto src = arg(a, 0).as<ArrayBufferView>();
-        v.set(src.get(), arg(a, 1).asArray(), arg(a, 2).toInt());
+        auto src = rt::arg(a, 0).as<ArrayBufferView>();
+        v.set(src.get(), rt::arg(a, 1).asArray(), rt::arg(a, 2).toInt());
         return rt::Dynamic();
     });
     auto sub = [optInt, arg](ArrayBufferView& v, rt::Args a) {
-        return rt::Dynamic(v.subarray(arg(a, 0).toInt(), optInt(arg(a, 1))));
+        return rt::Dynamic(v.subarray(rt::arg(a, 0).toInt(), optInt(rt::arg(a, 1))));
     };
     method("subarray", sub);
     for (std::int32_t t = 1; t <= 9; ++t) method(std::string("subarray_plat_utils_") + typeName(t), sub);

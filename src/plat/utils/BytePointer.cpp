@@ -60,13 +60,8 @@ void BytePointerData::registerClass() {
 }
 
 namespace {
-rt::Dynamic arg(rt::Args a, std::size_t i) { return i < a.size() ? a[i] : rt::Dynamic(); }
-void addStatic(rt::ClassInfo& info, std::string_view name, rt::Function::Body body) {
-    rt::Ref<rt::Function> f = rt::make<rt::Function>(std::move(body));
-    info.statics.push_back(rt::StaticInfo{rt::String(name), [f] { return rt::Dynamic(f); }, {}});
-}
 BytePointerData& pointerArg(rt::Args a) {
-    auto p = arg(a, 0).as<BytePointerData>();
+    auto p = rt::arg(a, 0).as<BytePointerData>();
     if (!p) rt::throwValue(rt::String("Null Object Reference"));
     return *p;
 }
@@ -77,36 +72,36 @@ rt::Dynamic viewOf(const TA& t) { return t.view ? rt::Dynamic(t.view) : rt::Dyna
 void BytePointer::registerClass() {
     rt::ClassBuilder<BytePointer> b("plat.utils._BytePointer.BytePointer_Impl_");
     rt::ClassInfo& info = b.info();
-    addStatic(info, "_new", [](rt::Args a) { return rt::Dynamic(_new(arg(a, 0).as<Bytes>(), arg(a, 1).toInt())); });
-    addStatic(info, "set", [](rt::Args a) {
-        rt::Dynamic off = arg(a, 4);
-        set(pointerArg(a), arg(a, 1).as<Bytes>(), arg(a, 2).as<ArrayBufferView>().get(), arg(a, 3).as<Bytes>(),
+    rt::addStaticFunction(info, "_new", [](rt::Args a) { return rt::Dynamic(_new(rt::arg(a, 0).as<Bytes>(), rt::arg(a, 1).toInt())); });
+    rt::addStaticFunction(info, "set", [](rt::Args a) {
+        rt::Dynamic off = rt::arg(a, 4);
+        set(pointerArg(a), rt::arg(a, 1).as<Bytes>(), rt::arg(a, 2).as<ArrayBufferView>().get(), rt::arg(a, 3).as<Bytes>(),
             off.isNull() ? std::nullopt : std::optional<std::int32_t>(off.toInt()));
         return rt::Dynamic();
     });
-    addStatic(info, "__arrayGet", [](rt::Args a) { return rt::Dynamic(arrayGet_(pointerArg(a), arg(a, 1).toInt())); });
-    addStatic(info, "__arraySet", [](rt::Args a) {
-        return rt::Dynamic(arraySet_(pointerArg(a), arg(a, 1).toInt(), arg(a, 2).toInt()));
+    rt::addStaticFunction(info, "__arrayGet", [](rt::Args a) { return rt::Dynamic(arrayGet_(pointerArg(a), rt::arg(a, 1).toInt())); });
+    rt::addStaticFunction(info, "__arraySet", [](rt::Args a) {
+        return rt::Dynamic(arraySet_(pointerArg(a), rt::arg(a, 1).toInt(), rt::arg(a, 2).toInt()));
     });
-    auto fromBytesFn = [](rt::Args a) { return rt::Dynamic(fromBytes(arg(a, 0).as<Bytes>())); };
-    addStatic(info, "fromBytes", fromBytesFn);
-    addStatic(info, "fromPlatBytes", fromBytesFn);
-    addStatic(info, "fromArrayBuffer", [](rt::Args a) { return rt::Dynamic(fromArrayBuffer(arg(a, 0).as<Bytes>())); });
-    addStatic(info, "fromArrayBufferView", [](rt::Args a) {
-        return rt::Dynamic(fromArrayBufferView(arg(a, 0).as<ArrayBufferView>().get()));
+    auto fromBytesFn = [](rt::Args a) { return rt::Dynamic(fromBytes(rt::arg(a, 0).as<Bytes>())); };
+    rt::addStaticFunction(info, "fromBytes", fromBytesFn);
+    rt::addStaticFunction(info, "fromPlatBytes", fromBytesFn);
+    rt::addStaticFunction(info, "fromArrayBuffer", [](rt::Args a) { return rt::Dynamic(fromArrayBuffer(rt::arg(a, 0).as<Bytes>())); });
+    rt::addStaticFunction(info, "fromArrayBufferView", [](rt::Args a) {
+        return rt::Dynamic(fromArrayBufferView(rt::arg(a, 0).as<ArrayBufferView>().get()));
     });
-    addStatic(info, "fromBytesData", [](rt::Args a) { return rt::Dynamic(fromBytesData(arg(a, 0).as<BytesData>())); });
-    addStatic(info, "fromFile", [](rt::Args a) { return rt::Dynamic(fromFile(arg(a, 0).isNull() ? rt::String() : arg(a, 0).toString())); });
-    auto p = [](rt::Args a) { return arg(a, 0).as<BytePointerData>().get(); };
-    addStatic(info, "toInt8Array", [p](rt::Args a) { return viewOf(toInt8Array(p(a))); });
-    addStatic(info, "toInt16Array", [p](rt::Args a) { return viewOf(toInt16Array(p(a))); });
-    addStatic(info, "toInt32Array", [p](rt::Args a) { return viewOf(toInt32Array(p(a))); });
-    addStatic(info, "toUInt8Array", [p](rt::Args a) { return viewOf(toUInt8Array(p(a))); });
-    addStatic(info, "toUInt8ClampedArray", [p](rt::Args a) { return viewOf(toUInt8ClampedArray(p(a))); });
-    addStatic(info, "toUInt16Array", [p](rt::Args a) { return viewOf(toUInt16Array(p(a))); });
-    addStatic(info, "toUInt32Array", [p](rt::Args a) { return viewOf(toUInt32Array(p(a))); });
-    addStatic(info, "toFloat32Array", [p](rt::Args a) { return viewOf(toFloat32Array(p(a))); });
-    addStatic(info, "toFloat64Array", [p](rt::Args a) { return viewOf(toFloat64Array(p(a))); });
+    rt::addStaticFunction(info, "fromBytesData", [](rt::Args a) { return rt::Dynamic(fromBytesData(rt::arg(a, 0).as<BytesData>())); });
+    rt::addStaticFunction(info, "fromFile", [](rt::Args a) { return rt::Dynamic(fromFile(rt::arg(a, 0).isNull() ? rt::String() : rt::arg(a, 0).toString())); });
+    auto p = [](rt::Args a) { return rt::arg(a, 0).as<BytePointerData>().get(); };
+    rt::addStaticFunction(info, "toInt8Array", [p](rt::Args a) { return viewOf(toInt8Array(p(a))); });
+    rt::addStaticFunction(info, "toInt16Array", [p](rt::Args a) { return viewOf(toInt16Array(p(a))); });
+    rt::addStaticFunction(info, "toInt32Array", [p](rt::Args a) { return viewOf(toInt32Array(p(a))); });
+    rt::addStaticFunction(info, "toUInt8Array", [p](rt::Args a) { return viewOf(toUInt8Array(p(a))); });
+    rt::addStaticFunction(info, "toUInt8ClampedArray", [p](rt::Args a) { return viewOf(toUInt8ClampedArray(p(a))); });
+    rt::addStaticFunction(info, "toUInt16Array", [p](rt::Args a) { return viewOf(toUInt16Array(p(a))); });
+    rt::addStaticFunction(info, "toUInt32Array", [p](rt::Args a) { return viewOf(toUInt32Array(p(a))); });
+    rt::addStaticFunction(info, "toFloat32Array", [p](rt::Args a) { return viewOf(toFloat32Array(p(a))); });
+    rt::addStaticFunction(info, "toFloat64Array", [p](rt::Args a) { return viewOf(toFloat64Array(p(a))); });
 }
 
 }  // namespace plat::utils

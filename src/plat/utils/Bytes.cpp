@@ -152,31 +152,31 @@ void Bytes::registerClass() {
             self.b->ensure(static_cast<std::size_t>(self.length));
         },
         true});
-    _internal::addMethod<Bytes>(b.info(), "get", &Bytes::get);
-    _internal::addMethod<Bytes>(b.info(), "set", &Bytes::set);
-    _internal::addMethod<Bytes>(b.info(), "blit", &Bytes::blit);
-    _internal::addMethod<Bytes>(b.info(), "fill", &Bytes::fill);
-    _internal::addMethod<Bytes>(b.info(), "getString", &Bytes::getString);
-    _internal::addMethod<Bytes>(b.info(), "toString", &Bytes::toString);
-    _internal::addMethod<Bytes>(b.info(), "getFloat", &Bytes::getFloat);
-    _internal::addMethod<Bytes>(b.info(), "getDouble", &Bytes::getDouble);
-    _internal::addMethod<Bytes>(b.info(), "setFloat", &Bytes::setFloat);
-    _internal::Statics{b.info()}("alloc", &Bytes::alloc)
-        ("ofData", &Bytes::ofData)
-        ("ofString", &Bytes::ofString)
-        ("fastGet", +[](const rt::Ref<BytesData>& d, std::int32_t pos) {
+    b.method("get", &Bytes::get);
+    b.method("set", &Bytes::set);
+    b.method("blit", &Bytes::blit);
+    b.method("fill", &Bytes::fill);
+    b.method("getString", &Bytes::getString);
+    b.method("toString", &Bytes::toString);
+    b.method("getFloat", &Bytes::getFloat);
+    b.method("getDouble", &Bytes::getDouble);
+    b.method("setFloat", &Bytes::setFloat);
+    b.staticMethod("alloc", &Bytes::alloc)
+        .staticMethod("ofData", &Bytes::ofData)
+        .staticMethod("ofString", &Bytes::ofString)
+        .staticMethod("fastGet", +[](const rt::Ref<BytesData>& d, std::int32_t pos) {
             // By name the call is checked: a reflective caller gets 0 rather than a stray read.
             return d ? d->get(pos) : 0;
         })
-        ("fromBytes", &Bytes::fromBytes)
-        ("fromFile", &Bytes::fromFile)
-        ("compress", +[](const rt::Ref<Bytes>& b, rt::Dynamic algo) {
+        .staticMethod("fromBytes", &Bytes::fromBytes)
+        .staticMethod("fromFile", &Bytes::fromFile)
+        .staticMethod("compress", +[](const rt::Ref<Bytes>& b, rt::Dynamic algo) {
             return compress(b, CompressionAlgorithms::fromDynamic(algo));
         })
-        ("decompress", +[](const rt::Ref<Bytes>& b, rt::Dynamic algo) {
+        .staticMethod("decompress", +[](const rt::Ref<Bytes>& b, rt::Dynamic algo) {
             return decompress(b, CompressionAlgorithms::fromDynamic(algo));
         })
-        ("__fromNativePointer", &Bytes::fromNativePointer_);
+        .staticMethod("__fromNativePointer", &Bytes::fromNativePointer_);
     rt::ClassBuilder<BytesData>("plat.utils.BytesData").constructor<>();
 }
 

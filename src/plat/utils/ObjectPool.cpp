@@ -9,7 +9,6 @@ namespace {
 
 using DynPool = ObjectPool<rt::Object>;
 
-rt::Dynamic arg(rt::Args a, std::size_t i) { return i < a.size() ? a[i] : rt::Dynamic(); }
 
 std::optional<std::int32_t> optInt(const rt::Dynamic& d) {
     if (d.isNull()) return std::nullopt;
@@ -36,7 +35,7 @@ rt::Dynamic functionOf(const DynPool::Create& c) {
 rt::Dynamic functionOf(const DynPool::Clean& c) {
     if (!c) return {};
     return rt::Dynamic(rt::make<rt::Function>([c](rt::Args a) {
-        c(arg(a, 0).as<rt::Object>());
+        c(rt::arg(a, 0).as<rt::Object>());
         return rt::Dynamic();
     }));
 }
@@ -49,7 +48,7 @@ void registerObjectPool() {
     rt::ClassBuilder<DynPool> b("plat.utils.ObjectPool");
     b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
          // Null callbacks keep the defaults.
-         return rt::make<DynPool>(createOf(arg(a, 0)), cleanOf(arg(a, 1)), optInt(arg(a, 2)));
+         return rt::make<DynPool>(createOf(rt::arg(a, 0)), cleanOf(rt::arg(a, 1)), optInt(rt::arg(a, 2)));
      })
         .field("activeObjects", &DynPool::activeObjects)
         .field("inactiveObjects", &DynPool::inactiveObjects);
@@ -70,15 +69,15 @@ void registerObjectPool() {
             rt::String(name), [fn](rt::Object& o, rt::Args a) { return fn(static_cast<DynPool&>(o), a); }});
     };
     method("get", [](DynPool& p, rt::Args) { return rt::Dynamic(p.get()); });
-    method("release", [](DynPool& p, rt::Args a) { p.release(arg(a, 0).as<rt::Object>()); return rt::Dynamic(); });
-    method("add", [](DynPool& p, rt::Args a) { p.add(arg(a, 0).as<rt::Object>()); return rt::Dynamic(); });
-    method("remove", [](DynPool& p, rt::Args a) { p.remove(arg(a, 0).as<rt::Object>()); return rt::Dynamic(); });
+    method("release", [](DynPool& p, rt::Args a) { p.release(rt::arg(a, 0).as<rt::Object>()); return rt::Dynamic(); });
+    method("add", [](DynPool& p, rt::Args a) { p.add(rt::arg(a, 0).as<rt::Object>()); return rt::Dynamic(); });
+    method("remove", [](DynPool& p, rt::Args a) { p.remove(rt::arg(a, 0).as<rt::Object>()); return rt::Dynamic(); });
     method("clear", [](DynPool& p, rt::Args) { p.clear(); return rt::Dynamic(); });
     method("get_size", [](DynPool& p, rt::Args) { return sizeOf(p.get_size()); });
-    method("set_size", [](DynPool& p, rt::Args a) { return sizeOf(p.set_size(optInt(arg(a, 0)))); });
-    method("__addInactive", [](DynPool& p, rt::Args a) { p.addInactive_(arg(a, 0).as<rt::Object>()); return rt::Dynamic(); });
+    method("set_size", [](DynPool& p, rt::Args a) { return sizeOf(p.set_size(optInt(rt::arg(a, 0)))); });
+    method("__addInactive", [](DynPool& p, rt::Args a) { p.addInactive_(rt::arg(a, 0).as<rt::Object>()); return rt::Dynamic(); });
     method("__getInactive", [](DynPool& p, rt::Args) { return rt::Dynamic(p.getInactive_()); });
-    method("__removeInactive", [](DynPool& p, rt::Args a) { p.removeInactive_(arg(a, 0).toInt()); return rt::Dynamic(); });
+    method("__removeInactive", [](DynPool& p, rt::Args a) { p.removeInactive_(rt::arg(a, 0).toInt()); return rt::Dynamic(); });
 }
 
 }  // namespace plat::utils

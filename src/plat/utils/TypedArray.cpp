@@ -75,16 +75,11 @@ template class TypedArray<9>;
 
 namespace {
 
-rt::Dynamic arg(rt::Args a, std::size_t i) { return i < a.size() ? a[i] : rt::Dynamic(); }
 std::optional<std::int32_t> optInt(const rt::Dynamic& d) {
     if (d.isNull()) return std::nullopt;
     return d.toInt();
 }
 
-void addStatic(rt::ClassInfo& info, std::string_view name, rt::Function::Body body) {
-    rt::Ref<rt::Function> f = rt::make<rt::Function>(std::move(body));
-    info.statics.push_back(rt::StaticInfo{rt::String(name), [f] { return rt::Dynamic(f); }, {}});
-}
 
 template <std::int32_t Code>
 struct Companion {};  // the C++ type the companion class registers under
@@ -96,30 +91,30 @@ void registerKind() {
     rt::ClassBuilder<Companion<Code>> b("plat.utils._" + name + "." + name + "_Impl_");
     rt::ClassInfo& info = b.info();
     b.staticConstant("BYTES_PER_ELEMENT", TA::BYTES_PER_ELEMENT);
-    addStatic(info, "_new", [](rt::Args a) {
-        return rt::Dynamic(TA::_new(optInt(arg(a, 0)), arg(a, 1).as<Bytes>(), arg(a, 2).asArray(), arg(a, 3),
-                                    arg(a, 4).as<ArrayBufferView>().get(), arg(a, 5).toInt(), optInt(arg(a, 6)))
+    rt::addStaticFunction(info, "_new", [](rt::Args a) {
+        return rt::Dynamic(TA::_new(optInt(rt::arg(a, 0)), rt::arg(a, 1).as<Bytes>(), rt::arg(a, 2).asArray(), rt::arg(a, 3),
+                                    rt::arg(a, 4).as<ArrayBufferView>().get(), rt::arg(a, 5).toInt(), optInt(rt::arg(a, 6)))
                                .view);
     });
-    addStatic(info, "fromBytes", [](rt::Args a) {
-        return rt::Dynamic(TA::fromBytes(arg(a, 0).as<Bytes>(), arg(a, 1).toInt(), optInt(arg(a, 2))).view);
+    rt::addStaticFunction(info, "fromBytes", [](rt::Args a) {
+        return rt::Dynamic(TA::fromBytes(rt::arg(a, 0).as<Bytes>(), rt::arg(a, 1).toInt(), optInt(rt::arg(a, 2))).view);
     });
-    addStatic(info, "toBytes", [](rt::Args a) {
-        auto v = arg(a, 0).as<ArrayBufferView>();
+    rt::addStaticFunction(info, "toBytes", [](rt::Args a) {
+        auto v = rt::arg(a, 0).as<ArrayBufferView>();
         return v ? rt::Dynamic(v->buffer) : rt::Dynamic();
     });
-    addStatic(info, "subarray", [](rt::Args a) {
-        auto v = arg(a, 0).as<ArrayBufferView>();
+    rt::addStaticFunction(info, "subarray", [](rt::Args a) {
+        auto v = rt::arg(a, 0).as<ArrayBufferView>();
         if (!v) rt::throwValue(rt::String("Null Object Reference"));
-        return rt::Dynamic(v->subarray(arg(a, 1).toInt(), optInt(arg(a, 2))));
+        return rt::Dynamic(v->subarray(rt::arg(a, 1).toInt(), optInt(rt::arg(a, 2))));
     });
-    addStatic(info, "toString", [](rt::Args a) {
-        auto v = arg(a, 0).as<ArrayBufferView>();
+    rt::addStaticFunction(info, "toString", [](rt::Args a) {
+        auto v = rt::arg(a, 0).as<ArrayBufferView>();
         return v ? rt::Dynamic(v->toString()) : rt::Dynamic();
     });
     if constexpr (Code != 8) {
-        addStatic(info, "get_length", [](rt::Args a) {
-            auto v = arg(a, 0).as<ArrayBufferView>();
+        rt::addStaticFunction(info, "get_length", [](rt::Args a) {
+            auto v = rt::arg(a, 0).as<ArrayBufferView>();
             return rt::Dynamic(v ? v->length : 0);
         });
     }

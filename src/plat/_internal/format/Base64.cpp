@@ -98,10 +98,10 @@ rt::Ref<utils::Bytes> Base64::decode(const rt::String& text) {
 
 void Base64::registerClass() {
     rt::ClassBuilder<Base64> b("plat._internal.format.Base64");
-    utils::_internal::Statics{b.info()}("encode", [](const rt::Ref<utils::Bytes>& bytes) {
+    b.staticMethod("encode", [](const rt::Ref<utils::Bytes>& bytes) {
         if (!bytes) rt::throwValue(rt::String("Null Object Reference"));
         return encode(*bytes);
-    })("decode", &Base64::decode);
+    }).staticMethod("decode", &Base64::decode);
     // The tables as arrays of texts, made when read.
     rt::ClassInfo& info = b.info();
     info.statics.push_back(rt::StaticInfo{rt::String("DICTIONARY"), [] {

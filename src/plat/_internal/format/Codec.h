@@ -22,9 +22,7 @@ inline rt::Ref<utils::Bytes> run(const rt::Ref<utils::Bytes>& bytes, Primitive p
 
 template <class C>
 void registerCodec(std::string_view name) {
-    rt::ClassBuilder<C> b(name);
-    utils::_internal::addStatic(b.info(), "compress", &C::compress);
-    utils::_internal::addStatic(b.info(), "decompress", &C::decompress);
+    rt::ClassBuilder<C>(name).staticMethod("compress", &C::compress).staticMethod("decompress", &C::decompress);
 }
 
 }  // namespace plat::_internal::format::codec
