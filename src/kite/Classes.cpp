@@ -1,5 +1,6 @@
 #include "kite/Classes.h"
 
+#include "kite/Lib.h"
 #include "kite/errors/Error.h"
 #include "kite/events/Event.h"
 #include "kite/events/ActivityEvent.h"
@@ -36,6 +37,7 @@ void registerClasses() {
     events::ActivityEvent::registerClass();
     events::GameInputEvent::registerClass();
     events::RenderEvent::registerClass();
+    Lib::registerClass();
 }
 
 }  // namespace kite
