@@ -1,6 +1,7 @@
 #include "kite/Classes.h"
 
 #include "kite/Lib.h"
+#include "kite/Vector.h"
 #include "kite/errors/Error.h"
 #include "kite/events/Event.h"
 #include "kite/events/ActivityEvent.h"
@@ -16,6 +17,8 @@
 #include "kite/events/RenderEvent.h"
 #include "kite/events/TextEvent.h"
 #include "kite/events/TouchEvent.h"
+#include "kite/system/Classes.h"
+#include "kite/utils/Classes.h"
 #include "kite/utils/_internal/TouchData.h"
 
 namespace kite {
@@ -38,6 +41,9 @@ void registerClasses() {
     events::GameInputEvent::registerClass();
     events::RenderEvent::registerClass();
     Lib::registerClass();
+    _Vector::registerClasses();
+    utils::registerClasses();
+    system::registerClasses();
 }
 
 }  // namespace kite
