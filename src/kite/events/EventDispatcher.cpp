@@ -57,7 +57,12 @@ void EventDispatcher::addListenerByPriority_(ListenerList& list, rt::Ref<Listene
 
 void EventDispatcher::removeAt_(TypeEntry& entry, size_t i) {
     const Listener* l = entry.list[i].get();
-    for (const auto& c : entry.iterators) c->remove(l, static_cast<int32_t>(i));
+    bool walking = false;
+    for (const auto& c : entry.iterators) {
+        walking = walking || c->active;
+        c->remove(l, static_cast<int32_t>(i));
+    }
+    if (walking) entry.removed.push_back(entry.list[i]);
     entry.list.erase(entry.list.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
@@ -92,9 +97,21 @@ bool EventDispatcher::hasEventListener(const rt::String& type) const { return fi
 
 void EventDispatcher::removeAllListeners_() { eventMap_.reset(); }
 
+namespace {
+
+// Points a weak reference at an object, leaving it alone when it already names that object.
+void pointAt(rt::WeakRef<rt::Object>& ref, const rt::WeakRef<rt::Object>& to) {
+    if (ref.identity_() != to.identity_()) ref = to;
+}
+void pointAt(rt::WeakRef<rt::Object>& ref, rt::Object* to) {
+    if (ref.identity_() != to->weakBlock_()) ref = rt::WeakRef<rt::Object>(to);
+}
+
+}  // namespace
+
 bool EventDispatcher::dispatchEvent(Event& event) {
-    if (rt::Ref<rt::Object> t = targetDispatcher_.lock()) event.target = rt::WeakRef<rt::Object>(t.get());
-    else event.target = rt::WeakRef<rt::Object>(this);
+    if (targetDispatcher_.identity_()) pointAt(event.target, targetDispatcher_);
+    else pointAt(event.target, this);
     return dispatchEvent_(event);
 }
 
@@ -110,14 +127,17 @@ struct WalkGuard {
         auto& cs = entry.iterators;
         if (!cs.empty() && cs[0].get() == cursor) {
             cursor->reset(&entry.list);
-            return;
-        }
-        for (size_t i = cs.size(); i-- > 1;) {
-            if (cs[i].get() == cursor) {
-                cs.erase(cs.begin() + static_cast<std::ptrdiff_t>(i));
-                return;
+        } else {
+            for (size_t i = cs.size(); i-- > 1;) {
+                if (cs[i].get() == cursor) {
+                    cs.erase(cs.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
             }
         }
+        bool walking = false;
+        for (const auto& c : cs) walking = walking || c->active;
+        if (!walking && !entry.removed.empty()) entry.removed.clear();
     }
 };
 
@@ -127,11 +147,11 @@ bool EventDispatcher::dispatchEvent_(Event& event) {
     TypeEntry* found = find_(event.type);
     if (!found) return true;
     rt::Ref<TypeEntry> entry(found);  // a listener may remove the type's last listener meanwhile
-    if (event.target.expired()) {
-        if (rt::Ref<rt::Object> t = targetDispatcher_.lock()) event.target = rt::WeakRef<rt::Object>(t.get());
+    if (!event.target.identity_() || (event.target.identity_() != weakBlock_() && event.target.expired())) {
+        if (targetDispatcher_.identity_()) event.target = targetDispatcher_;
         else event.target = rt::WeakRef<rt::Object>(this);
     }
-    event.currentTarget = rt::WeakRef<rt::Object>(this);
+    pointAt(event.currentTarget, this);
     const bool capture = event.eventPhase == 1;
 
     rt::Ref<DispatchIterator> nested;
@@ -144,8 +164,10 @@ bool EventDispatcher::dispatchEvent_(Event& event) {
     WalkGuard guard{*entry, cursor};
     cursor->start();
     while (cursor->hasNext()) {
-        rt::Ref<Listener> l = cursor->next();
-        if (!l || l->useCapture != capture || l->callback.expired()) continue;
+        // No reference is taken: a listener removed meanwhile waits in entry->removed. A bound
+        // listener whose object is gone does nothing when called.
+        Listener* l = cursor->nextListener_();
+        if (!l || l->useCapture != capture) continue;
         l->callback(event);
         if (event.isCanceledNow_) break;
     }

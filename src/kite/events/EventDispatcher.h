@@ -18,6 +18,9 @@ public:
         rt::String type;
         _EventDispatcher::ListenerList list;
         std::vector<rt::Ref<_EventDispatcher::DispatchIterator>> iterators;
+        // Listeners removed while a dispatch of the type runs, kept until it ends: the walk then
+        // needs no reference of its own to the listener it calls.
+        _EventDispatcher::ListenerList removed;
     };
     using EventMap = std::vector<rt::Ref<TypeEntry>>;
 

@@ -27,6 +27,10 @@ public:
         int32_t i = index++;
         return i >= 0 && i < static_cast<int32_t>(list_->size()) ? (*list_)[i] : nullptr;
     }
+    Listener* nextListener_() {
+        int32_t i = index++;
+        return i >= 0 && i < static_cast<int32_t>(list_->size()) ? (*list_)[i].get() : nullptr;
+    }
     // Moves a running cursor to a private copy, which a listener added meanwhile does not enter.
     void copy();
     // Keeps the cursor consistent with the removal of `listener` at listIndex of the live list.
