@@ -11,6 +11,6 @@ void BoolTraits::appendText(std::string& out, T v) { out += v ? "true" : "false"
 
 std::vector<BoolTraits::Store> BoolTraits::copyItems(const Array& source) { return source.items; }
 
-void BoolVector::registerClass() { detail::registerVector<BoolVector>("kite._Vector.BoolVector", false); }
+void BoolVector::registerClass() { detail::registerVector<BoolVector>(className, false); }
 
 }  // namespace kite::_Vector

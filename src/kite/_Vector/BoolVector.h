@@ -22,6 +22,7 @@ public:
     explicit BoolVector(int32_t length = 0, bool fixed = false, rt::Ref<NativeArray<bool>> array = nullptr)
         : TypedVector(length, fixed, std::move(array), false) {}
 
+    static constexpr std::string_view className = "kite._Vector.BoolVector";
     static void registerClass();
 };
 

@@ -12,6 +12,6 @@ void FloatTraits::appendText(std::string& out, T v) { out += rt::num::toText(v);
 
 std::vector<FloatTraits::Store> FloatTraits::copyItems(const Array& source) { return source.items; }
 
-void FloatVector::registerClass() { detail::registerVector<FloatVector>("kite._Vector.FloatVector", true); }
+void FloatVector::registerClass() { detail::registerVector<FloatVector>(className, true); }
 
 }  // namespace kite::_Vector

@@ -22,6 +22,7 @@ public:
     explicit FloatVector(int32_t length = 0, bool fixed = false, rt::Ref<NativeArray<double>> array = nullptr, bool copy = false)
         : TypedVector(length, fixed, std::move(array), copy) {}
 
+    static constexpr std::string_view className = "kite._Vector.FloatVector";
     static void registerClass();
 };
 

@@ -11,6 +11,6 @@ void FunctionTraits::appendText(std::string& out, const T& v) { out += rt::Dynam
 
 std::vector<FunctionTraits::Store> FunctionTraits::copyItems(const Array& source) { return source.items; }
 
-void FunctionVector::registerClass() { detail::registerVector<FunctionVector>("kite._Vector.FunctionVector", false); }
+void FunctionVector::registerClass() { detail::registerVector<FunctionVector>(className, false); }
 
 }  // namespace kite::_Vector

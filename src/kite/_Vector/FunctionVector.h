@@ -24,6 +24,7 @@ public:
     explicit FunctionVector(int32_t length = 0, bool fixed = false, rt::Ref<rt::Array> array = nullptr)
         : TypedVector(length, fixed, std::move(array), false) {}
 
+    static constexpr std::string_view className = "kite._Vector.FunctionVector";
     static void registerClass();
 };
 

@@ -12,6 +12,6 @@ void IntTraits::appendText(std::string& out, T v) { out += rt::num::toText(v); }
 
 std::vector<IntTraits::Store> IntTraits::copyItems(const Array& source) { return source.items; }
 
-void IntVector::registerClass() { detail::registerVector<IntVector>("kite._Vector.IntVector", false); }
+void IntVector::registerClass() { detail::registerVector<IntVector>(className, false); }
 
 }  // namespace kite::_Vector

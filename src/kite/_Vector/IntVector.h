@@ -22,6 +22,7 @@ public:
     explicit IntVector(int32_t length = 0, bool fixed = false, rt::Ref<NativeArray<int32_t>> array = nullptr)
         : TypedVector(length, fixed, std::move(array), false) {}
 
+    static constexpr std::string_view className = "kite._Vector.IntVector";
     static void registerClass();
 };
 

@@ -11,6 +11,6 @@ void ObjectTraits::appendText(std::string& out, const T& v) { out += rt::Dynamic
 
 std::vector<ObjectTraits::Store> ObjectTraits::copyItems(const Array& source) { return source.items; }
 
-void ObjectVector::registerClass() { detail::registerVector<ObjectVector>("kite._Vector.ObjectVector", true); }
+void ObjectVector::registerClass() { detail::registerVector<ObjectVector>(className, true); }
 
 }  // namespace kite::_Vector

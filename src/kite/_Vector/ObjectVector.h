@@ -23,6 +23,7 @@ public:
     explicit ObjectVector(int32_t length = 0, bool fixed = false, rt::Ref<rt::Array> array = nullptr, bool copy = false)
         : TypedVector(length, fixed, std::move(array), copy) {}
 
+    static constexpr std::string_view className = "kite._Vector.ObjectVector";
     static void registerClass();
 };
 

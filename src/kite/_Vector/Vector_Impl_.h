@@ -50,11 +50,7 @@ struct Vector_Impl_ {
         using To = typename VectorClass<U>::type;
         if (!v) return nullptr;
         rt::Ref<To> out = rt::cast<To>(v);
-        if (!out) detail::cannotConvert(*v, typeid(To) == typeid(BoolVector) ? "kite._Vector.BoolVector"
-                                            : typeid(To) == typeid(IntVector) ? "kite._Vector.IntVector"
-                                            : typeid(To) == typeid(FloatVector) ? "kite._Vector.FloatVector"
-                                            : typeid(To) == typeid(FunctionVector) ? "kite._Vector.FunctionVector"
-                                                                                    : "kite._Vector.ObjectVector");
+        if (!out) detail::cannotConvert(*v, To::className);
         return out;
     }
 
