@@ -13,8 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using O = kite::utils::_Object::Object_Impl_;
     std::string text(reinterpret_cast<const char*>(data), size);
-    rt::Dynamic s(rt::String(std::string_view(text)));
-    rt::Dynamic other(rt::String(std::string_view(text.substr(size / 2))));
+    rt::Dynamic s{rt::String(std::string_view(text))};
+    rt::Dynamic other{rt::String(std::string_view(text).substr(size / 2))};
 
     int32_t i = O::toInt(s);
     int64_t wide = 0;
