@@ -61,15 +61,14 @@ rt::String Event::formatToString(const rt::String& className, const rt::String& 
 
 rt::String Event::toString() const { return formatToString_("Event", {"type", "bubbles", "cancelable"}); }
 
-rt::Dynamic Event::storedField_(std::string_view name) const {
-    const rt::ClassInfo* cls = rt::Registry::classOf(*this);
-    const rt::PropertyInfo* p = cls ? cls->findProperty(name) : nullptr;
-    // Only stored fields: a property behind a getter would run code, which the string form must not.
-    if (!p || !p->isField || !p->get) return {};
-    return p->get(const_cast<Event&>(*this));
-}
-
 namespace {
+
+// Only stored fields: a property behind a getter would run code, which the string form must not.
+rt::Dynamic readField(const rt::ClassInfo* cls, const Event& e, std::string_view name) {
+    const rt::PropertyInfo* p = cls ? cls->findProperty(name) : nullptr;
+    if (!p || !p->isField || !p->get) return {};
+    return p->get(const_cast<Event&>(e));
+}
 
 void appendField(std::string& out, std::string_view name, const rt::Dynamic& v) {
     out += ' ';
@@ -86,18 +85,22 @@ void appendField(std::string& out, std::string_view name, const rt::Dynamic& v) 
 
 }  // namespace
 
+rt::Dynamic Event::storedField_(std::string_view name) const { return readField(classInfo_(), *this, name); }
+
 rt::String Event::formatToString_(std::string_view className, std::initializer_list<std::string_view> parameters) const {
+    const rt::ClassInfo* cls = classInfo_();
     std::string out = "[";
     out += className;
-    for (std::string_view p : parameters) appendField(out, p, storedField_(p));
+    for (std::string_view p : parameters) appendField(out, p, readField(cls, *this, p));
     out += ']';
     return rt::String(std::string_view(out));
 }
 
 rt::String Event::formatToString_(std::string_view className, const std::vector<rt::String>& parameters) const {
+    const rt::ClassInfo* cls = classInfo_();
     std::string out = "[";
     out += className;
-    for (const rt::String& p : parameters) appendField(out, p.view(), storedField_(p.view()));
+    for (const rt::String& p : parameters) appendField(out, p.view(), readField(cls, *this, p.view()));
     out += ']';
     return rt::String(std::string_view(out));
 }
