@@ -160,6 +160,19 @@ TEST_F(LibTest, NavigateBuildsTheQuery) {
     EXPECT_EQ(Lib::encode_("-_.!*'()azAZ09 ~"), "-_.!*'()azAZ09%20%7E");
 }
 
+TEST_F(LibTest, SendHandsTheRequestToALoader) {
+    auto req = rt::make<net::URLRequest>("http://h/ping");
+    testing::internal::CaptureStdout();
+    Lib::sendToURL(req);  // no network package yet: a warning, once
+    Lib::sendToURL(req);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[kite.Lib] WARNING: sendToURL is not implemented\n");
+    std::vector<rt::Ref<net::URLRequest>> sent;
+    Lib::sendRequest_ = [&](const rt::Ref<net::URLRequest>& r) { sent.push_back(r); };
+    Lib::sendToURL(req);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], req);
+}
+
 TEST_F(LibTest, XmlNames) {
     for (const char* yes : {"item", "_x", "a-b.c", "xm", "Xm1"}) EXPECT_TRUE(Lib::isXMLName(rt::String(yes))) << yes;
     for (rt::String no : {rt::String("xmlns"), rt::String("XmlItem"), rt::String("1a"), rt::String("a b"),
