@@ -158,6 +158,19 @@ TEST_F(LibTest, NavigateBuildsTheQuery) {
         EXPECT_EQ(opened[0].second, c.expectWindow);
     }
     EXPECT_EQ(Lib::encode_("-_.!*'()azAZ09 ~"), "-_.!*'()azAZ09%20%7E");
+    EXPECT_EQ(Lib::encode_(std::string_view("a\0b", 3)), "a%00b");
+    // No request is a clear error, not a crash, and opens nothing.
+    opened.clear();
+    for (auto call : {+[] { Lib::navigateToURL(nullptr); }, +[] { Lib::sendToURL(nullptr); }}) {
+        try {
+            call();
+            ADD_FAILURE();
+        } catch (const rt::Thrown& t) {
+            EXPECT_EQ(errorClass(t), "kite.errors.TypeError");
+            EXPECT_STREQ(t.what(), "Parameter request must be non-null");
+        }
+    }
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(LibTest, SendHandsTheRequestToALoader) {
