@@ -1,11 +1,51 @@
 #include "kite/Classes.h"
 
 #include "kite/geom/Classes.h"
+#include "kite/Lib.h"
+#include "kite/Vector.h"
+#include "kite/errors/Error.h"
+#include "kite/events/Event.h"
+#include "kite/events/ActivityEvent.h"
+#include "kite/events/ErrorEvent.h"
+#include "kite/events/EventDispatcher.h"
+#include "kite/events/FocusEvent.h"
+#include "kite/events/GameInputEvent.h"
+#include "kite/events/HTTPStatusEvent.h"
+#include "kite/events/KeyboardEvent.h"
+#include "kite/events/MouseEvent.h"
+#include "kite/events/NetStatusEvent.h"
+#include "kite/events/ProgressEvent.h"
+#include "kite/events/RenderEvent.h"
+#include "kite/events/TextEvent.h"
+#include "kite/events/TouchEvent.h"
+#include "kite/system/Classes.h"
+#include "kite/utils/Classes.h"
+#include "kite/utils/_internal/TouchData.h"
 
 namespace kite {
 
 void registerClasses() {
     geom::registerClasses();
+    errors::Error::registerClass();
+    events::Event::registerClass();
+    events::EventDispatcher::registerClass();
+    events::TextEvent::registerClass();
+    events::ErrorEvent::registerClass();
+    events::MouseEvent::registerClass();
+    events::TouchEvent::registerClass();
+    utils::_internal::TouchData::registerClass();
+    events::KeyboardEvent::registerClass();
+    events::FocusEvent::registerClass();
+    events::ProgressEvent::registerClass();
+    events::HTTPStatusEvent::registerClass();
+    events::NetStatusEvent::registerClass();
+    events::ActivityEvent::registerClass();
+    events::GameInputEvent::registerClass();
+    events::RenderEvent::registerClass();
+    Lib::registerClass();
+    _Vector::registerClasses();
+    utils::registerClasses();
+    system::registerClasses();
 }
 
 }  // namespace kite

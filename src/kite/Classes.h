@@ -1,8 +1,6 @@
 #pragma once
 
 namespace kite {
-
-// Registers every class of the display framework, package by package.
+// Registers every class of the display framework by its dotted name, with the reset of its statics.
 void registerClasses();
-
 }  // namespace kite

@@ -1,0 +1,324 @@
+#include "kite/Lib.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "kite/errors/IllegalOperationError.h"
+#include "kite/errors/TypeError.h"
+#include "kite/events/_internal/Args.h"
+#include "runtime/ClassBuilder.h"
+#include "kite/net/URLRequest.h"
+#include "kite/utils/_internal/Lib.h"
+#include "plat/utils/Log.h"
+#include "runtime/Anon.h"
+#include "runtime/Array.h"
+#include "runtime/Type.h"
+
+extern char** environ;
+
+namespace kite {
+
+namespace {
+
+int64_t monotonicMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+// The clock starts with the process.
+const int64_t gStartMs = monotonicMs();
+
+void openWithDesktop(const rt::String& url, const rt::String&) {
+    if (!url.isNull()) Lib::spawnOpener_(url);
+}
+
+}  // namespace
+
+Lib::TimerStarter Lib::startTimer_;
+std::function<void(const rt::String&, const rt::String&)> Lib::openURL_ = openWithDesktop;
+std::function<void(const rt::Ref<net::URLRequest>&)> Lib::sendRequest_;
+int32_t Lib::lastTimerID_ = 0;
+std::map<int32_t, std::shared_ptr<Lib::Timer>> Lib::timers_;
+std::map<rt::String, const rt::ClassInfo*> Lib::registeredClassAliases_;
+std::map<rt::String, bool> Lib::sentWarnings_;
+
+// ---- root clip and application
+
+rt::Ref<rt::Object> Lib::get_current() {
+    auto& current = utils::_internal::Lib::current;
+    if (!current) {
+        auto& make = utils::_internal::Lib::createMovieClip_;
+        if (!make) errors::throwNew<errors::IllegalOperationError>("Lib.current: no display list is installed");
+        current = make();
+    }
+    return current;
+}
+
+rt::Ref<rt::Object> Lib::get_application() { return utils::_internal::Lib::application; }
+
+rt::Ref<rt::Object> Lib::attach(const rt::String&) {
+    auto& make = utils::_internal::Lib::createMovieClip_;
+    if (!make) errors::throwNew<errors::IllegalOperationError>("Lib.attach: no display list is installed");
+    return make();
+}
+
+// ---- clock, intervals and time-outs
+
+int32_t Lib::getTimer() {
+    // Milliseconds as a 32-bit integer; past 2^31 ms the value wraps as an int conversion does.
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(monotonicMs() - gStartMs)));
+}
+
+namespace {
+
+std::shared_ptr<Lib::Timer> startTimer(int32_t delay, std::function<void()> run) {
+    if (!Lib::startTimer_) errors::throwNew<errors::IllegalOperationError>("Lib: no main-loop timer is installed");
+    return Lib::startTimer_(static_cast<double>(delay), std::move(run));
+}
+
+void checkClosure(const rt::Ref<rt::Function>& closure) {
+    if (!closure) errors::throwNew<errors::TypeError>("Parameter closure must be non-null");
+}
+
+}  // namespace
+
+uint32_t Lib::setInterval(const rt::Ref<rt::Function>& closure, int32_t delay, std::vector<rt::Dynamic> args) {
+    checkClosure(closure);
+    std::shared_ptr<Timer> timer = startTimer(delay, [closure, args = std::move(args)] { closure->call(args); });
+    int32_t id = ++lastTimerID_;
+    timers_[id] = std::move(timer);
+    return static_cast<uint32_t>(id);
+}
+
+uint32_t Lib::setTimeout(const rt::Ref<rt::Function>& closure, int32_t delay, std::vector<rt::Dynamic> args) {
+    checkClosure(closure);
+    int32_t id = lastTimerID_ + 1;
+    // Fires once: the timer stops itself and the id goes before the closure runs, so clearing the id
+    // from inside the closure does nothing. The weak slot keeps the timer from owning itself.
+    auto self = std::make_shared<std::weak_ptr<Timer>>();
+    std::shared_ptr<Timer> timer = startTimer(delay, [self, id, closure, args = std::move(args)] {
+        if (std::shared_ptr<Timer> t = self->lock()) t->stop();
+        timers_.erase(id);
+        closure->call(args);
+    });
+    *self = timer;
+    lastTimerID_ = id;
+    timers_[id] = std::move(timer);
+    return static_cast<uint32_t>(id);
+}
+
+void Lib::clearInterval(uint32_t id) {
+    auto it = timers_.find(static_cast<int32_t>(id));
+    if (it == timers_.end()) return;
+    std::shared_ptr<Timer> t = std::move(it->second);
+    timers_.erase(it);
+    t->stop();
+}
+
+// ---- URLs
+
+std::string Lib::encode_(std::string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     std::strchr("-_.!*'()", c) != nullptr;
+        if (plain && c != 0) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+rt::String Lib::urlWithQuery_(const rt::String& url, const rt::Dynamic& data) {
+    rt::Anon* fields = data.asAnon();
+    if (!fields) return url;  // only a plain object with named fields becomes a query
+    std::string query;
+    for (const rt::Anon::Field& f : fields->fields()) {
+        if (!query.empty()) query += '&';
+        query += encode_(f.name.view());
+        query += '=';
+        query += encode_(f.value.toString().view());
+    }
+    std::string out(url.view());
+    out += out.find('?') != std::string::npos ? '&' : '?';
+    out += query;
+    return rt::String(std::string_view(out));
+}
+
+void Lib::navigateToURL(const rt::Ref<net::URLRequest>& request, const rt::String& window) {
+    if (!request) errors::throwNew<errors::TypeError>("Parameter request must be non-null");
+    rt::String target = window.isNull() ? rt::String("_blank") : window;
+    if (openURL_) openURL_(urlWithQuery_(request->url, request->data), target);
+}
+
+void Lib::getURL(const rt::Ref<net::URLRequest>& request, const rt::String& target) { navigateToURL(request, target); }
+
+int Lib::spawnOpener_(const rt::String& url) {
+    std::string arg = url.str();
+    char program[] = "xdg-open";
+    char* argv[] = {program, arg.data(), nullptr};
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        plat::utils::Log::warn(rt::String::concat({"Could not open URL: ", std::strerror(rc)}));
+        return -1;
+    }
+    // The opener may wait for the browser it starts: reap it off the main thread.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    }).detach();
+    return pid;
+}
+
+void Lib::sendToURL(const rt::Ref<net::URLRequest>& request) {
+    if (!request) errors::throwNew<errors::TypeError>("Parameter request must be non-null");
+    if (sendRequest_) sendRequest_(request);
+    else KITE_NOT_IMPLEMENTED();
+}
+
+// ---- classes by name
+
+rt::Dynamic Lib::as(const rt::Dynamic& value, const rt::ClassInfo* type) {
+    const rt::ClassInfo* cls = rt::Type::getClass(value);
+    return cls && type && cls->isSubclassOf(type) ? value : rt::Dynamic();
+}
+
+void Lib::registerClassAlias(const rt::String& aliasName, const rt::ClassInfo* classObject) {
+    if (!classObject) errors::throwNew<errors::TypeError>("Parameter classObject must be non-null");
+    if (aliasName.isNull()) errors::throwNew<errors::TypeError>("Parameter aliasName must be non-null");
+    registeredClassAliases_[aliasName] = classObject;
+}
+
+const rt::ClassInfo* Lib::getClassByAlias(const rt::String& aliasName) {
+    auto it = registeredClassAliases_.find(aliasName);
+    if (it == registeredClassAliases_.end())
+        errors::throwNew<errors::Error>(rt::String::concat({"Class ", aliasName.view(), " could not be found."}));
+    return it->second;
+}
+
+const rt::ClassInfo* Lib::getDefinitionByName(const rt::String& name) {
+    return name.isNull() ? nullptr : rt::Registry::findClass(name.view());
+}
+
+namespace {
+
+// The class of a value as getQualifiedClassName sees it: a class is itself, an instance its class.
+rt::String classNameOf(const rt::Dynamic& value) {
+    rt::Object* o = value.asObject();
+    if (!o) return value.isString() ? rt::String("String") : rt::String();
+    if (auto* cls = dynamic_cast<rt::ClassInfo*>(o)) return cls->name;
+    if (const rt::ClassInfo* cls = o->classInfo_()) return cls->name;
+    if (dynamic_cast<rt::Array*>(o)) return "Array";
+    return {};  // anonymous objects and functions
+}
+
+const rt::ClassInfo* classOf(const rt::Dynamic& value) {
+    rt::Object* o = value.asObject();
+    if (!o) return nullptr;
+    if (auto* cls = dynamic_cast<rt::ClassInfo*>(o)) return cls;
+    return o->classInfo_();
+}
+
+}  // namespace
+
+rt::String Lib::getQualifiedClassName(const rt::Dynamic& value) {
+    switch (value.kind()) {
+        case rt::Dynamic::Kind::Null: return {};
+        case rt::Dynamic::Kind::Bool: return "Bool";
+        case rt::Dynamic::Kind::Int: return "Int";
+        case rt::Dynamic::Kind::Double: return "Float";
+        case rt::Dynamic::Kind::Enum: return {};
+        default: return classNameOf(value);
+    }
+}
+
+rt::String Lib::getQualifiedSuperclassName(const rt::Dynamic& value) {
+    const rt::ClassInfo* cls = classOf(value);
+    return cls && cls->base ? cls->base->name : rt::String();
+}
+
+bool Lib::isXMLName(const rt::String& str) { return !str.isNull() && isXMLName(str.view()); }
+
+bool Lib::isXMLName(std::string_view s) {
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (s.empty() || !(letter(s[0]) || s[0] == '_')) return false;
+    if (s.size() >= 3 && (s[0] | 0x20) == 'x' && (s[1] | 0x20) == 'm' && (s[2] | 0x20) == 'l') return false;
+    for (char c : s)
+        if (!(letter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.')) return false;
+    return true;
+}
+
+// ---- output
+
+void Lib::trace(const rt::Dynamic& arg) {
+    // The position is trace's own, as the system has always printed it.
+    plat::utils::Log::println(rt::String::concat({"kite/Lib:569: ", arg.toString().view()}));
+}
+
+void Lib::notImplemented(const rt::PosInfos& pos) {
+    rt::String key = rt::String::concat({pos.className.view(), ".", pos.methodName.view()});
+    if (sentWarnings_.count(key)) return;
+    sentWarnings_[key] = true;  // recorded even when the log level hides the line
+    plat::utils::Log::report(2, "] WARNING: ", rt::String::concat({pos.methodName.view(), " is not implemented"}),
+                             pos);
+}
+
+// ---- registration
+
+void Lib::registerClass() {
+    using namespace events::_internal;
+    rt::ClassBuilder<Lib> b("kite.Lib");
+    b.staticField("lastTimerID_", &lastTimerID_);
+    auto cls = [](const rt::Dynamic& v) { return dynamic_cast<const rt::ClassInfo*>(v.asObject()); };
+    auto classValue = [](const rt::ClassInfo* c) { return rt::Dynamic(const_cast<rt::ClassInfo*>(c)); };
+    auto fn = [](rt::Args a) { return arg(a, 0).as<rt::Function>(); };
+    auto rest = [](rt::Args a) { return a.size() > 2 ? std::vector<rt::Dynamic>(a.begin() + 2, a.end()) : std::vector<rt::Dynamic>(); };
+    auto id = [](uint32_t v) { return rt::Dynamic(static_cast<double>(v)); };
+    auto none = [](auto f) { return [f](rt::Args a) { f(a); return rt::Dynamic(); }; };
+    b.staticFunction("get_current", [](rt::Args) { return rt::Dynamic(get_current()); });
+    b.staticFunction("get_application", [](rt::Args) { return rt::Dynamic(get_application()); });
+    b.staticFunction("as", [cls](rt::Args a) { return as(arg(a, 0), cls(arg(a, 1))); });
+    b.staticFunction("attach", [](rt::Args a) { return rt::Dynamic(attach(strArg(a, 0))); });
+    b.staticFunction("clearInterval", none([](rt::Args a) { clearInterval(rt::num::wrapToUInt32(numArg(a, 0))); }));
+    b.staticFunction("clearTimeout", none([](rt::Args a) { clearTimeout(rt::num::wrapToUInt32(numArg(a, 0))); }));
+    b.staticFunction("getClassByAlias", [classValue](rt::Args a) { return classValue(getClassByAlias(strArg(a, 0))); });
+    b.staticFunction("getDefinitionByName", [classValue](rt::Args a) { return classValue(getDefinitionByName(strArg(a, 0))); });
+    b.staticFunction("getQualifiedClassName", [](rt::Args a) { return rt::Dynamic(getQualifiedClassName(arg(a, 0))); });
+    b.staticFunction("getQualifiedSuperclassName", [](rt::Args a) { return rt::Dynamic(getQualifiedSuperclassName(arg(a, 0))); });
+    b.staticFunction("getTimer", [](rt::Args) { return rt::Dynamic(getTimer()); });
+    b.staticFunction("getURL", none([](rt::Args a) { getURL(objArg<net::URLRequest>(a, 0), strArg(a, 1)); }));
+    b.staticFunction("isXMLName", [](rt::Args a) { return rt::Dynamic(isXMLName(strArg(a, 0))); });
+    b.staticFunction("navigateToURL", none([](rt::Args a) { navigateToURL(objArg<net::URLRequest>(a, 0), strArg(a, 1)); }));
+    b.staticFunction("preventDefaultTouchMove", [](rt::Args) { return rt::Dynamic(); });
+    b.staticFunction("registerClassAlias", none([cls](rt::Args a) { registerClassAlias(strArg(a, 0), cls(arg(a, 1))); }));
+    b.staticFunction("sendToURL", none([](rt::Args a) { sendToURL(objArg<net::URLRequest>(a, 0)); }));
+    b.staticFunction("setInterval", [=](rt::Args a) { return id(setInterval(fn(a), intArg(a, 1), rest(a))); });
+    b.staticFunction("setTimeout", [=](rt::Args a) { return id(setTimeout(fn(a), intArg(a, 1), rest(a))); });
+    b.staticFunction("trace", none([](rt::Args a) { trace(arg(a, 0)); }));
+    rt::Registry::addResetHook([] {
+        for (auto& [_, t] : timers_) t->stop();
+        timers_.clear();
+        lastTimerID_ = 0;
+        registeredClassAliases_.clear();
+        sentWarnings_.clear();
+        startTimer_ = nullptr;
+        openURL_ = openWithDesktop;
+        sendRequest_ = nullptr;
+    });
+    utils::_internal::Lib::registerClass();
+    net::URLRequest::registerClass();
+}
+
+}  // namespace kite

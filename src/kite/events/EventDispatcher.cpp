@@ -1,0 +1,213 @@
+#include "kite/events/EventDispatcher.h"
+
+#include <algorithm>
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
+
+#include "kite/events/Event.h"
+#include "kite/events/_internal/Args.h"
+#include "runtime/ClassBuilder.h"
+#include "runtime/ClassBuilder.h"
+
+namespace kite::events {
+
+using _EventDispatcher::DispatchIterator;
+using _EventDispatcher::Listener;
+using _EventDispatcher::ListenerList;
+
+EventDispatcher::EventDispatcher(IEventDispatcher* target) {
+    if (auto* o = dynamic_cast<rt::Object*>(target)) targetDispatcher_ = rt::WeakRef<rt::Object>(o);
+}
+
+EventDispatcher::TypeEntry* EventDispatcher::find_(const rt::String& type) const {
+    if (!eventMap_) return nullptr;
+    for (const rt::Ref<TypeEntry>& e : *eventMap_)
+        if (e->type == type) return e.get();
+    return nullptr;
+}
+
+void EventDispatcher::addEventListener(const rt::String& type, const EventListener& listener, bool useCapture,
+                                       int32_t priority, bool) {
+    if (!listener) return;
+    if (!eventMap_) eventMap_ = std::make_unique<EventMap>();
+    TypeEntry* entry = find_(type);
+    if (!entry) {
+        auto e = rt::make<TypeEntry>();
+        e->type = type;
+        e->list.push_back(rt::make<Listener>(listener, useCapture, priority));
+        e->iterators.push_back(rt::make<DispatchIterator>(&e->list));
+        eventMap_->push_back(std::move(e));
+        return;
+    }
+    dropDead_(*entry);
+    for (const rt::Ref<Listener>& l : entry->list)
+        if (l->match(listener, useCapture)) return;
+    // Running dispatches walk on over their own copy, which the new listener does not enter.
+    for (const auto& c : entry->iterators)
+        if (c->active) c->copy();
+    addListenerByPriority_(entry->list, rt::make<Listener>(listener, useCapture, priority));
+}
+
+void EventDispatcher::addListenerByPriority_(ListenerList& list, rt::Ref<Listener> listener) {
+    auto at = std::find_if(list.begin(), list.end(),
+                           [&](const rt::Ref<Listener>& l) { return l->priority < listener->priority; });
+    list.insert(at, std::move(listener));
+}
+
+void EventDispatcher::removeAt_(TypeEntry& entry, size_t i) {
+    const Listener* l = entry.list[i].get();
+    bool walking = false;
+    for (const auto& c : entry.iterators) {
+        walking = walking || c->active;
+        c->remove(l, static_cast<int32_t>(i));
+    }
+    if (walking) entry.removed.push_back(entry.list[i]);
+    entry.list.erase(entry.list.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void EventDispatcher::dropDead_(TypeEntry& entry) {
+    for (size_t i = 0; i < entry.list.size();) {
+        if (entry.list[i]->callback.expired()) removeAt_(entry, i);
+        else ++i;
+    }
+}
+
+void EventDispatcher::eraseEntry_(const TypeEntry* entry) {
+    auto& m = *eventMap_;
+    m.erase(std::find_if(m.begin(), m.end(), [&](const rt::Ref<TypeEntry>& e) { return e.get() == entry; }));
+    if (m.empty()) eventMap_.reset();
+}
+
+void EventDispatcher::removeEventListener(const rt::String& type, const EventListener& listener, bool useCapture) {
+    if (!eventMap_ || !listener) return;
+    TypeEntry* entry = find_(type);
+    if (!entry) return;
+    dropDead_(*entry);
+    for (size_t i = 0; i < entry->list.size(); ++i) {
+        if (entry->list[i]->match(listener, useCapture)) {
+            removeAt_(*entry, i);
+            break;
+        }
+    }
+    if (entry->list.empty()) eraseEntry_(entry);
+}
+
+bool EventDispatcher::hasEventListener(const rt::String& type) const { return find_(type) != nullptr; }
+
+void EventDispatcher::removeAllListeners_() { eventMap_.reset(); }
+
+namespace {
+
+// Points a weak reference at an object, leaving it alone when it already names that object.
+void pointAt(rt::WeakRef<rt::Object>& ref, const rt::WeakRef<rt::Object>& to) {
+    if (ref.identity_() != to.identity_()) ref = to;
+}
+void pointAt(rt::WeakRef<rt::Object>& ref, rt::Object* to) {
+    if (ref.identity_() != to->weakBlock_()) ref = rt::WeakRef<rt::Object>(to);
+}
+
+}  // namespace
+
+bool EventDispatcher::dispatchEvent(Event& event) {
+    if (targetDispatcher_.identity_()) pointAt(event.target, targetDispatcher_);
+    else pointAt(event.target, this);
+    return dispatchEvent_(event);
+}
+
+namespace {
+
+// Ends a walk however it ends, a listener's exception included: cursor 0 stops and goes back to the
+// live list; a nested cursor leaves the type's cursors. The exception itself passes on unchanged.
+struct WalkGuard {
+    EventDispatcher::TypeEntry& entry;
+    DispatchIterator* cursor;
+    ~WalkGuard() {
+        cursor->stop();
+        auto& cs = entry.iterators;
+        if (!cs.empty() && cs[0].get() == cursor) {
+            cursor->reset(&entry.list);
+        } else {
+            for (size_t i = cs.size(); i-- > 1;) {
+                if (cs[i].get() == cursor) {
+                    cs.erase(cs.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+            }
+        }
+        bool walking = false;
+        for (const auto& c : cs) walking = walking || c->active;
+        if (!walking && !entry.removed.empty()) entry.removed.clear();
+    }
+};
+
+}  // namespace
+
+bool EventDispatcher::dispatchEvent_(Event& event) {
+    TypeEntry* found = find_(event.type);
+    if (!found) return true;
+    rt::Ref<TypeEntry> entry(found);  // a listener may remove the type's last listener meanwhile
+    if (!event.target.identity_() || (event.target.identity_() != weakBlock_() && event.target.expired())) {
+        if (targetDispatcher_.identity_()) event.target = targetDispatcher_;
+        else event.target = rt::WeakRef<rt::Object>(this);
+    }
+    pointAt(event.currentTarget, this);
+    const bool capture = event.eventPhase == 1;
+
+    rt::Ref<DispatchIterator> nested;
+    DispatchIterator* cursor = entry->iterators[0].get();
+    if (cursor->active) {  // a dispatch of this type on this object is running further out
+        nested = rt::make<DispatchIterator>(&entry->list);
+        entry->iterators.push_back(nested);
+        cursor = nested.get();
+    }
+    WalkGuard guard{*entry, cursor};
+    cursor->start();
+    while (cursor->hasNext()) {
+        // No reference is taken: a listener removed meanwhile waits in entry->removed. A bound
+        // listener whose object is gone does nothing when called.
+        Listener* l = cursor->nextListener_();
+        if (!l || l->useCapture != capture) continue;
+        l->callback(event);
+        if (event.isCanceledNow_) break;
+    }
+    return !event.isDefaultPrevented();
+}
+
+rt::String EventDispatcher::toString() const {
+    const rt::ClassInfo* cls = classInfo_();
+    std::string name;
+    if (cls) {
+        name = cls->shortName().str();
+    } else {  // a class that registered no name: its C++ name
+        int status = 0;
+        char* d = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
+        name = d ? d : typeid(*this).name();
+        std::free(d);
+        size_t sep = name.rfind("::");
+        if (sep != std::string::npos) name.erase(0, sep + 2);
+    }
+    return rt::String(std::string_view("[object " + name + "]"));
+}
+
+void EventDispatcher::registerClass() {
+    using namespace _internal;
+    rt::ClassBuilder<IEventDispatcher>("kite.events.IEventDispatcher").interface();
+    rt::ClassBuilder<EventDispatcher> b("kite.events.EventDispatcher");
+    b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
+            return rt::make<EventDispatcher>(dynamic_cast<IEventDispatcher*>(arg(a, 0).asObject()));
+        })
+        .method("removeAllListeners_", &EventDispatcher::removeAllListeners_);
+    b.method("hasEventListener", &EventDispatcher::hasEventListener);
+    b.method("willTrigger", &EventDispatcher::willTrigger);
+    b.method("toString", &EventDispatcher::toString);
+    // Listeners are typed callbacks, registered from code; dispatch is reachable by name.
+    b.info().methods.push_back(rt::MethodInfo{rt::String("dispatchEvent"), [](rt::Object& o, rt::Args a) {
+        rt::Ref<Event> e = arg(a, 0).as<Event>();
+        return rt::Dynamic(e ? static_cast<EventDispatcher&>(o).dispatchEvent(*e) : true);
+    }});
+    _EventDispatcher::Listener::registerClass();
+    _EventDispatcher::DispatchIterator::registerClass();
+}
+
+}  // namespace kite::events

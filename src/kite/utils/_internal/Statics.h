@@ -1,0 +1,13 @@
+#pragma once
+// Registers static functions by name on a class table that has no builder at hand (include only in .cpp
+// files).
+#include "runtime/ClassBuilder.h"
+
+namespace kite::utils::_internal {
+
+template <class R, class... P>
+void addStatic(rt::ClassInfo& info, std::string_view name, R (*fn)(P...)) {
+    rt::addStaticFunction(info, name, [fn](rt::Args a) { return rt::detail::invokeWith<R, P...>(fn, a); });
+}
+
+}  // namespace kite::utils::_internal
