@@ -1,6 +1,5 @@
 #include "plat/Classes.h"
 
-#include "plat/graphics/Image.h"
 #include "plat/math/ColorMatrix.h"
 #include "plat/math/Matrix3.h"
 #include "plat/math/Matrix4.h"
@@ -14,7 +13,6 @@ namespace plat {
 
 void registerClasses() {
     utils::Log::registerClass();
-    graphics::Image::registerClass();
     math::Vector2::registerClass();
     math::Vector4::registerClass();
     math::Rectangle::registerClass();
