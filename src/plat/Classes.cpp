@@ -7,6 +7,7 @@
 #include "plat/math/Rectangle.h"
 #include "plat/math/Vector2.h"
 #include "plat/math/Vector4.h"
+#include "plat/text/Font.h"
 #include "plat/utils/Log.h"
 
 namespace plat {
@@ -20,6 +21,8 @@ void registerClasses() {
     math::Matrix4::registerClass();
     math::ColorMatrix::registerClass();
     math::registerColorClasses();
+    text::Font::registerClass();
+    text::GlyphMetrics::registerClass();
 }
 
 }  // namespace plat
