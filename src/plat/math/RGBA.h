@@ -4,7 +4,6 @@
 // goes through the shared tables alpha16_ (i × 65536 / 255 rounded up) and clamp_ (0–254, then 255 up
 // to index 510). The scratch values a16 and unmult are per thread, so decodes on workers do not race.
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -129,16 +128,18 @@ public:
     void unmultiplyAlpha() {
         uint32_t a = value & 255;
         if (a == 0 || a == 255) return;
-        unmult = 255.0 / a;
-        channels(unmul(get_r()), unmul(get_g()), unmul(get_b()));
+        const double k = 255.0 / a;
+        unmult = k;
+        channels(unmul(get_r(), k), unmul(get_g(), k), unmul(get_b(), k));
     }
 
     static constexpr RGBA fromARGB_(uint32_t v) { return RGBA((v << 8) | (v >> 24)); }
     static constexpr RGBA fromBGRA_(uint32_t v) { return RGBA(detail::bswap(v >> 8) | (v & 255)); }
 
 private:
-    static uint32_t unmul(int32_t c) {
-        auto i = static_cast<uint32_t>(std::floor(c * unmult + 0.5));
+    // The product is not negative, so truncation is the floor.
+    static uint32_t unmul(int32_t c, double k) {
+        auto i = static_cast<uint32_t>(c * k + 0.5);
         return clamp_[i > 510 ? 510 : i];
     }
 };
@@ -151,17 +152,18 @@ public:
     void unmultiplyAlpha() {
         uint32_t a = value >> 24;
         if (a == 0 || a == 255) return;
-        unmult = 255.0 / a;
-        channels(unmul(get_r()), unmul(get_g()), unmul(get_b()));
+        const double k = 255.0 / a;
+        unmult = k;
+        channels(unmul(get_r(), k), unmul(get_g(), k), unmul(get_b(), k));
     }
 
     static constexpr ARGB fromRGBA_(uint32_t v) { return ARGB((v << 24) | (v >> 8)); }
     static constexpr ARGB fromBGRA_(uint32_t v) { return ARGB(detail::bswap(v)); }
 
 private:
-    static uint32_t unmul(int32_t c) {
-        double v = std::floor(c * unmult);
-        return v > 255 ? 255 : static_cast<uint32_t>(v);
+    static uint32_t unmul(int32_t c, double k) {
+        auto v = static_cast<uint32_t>(c * k);  // not negative: truncation is the floor
+        return v > 255 ? 255 : v;
     }
 };
 
@@ -173,17 +175,18 @@ public:
     void unmultiplyAlpha() {
         uint32_t a = value & 255;
         if (a == 0 || a == 255) return;
-        unmult = 255.0 / a;
-        channels(unmul(get_r()), unmul(get_g()), unmul(get_b()));
+        const double k = 255.0 / a;
+        unmult = k;
+        channels(unmul(get_r(), k), unmul(get_g(), k), unmul(get_b(), k));
     }
 
     static constexpr BGRA fromARGB_(uint32_t v) { return BGRA(detail::bswap(v)); }
     static constexpr BGRA fromRGBA_(uint32_t v) { return BGRA(detail::bswap(v >> 8) | (v & 255)); }
 
 private:
-    static uint32_t unmul(int32_t c) {
-        double v = std::floor(c * unmult);
-        return v > 255 ? 255 : static_cast<uint32_t>(v);
+    static uint32_t unmul(int32_t c, double k) {
+        auto v = static_cast<uint32_t>(c * k);  // not negative: truncation is the floor
+        return v > 255 ? 255 : v;
     }
 };
 
