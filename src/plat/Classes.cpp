@@ -1,5 +1,6 @@
 #include "plat/Classes.h"
 
+#include "plat/graphics/Image.h"
 #include "plat/math/ColorMatrix.h"
 #include "plat/math/Matrix3.h"
 #include "plat/math/Matrix4.h"
@@ -14,6 +15,7 @@ namespace plat {
 
 void registerClasses() {
     utils::Log::registerClass();
+    graphics::Image::registerClass();
     math::Vector2::registerClass();
     math::Vector4::registerClass();
     math::Rectangle::registerClass();
