@@ -5,6 +5,7 @@
 #include "plat/_internal/graphics/ImageDataView.h"
 #include "plat/_internal/graphics/NativeSwitch.h"
 #include "runtime/ClassBuilder.h"
+#include "runtime/Function.h"
 
 namespace plat::_internal::format {
 
@@ -30,6 +31,15 @@ rt::Ref<Image> JPEG::decodeFile(const rt::String& path, bool decodeData) {
     return imageFromDecoded(native::plat_jpeg_decode_file(path.str(), decodeData));
 }
 
-void JPEG::registerClass() { rt::ClassBuilder<JPEG>("plat._internal.format.JPEG"); }
+void JPEG::registerClass() {
+    rt::ClassBuilder<JPEG> b("plat._internal.format.JPEG");
+    // By name: decodeFile(path, decodeData = true).
+    auto decodeFile = rt::make<rt::Function>([](rt::Args a) {
+        const rt::String path = a.empty() ? rt::String() : a[0].toString();
+        const bool decodeData = a.size() < 2 || a[1].isNull() || a[1].toBool();
+        return rt::Dynamic(JPEG::decodeFile(a.empty() || a[0].isNull() ? rt::String() : path, decodeData));
+    });
+    b.info().statics.push_back(rt::StaticInfo{rt::String("decodeFile"), [decodeFile] { return rt::Dynamic(decodeFile); }, {}});
+}
 
 }  // namespace plat::_internal::format
