@@ -201,7 +201,10 @@ void Matrix3::registerClass() {
         .method("invert", &Matrix3::invert)
         .method("rotate", &Matrix3::rotate)
         .method("scale", &Matrix3::scale)
-        .method("setRotation", &Matrix3::setRotation)
+        .methodFn("setRotation", [](Matrix3& m, rt::Args x) {
+            m.setRotation(argNumber(x, 0, 0), argNumber(x, 1, 1));
+            return rt::Dynamic();
+        })
         .method("setTo", &Matrix3::setTo)
         .method("to3DString", &Matrix3::to3DString)
         .method("toString", &Matrix3::toString)

@@ -4,6 +4,7 @@
 // goes through the shared tables alpha16_ (i × 65536 / 255 rounded up) and clamp_ (0–254, then 255 up
 // to index 510). The scratch values a16 and unmult are per thread, so decodes on workers do not race.
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -119,6 +120,9 @@ class BGRA;
 class RGBA : public detail::Packed<RGBA, 24, 16, 8, 0> {
 public:
     using Packed::Packed;
+    // A colour in another order converts to this one.
+    constexpr RGBA(const ARGB& c);
+    constexpr RGBA(const BGRA& c);
 
     static constexpr std::array<uint32_t, 256> alpha16_ = detail::makeAlpha16();
     static constexpr std::array<uint8_t, 511> clamp_ = detail::makeClamp();
@@ -147,6 +151,8 @@ private:
 class ARGB : public detail::Packed<ARGB, 16, 8, 0, 24> {
 public:
     using Packed::Packed;
+    constexpr ARGB(const RGBA& c);
+    constexpr ARGB(const BGRA& c);
 
     // Truncates c × 255 / alpha; a channel above its alpha gives 255.
     void unmultiplyAlpha() {
@@ -170,6 +176,8 @@ private:
 class BGRA : public detail::Packed<BGRA, 8, 16, 24, 0> {
 public:
     using Packed::Packed;
+    constexpr BGRA(const RGBA& c);
+    constexpr BGRA(const ARGB& c);
 
     // Truncates c × 255 / alpha; a channel above its alpha gives 255.
     void unmultiplyAlpha() {
@@ -189,6 +197,13 @@ private:
         return v > 255 ? 255 : v;
     }
 };
+
+constexpr RGBA::RGBA(const ARGB& c) : Packed(fromARGB_(c.value)) {}
+constexpr RGBA::RGBA(const BGRA& c) : Packed(fromBGRA_(c.value)) {}
+constexpr ARGB::ARGB(const RGBA& c) : Packed(fromRGBA_(c.value)) {}
+constexpr ARGB::ARGB(const BGRA& c) : Packed(fromBGRA_(c.value)) {}
+constexpr BGRA::BGRA(const RGBA& c) : Packed(fromRGBA_(c.value)) {}
+constexpr BGRA::BGRA(const ARGB& c) : Packed(fromARGB_(c.value)) {}
 
 // Alpha 0 clears the colour, 255 leaves it; otherwise each colour channel becomes c × alpha16_[a] >> 16.
 template <class Self, int R, int G, int B, int A>

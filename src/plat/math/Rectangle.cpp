@@ -79,7 +79,8 @@ void Rectangle::registerClass() {
         .method("offsetVector", &Rectangle::offsetVector)
         .method("intersects", &Rectangle::intersects)
         .method("intersection", &Rectangle::intersection)
-        .method("union", &Rectangle::union_);
+        .method("union", &Rectangle::union_)
+        .methodFn("__toclassicRectangle", [](Rectangle&, rt::Args) { return rt::Dynamic(); });
 }
 
 }  // namespace plat::math

@@ -106,9 +106,15 @@ void Vector4::registerClass() {
         .staticMethod("distance", &Vector4::distance)
         .staticMethod("distanceSquared", &Vector4::distanceSquared);
     rt::ClassInfo& info = rt::Registry::addClass("plat.math.Vector4", typeid(Boxed<Vector4>), nullptr);
-    for (auto [name, fn] : {std::pair{"X_AXIS", &Vector4::get_X_AXIS}, std::pair{"Y_AXIS", &Vector4::get_Y_AXIS},
-                            std::pair{"Z_AXIS", &Vector4::get_Z_AXIS}})
-        info.statics.push_back(rt::StaticInfo{rt::String(name), [fn] { return _internal::result(fn()); }, {}});
+    struct Axis {
+        const char* name;
+        Vector4 (*get)();
+    };
+    for (const Axis& axis : {Axis{"X_AXIS", &Vector4::get_X_AXIS}, Axis{"Y_AXIS", &Vector4::get_Y_AXIS},
+                             Axis{"Z_AXIS", &Vector4::get_Z_AXIS}}) {
+        Vector4 (*get)() = axis.get;
+        info.statics.push_back(rt::StaticInfo{rt::String(axis.name), [get] { return _internal::result(get()); }, {}});
+    }
 }
 
 }  // namespace plat::math

@@ -81,6 +81,13 @@ TEST(ColorTest, Conversions) {
     EXPECT_EQ(ARGB::fromRGBA_(0x11223380u).value, 0x80112233u);
     EXPECT_EQ(ARGB::fromBGRA_(0x33221180u).value, 0x80112233u);
     EXPECT_EQ(BGRA::fromRGBA_(0x11223380u).value, 0x33221180u);
+    // Given where another order is expected, a colour converts.
+    RGBA asRgba = argb;
+    BGRA asBgra = asRgba;
+    ARGB back = asBgra;
+    EXPECT_EQ(asRgba.value, 0x11223380u);
+    EXPECT_EQ(asBgra.value, 0x33221180u);
+    EXPECT_EQ(back.value, 0x80112233u);
 }
 
 TEST(ColorTest, ChannelSetters) {

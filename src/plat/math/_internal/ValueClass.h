@@ -144,6 +144,15 @@ public:
         return *this;
     }
 
+    // A method written against the dynamic arguments, for defaults other than zero.
+    template <class F>
+    ValueClass& methodFn(std::string_view name, F body) {
+        info_.methods.push_back(rt::MethodInfo{rt::String(name), [body](rt::Object& o, rt::Args a) {
+            return rt::Dynamic(body(box(o), a));
+        }});
+        return *this;
+    }
+
     template <class R, class... P>
     ValueClass& staticMethod(std::string_view name, R (*fn)(P...)) {
         auto f = rt::make<rt::Function>([fn](rt::Args a) { return callWith<R, P...>(fn, a, std::index_sequence_for<P...>{}); });
