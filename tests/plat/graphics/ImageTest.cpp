@@ -147,6 +147,22 @@ TEST(ImageDecodeTest, BadInputGivesNull) {
     const uint8_t gif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0};
     EXPECT_FALSE(Image::fromBytes(std::span<const uint8_t>(gif)));
 
+    // A real PNG through Base64 decodes.
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string base64;
+    const auto& png = good->vector();
+    for (size_t i = 0; i < png.size(); i += 3) {
+        const size_t rem = png.size() - i;
+        const uint32_t v = (uint32_t(png[i]) << 16) | (rem > 1 ? png[i + 1] << 8 : 0) | (rem > 2 ? png[i + 2] : 0);
+        base64 += alphabet[(v >> 18) & 63];
+        base64 += alphabet[(v >> 12) & 63];
+        base64 += rem > 1 ? alphabet[(v >> 6) & 63] : '=';
+        base64 += rem > 2 ? alphabet[v & 63] : '=';
+    }
+    auto decoded = Image::fromBase64(rt::String(base64), "image/png");
+    ASSERT_TRUE(decoded && decoded->buffer);
+    EXPECT_EQ(decoded->width, 4);
+
     auto b64 = Image::fromBase64("bm90IGFuIGltYWdl", "image/png");
     ASSERT_TRUE(b64);
     EXPECT_FALSE(b64->buffer);

@@ -90,8 +90,7 @@ void ImageDataUtil::floodFill(Image& image, int32_t x, int32_t y, int32_t color,
             if (nx < 0 || ny < 0 || nx >= w || ny >= image.height) continue;
             const size_t k = static_cast<size_t>(ny) * w + nx;
             if (taken[k]) continue;
-            RGBA n = px::read(d, pos(nx, ny), buffer);
-            if (!buffer.transparent) n.set_a(255);
+            const RGBA n = px::read(d, pos(nx, ny), buffer);
             if (n.value != hit.value) continue;
             taken[k] = true;
             std::memcpy(d + pos(nx, ny), bytes, 4);
