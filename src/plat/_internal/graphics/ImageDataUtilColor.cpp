@@ -272,10 +272,11 @@ void ImageDataUtil::resizeBuffer(Image& image, int32_t newWidth, int32_t newHeig
 
 rt::Ref<ByteStore> ImageDataUtil::getPixels(Image& image, Rectangle& rect, PixelFormat format) {
     if (!image.buffer || !image.buffer->data) return nullptr;
-    // The count comes from the rectangle as given; beyond the largest image it is cut to what can exist.
+    // The count comes from the rectangle as given, cut to the image's pixel count: the bytes past the
+    // pixels that exist are zero, and a huge rectangle must not allocate without bound.
     const double area = rect.width * rect.height;
     int64_t n = std::isfinite(area) && area > 0 ? static_cast<int64_t>(std::min(area, 9e15)) : 0;
-    if (n > MAX_PIXELS) n = MAX_PIXELS;
+    n = std::min(n, std::max<int64_t>(0, int64_t{image.width} * std::max(image.height, 0)));
     auto out = rt::make<ByteStore>(static_cast<size_t>(n) * 4);
     if (!ImageDataView::windowInside(image)) return out;
     ImageDataView view(&image, &rect);
