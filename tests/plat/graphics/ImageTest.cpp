@@ -13,7 +13,10 @@
 #include "plat/_internal/format/PNG.h"
 #include "plat/_internal/graphics/NativeSwitch.h"
 #include "plat/graphics/Image.h"
+#include "runtime/Reflect.h"
+#include "runtime/Registry.h"
 #include "runtime/Thrown.h"
+#include "runtime/Type.h"
 
 namespace plat::graphics {
 namespace {
@@ -292,6 +295,30 @@ TEST(ImageEncodeTest, PngEncodesTheImagesOwnWindowAndHonoursTheSwitch) {
     EXPECT_FALSE(window->encode(ImageFileFormat::JPEG));
     EXPECT_TRUE(window->encode(ImageFileFormat::BMP));
     plat::_internal::graphics::NativeSwitch::enabled = true;
+}
+
+}  // namespace
+}  // namespace plat::graphics
+
+namespace plat::graphics {
+namespace {
+
+TEST(ImageReflectionTest, ClassesAndEnumerationsByName) {
+    Image::registerClass();
+    rt::Dynamic args[] = {rt::Dynamic(), 0, 0, 3, 2};
+    auto made = rt::cast<Image>(rt::Type::createInstance("plat.graphics.Image", args));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(rt::Reflect::field(rt::Dynamic(made), "width").toInt(), 3);
+    EXPECT_EQ(rt::Reflect::field(rt::Dynamic(made->buffer), "stride").toInt(), 12);
+    EXPECT_EQ(rt::Type::resolveEnum("plat.graphics.ImageType")->value("DATA").index, 1);
+    EXPECT_EQ(rt::Type::resolveEnum("plat.graphics.ImageChannel")->value("ALPHA").index, 3);
+    EXPECT_EQ(rt::Type::resolveEnum("plat.graphics.ImageFileFormat")->value("PNG").index, 2);
+    rt::Dynamic png(const_cast<rt::ClassInfo*>(rt::Type::resolveClass("plat._internal.format.PNG")));
+    rt::Dynamic decodeFile = rt::Reflect::field(png, "decodeFile");
+    ASSERT_FALSE(decodeFile.isNull());
+    rt::Dynamic path[] = {rt::Dynamic(rt::String("/nonexistent.png"))};
+    EXPECT_TRUE(rt::Reflect::callMethod(decodeFile, path).isNull());
+    rt::Registry::reset();
 }
 
 }  // namespace
