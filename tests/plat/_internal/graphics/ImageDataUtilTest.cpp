@@ -253,6 +253,62 @@ TEST(ImageDataUtilTest, CopyChannelAndMerge) {
     }
 }
 
+TEST(ImageFrontEndTest, ClippingAndGuards) {
+    // clipRect_: inside stays the same object; overhangs are cut; outside is null.
+    auto image = makeImage(10, 10);
+    Rectangle inside(2, 3, 4, 5), right(8, 0, 4, 1), outside(10, 0, 5, 5);
+    EXPECT_EQ(image->clipRect_(&inside), &inside);
+    EXPECT_TRUE(inside.x == 2 && inside.y == 3 && inside.width == 4 && inside.height == 5);
+    ASSERT_EQ(image->clipRect_(&right), &right);
+    EXPECT_EQ(right.width, 2);
+    EXPECT_EQ(image->clipRect_(&outside), nullptr);
+    outside = Rectangle(10, 0, 5, 5);
+    image->fillRect(&outside, -1);
+    EXPECT_EQ(image->version, 0);
+
+    // A negative destination point copies from further into the source.
+    std::vector<uint8_t> bytes;
+    for (int x = 0; x < 5; ++x) bytes.insert(bytes.end(), {uint8_t(x), 0, 0, 255});
+    auto src = makeImage(5, 1, bytes);
+    auto dst = makeImage(5, 1);
+    Rectangle r(0, 0, 5, 1);
+    Vector2 p(-3, 0);
+    dst->copyPixels(src.get(), &r, &p);
+    EXPECT_EQ(pixelAt(*dst, 0, 0), std::vector<uint8_t>({3, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(*dst, 2, 0), std::vector<uint8_t>({0, 0, 0, 0}));
+
+    // A threshold that passes nothing leaves version alone, even when it copies the source.
+    r = Rectangle(0, 0, 5, 1);
+    p = Vector2(0, 0);
+    const int version = dst->version;
+    EXPECT_EQ(dst->threshold(src.get(), &r, &p, "==", 0x12345678, 0, -1, true), 0);
+    EXPECT_EQ(dst->version, version);
+    EXPECT_EQ(dst->threshold(src.get(), nullptr, &p, "==", 0), 0);
+
+    // Setting the current format or a power-of-two size changes nothing.
+    auto pow2 = makeImage(64, 32);
+    pow2->set_format(PixelFormat::RGBA32);
+    pow2->set_powerOfTwo(true);
+    EXPECT_EQ(pow2->version, 0);
+    EXPECT_EQ(pow2->buffer->width, 64);
+
+    // Without a buffer every front end is a no-op.
+    auto none = rt::make<Image>();
+    Rectangle any(0, 0, 1, 1);
+    none->fillRect(&any, -1);
+    EXPECT_EQ(none->getPixel32(0, 0), 0);
+    EXPECT_FALSE(none->getPixels(&any));
+    EXPECT_FALSE(none->getColorBoundsRect(-1, 0));
+}
+
+TEST(ImageFrontEndTest, ColorBoundsOnTransparentImagesWithFindColorFalse) {
+    auto image = makeImage(4, 3, flat(12, {1, 2, 3, 4}));
+    auto nothing = image->getColorBoundsRect(0, 0, false);
+    EXPECT_TRUE(nothing->x == 0 && nothing->y == 0 && nothing->width == 0 && nothing->height == 0);
+    auto all = image->getColorBoundsRect(0, 5, false);
+    EXPECT_TRUE(all->x == 0 && all->y == 0 && all->width == 4 && all->height == 3);
+}
+
 // --- colour transforms, fills and pixel tests ---
 
 TEST(ImageDataUtilTest, FillRectClipsAndConverts) {
