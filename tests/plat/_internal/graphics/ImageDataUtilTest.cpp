@@ -498,6 +498,9 @@ TEST(ImageDataUtilTest, BoxesAndBoxPasses) {
 }
 
 TEST(ImageDataUtilTest, StackBlurRowsAndFlatImages) {
+    const std::pair<int, int> mul[] = {{0, 1}, {1, 171}, {2, 205}, {3, 293}, {4, 57}, {5, 373}, {255, 257}, {256, 1}};
+    for (auto [r, m] : mul) EXPECT_EQ(StackBlur::MUL_TABLE[r], m) << r;
+
     auto row = makeImage(5, 1, {0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255});
     Rectangle r(0, 0, 5, 1);
     Vector2 p(0, 0);
