@@ -5,6 +5,7 @@
 #include <span>
 
 #include "plat/text/Font.h"
+#include "runtime/Anon.h"
 #include "runtime/Thrown.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

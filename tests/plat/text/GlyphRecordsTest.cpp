@@ -96,6 +96,11 @@ TEST(GlyphRecordsTest, BadRecordsRaiseBeforeCopying) {
         std::vector<uint8_t> single(bytes.begin() + 4, bytes.end());
         EXPECT_EQ(thrownBy([&] { readGlyphRecord(single); }), "OutsideBounds");
     }
+    // An empty glyph that claims a width no record of this length could hold (it would need a 2^26-wide atlas).
+    std::vector<uint8_t> wideEmpty = record({{0, 0}});
+    wideEmpty[9] = 0x05;
+    wideEmpty[11] = 0x02;
+    EXPECT_EQ(thrownBy([&] { packGlyphRecords(wideEmpty); }), "OutsideBounds");
     // More entries counted than present.
     EXPECT_EQ(thrownBy([&] { packGlyphRecords(record({{2, 2}}, 1000000)); }), "OutsideBounds");
     EXPECT_FALSE(packGlyphRecords({}));

@@ -28,7 +28,9 @@ std::vector<Entry> entriesOf(std::span<const uint8_t> bytes, int32_t count) {
         // otherwise make up empty glyphs without end.
         if (pos >= size) outsideBounds();
         int32_t w = readRecordInt(bytes, pos + 4), h = readRecordInt(bytes, pos + 8);
-        if (w < 0 || h < 0) outsideBounds();
+        // A size past the record's own length cannot be backed by its pixels, even when the other size is
+        // 0; without this a zero-height glyph could claim any width and blow the atlas up.
+        if (w < 0 || h < 0 || w > size || h > size) outsideBounds();
         int64_t end = pos + kHeader + static_cast<int64_t>(w) * h;
         if (end > size) outsideBounds();
         entries.push_back({pos, w, h});

@@ -47,7 +47,8 @@ int32_t readRecordInt(std::span<const uint8_t> bytes, int64_t offset);
 std::optional<RenderedGlyph> readGlyphRecord(std::span<const uint8_t> bytes);
 
 // Null for an empty record; an empty atlas for a count of 0 or less. Every entry is checked before the
-// first copy: a negative size, or an entry that runs past the end of the bytes, throws "OutsideBounds".
+// first copy: a negative size, a width or height beyond the record's length (even of an empty glyph), or
+// an entry that runs past the end of the bytes, throws "OutsideBounds".
 std::optional<GlyphAtlas> packGlyphRecords(std::span<const uint8_t> bytes);
 
 }  // namespace plat::text::_internal
