@@ -1,6 +1,15 @@
 #include "plat/Classes.h"
 
 #include "plat/utils/BytesClasses.h"
+#include "plat/graphics/Image.h"
+#include "plat/math/ColorMatrix.h"
+#include "plat/math/Matrix3.h"
+#include "plat/math/Matrix4.h"
+#include "plat/math/RGBA.h"
+#include "plat/math/Rectangle.h"
+#include "plat/math/Vector2.h"
+#include "plat/math/Vector4.h"
+#include "plat/text/Font.h"
 #include "plat/utils/Log.h"
 
 namespace plat {
@@ -8,6 +17,16 @@ namespace plat {
 void registerClasses() {
     utils::Log::registerClass();
     utils::registerBytesClasses();
+    graphics::Image::registerClass();
+    math::Vector2::registerClass();
+    math::Vector4::registerClass();
+    math::Rectangle::registerClass();
+    math::Matrix3::registerClass();
+    math::Matrix4::registerClass();
+    math::ColorMatrix::registerClass();
+    math::registerColorClasses();
+    text::Font::registerClass();
+    text::GlyphMetrics::registerClass();
 }
 
 }  // namespace plat

@@ -1,0 +1,37 @@
+// Any bytes through every image reader: decoding never crashes or takes more than the size limits allow,
+// and what decodes holds exactly width × height pixels.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "plat/_internal/format/JPEG.h"
+#include "plat/_internal/format/PNG.h"
+#include "plat/graphics/Image.h"
+
+namespace {
+
+void check(const rt::Ref<plat::graphics::Image>& image) {
+    if (!image) return;
+    if (!image->buffer || !image->buffer->data) std::abort();
+    const auto expected = static_cast<size_t>(image->width) * image->height * 4;
+    if (image->buffer->data->length() != expected && image->buffer->data->length() != 0) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::span<const uint8_t> bytes(data, size);
+    using plat::_internal::format::JPEG;
+    using plat::_internal::format::PNG;
+    check(plat::graphics::Image::fromBytes(bytes));
+    check(PNG::decodeBytes(bytes));
+    check(PNG::decodeBytes(bytes, false));
+    check(JPEG::decodeBytes(bytes));
+    std::string text(reinterpret_cast<const char*>(data), size);
+    auto fromText = plat::graphics::Image::fromBase64(rt::String(text), "image/png");
+    if (!fromText) std::abort();
+    check(fromText->buffer ? fromText : nullptr);
+    return 0;
+}

@@ -1,0 +1,91 @@
+// Pixel operations on fuzzed sizes, offsets, rectangles and points over windowed (and inconsistent)
+// buffers: under ASan and UBSan nothing may read or write outside the pixel data.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "plat/_internal/graphics/ImageDataUtil.h"
+#include "plat/_internal/graphics/StackBlur.h"
+#include "plat/graphics/Image.h"
+#include "plat/math/ColorMatrix.h"
+
+namespace {
+
+using plat::graphics::Image;
+using plat::graphics::ImageBuffer;
+using plat::math::Rectangle;
+using plat::math::Vector2;
+using plat::_internal::graphics::ImageDataUtil;
+
+struct Reader {
+    const uint8_t* p;
+    size_t n;
+    uint8_t byte() { return n ? (--n, *p++) : 0; }
+    int32_t small() { return static_cast<int8_t>(byte()); }
+    double number() {
+        switch (byte() % 8) {
+            case 0: return 0.0 / 0.0;
+            case 1: return 1e300;
+            case 2: return -1e300;
+            default: return small() + (byte() % 4) * 0.25;
+        }
+    }
+    Rectangle rect() { return Rectangle(number(), number(), number(), number()); }
+    Vector2 point() { return Vector2(number(), number()); }
+};
+
+rt::Ref<Image> image(Reader& r) {
+    const int bw = r.byte() % 24, bh = r.byte() % 24;
+    // Data that may be shorter than the buffer claims, and windows that may leave it.
+    const size_t len = (r.byte() % 4 == 0) ? r.byte() * 4u : size_t(bw) * bh * 4;
+    auto data = rt::make<ImageBuffer::Data>(len);
+    for (size_t i = 0; i < len; ++i) data->data()[i] = static_cast<uint8_t>(i * 31);
+    auto buffer = rt::make<ImageBuffer>(data, bw, bh, r.byte() % 8 == 0 ? 8 : 32,
+                                        static_cast<plat::graphics::PixelFormat>(r.byte() % 3));
+    buffer->premultiplied = r.byte() & 1;
+    buffer->transparent = r.byte() & 1;
+    return rt::make<Image>(buffer, r.small() % 6, r.small() % 6, r.small(), r.small());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Reader r{data, size};
+    auto a = image(r);
+    auto b = image(r);
+    for (int step = 0; step < 6 && r.n; ++step) {
+        Rectangle rect = r.rect();
+        Vector2 point = r.point();
+        const int32_t color = static_cast<int32_t>(r.byte() * 0x01010101u);
+        switch (r.byte() % 16) {
+            case 0: a->copyPixels(b.get(), &rect, &point, r.byte() & 1 ? a.get() : nullptr, nullptr, r.byte() & 1); break;
+            case 1: a->fillRect(&rect, color); break;
+            case 2: a->floodFill(r.small(), r.small(), color); break;
+            case 3: a->getPixels(&rect); break;
+            case 4: {
+                std::vector<uint8_t> bytes(r.byte());
+                a->setPixels(&rect, bytes, r.small());
+                break;
+            }
+            case 5: a->threshold(b.get(), &rect, &point, ">=", color, 0, -1, r.byte() & 1); break;
+            case 6: a->getColorBoundsRect(-1, color); break;
+            case 7: if (a->buffer) ImageDataUtil::resize(*a, r.byte() % 20, r.byte() % 20); break;
+            case 8: ImageDataUtil::gaussianBlur(*a, *b, rect, point, r.number(), r.number(), r.small()); break;
+            case 9: ImageDataUtil::displaceMap(*a, *b, *a, point, {0.1, 0.2, 0, 0}, {0.3, -0.1, 0, 0}, r.byte() & 1); break;
+            case 10: a->merge(b.get(), &rect, &point, r.small(), r.small(), 300, -5); break;
+            case 11: a->copyChannel(b.get(), &rect, &point, plat::graphics::ImageChannel::RED,
+                                    plat::graphics::ImageChannel::ALPHA); break;
+            case 12: {
+                plat::math::ColorMatrix m;
+                a->colorTransform(&rect, m);
+                break;
+            }
+            case 13: a->setPixel32(r.small(), r.small(), color); a->getPixel32(r.small(), r.small()); break;
+            case 14: a->set_premultiplied(r.byte() & 1); a->set_format(static_cast<plat::graphics::PixelFormat>(r.byte() % 3)); break;
+            default: a->scroll(r.small(), r.small()); break;
+        }
+        std::swap(a, b);
+    }
+    return 0;
+}

@@ -1,0 +1,246 @@
+#include "plat/_internal/backend/native/ImageCodec.h"
+
+#include <climits>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include <png.h>
+// jpeglib.h needs FILE and size_t declared before it.
+#include <jpeglib.h>
+
+namespace plat::_internal::backend::native {
+
+namespace {
+
+constexpr int64_t kMaxSide = 16384;
+constexpr int64_t kMaxPixels = int64_t{1} << 26;
+
+bool sizeAllowed(int64_t w, int64_t h) {
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+}
+
+bool hasPngSignature(std::span<const uint8_t> b) {
+    static constexpr uint8_t sig[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+    return b.size() >= 8 && std::memcmp(b.data(), sig, 8) == 0;
+}
+
+bool hasJpegSignature(std::span<const uint8_t> b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+
+// --- PNG ---
+
+struct PngImage {
+    png_image image;
+    PngImage() {
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+    }
+    ~PngImage() { png_image_free(&image); }
+    PngImage(const PngImage&) = delete;
+    PngImage& operator=(const PngImage&) = delete;
+};
+
+// --- JPEG ---
+// libjpeg reports a fatal error through error_exit, which must not return. It long-jumps back into the
+// function that called the library; those functions hold only trivially destructible locals, so no C++
+// destructor is skipped.
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+void jpegErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
+void jpegSilent(j_common_ptr) {}
+void jpegSilentLevel(j_common_ptr, int) {}
+
+void jpegInitError(JpegError& err) {
+    jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.output_message = jpegSilent;
+    err.mgr.emit_message = jpegSilentLevel;
+}
+
+// Reads the header; false on a library error.
+bool jpegReadHeader(jpeg_decompress_struct* cinfo, JpegError* err, const uint8_t* data, size_t size) {
+    if (setjmp(err->jump)) return false;
+    jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
+    cinfo->out_color_space = JCS_EXT_RGBA;
+    return true;
+}
+
+// Decodes all scanlines into `out` (width × height × 4 bytes); false on a library error.
+bool jpegReadPixels(jpeg_decompress_struct* cinfo, JpegError* err, uint8_t* out) {
+    if (setjmp(err->jump)) return false;
+    jpeg_start_decompress(cinfo);
+    if (cinfo->output_components != 4) return false;
+    const size_t rowBytes = static_cast<size_t>(cinfo->output_width) * 4;
+    while (cinfo->output_scanline < cinfo->output_height) {
+        JSAMPROW row = out + static_cast<size_t>(cinfo->output_scanline) * rowBytes;
+        if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return false;
+    }
+    jpeg_finish_decompress(cinfo);
+    return true;
+}
+
+void jpegDestroy(jpeg_decompress_struct* cinfo, JpegError* err) {
+    if (setjmp(err->jump)) return;
+    jpeg_destroy_decompress(cinfo);
+}
+
+struct JpegOut {
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    ~JpegOut() { std::free(buffer); }
+};
+
+bool jpegCompress(jpeg_compress_struct* cinfo, JpegError* err, JpegOut* out, const uint8_t* pixels, int32_t w,
+                  int32_t h, int64_t stride, int quality, uint8_t* rowBuffer) {
+    if (setjmp(err->jump)) return false;
+    jpeg_mem_dest(cinfo, &out->buffer, &out->size);
+    cinfo->image_width = static_cast<JDIMENSION>(w);
+    cinfo->image_height = static_cast<JDIMENSION>(h);
+    cinfo->input_components = 3;
+    cinfo->in_color_space = JCS_RGB;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, quality, TRUE);
+    jpeg_start_compress(cinfo, TRUE);
+    while (cinfo->next_scanline < cinfo->image_height) {
+        const uint8_t* src = pixels + static_cast<int64_t>(cinfo->next_scanline) * stride;
+        for (int32_t x = 0; x < w; ++x) {
+            rowBuffer[x * 3] = src[x * 4];
+            rowBuffer[x * 3 + 1] = src[x * 4 + 1];
+            rowBuffer[x * 3 + 2] = src[x * 4 + 2];
+        }
+        JSAMPROW row = rowBuffer;
+        jpeg_write_scanlines(cinfo, &row, 1);
+    }
+    jpeg_finish_compress(cinfo);
+    return true;
+}
+
+void jpegDestroy(jpeg_compress_struct* cinfo, JpegError* err) {
+    if (setjmp(err->jump)) return;
+    jpeg_destroy_compress(cinfo);
+}
+
+}  // namespace
+
+std::optional<DecodedImage> plat_png_decode_bytes(std::span<const uint8_t> bytes, bool decodeData) {
+    if (!hasPngSignature(bytes)) return std::nullopt;
+    PngImage png;
+    if (!png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size())) return std::nullopt;
+    if (!sizeAllowed(png.image.width, png.image.height)) return std::nullopt;
+    DecodedImage out;
+    out.width = static_cast<int32_t>(png.image.width);
+    out.height = static_cast<int32_t>(png.image.height);
+    if (!decodeData) return out;
+    png.image.format = PNG_FORMAT_RGBA;
+    out.pixels.resize(PNG_IMAGE_SIZE(png.image));
+    if (!png_image_finish_read(&png.image, nullptr, out.pixels.data(), 0, nullptr)) return std::nullopt;
+    return out;
+}
+
+std::optional<DecodedImage> plat_jpeg_decode_bytes(std::span<const uint8_t> bytes, bool decodeData) {
+    if (!hasJpegSignature(bytes)) return std::nullopt;
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    jpegInitError(err);
+    cinfo.err = &err.mgr;
+    if (setjmp(err.jump)) return std::nullopt;
+    jpeg_create_decompress(&cinfo);
+
+    std::optional<DecodedImage> result;
+    if (jpegReadHeader(&cinfo, &err, bytes.data(), bytes.size()) && sizeAllowed(cinfo.image_width, cinfo.image_height)) {
+        DecodedImage out;
+        out.width = static_cast<int32_t>(cinfo.image_width);
+        out.height = static_cast<int32_t>(cinfo.image_height);
+        if (!decodeData) {
+            result = std::move(out);
+        } else {
+            out.pixels.resize(static_cast<size_t>(out.width) * out.height * 4);
+            if (jpegReadPixels(&cinfo, &err, out.pixels.data()) &&
+                cinfo.output_width == static_cast<JDIMENSION>(out.width) &&
+                cinfo.output_height == static_cast<JDIMENSION>(out.height)) {
+                result = std::move(out);
+            }
+        }
+    }
+    jpegDestroy(&cinfo, &err);
+    return result;
+}
+
+std::optional<std::vector<uint8_t>> plat_image_read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    in.seekg(0);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
+    return bytes;
+}
+
+std::optional<DecodedImage> plat_png_decode_file(const std::string& path, bool decodeData) {
+    auto bytes = plat_image_read_file(path);
+    return bytes ? plat_png_decode_bytes(*bytes, decodeData) : std::nullopt;
+}
+
+std::optional<DecodedImage> plat_jpeg_decode_file(const std::string& path, bool decodeData) {
+    auto bytes = plat_image_read_file(path);
+    return bytes ? plat_jpeg_decode_bytes(*bytes, decodeData) : std::nullopt;
+}
+
+std::optional<DecodedImage> plat_image_load_bytes(std::span<const uint8_t> bytes) {
+    if (hasPngSignature(bytes)) return plat_png_decode_bytes(bytes, true);
+    if (hasJpegSignature(bytes)) return plat_jpeg_decode_bytes(bytes, true);
+    return std::nullopt;
+}
+
+std::optional<DecodedImage> plat_image_load_file(const std::string& path) {
+    auto bytes = plat_image_read_file(path);
+    return bytes ? plat_image_load_bytes(*bytes) : std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> plat_png_encode(const uint8_t* pixels, int32_t width, int32_t height,
+                                                    int64_t stride) {
+    if (!pixels || !sizeAllowed(width, height) || stride < int64_t{width} * 4) return std::nullopt;
+    PngImage png;
+    png.image.width = static_cast<png_uint_32>(width);
+    png.image.height = static_cast<png_uint_32>(height);
+    png.image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    // The row stride counts components, which are bytes for 8-bit RGBA.
+    if (stride > INT32_MAX) return std::nullopt;
+    if (!png_image_write_to_memory(&png.image, nullptr, &size, 0, pixels, static_cast<png_int_32>(stride), nullptr))
+        return std::nullopt;
+    std::vector<uint8_t> out(size);
+    if (!png_image_write_to_memory(&png.image, out.data(), &size, 0, pixels, static_cast<png_int_32>(stride), nullptr))
+        return std::nullopt;
+    out.resize(size);
+    return out;
+}
+
+std::optional<std::vector<uint8_t>> plat_jpeg_encode(const uint8_t* pixels, int32_t width, int32_t height,
+                                                     int64_t stride, int32_t quality) {
+    if (!pixels || !sizeAllowed(width, height) || stride < int64_t{width} * 4) return std::nullopt;
+    quality = quality < 1 ? 1 : quality > 100 ? 100 : quality;
+    jpeg_compress_struct cinfo;
+    JpegError err;
+    jpegInitError(err);
+    cinfo.err = &err.mgr;
+    if (setjmp(err.jump)) return std::nullopt;
+    jpeg_create_compress(&cinfo);
+    JpegOut out;
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+    const bool ok = jpegCompress(&cinfo, &err, &out, pixels, width, height, stride, quality, row.data());
+    jpegDestroy(&cinfo, &err);
+    if (!ok || !out.buffer) return std::nullopt;
+    return std::vector<uint8_t>(out.buffer, out.buffer + out.size);
+}
+
+}  // namespace plat::_internal::backend::native

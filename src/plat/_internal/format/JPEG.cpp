@@ -1,0 +1,45 @@
+#include "plat/_internal/format/JPEG.h"
+
+#include "plat/_internal/backend/native/ImageCodec.h"
+#include "plat/_internal/format/Codecs.h"
+#include "plat/_internal/graphics/ImageDataView.h"
+#include "plat/_internal/graphics/NativeSwitch.h"
+#include "runtime/ClassBuilder.h"
+#include "runtime/Function.h"
+
+namespace plat::_internal::format {
+
+using plat::graphics::Image;
+namespace native = plat::_internal::backend::native;
+
+rt::Ref<Image::Bytes> JPEG::encode(const Image& source, int32_t quality) {
+    rt::Ref<Image> image = prepareForEncoding(source);
+    if (!graphics::NativeSwitch::enabled || !graphics::ImageDataView::windowInside(*image)) return nullptr;
+    const auto& buffer = *image->buffer;
+    const int64_t stride = buffer.get_stride();
+    const uint8_t* first = buffer.data->data() + int64_t{image->offsetY} * stride + int64_t{image->offsetX} * 4;
+    auto bytes = native::plat_jpeg_encode(first, image->width, image->height, stride, quality);
+    return bytes ? rt::make<Image::Bytes>(std::move(*bytes)) : nullptr;
+}
+
+rt::Ref<Image> JPEG::decodeBytes(std::span<const uint8_t> bytes, bool decodeData) {
+    return imageFromDecoded(native::plat_jpeg_decode_bytes(bytes, decodeData));
+}
+
+rt::Ref<Image> JPEG::decodeFile(const rt::String& path, bool decodeData) {
+    if (path.isNull()) return nullptr;
+    return imageFromDecoded(native::plat_jpeg_decode_file(path.str(), decodeData));
+}
+
+void JPEG::registerClass() {
+    rt::ClassBuilder<JPEG> b("plat._internal.format.JPEG");
+    // By name: decodeFile(path, decodeData = true).
+    auto decodeFile = rt::make<rt::Function>([](rt::Args a) {
+        const rt::String path = a.empty() ? rt::String() : a[0].toString();
+        const bool decodeData = a.size() < 2 || a[1].isNull() || a[1].toBool();
+        return rt::Dynamic(JPEG::decodeFile(a.empty() || a[0].isNull() ? rt::String() : path, decodeData));
+    });
+    b.info().statics.push_back(rt::StaticInfo{rt::String("decodeFile"), [decodeFile] { return rt::Dynamic(decodeFile); }, {}});
+}
+
+}  // namespace plat::_internal::format

@@ -1,0 +1,226 @@
+// Construction, decoding, encoding and the properties of images.
+#include "plat/graphics/Image.h"
+
+#include <cstring>
+
+#include "plat/_internal/backend/native/ImageCodec.h"
+#include "plat/_internal/format/BMP.h"
+#include "plat/_internal/format/JPEG.h"
+#include "plat/_internal/format/PNG.h"
+#include "plat/_internal/graphics/ImageDataUtil.h"
+#include "plat/_internal/graphics/NativeSwitch.h"
+#include "runtime/Thrown.h"
+
+namespace plat::graphics {
+
+using plat::_internal::graphics::ImageDataUtil;
+namespace native = plat::_internal::backend::native;
+
+Image::Image(rt::Ref<ImageBuffer> buffer_, int32_t offsetX_, int32_t offsetY_, int32_t width_, int32_t height_,
+             std::optional<int32_t> color, ImageType type_)
+    : height(height_), offsetX(offsetX_), offsetY(offsetY_), type(type_), width(width_) {
+    if (buffer_) {
+        buffer = std::move(buffer_);
+        if (width == -1) width = buffer->width;
+        if (height == -1) height = buffer->height;
+        return;
+    }
+    if (width < 1 || height < 1) return;
+    switch (type) {
+        case ImageType::DATA: {
+            if (!ImageDataUtil::sizeAllowed(width, height)) {
+                rt::throwValue(rt::Dynamic(rt::String("Invalid image size")));
+            }
+            auto data = rt::make<ImageBuffer::Data>(static_cast<size_t>(width) * height * 4);
+            buffer = rt::make<ImageBuffer>(data, width, height);
+            break;
+        }
+        case ImageType::CANVAS: buffer = rt::make<ImageBuffer>(nullptr, width, height); break;
+        default: return;
+    }
+    if (color && *color != 0) {
+        math::Rectangle all(0, 0, width, height);
+        fillRect(&all, *color);
+    }
+}
+
+rt::Ref<Image> Image::clone() const {
+    if (buffer) {
+        auto copy = rt::make<Image>(buffer->clone(), offsetX, offsetY, width, height, std::nullopt, type);
+        copy->version = version;
+        return copy;
+    }
+    return rt::make<Image>(nullptr, offsetX, offsetY, width, height, std::nullopt, type);
+}
+
+rt::Ref<Image::Bytes> Image::encode(ImageFileFormat format, int32_t quality) const {
+    switch (format) {
+        case ImageFileFormat::BMP: return _internal::format::BMP::encode(*this);
+        case ImageFileFormat::JPEG: return _internal::format::JPEG::encode(*this, quality);
+        default: return _internal::format::PNG::encode(*this);
+    }
+}
+
+// --- decoding ---
+
+namespace {
+
+// A new buffer over decoded pixels, RGBA32, straight, transparent.
+rt::Ref<ImageBuffer> bufferOf(native::DecodedImage&& decoded) {
+    auto data = rt::make<ImageBuffer::Data>(std::move(decoded.pixels));
+    return rt::make<ImageBuffer>(data, decoded.width, decoded.height);
+}
+
+// Standard Base64 with optional padding; characters outside the alphabet end the decoding. Stand-in for
+// the platform layer's Base64 decoder.
+std::vector<uint8_t> decodeBase64(std::string_view text) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    std::vector<uint8_t> out;
+    out.reserve(text.size() / 4 * 3);
+    uint32_t acc = 0;
+    int bits = 0;
+    for (char c : text) {
+        const int v = value(c);
+        if (v < 0) break;
+        acc = (acc << 6) | static_cast<uint32_t>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<uint8_t>(acc >> bits));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool Image::fromBytes_(std::span<const uint8_t> bytes, const rt::Callback<void(rt::Ref<Image>)>* onComplete) {
+    auto decoded = native::plat_image_load_bytes(bytes);
+    if (!decoded) return false;
+    fromImageBuffer_(bufferOf(std::move(*decoded)));
+    if (onComplete && *onComplete) (*onComplete)(rt::Ref<Image>(this));
+    return true;
+}
+
+bool Image::fromFile_(const rt::String& path, const rt::Callback<void(rt::Ref<Image>)>* onComplete) {
+    if (!_internal::graphics::NativeSwitch::enabled || path.isNull()) return false;
+    auto decoded = native::plat_image_load_file(path.str());
+    if (!decoded) return false;
+    fromImageBuffer_(bufferOf(std::move(*decoded)));
+    if (onComplete && *onComplete) (*onComplete)(rt::Ref<Image>(this));
+    return true;
+}
+
+void Image::fromBase64_(const rt::String& base64, const rt::String& /*type*/) {
+    if (base64.isNull()) return;
+    fromBytes_(decodeBase64(base64.view()));
+}
+
+void Image::fromImageBuffer_(rt::Ref<ImageBuffer> buffer_) {
+    buffer = std::move(buffer_);
+    if (!buffer) return;
+    if (width == -1) width = buffer->width;
+    if (height == -1) height = buffer->height;
+}
+
+rt::Ref<Image> Image::fromBytes(const Bytes* bytes) {
+    if (!bytes) return nullptr;
+    return fromBytes(std::span<const uint8_t>(bytes->data(), bytes->length()));
+}
+
+rt::Ref<Image> Image::fromBytes(std::span<const uint8_t> bytes) {
+    auto image = rt::make<Image>();
+    return image->fromBytes_(bytes) ? image : nullptr;
+}
+
+rt::Ref<Image> Image::fromFile(const rt::String& path) {
+    if (path.isNull()) return nullptr;
+    auto image = rt::make<Image>();
+    return image->fromFile_(path) ? image : nullptr;
+}
+
+rt::Ref<Image> Image::fromBase64(const rt::String& base64, const rt::String& type) {
+    if (base64.isNull()) return nullptr;
+    auto image = rt::make<Image>();
+    image->fromBase64_(base64, type);
+    return image;
+}
+
+bool Image::isGIF_(const Bytes* bytes) {
+    if (!bytes || bytes->length() < 6) return false;
+    return std::memcmp(bytes->data(), "GIF87a", 6) == 0 || std::memcmp(bytes->data(), "GIF89a", 6) == 0;
+}
+
+bool Image::isJPG_(const Bytes* bytes) {
+    if (!bytes || bytes->length() < 4) return false;
+    const uint8_t* b = bytes->data();
+    const size_t n = bytes->length();
+    return b[0] == 0xFF && b[1] == 0xD8 && b[n - 2] == 0xFF && b[n - 1] == 0xD9;
+}
+
+bool Image::isPNG_(const Bytes* bytes) {
+    static constexpr uint8_t sig[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+    return bytes && bytes->length() >= 8 && std::memcmp(bytes->data(), sig, 8) == 0;
+}
+
+bool Image::isWebP_(const Bytes* bytes) {
+    return bytes && bytes->length() >= 16 && std::memcmp(bytes->data(), "RIFF", 4) == 0 &&
+           std::memcmp(bytes->data() + 8, "WEBP", 4) == 0;
+}
+
+// --- properties ---
+
+void Image::set_data(rt::Ref<ImageBuffer::Data> value) {
+    if (buffer) buffer->data = std::move(value);
+}
+
+PixelFormat Image::set_format(PixelFormat value) {
+    if (!buffer) return value;
+    if (value != buffer->format && type == ImageType::DATA) ImageDataUtil::setFormat(*this, value);
+    buffer->format = value;
+    return value;
+}
+
+bool Image::get_powerOfTwo() const {
+    if (!buffer) return false;
+    auto pow2 = [](int32_t v) { return v > 0 && (v & (v - 1)) == 0; };
+    return pow2(buffer->width) && pow2(buffer->height);
+}
+
+bool Image::set_powerOfTwo(bool value) {
+    if (!buffer || value == get_powerOfTwo()) return value;
+    auto next = [](int32_t v) {
+        int64_t p = 1;
+        while (p < v) p *= 2;
+        return p;
+    };
+    const int64_t w = next(buffer->width), h = next(buffer->height);
+    if (w == buffer->width && h == buffer->height) return value;
+    if (type == ImageType::DATA) {
+        if (!ImageDataUtil::sizeAllowed(w, h)) rt::throwValue(rt::Dynamic(rt::String("Invalid image size")));
+        ImageDataUtil::resizeBuffer(*this, static_cast<int32_t>(w), static_cast<int32_t>(h));
+    }
+    return value;
+}
+
+bool Image::set_premultiplied(bool value) {
+    if (!buffer || type != ImageType::DATA) return value;
+    if (value && !buffer->premultiplied) ImageDataUtil::multiplyAlpha(*this);
+    else if (!value && buffer->premultiplied) ImageDataUtil::unmultiplyAlpha(*this);
+    return value;
+}
+
+bool Image::set_transparent(bool value) {
+    if (!buffer) return false;
+    buffer->transparent = value;
+    return value;
+}
+
+}  // namespace plat::graphics

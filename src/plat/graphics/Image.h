@@ -1,0 +1,119 @@
+#pragma once
+// The platform layer's image: an ImageBuffer seen through a window of its own (offsets and size), with a
+// kind, and with `version` and `dirty`, which only the pixel-operations library changes, so that GPU
+// textures and cairo surfaces know when to refresh. The pixel front ends supply defaults, test their
+// arguments, clip rectangles against the image and hand DATA images to ImageDataUtil.
+//
+// Seams: entry points that take encoded bytes take a byte span here and will take Bytes; the loaders that
+// return futures (loadFromBytes, loadFromFile, loadFromBase64) and the image request belong with futures
+// and requests and are not here.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "plat/graphics/ImageBuffer.h"
+#include "plat/graphics/ImageChannel.h"
+#include "plat/graphics/ImageFileFormat.h"
+#include "plat/graphics/ImageType.h"
+#include "plat/math/Rectangle.h"
+#include "plat/math/Vector2.h"
+#include "runtime/Callback.h"
+#include "runtime/String.h"
+
+namespace plat::math {
+class ColorMatrix;
+}
+
+namespace plat::graphics {
+
+// Byte order of imported pixels (setPixels).
+enum class Endian : int { BIG_ENDIAN_ = 0, LITTLE_ENDIAN_ = 1 };
+
+class Image : public rt::Object {
+public:
+    using Bytes = plat::_internal::graphics::ByteStore;
+
+    rt::Ref<ImageBuffer> buffer;
+    bool dirty = false;
+    int32_t height = -1;
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+    ImageType type = ImageType::DATA;
+    int32_t version = 0;
+    int32_t width = -1;
+    double x = 0;
+    double y = 0;
+
+    // A DATA image without a buffer and with a size of at least 1 × 1 allocates zeroed pixels ("Invalid
+    // image size" beyond 16384 a side or 2^26 pixels); a non-zero colour (RGBA32) then fills it.
+    explicit Image(rt::Ref<ImageBuffer> buffer = nullptr, int32_t offsetX = 0, int32_t offsetY = 0,
+                   int32_t width = -1, int32_t height = -1, std::optional<int32_t> color = std::nullopt,
+                   ImageType type = ImageType::DATA);
+
+    // --- construction, decoding, encoding ---
+    rt::Ref<Image> clone() const;
+    // BMP (RGB kind), JPEG at `quality`, or PNG; null when the encoder gives nothing.
+    rt::Ref<Bytes> encode(ImageFileFormat format = ImageFileFormat::PNG, int32_t quality = 90) const;
+
+    static rt::Ref<Image> fromBytes(const Bytes* bytes);
+    static rt::Ref<Image> fromBytes(std::span<const uint8_t> bytes);
+    static rt::Ref<Image> fromFile(const rt::String& path);
+    // Null only for null text; text that does not decode gives an image without buffer.
+    static rt::Ref<Image> fromBase64(const rt::String& base64, const rt::String& type);
+
+    static bool isGIF_(const Bytes* bytes);
+    static bool isJPG_(const Bytes* bytes);
+    static bool isPNG_(const Bytes* bytes);
+    static bool isWebP_(const Bytes* bytes);
+
+    bool fromBytes_(std::span<const uint8_t> bytes, const rt::Callback<void(rt::Ref<Image>)>* onComplete = nullptr);
+    bool fromFile_(const rt::String& path, const rt::Callback<void(rt::Ref<Image>)>* onComplete = nullptr);
+    void fromBase64_(const rt::String& base64, const rt::String& type);
+    void fromImageBuffer_(rt::Ref<ImageBuffer> buffer);
+
+    // --- properties ---
+    ImageBuffer::Data* get_data() const { return buffer ? buffer->data.get() : nullptr; }
+    void set_data(rt::Ref<ImageBuffer::Data> value);
+    PixelFormat get_format() const { return buffer ? buffer->format : PixelFormat::RGBA32; }
+    PixelFormat set_format(PixelFormat value);
+    bool get_powerOfTwo() const;
+    bool set_powerOfTwo(bool value);
+    bool get_premultiplied() const { return buffer && buffer->premultiplied; }
+    bool set_premultiplied(bool value);
+    math::Rectangle get_rect() const { return math::Rectangle(0, 0, width, height); }
+    bool get_transparent() const { return buffer && buffer->transparent; }
+    bool set_transparent(bool value);
+
+    // --- pixel operations (front ends) ---
+    void colorTransform(math::Rectangle* rect, const math::ColorMatrix& colorMatrix);
+    void copyChannel(Image* sourceImage, math::Rectangle* sourceRect, math::Vector2* destPoint,
+                     ImageChannel sourceChannel, ImageChannel destChannel);
+    void copyPixels(Image* sourceImage, math::Rectangle* sourceRect, math::Vector2* destPoint,
+                    Image* alphaImage = nullptr, math::Vector2* alphaPoint = nullptr, bool mergeAlpha = false);
+    void fillRect(math::Rectangle* rect, int32_t color, PixelFormat format = PixelFormat::RGBA32);
+    void floodFill(int32_t x, int32_t y, int32_t color, PixelFormat format = PixelFormat::RGBA32);
+    std::optional<math::Rectangle> getColorBoundsRect(int32_t mask, int32_t color, bool findColor = true,
+                                                      PixelFormat format = PixelFormat::RGBA32);
+    int32_t getPixel(int32_t x, int32_t y, PixelFormat format = PixelFormat::RGBA32) const;
+    int32_t getPixel32(int32_t x, int32_t y, PixelFormat format = PixelFormat::RGBA32) const;
+    rt::Ref<Bytes> getPixels(math::Rectangle* rect, PixelFormat format = PixelFormat::RGBA32);
+    void merge(Image* sourceImage, math::Rectangle* sourceRect, math::Vector2* destPoint, int32_t redMultiplier,
+               int32_t greenMultiplier, int32_t blueMultiplier, int32_t alphaMultiplier);
+    void resize(int32_t newWidth, int32_t newHeight);
+    void scroll(int32_t x, int32_t y);
+    void setPixel(int32_t x, int32_t y, int32_t color, PixelFormat format = PixelFormat::RGBA32);
+    void setPixel32(int32_t x, int32_t y, int32_t color, PixelFormat format = PixelFormat::RGBA32);
+    // Reads from `bytes` at `offset` (a byte pointer); positions outside the bytes read as 0.
+    void setPixels(math::Rectangle* rect, std::span<const uint8_t> bytes, int64_t offset = 0,
+                   PixelFormat format = PixelFormat::RGBA32, Endian endian = Endian::BIG_ENDIAN_);
+    int32_t threshold(Image* sourceImage, math::Rectangle* sourceRect, math::Vector2* destPoint,
+                      const rt::String& operation, int32_t threshold, int32_t color = 0, int32_t mask = -1,
+                      bool copySource = false, PixelFormat format = PixelFormat::RGBA32);
+    // Clips `rect` in place against the image's size; null when nothing is left.
+    math::Rectangle* clipRect_(math::Rectangle* rect) const;
+
+    static void registerClass();
+};
+
+}  // namespace plat::graphics

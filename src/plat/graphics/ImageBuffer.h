@@ -1,0 +1,45 @@
+#pragma once
+// The pixel storage of images: one block of pixel bytes with its size, depth, byte order and alpha flags.
+// Several images may share one buffer, each seeing a window of it through its own offsets. The fields are
+// public and written directly by images, the pixel operations and the codecs; the buffer does not check
+// that `data` holds width × height pixels (the pixel operations check it before walking).
+#include <cstdint>
+
+#include "plat/_internal/graphics/ByteStore.h"
+#include "plat/graphics/PixelFormat.h"
+#include "runtime/Object.h"
+
+namespace plat::graphics {
+
+class ImageBuffer : public rt::Object {
+public:
+    using Data = plat::_internal::graphics::ByteStore;
+
+    int32_t bitsPerPixel = 32;
+    rt::Ref<Data> data;
+    PixelFormat format = PixelFormat::RGBA32;
+    int32_t height = 0;
+    bool premultiplied = false;
+    bool transparent = true;
+    int32_t width = 0;
+    // An outside object that the buffer stands for; reached through `src`.
+    rt::Ref<rt::Object> srcCustom_;
+
+    explicit ImageBuffer(rt::Ref<Data> data = nullptr, int32_t width = 0, int32_t height = 0,
+                         int32_t bitsPerPixel = 32, PixelFormat format = PixelFormat::RGBA32);
+
+    // An independent buffer: the same settings over a copy of the bytes (or no data when this has none).
+    rt::Ref<ImageBuffer> clone() const;
+
+    // Bytes of one row: width × (bitsPerPixel / 8, truncated).
+    int32_t get_stride() const noexcept { return width * (bitsPerPixel / 8); }
+    const rt::Ref<rt::Object>& get_src() const noexcept { return srcCustom_; }
+    rt::Ref<rt::Object> set_src(rt::Ref<rt::Object> value) {
+        srcCustom_ = value;
+        return value;
+    }
+
+    static void registerClass();
+};
+
+}  // namespace plat::graphics

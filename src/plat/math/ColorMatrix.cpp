@@ -1,0 +1,178 @@
+#include "plat/math/ColorMatrix.h"
+
+#include <cmath>
+#include <memory>
+
+#include "plat/utils/Log.h"
+#include "plat/math/_internal/ValueClass.h"
+#include "runtime/Number.h"
+#include "runtime/Registry.h"
+
+namespace plat::math {
+
+namespace {
+
+constexpr int32_t kSize = 20;
+
+// The four shared tables, made on first request; main thread only, freed at the reset point.
+std::unique_ptr<ColorMatrix::Table> tables[4];
+
+ColorMatrix::Table& tableFor(int channel) {
+    if (!tables[channel]) tables[channel] = std::make_unique<ColorMatrix::Table>();
+    return *tables[channel];
+}
+
+const ColorMatrix::Table& fill(int channel, double m, double o, int32_t first) {
+    ColorMatrix::Table& t = tableFor(channel);
+    if (first > 0) t[0] = 0;
+    for (int32_t i = first; i < 256; ++i) {
+        double v = std::floor(i * m + o * 255);
+        t[i] = v < 0 ? 0 : v > 255 ? 255 : static_cast<uint8_t>(v);  // NaN falls to 255
+    }
+    return t;
+}
+
+rt::Ref<ColorMatrix::Storage> newIdentity() {
+    auto s = rt::make<ColorMatrix::Storage>(kSize);
+    for (int32_t i : {0, 6, 12, 18}) s->set(i, 1);
+    return s;
+}
+
+}  // namespace
+
+ColorMatrix::ColorMatrix(rt::Ref<Storage> data)
+    : data_(data && data->get_length() == kSize ? std::move(data) : newIdentity()) {}
+
+ColorMatrix ColorMatrix::clone() const {
+    auto s = rt::make<Storage>(kSize);
+    for (int32_t i = 0; i < kSize; ++i) s->set(i, data_->get(i));
+    return ColorMatrix(s);
+}
+
+void ColorMatrix::copyFrom(const ColorMatrix* other) {
+    if (!other) rt::throwValue(rt::String("Invalid .set call. either view, or array must be not-null."));
+    for (int32_t i = 0; i < kSize; ++i) data_->set(i, other->data_->get(i));
+}
+
+void ColorMatrix::identity() {
+    for (int32_t i = 0; i < kSize; ++i) data_->set(i, 0);
+    for (int32_t i : {0, 6, 12, 18}) data_->set(i, 1);
+}
+
+void ColorMatrix::concat(const ColorMatrix& second) {
+    static constexpr int32_t mult[4] = {0, 6, 12, 18};
+    static constexpr int32_t off[4] = {4, 9, 14, 19};
+    double m2[4], o2[4];  // read first: second may share this array
+    for (int c = 0; c < 4; ++c) {
+        m2[c] = second.data_->get(mult[c]);
+        o2[c] = second.data_->get(off[c]);
+    }
+    for (int c = 0; c < 4; ++c) {
+        double m = data_->get(mult[c]), o = data_->get(off[c]);
+        data_->set(off[c], o + m * o2[c]);
+        data_->set(mult[c], m * m2[c]);
+    }
+}
+
+namespace {
+bool checkIndex(int32_t index) {
+    if (index >= 0 && index < kSize) return true;
+    utils::Log::error(rt::Dynamic(rt::String("Index " + rt::num::toText(index) + " out of bounds [0, ..., 19]")),
+                      rt::PosInfos{{}, 0, rt::String("plat.math._ColorMatrix.ColorMatrix_Impl_"), {}});
+    return false;
+}
+}  // namespace
+
+double ColorMatrix::get(int32_t index) const { return checkIndex(index) ? data_->get(index) : 0; }
+
+double ColorMatrix::set(int32_t index, double value) {
+    if (checkIndex(index)) data_->set(index, value);
+    return value;
+}
+
+int32_t ColorMatrix::get_color() const {
+    using rt::num::wrapToInt32;
+    auto r = static_cast<uint32_t>(wrapToInt32(get_redOffset()));
+    auto g = static_cast<uint32_t>(wrapToInt32(get_greenOffset()));
+    auto b = static_cast<uint32_t>(wrapToInt32(get_blueOffset()));
+    return static_cast<int32_t>((r << 16) | (g << 8) | b);
+}
+
+int32_t ColorMatrix::set_color(int32_t value) {
+    auto v = static_cast<uint32_t>(value);
+    set_redOffset((v >> 16) & 255);
+    set_greenOffset((v >> 8) & 255);
+    set_blueOffset(v & 255);
+    set_redMultiplier(0);
+    set_greenMultiplier(0);
+    set_blueMultiplier(0);
+    return get_color();
+}
+
+const ColorMatrix::Table& ColorMatrix::getRedTable() const { return fill(0, data_->get(0), data_->get(4), 0); }
+const ColorMatrix::Table& ColorMatrix::getGreenTable() const { return fill(1, data_->get(6), data_->get(9), 0); }
+const ColorMatrix::Table& ColorMatrix::getBlueTable() const { return fill(2, data_->get(12), data_->get(14), 0); }
+const ColorMatrix::Table& ColorMatrix::getAlphaTable() const { return fill(3, data_->get(18), data_->get(19), 1); }
+
+namespace {
+struct ColorMatrixImpl {};
+using Arr = rt::Ref<ColorMatrix::Storage>;
+ColorMatrix cm(const Arr& a) { return ColorMatrix(a); }
+}  // namespace
+
+void ColorMatrix::registerClass() {
+    rt::Registry::addResetHook([] {
+        for (auto& t : tables) t.reset();
+    });
+    _internal::StaticClass<ColorMatrixImpl> b("plat.math._ColorMatrix.ColorMatrix_Impl_");
+    b.staticMethod("_new", +[](Arr a) { return ColorMatrix(a).data(); })
+        .staticMethod("clone", +[](Arr m) { return cm(m).clone().data(); })
+        .staticMethod("copyFrom", +[](Arr m, Arr o) {
+            ColorMatrix other(o);
+            cm(m).copyFrom(o ? &other : nullptr);
+        })
+        .staticMethod("identity", +[](Arr m) { cm(m).identity(); })
+        .staticMethod("concat", +[](Arr m, Arr s) { cm(m).concat(ColorMatrix(s)); })
+        .staticMethod("get", +[](Arr m, int32_t i) { return cm(m).get(i); })
+        .staticMethod("set", +[](Arr m, int32_t i, double v) { return cm(m).set(i, v); })
+        .staticMethod("get_color", +[](Arr m) { return cm(m).get_color(); })
+        .staticMethod("set_color", +[](Arr m, int32_t v) { return cm(m).set_color(v); })
+        .staticMethod("__toclassicColorTransform", +[](Arr) { return rt::Dynamic(); });
+    struct Acc {
+        const char* name;
+        double (ColorMatrix::*get)() const;
+        double (ColorMatrix::*set)(double);
+    };
+    static constexpr Acc accessors[] = {
+        {"redMultiplier", &ColorMatrix::get_redMultiplier, &ColorMatrix::set_redMultiplier},
+        {"greenMultiplier", &ColorMatrix::get_greenMultiplier, &ColorMatrix::set_greenMultiplier},
+        {"blueMultiplier", &ColorMatrix::get_blueMultiplier, &ColorMatrix::set_blueMultiplier},
+        {"alphaMultiplier", &ColorMatrix::get_alphaMultiplier, &ColorMatrix::set_alphaMultiplier},
+        {"redOffset", &ColorMatrix::get_redOffset, &ColorMatrix::set_redOffset},
+        {"greenOffset", &ColorMatrix::get_greenOffset, &ColorMatrix::set_greenOffset},
+        {"blueOffset", &ColorMatrix::get_blueOffset, &ColorMatrix::set_blueOffset},
+        {"alphaOffset", &ColorMatrix::get_alphaOffset, &ColorMatrix::set_alphaOffset},
+    };
+    for (const Acc& acc : accessors) {
+        auto get = acc.get;
+        auto set = acc.set;
+        b.info().statics.push_back(rt::StaticInfo{
+            rt::String(std::string("get_") + acc.name),
+            [get] {
+                return rt::Dynamic(rt::make<rt::Function>(
+                    [get](rt::Args a) { return rt::Dynamic((cm(rt::fromDynamic<Arr>(a.empty() ? rt::Dynamic() : a[0])).*get)()); }));
+            },
+            {}});
+        b.info().statics.push_back(rt::StaticInfo{
+            rt::String(std::string("set_") + acc.name),
+            [set] {
+                return rt::Dynamic(rt::make<rt::Function>([set](rt::Args a) {
+                    ColorMatrix m = cm(rt::fromDynamic<Arr>(a.empty() ? rt::Dynamic() : a[0]));
+                    return rt::Dynamic((m.*set)(a.size() > 1 ? a[1].toNumber() : 0));
+                }));
+            },
+            {}});
+    }
+}
+
+}  // namespace plat::math

@@ -1,0 +1,218 @@
+#include "plat/text/Font.h"
+
+#include <map>
+
+#include "plat/_internal/backend/native/Font.h"
+#include "runtime/Anon.h"
+#include "runtime/Array.h"
+#include "runtime/ClassBuilder.h"
+#include "runtime/Thrown.h"
+
+namespace plat::text {
+
+namespace native = plat::_internal::backend::native;
+
+Font::Font(rt::String n) {
+    if (!n.isNull()) name = n;
+}
+
+Font::~Font() = default;
+
+void Font::constructed_() {
+    if (init_) return;
+    ascender = descender = height = numGlyphs = 0;
+    underlinePosition = underlineThickness = unitsPerEM = 0;
+    // An asset id loads through the asset registry, which is not part of this layer yet: nothing loads.
+    if (fontID_.isNull() && !fontPath_.isNull()) fromFile_(fontPath_);
+}
+
+rt::Ref<Font> Font::fromBytes(std::span<const uint8_t> bytes) {
+    if (bytes.data() == nullptr) return nullptr;
+    auto font = rt::make<Font>();
+    font->fromBytes_(bytes);
+    return font->src ? font : nullptr;
+}
+
+rt::Ref<Font> Font::fromFile(const rt::String& path) {
+    if (path.isNull()) return nullptr;
+    auto font = rt::make<Font>();
+    font->fromFile_(path);
+    return font->src ? font : nullptr;
+}
+
+void Font::fromBytes_(std::span<const uint8_t> bytes) {
+    fontPath_ = {};
+    fontPathWithoutDirectory_ = {};
+    src = native::plat_font_load_bytes(bytes);
+    initializeSource_();
+}
+
+void Font::fromFile_(const rt::String& path) {
+    fontPath_ = path;
+    std::string_view p = path.view();
+    size_t slash = p.find_last_of("/\\");
+    fontPathWithoutDirectory_ = path.isNull() ? rt::String() : rt::String(slash == std::string_view::npos ? p : p.substr(slash + 1));
+    src = path.isNull() ? nullptr : native::plat_font_load_file(std::string(p));
+    initializeSource_();
+}
+
+void Font::initializeSource_() {
+    if (src) {
+        if (name.isNull()) {
+            std::string family = native::plat_font_get_family_name(*src);
+            if (!family.empty()) name = rt::String(family);
+        }
+        ascender = native::plat_font_get_ascender(*src);
+        descender = native::plat_font_get_descender(*src);
+        height = native::plat_font_get_height(*src);
+        numGlyphs = native::plat_font_get_num_glyphs(*src);
+        underlinePosition = native::plat_font_get_underline_position(*src);
+        underlineThickness = native::plat_font_get_underline_thickness(*src);
+        unitsPerEM = native::plat_font_get_units_per_em(*src);
+    }
+    init_ = true;
+}
+
+void Font::copyFrom_(const Font* o) {
+    if (!o) return;
+    ascender = o->ascender;
+    descender = o->descender;
+    height = o->height;
+    name = o->name;
+    numGlyphs = o->numGlyphs;
+    src = o->src;
+    underlinePosition = o->underlinePosition;
+    underlineThickness = o->underlineThickness;
+    unitsPerEM = o->unitsPerEM;
+    fontID_ = o->fontID_;
+    fontPath_ = o->fontPath_;
+    fontPathWithoutDirectory_ = o->fontPathWithoutDirectory_;
+    init_ = true;
+}
+
+void Font::setSize_(int32_t size) {
+    if (src) native::plat_font_set_size(*src, size);
+}
+
+Glyph Font::getGlyph(const rt::String& character) const {
+    return src ? native::plat_font_get_glyph_index(*src, character.view()) : 0;
+}
+
+std::vector<Glyph> Font::getGlyphs(const rt::String& characters) const {
+    if (!src) return {};
+    return native::plat_font_get_glyph_indices(*src,
+                                               characters.isNull() ? native::kFontDefaultCharacters : characters.view());
+}
+
+GlyphMetrics Font::getGlyphMetrics(Glyph glyph) const {
+    GlyphMetrics m;
+    if (!src) return m;
+    native::FontGlyphMetrics r = native::plat_font_get_glyph_metrics(*src, glyph);
+    m.advance = math::Vector2(r.horizontalAdvance, r.verticalAdvance);
+    m.height = static_cast<int32_t>(r.height);  // design units: integral, well inside int32
+    m.horizontalBearing = math::Vector2(r.horizontalBearingX, r.horizontalBearingY);
+    m.verticalBearing = math::Vector2(r.verticalBearingX, r.verticalBearingY);
+    return m;
+}
+
+std::optional<Font::RenderedGlyph> Font::renderGlyph(Glyph glyph, int32_t fontSize) {
+    if (!src) return std::nullopt;
+    setSize_(fontSize);
+    std::vector<uint8_t> record = native::plat_font_render_glyph(*src, glyph);
+    return _internal::readGlyphRecord(record);
+}
+
+std::optional<Font::GlyphAtlas> Font::renderGlyphs(const std::vector<Glyph>& glyphs, int32_t fontSize) {
+    if (!src) return std::nullopt;
+    std::map<Glyph, bool> distinct;
+    for (Glyph g : glyphs) distinct[g] = true;
+    std::vector<int32_t> list;
+    for (const auto& [g, _] : distinct) list.push_back(g);
+    native::plat_font_set_size(*src, fontSize);
+    std::vector<uint8_t> record = native::plat_font_render_glyphs(*src, list);
+    return _internal::packGlyphRecords(record);
+}
+
+rt::Ref<rt::Anon> Font::decompose() {
+    if (!src) rt::throwValue(rt::String("Uninitialized font handle."));
+    return native::plat_font_outline_decompose(*src, 20480);
+}
+
+namespace {
+
+rt::Dynamic vectorOrNull(const std::optional<math::Vector2>& v) {
+    if (!v) return {};
+    auto o = rt::make<rt::Anon>();
+    o->set("x", rt::Dynamic(v->x));
+    o->set("y", rt::Dynamic(v->y));
+    return rt::Dynamic(o);
+}
+
+template <class F>
+void addMethod(rt::ClassInfo& info, std::string_view name, F body) {
+    info.methods.push_back(rt::MethodInfo{rt::String(name), [body](rt::Object& o, rt::Args a) {
+        return body(static_cast<Font&>(o), a);
+    }});
+}
+
+
+}  // namespace
+
+void Font::registerClass() {
+    rt::ClassBuilder<Font> b("plat.text.Font");
+    b.constructor<rt::String>()
+        .field("ascender", &Font::ascender)
+        .field("descender", &Font::descender)
+        .field("height", &Font::height)
+        .field("name", &Font::name)
+        .field("numGlyphs", &Font::numGlyphs)
+        .field("src", &Font::src)
+        .field("underlinePosition", &Font::underlinePosition)
+        .field("underlineThickness", &Font::underlineThickness)
+        .field("unitsPerEM", &Font::unitsPerEM)
+        .field("__fontID", &Font::fontID_)
+        .field("__fontPath", &Font::fontPath_)
+        .field("__fontPathWithoutDirectory", &Font::fontPathWithoutDirectory_)
+        .field("__init", &Font::init_);
+    rt::ClassInfo& info = b.info();
+    addMethod(info, "getGlyph", [](Font& f, rt::Args a) { return rt::Dynamic(f.getGlyph(arg(a, 0).asString())); });
+    addMethod(info, "getGlyphs", [](Font& f, rt::Args a) {
+        auto list = rt::make<rt::Array>();
+        for (Glyph g : f.getGlyphs(arg(a, 0).isNull() ? rt::String() : arg(a, 0).toString())) list->push(rt::Dynamic(g));
+        return rt::Dynamic(list);
+    });
+    addMethod(info, "getGlyphMetrics", [](Font& f, rt::Args a) {
+        GlyphMetrics m = f.getGlyphMetrics(arg(a, 0).toInt());
+        auto o = rt::make<rt::Anon>();
+        o->set("advance", vectorOrNull(m.advance));
+        o->set("height", rt::Dynamic(m.height));
+        o->set("horizontalBearing", vectorOrNull(m.horizontalBearing));
+        o->set("verticalBearing", vectorOrNull(m.verticalBearing));
+        return rt::Dynamic(o);
+    });
+    addMethod(info, "decompose", [](Font& f, rt::Args) { return rt::Dynamic(f.decompose()); });
+    addMethod(info, "__setSize", [](Font& f, rt::Args a) {
+        f.setSize_(arg(a, 0).toInt());
+        return rt::Dynamic();
+    });
+    addMethod(info, "__copyFrom", [](Font& f, rt::Args a) {
+        f.copyFrom_(arg(a, 0).as<Font>().get());
+        return rt::Dynamic();
+    });
+    addMethod(info, "__fromFile", [](Font& f, rt::Args a) {
+        f.fromFile_(arg(a, 0).isNull() ? rt::String() : arg(a, 0).toString());
+        return rt::Dynamic();
+    });
+    info.statics.push_back(rt::StaticInfo{rt::String("fromFile"), [] {
+        return rt::Dynamic(rt::make<rt::Function>([](rt::Args a) {
+            return rt::Dynamic(Font::fromFile(arg(a, 0).isNull() ? rt::String() : arg(a, 0).toString()));
+        }));
+    }, {}});
+}
+
+void GlyphMetrics::registerClass() {
+    // Reflection sees the record through the font's getGlyphMetrics; the record has no factory of its own.
+    rt::Registry::addClass("plat.text.GlyphMetrics", typeid(GlyphMetrics), nullptr);
+}
+
+}  // namespace plat::text

@@ -1,0 +1,84 @@
+#pragma once
+// One font face loaded from bytes or a file through the native back end: its family name and global
+// metrics (design units), glyph lookup, glyph metrics, glyph rendering into 8-bit bitmaps and atlases,
+// and the outline decomposition. The face (`src`) is a counted handle shared by fonts that copy one
+// another; faces and fonts belong to the main thread.
+//
+// Seams for work not built here: font bytes are a byte span where the byte buffer type will go; a
+// rendered glyph is a RenderedGlyph and a set of glyphs a GlyphAtlas where the 8-bit Image and ImageBuffer
+// will wrap them; the future-returning loaders (loadFromBytes, loadFromFile, loadFromName) and the font
+// request wait for futures and requests; `__fontID` loading waits for the asset registry.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "plat/text/Glyph.h"
+#include "plat/text/GlyphMetrics.h"
+#include "plat/text/_internal/GlyphRecords.h"
+#include "runtime/Object.h"
+#include "runtime/String.h"
+
+namespace plat::_internal::backend::native {
+class FontFace;
+}
+
+namespace rt {
+class Anon;
+}
+
+namespace plat::text {
+
+class Font : public rt::Object {
+public:
+    using Face = plat::_internal::backend::native::FontFace;
+    using RenderedGlyph = _internal::RenderedGlyph;
+    using GlyphAtlas = _internal::GlyphAtlas;
+
+    int32_t ascender = 0;
+    int32_t descender = 0;
+    int32_t height = 0;
+    rt::String name;
+    int32_t numGlyphs = 0;
+    rt::Ref<Face> src;
+    int32_t underlinePosition = 0;
+    int32_t underlineThickness = 0;
+    int32_t unitsPerEM = 0;
+    rt::String fontID_;
+    rt::String fontPath_;
+    rt::String fontPathWithoutDirectory_;
+    bool init_ = false;
+
+    explicit Font(rt::String name = {});
+    ~Font() override;
+    // Loads what a derived constructor named in fontID_ or fontPath_, unless it already loaded a face.
+    void constructed_() override;
+
+    // Null for null bytes (a span with no data) without calling the back end, and when no face loads.
+    static rt::Ref<Font> fromBytes(std::span<const uint8_t> bytes);
+    // Null for a null path without calling the back end, and when no face loads.
+    static rt::Ref<Font> fromFile(const rt::String& path);
+
+    void fromBytes_(std::span<const uint8_t> bytes);
+    void fromFile_(const rt::String& path);
+    void initializeSource_();
+    // Shares the other font's face; nothing happens for null.
+    void copyFrom_(const Font* other);
+    void setSize_(int32_t size);
+
+    // The glyph of the first character; 0 for an empty text or a font without a face.
+    Glyph getGlyph(const rt::String& character) const;
+    // A null text asks for the 94 default characters.
+    std::vector<Glyph> getGlyphs(const rt::String& characters = {}) const;
+    // Null vectors and height 0 for a font without a face.
+    GlyphMetrics getGlyphMetrics(Glyph glyph) const;
+    std::optional<RenderedGlyph> renderGlyph(Glyph glyph, int32_t fontSize);
+    // Each distinct glyph once, packed into one atlas; null when nothing renders or there is no face.
+    std::optional<GlyphAtlas> renderGlyphs(const std::vector<Glyph>& glyphs, int32_t fontSize);
+    // Throws "Uninitialized font handle." without a face.
+    rt::Ref<rt::Anon> decompose();
+
+    static void registerClass();
+};
+
+}  // namespace plat::text

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "plat/_internal/backend/native/ImageCodec.h"
+#include "plat/_internal/format/BMP.h"
+#include "plat/_internal/format/JPEG.h"
+#include "plat/_internal/format/PNG.h"
+#include "plat/_internal/graphics/NativeSwitch.h"
+#include "plat/graphics/Image.h"
+#include "runtime/Reflect.h"
+#include "runtime/Registry.h"
+#include "runtime/Thrown.h"
+#include "runtime/Type.h"
+
+namespace plat::graphics {
+namespace {
+
+namespace fs = std::filesystem;
+using plat::_internal::format::BMP;
+using plat::_internal::format::BMPType;
+using plat::_internal::format::JPEG;
+using plat::_internal::format::PNG;
+
+std::vector<uint8_t> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+uint32_t u32(const Image::Bytes& b, size_t at) {
+    const uint8_t* p = b.data() + at;
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+
+rt::Ref<Image> imageOf(int w, int h, std::vector<uint8_t> rgba) {
+    auto image = rt::make<Image>(nullptr, 0, 0, w, h);
+    image->buffer->data->vector() = std::move(rgba);
+    return image;
+}
+
+// Foreign files come from netpbm and libjpeg-turbo's tools, made in a scratch directory.
+struct ForeignFiles : testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        if (std::system("command -v pamtopng >/dev/null && command -v pngtopam >/dev/null && "
+                        "command -v cjpeg >/dev/null") != 0) {
+            GTEST_SKIP() << "netpbm or cjpeg is not installed";
+        }
+        dir = fs::temp_directory_path() / ("image_test_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    bool run(const std::string& command) { return std::system(("cd '" + dir.string() + "' && " + command).c_str()) == 0; }
+};
+
+const std::vector<uint8_t> kPixels3x2 = {255, 0, 0, 255,   0, 255, 0, 255, 0, 0, 255, 255,
+                                         10,  20, 30, 128, 1, 2,   3, 255, 250, 251, 252, 255};
+
+std::vector<uint8_t> pam(int w, int h, const std::vector<uint8_t>& rgba) {
+    std::string header = "P7\nWIDTH " + std::to_string(w) + "\nHEIGHT " + std::to_string(h) +
+                         "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    std::vector<uint8_t> out(header.begin(), header.end());
+    out.insert(out.end(), rgba.begin(), rgba.end());
+    return out;
+}
+
+TEST_F(ForeignFiles, PngFromNetpbmDecodesExactlyAndOurPngReadsBack) {
+    writeFile(dir / "in.pam", pam(3, 2, kPixels3x2));
+    ASSERT_TRUE(run("pamtopng in.pam > in.png 2>/dev/null"));
+    const auto bytes = readFile(dir / "in.png");
+    auto image = Image::fromBytes(std::span<const uint8_t>(bytes));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 3);
+    EXPECT_EQ(image->height, 2);
+    EXPECT_EQ(image->buffer->data->vector(), kPixels3x2);
+    EXPECT_EQ(image->get_format(), PixelFormat::RGBA32);
+    EXPECT_FALSE(image->get_premultiplied());
+    EXPECT_TRUE(image->get_transparent());
+
+    auto ours = image->encode(ImageFileFormat::PNG);
+    ASSERT_TRUE(ours);
+    writeFile(dir / "ours.png", ours->vector());
+    ASSERT_TRUE(run("pngtopam -alphapam ours.png > back.pam 2>/dev/null"));
+    const auto back = readFile(dir / "back.pam");
+    ASSERT_GE(back.size(), kPixels3x2.size());
+    EXPECT_EQ(std::vector<uint8_t>(back.end() - kPixels3x2.size(), back.end()), kPixels3x2);
+
+    auto sizeOnly = PNG::decodeBytes(bytes, false);
+    ASSERT_TRUE(sizeOnly);
+    EXPECT_EQ(sizeOnly->width, 3);
+    EXPECT_EQ(sizeOnly->buffer->data->length(), 0u);
+}
+
+TEST_F(ForeignFiles, FlatJpegDecodesWithinTolerance) {
+    std::string header = "P6\n16 16\n255\n";
+    std::vector<uint8_t> ppm(header.begin(), header.end());
+    for (int i = 0; i < 256; ++i) ppm.insert(ppm.end(), {200, 100, 50});
+    writeFile(dir / "flat.ppm", ppm);
+    ASSERT_TRUE(run("cjpeg -quality 95 flat.ppm > flat.jpg 2>/dev/null"));
+    auto image = Image::fromFile(rt::String((dir / "flat.jpg").string()));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, 16);
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t* p = image->buffer->data->data() + i * 4;
+        ASSERT_NEAR(p[0], 200, 3);
+        ASSERT_NEAR(p[1], 100, 3);
+        ASSERT_NEAR(p[2], 50, 3);
+        ASSERT_EQ(p[3], 255);
+    }
+    // Our JPEG of it decodes again; quality outside 1–100 is clamped.
+    auto ours = image->encode(ImageFileFormat::JPEG, 500);
+    ASSERT_TRUE(ours);
+    auto again = JPEG::decodeBytes(ours->vector());
+    ASSERT_TRUE(again);
+    EXPECT_NEAR(again->getPixel32(8, 8) >> 24 & 255, 200, 4);
+}
+
+TEST(ImageDecodeTest, BadInputGivesNull) {
+    auto good = imageOf(4, 4, std::vector<uint8_t>(64, 200))->encode();
+    ASSERT_TRUE(good);
+    std::vector<uint8_t> truncated(good->vector().begin(), good->vector().begin() + good->length() / 2);
+    EXPECT_FALSE(Image::fromBytes(std::span<const uint8_t>(truncated)));
+
+    // A PNG header that claims 100000 × 100000 pixels: refused before any pixel memory is taken.
+    std::vector<uint8_t> huge = good->vector();
+    for (int i : {16, 20}) {
+        huge[i] = 0;
+        huge[i + 1] = 0x01;
+        huge[i + 2] = 0x86;
+        huge[i + 3] = 0xA0;
+    }
+    EXPECT_FALSE(PNG::decodeBytes(huge));
+
+    std::vector<uint8_t> noise(300);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 37 + 11);
+    EXPECT_FALSE(Image::fromBytes(std::span<const uint8_t>(noise)));
+    std::vector<uint8_t> jpegStart = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A};
+    EXPECT_FALSE(JPEG::decodeBytes(jpegStart));
+    const uint8_t gif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0};
+    EXPECT_FALSE(Image::fromBytes(std::span<const uint8_t>(gif)));
+
+    // A real PNG through Base64 decodes.
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string base64;
+    const auto& png = good->vector();
+    for (size_t i = 0; i < png.size(); i += 3) {
+        const size_t rem = png.size() - i;
+        const uint32_t v = (uint32_t(png[i]) << 16) | (rem > 1 ? png[i + 1] << 8 : 0) | (rem > 2 ? png[i + 2] : 0);
+        base64 += alphabet[(v >> 18) & 63];
+        base64 += alphabet[(v >> 12) & 63];
+        base64 += rem > 1 ? alphabet[(v >> 6) & 63] : '=';
+        base64 += rem > 2 ? alphabet[v & 63] : '=';
+    }
+    auto decoded = Image::fromBase64(rt::String(base64), "image/png");
+    ASSERT_TRUE(decoded && decoded->buffer);
+    EXPECT_EQ(decoded->width, 4);
+
+    auto b64 = Image::fromBase64("bm90IGFuIGltYWdl", "image/png");
+    ASSERT_TRUE(b64);
+    EXPECT_FALSE(b64->buffer);
+    EXPECT_EQ(b64->width, -1);
+    EXPECT_FALSE(Image::fromBase64(rt::String(), "image/png"));
+
+    const auto text = fs::temp_directory_path() / ("image_text_" + std::to_string(::getpid()) + ".txt");
+    writeFile(text, {'h', 'e', 'l', 'l', 'o'});
+    EXPECT_FALSE(Image::fromFile(rt::String(text.string())));
+    fs::remove(text);
+    EXPECT_FALSE(Image::fromFile(rt::String("/nonexistent/image.png")));
+}
+
+TEST(ImageDecodeTest, SignatureTests) {
+    auto bytes = [](std::vector<uint8_t> v) { return rt::make<Image::Bytes>(std::move(v)); };
+    EXPECT_TRUE(Image::isJPG_(bytes({0xFF, 0xD8, 0xFF, 0xD9}).get()));
+    EXPECT_FALSE(Image::isJPG_(bytes({0xFF, 0xD8, 0x00, 0x00}).get()));
+    EXPECT_FALSE(Image::isPNG_(bytes({0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A}).get()));
+    EXPECT_TRUE(Image::isPNG_(bytes({0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A}).get()));
+    EXPECT_TRUE(Image::isGIF_(bytes({'G', 'I', 'F', '8', '7', 'a'}).get()));
+    EXPECT_TRUE(Image::isWebP_(bytes({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 0, 0, 0, 0}).get()));
+    EXPECT_FALSE(Image::isWebP_(nullptr));
+}
+
+TEST(ImageConstructionTest, NewImagesAndClones) {
+    auto image = rt::make<Image>(nullptr, 0, 0, 3, 2);
+    ASSERT_TRUE(image->buffer);
+    EXPECT_EQ(image->buffer->data->vector(), std::vector<uint8_t>(24, 0));
+    EXPECT_EQ(image->get_format(), PixelFormat::RGBA32);
+    EXPECT_FALSE(image->get_premultiplied());
+    EXPECT_TRUE(image->get_transparent());
+    EXPECT_EQ(image->version, 0);
+    EXPECT_FALSE(image->dirty);
+
+    auto red = rt::make<Image>(nullptr, 0, 0, 2, 1, static_cast<int32_t>(0xFF0000FF));
+    EXPECT_EQ(red->buffer->data->vector(), std::vector<uint8_t>({255, 0, 0, 255, 255, 0, 0, 255}));
+
+    EXPECT_THROW(rt::make<Image>(nullptr, 0, 0, 20000, 10), rt::Thrown);
+    try {
+        rt::make<Image>(nullptr, 0, 0, 20000, 10);
+    } catch (const rt::Thrown& e) {
+        EXPECT_STREQ(e.what(), "Invalid image size");
+    }
+    auto empty = rt::make<Image>(nullptr, 0, 0, 0, 5);
+    EXPECT_FALSE(empty->buffer);
+    EXPECT_EQ(empty->width, 0);
+
+    auto buffer = rt::make<ImageBuffer>(rt::make<ImageBuffer::Data>(16 * 8 * 4), 16, 8);
+    auto sized = rt::make<Image>(buffer, 0, 0, 4);
+    EXPECT_EQ(sized->width, 4);
+    EXPECT_EQ(sized->height, 8);
+
+    red->version = 7;
+    auto copy = red->clone();
+    EXPECT_EQ(copy->version, 7);
+    copy->setPixel32(0, 0, 0);
+    EXPECT_EQ(red->getPixel32(0, 0), static_cast<int32_t>(0xFF0000FF));
+
+    buffer->premultiplied = true;
+    buffer->format = PixelFormat::BGRA32;
+    auto bufferCopy = buffer->clone();
+    EXPECT_TRUE(bufferCopy->premultiplied);
+    EXPECT_EQ(bufferCopy->format, PixelFormat::BGRA32);
+    EXPECT_NE(bufferCopy->data.get(), buffer->data.get());
+    EXPECT_EQ(rt::make<ImageBuffer>(nullptr, 10, 1, 8)->get_stride(), 10);
+    EXPECT_EQ(rt::make<ImageBuffer>(nullptr, 10, 1, 12)->get_stride(), 10);
+}
+
+TEST(ImageEncodeTest, BmpLayouts) {
+    auto red = imageOf(1, 1, {255, 0, 0, 255});
+    auto bmp = BMP::encode(*red);
+    ASSERT_EQ(bmp->length(), 58u);
+    EXPECT_EQ(bmp->data()[0], 'B');
+    EXPECT_EQ(u32(*bmp, 2), 58u);
+    EXPECT_EQ(u32(*bmp, 10), 54u);
+    EXPECT_EQ(bmp->data()[28], 24);
+    EXPECT_EQ(u32(*bmp, 34), 4u);
+    EXPECT_EQ(std::vector<uint8_t>(bmp->vector().begin() + 54, bmp->vector().end()),
+              std::vector<uint8_t>({0x00, 0x00, 0xFF, 0x00}));
+
+    EXPECT_EQ(BMP::encode(*imageOf(2, 1, std::vector<uint8_t>(8, 1)))->length(), 54u + 8);
+    EXPECT_EQ(BMP::encode(*imageOf(4, 1, std::vector<uint8_t>(16, 1)))->length(), 54u + 12);
+
+    auto bits = BMP::encode(*imageOf(1, 1, {0x10, 0x20, 0x30, 0x80}), BMPType::BITFIELD);
+    EXPECT_EQ(u32(*bits, 14), 108u);
+    EXPECT_EQ(u32(*bits, 30), 3u);
+    EXPECT_EQ(std::vector<uint8_t>(bits->vector().end() - 4, bits->vector().end()),
+              std::vector<uint8_t>({0x30, 0x20, 0x10, 0x80}));
+
+    auto ico = BMP::encode(*imageOf(2, 2, std::vector<uint8_t>(16, 1)), BMPType::ICO);
+    EXPECT_EQ(ico->length(), 64u);
+    EXPECT_EQ(u32(*ico, 8), 4u);
+    EXPECT_EQ(u32(*ico, 20), 24u);
+
+    // Bottom row first.
+    auto twoRows = imageOf(1, 2, {1, 1, 1, 255, 2, 2, 2, 255});
+    EXPECT_EQ(BMP::encode(*twoRows)->data()[54], 2);
+
+    // A premultiplied BGRA32 image encodes from a straight RGBA32 copy and keeps its own flags.
+    auto pre = imageOf(1, 1, {0, 0, 64, 128});  // BGRA: red 64 premultiplied, alpha 128
+    pre->buffer->format = PixelFormat::BGRA32;
+    pre->buffer->premultiplied = true;
+    auto preBits = BMP::encode(*pre, BMPType::BITFIELD);
+    EXPECT_EQ(std::vector<uint8_t>(preBits->vector().end() - 4, preBits->vector().end()),
+              std::vector<uint8_t>({0, 0, 128, 128}));
+    EXPECT_EQ(pre->get_format(), PixelFormat::BGRA32);
+    EXPECT_TRUE(pre->get_premultiplied());
+    EXPECT_EQ(pre->buffer->data->vector(), std::vector<uint8_t>({0, 0, 64, 128}));
+}
+
+TEST(ImageEncodeTest, PngEncodesTheImagesOwnWindowAndHonoursTheSwitch) {
+    auto atlas = rt::make<ImageBuffer>(rt::make<ImageBuffer::Data>(4 * 4 * 4), 4, 4);
+    auto window = rt::make<Image>(atlas, 1, 1, 2, 2);
+    math::Rectangle all(0, 0, 2, 2);
+    window->fillRect(&all, static_cast<int32_t>(0x11223344));
+    auto png = window->encode();
+    ASSERT_TRUE(png);
+    auto back = Image::fromBytes(png.get());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, 2);
+    EXPECT_EQ(back->buffer->data->vector(),
+              std::vector<uint8_t>({0x11, 0x22, 0x33, 0x44, 0x11, 0x22, 0x33, 0x44, 0x11, 0x22, 0x33, 0x44, 0x11,
+                                    0x22, 0x33, 0x44}));
+
+    plat::_internal::graphics::NativeSwitch::enabled = false;
+    EXPECT_FALSE(window->encode(ImageFileFormat::PNG));
+    EXPECT_FALSE(window->encode(ImageFileFormat::JPEG));
+    EXPECT_TRUE(window->encode(ImageFileFormat::BMP));
+    plat::_internal::graphics::NativeSwitch::enabled = true;
+}
+
+}  // namespace
+}  // namespace plat::graphics
+
+namespace plat::graphics {
+namespace {
+
+TEST(ImageReflectionTest, ClassesAndEnumerationsByName) {
+    Image::registerClass();
+    rt::Dynamic args[] = {rt::Dynamic(), 0, 0, 3, 2};
+    auto made = rt::cast<Image>(rt::Type::createInstance("plat.graphics.Image", args));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(rt::Reflect::field(rt::Dynamic(made), "width").toInt(), 3);
+    EXPECT_EQ(rt::Reflect::field(rt::Dynamic(made->buffer), "stride").toInt(), 12);
+    EXPECT_EQ(rt::Type::resolveEnum("plat.graphics.ImageType")->value("DATA").index, 1);
+    EXPECT_EQ(rt::Type::resolveEnum("plat.graphics.ImageChannel")->value("ALPHA").index, 3);
+    EXPECT_EQ(rt::Type::resolveEnum("plat.graphics.ImageFileFormat")->value("PNG").index, 2);
+    rt::Dynamic png(const_cast<rt::ClassInfo*>(rt::Type::resolveClass("plat._internal.format.PNG")));
+    rt::Dynamic decodeFile = rt::Reflect::field(png, "decodeFile");
+    ASSERT_FALSE(decodeFile.isNull());
+    rt::Dynamic path[] = {rt::Dynamic(rt::String("/nonexistent.png"))};
+    EXPECT_TRUE(rt::Reflect::callMethod(decodeFile, path).isNull());
+    rt::Registry::reset();
+}
+
+}  // namespace
+}  // namespace plat::graphics

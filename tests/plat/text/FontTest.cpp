@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <vector>
+
+#include "plat/_internal/backend/native/Font.h"
+#include "plat/text/Font.h"
+#include "runtime/Anon.h"
+#include "runtime/Array.h"
+#include "runtime/Thrown.h"
+
+namespace plat::text {
+namespace {
+
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kLiberation = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+
+std::vector<uint8_t> readFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// FreeType itself, as the oracle.
+struct Oracle {
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    explicit Oracle(const char* path) {
+        FT_Init_FreeType(&lib);
+        FT_New_Face(lib, path, 0, &face);
+    }
+    ~Oracle() {
+        FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+    }
+};
+
+TEST(FontTest, RealFontsReadFreeTypesMetrics) {
+    struct Case {
+        const char* path;
+        const char* family;
+        int32_t upem;
+    } cases[] = {{kDejaVu, "DejaVu Sans", 2048}, {kLiberation, "Liberation Sans", 2048}};
+    for (const Case& c : cases) {
+        Oracle ft(c.path);
+        ASSERT_NE(ft.face, nullptr) << c.path;
+        std::vector<uint8_t> bytes = readFile(c.path);
+        for (rt::Ref<Font> f : {Font::fromFile(c.path), Font::fromBytes(bytes)}) {
+            ASSERT_TRUE(f) << c.path;
+            EXPECT_EQ(f->name.view(), c.family);
+            EXPECT_EQ(f->unitsPerEM, c.upem);
+            EXPECT_EQ(f->ascender, ft.face->ascender);
+            EXPECT_EQ(f->descender, ft.face->descender);
+            EXPECT_EQ(f->height, ft.face->height);
+            EXPECT_EQ(f->numGlyphs, ft.face->num_glyphs);
+            EXPECT_EQ(f->underlinePosition, ft.face->underline_position);
+            EXPECT_EQ(f->underlineThickness, ft.face->underline_thickness);
+            EXPECT_TRUE(f->init_);
+        }
+    }
+    rt::Ref<Font> dejavu = Font::fromFile(kDejaVu);
+    EXPECT_EQ(dejavu->ascender, 1901);
+    EXPECT_EQ(dejavu->descender, -483);
+    EXPECT_EQ(dejavu->fontPathWithoutDirectory_.view(), "DejaVuSans.ttf");
+    EXPECT_TRUE(Font::fromBytes(readFile(kDejaVu))->fontPath_.isNull());
+}
+
+TEST(FontTest, GlyphLookupPerCodePoint) {
+    Oracle ft(kDejaVu);
+    rt::Ref<Font> f = Font::fromFile(kDejaVu);
+    EXPECT_EQ(f->getGlyph("A"), static_cast<int32_t>(FT_Get_Char_Index(ft.face, 'A')));
+    EXPECT_NE(f->getGlyph("A"), 0);
+    EXPECT_EQ(f->getGlyph("AB"), f->getGlyph("A"));
+    EXPECT_EQ(f->getGlyph(""), 0);
+    std::vector<Glyph> all = f->getGlyphs();
+    ASSERT_EQ(all.size(), 94u);
+    EXPECT_EQ(all[0], static_cast<int32_t>(FT_Get_Char_Index(ft.face, 'a')));
+    EXPECT_EQ(all[93], static_cast<int32_t>(FT_Get_Char_Index(ft.face, ' ')));
+    // Multi-byte characters are one glyph each; a broken sequence is the replacement character.
+    std::vector<Glyph> accents = f->getGlyphs("\xC3\xA9\xE2\x82\xAC\xFF");
+    ASSERT_EQ(accents.size(), 3u);
+    EXPECT_EQ(accents[0], static_cast<int32_t>(FT_Get_Char_Index(ft.face, 0xE9)));
+    EXPECT_EQ(accents[1], static_cast<int32_t>(FT_Get_Char_Index(ft.face, 0x20AC)));
+    EXPECT_EQ(accents[2], static_cast<int32_t>(FT_Get_Char_Index(ft.face, 0xFFFD)));
+}
+
+TEST(FontTest, GlyphMetricsInDesignUnits) {
+    Oracle ft(kDejaVu);
+    rt::Ref<Font> f = Font::fromFile(kDejaVu);
+    Glyph g = f->getGlyph("g");
+    ASSERT_EQ(FT_Load_Glyph(ft.face, g, FT_LOAD_NO_SCALE), 0);
+    const FT_Glyph_Metrics& m = ft.face->glyph->metrics;
+    GlyphMetrics gm = f->getGlyphMetrics(g);
+    ASSERT_TRUE(gm.advance && gm.horizontalBearing && gm.verticalBearing);
+    EXPECT_EQ(gm.advance->x, m.horiAdvance);
+    EXPECT_EQ(gm.advance->y, m.vertAdvance);
+    EXPECT_EQ(gm.height, m.height);
+    EXPECT_EQ(gm.horizontalBearing->y, m.horiBearingY);
+    EXPECT_EQ(gm.verticalBearing->x, m.vertBearingX);
+    GlyphMetrics none = Font().getGlyphMetrics(g);
+    EXPECT_FALSE(none.advance);
+    EXPECT_EQ(none.height, 0);
+}
+
+TEST(FontTest, RenderGlyphMatchesFreeType) {
+    Oracle ft(kDejaVu);
+    rt::Ref<Font> f = Font::fromFile(kDejaVu);
+    Glyph g = f->getGlyph("A");
+    FT_Set_Pixel_Sizes(ft.face, 0, 12);
+    ASSERT_EQ(FT_Load_Glyph(ft.face, g, FT_LOAD_DEFAULT), 0);
+    ASSERT_EQ(FT_Render_Glyph(ft.face->glyph, FT_RENDER_MODE_NORMAL), 0);
+    const FT_Bitmap& bm = ft.face->glyph->bitmap;
+    std::optional<Font::RenderedGlyph> r = f->renderGlyph(g, 12);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->width, static_cast<int32_t>(bm.width));
+    EXPECT_EQ(r->height, static_cast<int32_t>(bm.rows));
+    EXPECT_EQ(r->x, ft.face->glyph->bitmap_left);
+    EXPECT_EQ(r->y, ft.face->glyph->bitmap_top);
+    ASSERT_EQ(r->pixels.size(), static_cast<size_t>(bm.width) * bm.rows);
+    for (unsigned row = 0; row < bm.rows; ++row)
+        for (unsigned x = 0; x < bm.width; ++x)
+            ASSERT_EQ(r->pixels[row * bm.width + x], bm.buffer[row * bm.pitch + x]) << row << "," << x;
+}
+
+TEST(FontTest, RenderGlyphsIntoOneAtlas) {
+    rt::Ref<Font> f = Font::fromFile(kDejaVu);
+    Glyph a = f->getGlyph("A"), b = f->getGlyph("B");
+    std::optional<Font::GlyphAtlas> atlas = f->renderGlyphs({a, b, a}, 12);
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->glyphs.size(), 2u);
+    EXPECT_EQ(atlas->width, 128);
+    EXPECT_EQ(atlas->height, 128);
+    // The atlas holds the same pixels that renderGlyph gives.
+    std::optional<Font::RenderedGlyph> single = f->renderGlyph(b, 12);
+    const _internal::GlyphPlacement& p = atlas->glyphs.at(b);
+    ASSERT_EQ(p.width, single->width);
+    for (int32_t r = 0; r < p.height; ++r)
+        for (int32_t x = 0; x < p.width; ++x)
+            ASSERT_EQ(atlas->pixels[(p.offsetY + r) * atlas->width + p.offsetX + x], single->pixels[r * p.width + x]);
+    std::optional<Font::GlyphAtlas> all = f->renderGlyphs(f->getGlyphs(), 48);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->glyphs.size(), 94u);
+    EXPECT_GT(all->height, 128);
+}
+
+TEST(FontTest, Decompose) {
+    Font empty;
+    try {
+        empty.decompose();
+        FAIL();
+    } catch (const rt::Thrown& t) {
+        EXPECT_STREQ(t.what(), "Uninitialized font handle.");
+    }
+    rt::Ref<rt::Anon> out = Font::fromFile(kDejaVu)->decompose();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->get("family_name").toString().view(), "DejaVu Sans");
+    rt::Array* glyphs = out->get("glyphs").asArray();
+    ASSERT_NE(glyphs, nullptr);
+    EXPECT_EQ(glyphs->length(), 94);  // the space too, with no contours
+    rt::Anon* first = glyphs->get(0).asAnon();
+    EXPECT_EQ(first->get("char_code").toInt(), 'a');
+    EXPECT_EQ(first->get("points").asArray()->get(0).toInt(), 1);  // a contour starts with a move
+}
+
+TEST(FontTest, BadInputGivesNull) {
+    EXPECT_FALSE(Font::fromBytes(std::span<const uint8_t>()));
+    EXPECT_FALSE(Font::fromFile(rt::String()));
+    std::mt19937 rng(7);
+    std::vector<uint8_t> noise(4096);
+    for (uint8_t& b : noise) b = static_cast<uint8_t>(rng());
+    EXPECT_FALSE(Font::fromBytes(noise));
+    std::vector<uint8_t> truncated = readFile(kDejaVu);
+    truncated.resize(200);
+    EXPECT_FALSE(Font::fromBytes(truncated));
+    EXPECT_FALSE(Font::fromFile(__FILE__));  // a text file
+    EXPECT_FALSE(Font::fromFile("/nonexistent/font.ttf"));
+    // A font without a face answers without crashing.
+    Font none;
+    EXPECT_EQ(none.getGlyph("A"), 0);
+    EXPECT_FALSE(none.renderGlyph(1, 12));
+    EXPECT_FALSE(none.renderGlyphs({1}, 12));
+}
+
+// A derived font that loads its face before the base construction hook runs.
+struct PreloadedFont : Font {
+    PreloadedFont() {
+        fromFile_(kDejaVu);
+        ascender = 7;
+    }
+};
+
+TEST(FontTest, ConstructionAndCopy) {
+    rt::Ref<Font> named = rt::make<Font>("Custom");
+    std::vector<uint8_t> bytes = readFile(kDejaVu);
+    named->fromBytes_(bytes);
+    EXPECT_EQ(named->name.view(), "Custom");
+    EXPECT_TRUE(rt::make<Font>()->init_ == false);
+
+    rt::Ref<PreloadedFont> pre = rt::make<PreloadedFont>();
+    EXPECT_EQ(pre->ascender, 7);  // left untouched: the face was already loaded
+    EXPECT_TRUE(pre->src);
+
+    rt::Ref<Font> copy = rt::make<Font>();
+    copy->copyFrom_(named.get());
+    EXPECT_EQ(copy->src.get(), named->src.get());
+    EXPECT_TRUE(copy->init_);
+    EXPECT_EQ(copy->unitsPerEM, 2048);
+    rt::Ref<Font> untouched = rt::make<Font>();
+    untouched->copyFrom_(nullptr);
+    EXPECT_FALSE(untouched->init_);
+    // The shared face outlives the font that loaded it.
+    named = nullptr;
+    EXPECT_NE(copy->getGlyph("A"), 0);
+}
+
+}  // namespace
+}  // namespace plat::text
