@@ -43,6 +43,8 @@ public:
     bool toggleFullscreen = true;
 
     int32_t exec();
+    // Hands every handler but the sensor one, each with its record, to the native loop (exec's first step).
+    void registerHandlers_();
     void exit();
     void updateTimer();
     void advanceTimer();
