@@ -4,6 +4,7 @@
 #include <string>
 
 #include "plat/app/ShellFixture.h"
+#include "plat/_internal/backend/native/NativeOpenGLRenderContext.h"
 #include "plat/_internal/backend/native/NativeWindow.h"
 #include "plat/app/Timer.h"
 #include "plat/graphics/RenderContext.h"
@@ -79,6 +80,66 @@ TEST_F(LoopTest, ListenerErrorsLeaveExecAndTheLoopCanRunAgain) {
     EXPECT_THROW(app->exec(), rt::Thrown);
     app->onUpdate->removeAll();
     EXPECT_EQ(run(1), 0);
+}
+
+}  // namespace
+}  // namespace plat::app
+
+namespace plat::app {
+namespace {
+
+struct RenderEventTest : testing::ShellFixture {};
+
+// No GL driver loses its context here; the loop's own render event stands in for the driver's report.
+TEST_F(RenderEventTest, ALostContextIsDroppedAndRebuiltBeforeRestoredListenersRun) {
+    auto gl = open(attributes({{"width", 16}, {"height", 16}}));
+    auto soft = open(attributes({{"width", 16}, {"height", 16}, {"context", attributes({{"type", "cairo"}})}}));
+    ASSERT_TRUE(gl->backend_->useHardware);
+    auto lost = gl->context;
+    auto softContext = soft->context;
+    int lostCalls = 0;
+    rt::Ref<graphics::RenderContext> restored;
+    gl->onRenderContextLost->add([&] { ++lostCalls; });
+    gl->onRenderContextRestored->add([&](rt::Ref<graphics::RenderContext> c) { restored = c; });
+    int softCalls = 0;
+    soft->onRenderContextLost->add([&] { ++softCalls; });
+    soft->onRenderContextRestored->add([&](rt::Ref<graphics::RenderContext>) { ++softCalls; });
+
+    auto& backend = *app->backend_;
+    backend.renderEventInfo->type = 1;
+    backend.handleRenderEvent();
+    EXPECT_EQ(lostCalls, 1);
+    EXPECT_FALSE(gl->context);
+    EXPECT_TRUE(lost->gl->isContextLost_);
+    EXPECT_EQ(soft->context, softContext);
+
+    // A render while the context is gone draws nothing for that window.
+    int renders = 0;
+    gl->onRender->add([&](rt::Ref<graphics::RenderContext>) { ++renders; });
+    backend.renderEventInfo->type = 0;
+    backend.handleRenderEvent();
+    EXPECT_EQ(renders, 0);
+
+    backend.renderEventInfo->type = 2;
+    backend.handleRenderEvent();
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored, gl->context);
+    EXPECT_NE(restored, lost);
+    EXPECT_EQ(restored->type, "opengles");
+    EXPECT_FALSE(restored->gl->isContextLost_);
+    EXPECT_EQ(softCalls, 0);
+}
+
+TEST_F(RenderEventTest, OnlyUpdateEventsAdvanceTimersAndUpdate) {
+    int updates = 0;
+    app->onUpdate->add([&](int32_t) { ++updates; });
+    app->backend_->applicationEventInfo->type = 1;
+    app->backend_->handleApplicationEvent();
+    EXPECT_EQ(updates, 0);
+    app->backend_->applicationEventInfo->type = 0;
+    app->backend_->applicationEventInfo->deltaTime = 16;
+    app->backend_->handleApplicationEvent();
+    EXPECT_EQ(updates, 1);
 }
 
 }  // namespace
