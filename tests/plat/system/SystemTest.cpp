@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "plat/_internal/backend/native/Application.h"
+#include "plat/app/Application.h"
 #include "plat/system/Display.h"
 #include "plat/system/System.h"
 #include "runtime/Registry.h"
@@ -55,6 +56,17 @@ TEST_F(SystemTest, DirectoriesEndInOneSlashAndNullIsKept) {
     // No application: the storage directory is asked for the default company and file.
     rt::String storage = System::get_applicationStorageDirectory();
     EXPECT_EQ(storage.str(), (dir / "data" / "MyCompany" / "MyApplication").string() + "/");
+
+    // With an application, its meta names them.
+    System::reset_();
+    {
+        auto application = rt::make<app::Application>();
+        application->meta["company"] = "Company Name";
+        application->meta["file"] = "Vorpelline";
+        EXPECT_EQ(System::get_applicationStorageDirectory().str(),
+                  (dir / "data" / "Company Name" / "Vorpelline").string() + "/");
+        app::Application::current.reset();
+    }
 
     System::reset_();
     setEnv("HOME", nullptr);

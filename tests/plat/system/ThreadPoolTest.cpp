@@ -5,8 +5,10 @@
 #include <string>
 #include <thread>
 
+#include "plat/_internal/backend/native/NativeApplication.h"
 #include "plat/app/Application.h"
 #include "plat/app/Promise.h"
+#include "plat/app/Timer.h"
 #include "plat/system/ThreadPool.h"
 #include "plat/ui/Window.h"
 #include "runtime/Anon.h"
@@ -119,7 +121,15 @@ TEST_F(ThreadPoolTest, ReportsArriveInOrderOnTheMainThread) {
     pool->onComplete->add(note("C"));
     pool->queue(1);
     EXPECT_EQ(log, "");  // nothing before an update
-    ASSERT_TRUE(pumpUntil([&] { return log.size() == 4; }));
+    // The real loop this time: a timer ends it once the four reports are in.
+    auto watch = rt::make<app::Timer>(0);
+    int updates = 0;
+    watch->run = [&] {
+        if (log.size() < 4 && ++updates < 5000) return;
+        watch->stop();
+        application->backend_->exit();
+    };
+    application->exec();
     EXPECT_EQ(log, "RPPC");
     EXPECT_FALSE(offMain);
 }
