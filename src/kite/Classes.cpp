@@ -2,6 +2,11 @@
 
 #include "kite/geom/Classes.h"
 #include "kite/Lib.h"
+#include "kite/display/Application.h"
+#include "kite/display/DisplayObject.h"
+#include "kite/display/Preloader.h"
+#include "kite/display/Stage.h"
+#include "kite/display/Window.h"
 #include "kite/Vector.h"
 #include "kite/errors/Error.h"
 #include "kite/events/Event.h"
@@ -46,6 +51,11 @@ void registerClasses() {
     _Vector::registerClasses();
     utils::registerClasses();
     system::registerClasses();
+    display::MovieClip::registerClass();
+    display::Stage::registerClass();
+    display::Window::registerClass();
+    display::Application::registerClass();
+    display::Preloader::registerClass();
 }
 
 }  // namespace kite

@@ -10,6 +10,11 @@
 #include "plat/math/Vector2.h"
 #include "plat/math/Vector4.h"
 #include "plat/text/Font.h"
+#include "plat/app/Future.h"
+#include "plat/app/Shell.h"
+#include "plat/app/Timer.h"
+#include "plat/system/System.h"
+#include "plat/system/ThreadPool.h"
 #include "plat/utils/Log.h"
 
 namespace plat {
@@ -27,6 +32,11 @@ void registerClasses() {
     math::registerColorClasses();
     text::Font::registerClass();
     text::GlyphMetrics::registerClass();
+    app::registerShellClasses();
+    system::System::registerClass();
+    app::Timer::registerClass();
+    system::ThreadPool::registerClass();
+    app::Future::registerClass();
 }
 
 }  // namespace plat

@@ -286,6 +286,7 @@ TEST_F(LibTest, TraceClockAndRootClip) {
     EXPECT_GE(t0, 0);
     EXPECT_GE(Lib::getTimer(), t0);
 
+    utils::_internal::Lib::createMovieClip_ = nullptr;
     EXPECT_THROW(Lib::get_current(), rt::Thrown);  // no display list to make a clip
     int made = 0;
     utils::_internal::Lib::createMovieClip_ = [&] {

@@ -1,4 +1,5 @@
 #include "plat/_internal/backend/native/CairoSurface.h"
+#include "plat/_internal/backend/native/NativeCairo.h"
 
 #include <cairo.h>
 
@@ -11,14 +12,6 @@ struct CairoSurface {
     cairo_surface_t* cairo = nullptr;
 };
 
-namespace {
-
-struct CairoContextRelease {
-    void operator()(cairo_t* cr) const noexcept { cairo_destroy(cr); }
-};
-using CairoContextHandle = Handle<cairo_t*, CairoContextRelease>;
-
-}  // namespace
 
 void CairoSurfaceRelease::operator()(CairoSurface* surface) const noexcept {
     cairo_surface_destroy(surface->cairo);
@@ -58,6 +51,41 @@ std::optional<std::uint32_t> plat_cairo_read_pixel(const CairoSurfaceHandle& sur
     std::uint32_t pixel = 0;
     std::memcpy(&pixel, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof pixel);
     return pixel;
+}
+
+void CairoContextRelease::operator()(_cairo* cr) const noexcept { cairo_destroy(cr); }
+
+CairoContextHandle plat_cairo_create(const CairoSurfaceHandle& surface) {
+    if (!surface) return {};
+    // The context holds its own reference to the surface, so the surface handle may go first.
+    cairo_t* cr = cairo_create(surface.get()->cairo);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(cr);
+        return {};
+    }
+    return CairoContextHandle(cr);
+}
+
+CairoSurfaceHandle plat_cairo_image_surface_create_for_data(void* pixels, int width, int height, int stride) {
+    cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32,
+                                                             width, height, stride);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return {};
+    }
+    return CairoSurfaceHandle(new CairoSurface{s});
+}
+
+void plat_cairo_surface_flush(const CairoSurfaceHandle& surface) {
+    if (surface) cairo_surface_flush(surface.get()->cairo);
+}
+
+bool plat_cairo_paint_rgba(const NativeCairo& target, double red, double green, double blue, double alpha) {
+    _cairo* cr = target.native();
+    if (!cr) return false;
+    cairo_set_source_rgba(cr, red, green, blue, alpha);
+    cairo_paint(cr);
+    return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace plat::_internal::backend::native

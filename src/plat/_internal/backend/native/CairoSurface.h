@@ -39,4 +39,9 @@ bool plat_cairo_fill_rect(const CairoSurfaceHandle& surface, const CairoRect& re
 // The pixel at (x, y) as 0xAARRGGBB with premultiplied colour; nothing when (x, y) is outside the surface.
 std::optional<std::uint32_t> plat_cairo_read_pixel(const CairoSurfaceHandle& surface, int x, int y);
 
+// A cairo ARGB32 surface over pixels owned by someone else (a window surface); they must outlive it.
+CairoSurfaceHandle plat_cairo_image_surface_create_for_data(void* pixels, int width, int height, int stride);
+// Writes pending drawing into the pixels.
+void plat_cairo_surface_flush(const CairoSurfaceHandle& surface);
+
 }  // namespace plat::_internal::backend::native

@@ -23,6 +23,16 @@ bool plat_gl_clear(float red, float green, float blue, float alpha) {
     return true;
 }
 
+bool plat_gl_clear_rect(int x, int y, int width, int height, float red, float green, float blue, float alpha) {
+    if (!hasCurrentContext() || width < 0 || height < 0) return false;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, width, height);
+    glClearColor(red, green, blue, alpha);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    return true;
+}
+
 bool plat_gl_read_pixels(int x, int y, int width, int height, std::span<std::uint8_t> rgba) {
     if (!hasCurrentContext() || width <= 0 || height <= 0) return false;
     // Divides instead of multiplying, so that no size can overflow.

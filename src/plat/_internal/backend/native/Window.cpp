@@ -25,6 +25,7 @@ void requestGlEs3() {
 }  // namespace
 
 void WindowRelease::operator()(Window* window) const noexcept {
+    if (window->gl) SDL_GL_DeleteContext(window->gl);
     SDL_DestroyWindow(window->sdl);
     delete window;
 }
@@ -40,7 +41,9 @@ WindowHandle plat_window_create(const WindowOptions& options) {
     SDL_Window* sdl = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                        options.width, options.height, flags);
     if (!sdl) return {};
-    return WindowHandle(new Window{sdl});
+    auto* w = new Window;
+    w->sdl = sdl;
+    return WindowHandle(w);
 }
 
 void plat_window_close(WindowHandle& window) { window.reset(); }

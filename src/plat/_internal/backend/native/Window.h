@@ -2,11 +2,15 @@
 
 #include "plat/_internal/backend/native/Handle.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace plat::_internal::backend::native {
 
 struct Window;  // Opaque; defined in WindowState.h for the back end's sources only.
+struct Loop;
 
 struct WindowRelease {
     void operator()(Window* window) const noexcept;
@@ -27,5 +31,97 @@ WindowHandle plat_window_create(const WindowOptions& options);
 
 // Destroys the window now. Its GL context must be destroyed first.
 void plat_window_close(WindowHandle& window);
+
+// Window flag bits, as the window attributes ask for them.
+enum WindowFlag : int32_t {
+    kFullscreen = 0x1,
+    kBorderless = 0x2,
+    kResizable = 0x4,
+    kHardware = 0x8,
+    kVsync = 0x10,
+    kSamples2 = 0x20,
+    kSamples4 = 0x40,
+    kDepth = 0x200,
+    kStencil = 0x400,
+    kHighDpi = 0x800,
+    kHidden = 0x1000,
+    kMinimized = 0x2000,
+    kMaximized = 0x4000,
+    kAlwaysOnTop = 0x8000,
+    kAlpha = 0x10000,
+};
+
+// Opens a window with its own render context: with kHardware an OpenGL ES context (3.0, else 2.0; retried
+// once without samples and alpha), otherwise, or when no GL context can be made, a software surface.
+// Empty when SDL refuses the window.
+WindowHandle plat_window_create(Loop* loop, int32_t width, int32_t height, int32_t flags, const std::string& title);
+
+int32_t plat_window_get_id(const WindowHandle& window);
+int32_t plat_window_get_width(const WindowHandle& window);
+int32_t plat_window_get_height(const WindowHandle& window);
+int32_t plat_window_get_x(const WindowHandle& window);
+int32_t plat_window_get_y(const WindowHandle& window);
+double plat_window_get_scale(const WindowHandle& window);
+// "opengl" when the window has a GL context, else "software".
+std::string plat_window_get_context_type(const WindowHandle& window);
+// The GL version string of the window's context, empty without one.
+std::string plat_window_get_gl_version(const WindowHandle& window);
+
+void plat_window_alert(const WindowHandle& window, const std::string& message, const std::string& title);
+void plat_window_focus(const WindowHandle& window);
+void plat_window_move(const WindowHandle& window, int32_t x, int32_t y);
+void plat_window_resize(const WindowHandle& window, int32_t width, int32_t height);
+void plat_window_warp_mouse(const WindowHandle& window, int32_t x, int32_t y);
+void plat_window_set_borderless(const WindowHandle& window, bool value);
+void plat_window_set_resizable(const WindowHandle& window, bool value);
+bool plat_window_set_fullscreen(const WindowHandle& window, bool value);
+bool plat_window_set_maximized(const WindowHandle& window, bool value);
+bool plat_window_set_minimized(const WindowHandle& window, bool value);
+std::string plat_window_get_title(const WindowHandle& window);
+bool plat_window_get_borderless(const WindowHandle& window);
+bool plat_window_get_resizable(const WindowHandle& window);
+std::string plat_window_set_title(const WindowHandle& window, const std::string& title);
+void plat_window_set_cursor(const WindowHandle& window, int32_t code);
+bool plat_window_get_mouse_lock(const WindowHandle& window);
+void plat_window_set_mouse_lock(const WindowHandle& window, bool value);
+bool plat_window_get_text_input_enabled(const WindowHandle& window);
+void plat_window_set_text_input_enabled(const WindowHandle& window, bool value);
+void plat_window_set_text_input_rect(const WindowHandle& window, int32_t x, int32_t y, int32_t w, int32_t h);
+// Icon pixels as RGBA bytes, width * height * 4 of them.
+void plat_window_set_icon(const WindowHandle& window, int32_t width, int32_t height, const std::vector<uint8_t>& rgba);
+// Index of the display holding the window; negative when none.
+int32_t plat_window_get_display(const WindowHandle& window);
+
+struct DisplayModeRecord {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t pixelFormat = 0;
+    int32_t refreshRate = 0;
+};
+DisplayModeRecord plat_window_get_display_mode(const WindowHandle& window);
+DisplayModeRecord plat_window_set_display_mode(const WindowHandle& window, const DisplayModeRecord& mode);
+
+// The window's GL context becomes current (nothing for a software window).
+void plat_window_context_make_current(const WindowHandle& window);
+
+// The software surface, locked for drawing: 32-bit premultiplied ARGB pixels, native-endian words.
+struct SurfaceLock {
+    void* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t pitch = 0;
+};
+std::optional<SurfaceLock> plat_window_context_lock(const WindowHandle& window);
+void plat_window_context_unlock(const WindowHandle& window);
+// Shows the frame: swaps GL buffers, or copies the software surface to the screen.
+void plat_window_context_flip(const WindowHandle& window);
+
+// The software surface's pixels as RGBA bytes, rows top to bottom, inside `x, y, width, height` (all of it
+// without a rectangle; parts outside the surface read 0). Nothing without a surface or for a bad size.
+struct PixelRect {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+std::optional<std::vector<uint8_t>> plat_window_read_pixels(const WindowHandle& window, const PixelRect* rect,
+                                                            int32_t& width, int32_t& height);
 
 }  // namespace plat::_internal::backend::native

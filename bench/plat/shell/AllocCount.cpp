@@ -1,0 +1,2 @@
+// The allocation counter that every benchmark executable links once.
+#include "runtime/AllocCounter.cpp"

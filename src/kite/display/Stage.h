@@ -1,0 +1,35 @@
+#pragma once
+// Stand-in for the stage: the root container that a window owns, a module of the application, with the
+// root movie clip as child 0. Errors are never routed to listeners here: no uncaught-error dispatcher
+// exists yet. The display framework replaces it.
+#include <cstdint>
+
+#include "kite/display/DisplayObject.h"
+#include "plat/app/IModule.h"
+#include "runtime/Dynamic.h"
+
+namespace plat::ui {
+class Window;
+}
+
+namespace kite::display {
+
+class Stage : public DisplayObjectContainer, public plat::app::IModule {
+public:
+    Stage(plat::ui::Window* window, int32_t color);
+
+    plat::ui::Window* window;  // the owning window outlives its stage's use
+    int32_t color;
+
+    // True while a listener for "uncaughtError" exists; none can exist in this stand-in.
+    bool uncaughtErrorEventsEnabled_() const { return false; }
+    // Reports an error thrown in start-up code; with no listener it is thrown on.
+    [[noreturn]] void handleError_(const rt::Dynamic& error);
+
+    void registerPlatModule_(plat::app::Application* application) override;
+    void unregisterPlatModule_(plat::app::Application* application) override;
+
+    static void registerClass();
+};
+
+}  // namespace kite::display

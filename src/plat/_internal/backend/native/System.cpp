@@ -1,0 +1,202 @@
+#include "plat/_internal/backend/native/System.h"
+
+#include <SDL.h>
+#include <spawn.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace plat::_internal::backend::native {
+
+namespace {
+
+std::optional<std::string> env(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) return std::nullopt;
+    return std::string(v);
+}
+
+std::optional<std::string> firstLine(const char* path) {
+    std::ifstream in(path);
+    std::string line;
+    if (!in || !std::getline(in, line)) return std::nullopt;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    if (line.empty()) return std::nullopt;
+    return line;
+}
+
+// A value of a shell-style KEY="value" file (os-release, user-dirs.dirs), quotes removed, "$HOME" expanded.
+std::optional<std::string> keyValue(const std::string& path, const std::string& key) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key + "=", 0) != 0) continue;
+        std::string v = line.substr(key.size() + 1);
+        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+        if (v.rfind("$HOME", 0) == 0) {
+            auto home = env("HOME");
+            if (!home) return std::nullopt;
+            v = *home + v.substr(5);
+        }
+        return v;
+    }
+    return std::nullopt;
+}
+
+// The XDG user directory of that name, as xdg-user-dir answers it: the configured one, else the default.
+std::optional<std::string> userDir(const char* name, const char* fallback) {
+    auto home = env("HOME");
+    auto config = env("XDG_CONFIG_HOME");
+    std::string file = config ? *config + "/user-dirs.dirs" : home ? *home + "/.config/user-dirs.dirs" : "";
+    if (!file.empty())
+        if (auto v = keyValue(file, std::string("XDG_") + name + "_DIR")) return v;
+    if (!home) return std::nullopt;
+    return *home + fallback;
+}
+
+std::optional<std::string> sdlString(char* s) {
+    if (!s) return std::nullopt;
+    std::string r(s);
+    SDL_free(s);
+    return r;
+}
+
+std::vector<char*> argv(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> v;
+    v.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) v.push_back(const_cast<char*>(a.c_str()));
+    v.push_back(nullptr);
+    return v;
+}
+
+void waitFor(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+}
+
+DisplayModeInfo modeInfo(const SDL_DisplayMode& m) {
+    return {m.w, m.h, m.refresh_rate, static_cast<int>(m.format)};
+}
+
+}  // namespace
+
+std::optional<std::string> plat_system_get_directory(int kind, const std::string& company, const std::string& file) {
+    switch (kind) {
+        case 0: return sdlString(SDL_GetBasePath());
+        case 1: return sdlString(SDL_GetPrefPath(company.c_str(), file.c_str()));
+        case 2: return userDir("DESKTOP", "/Desktop");
+        case 3: return userDir("DOCUMENTS", "");
+        case 4: return std::string("/usr/share/fonts/");
+        case 5: return env("HOME");
+        default: return std::nullopt;
+    }
+}
+
+std::optional<DisplayInfo> plat_system_get_display(int index) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || index < 0 || index >= SDL_GetNumVideoDisplays()) return std::nullopt;
+    DisplayInfo info;
+    const char* name = SDL_GetDisplayName(index);
+    info.name = name ? name : "";
+    SDL_Rect r{};
+    if (SDL_GetDisplayBounds(index, &r) == 0) {
+        info.x = r.x;
+        info.y = r.y;
+        info.width = r.w;
+        info.height = r.h;
+    }
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(index, &ddpi, nullptr, nullptr) == 0) info.dpi = ddpi;
+    int modes = SDL_GetNumDisplayModes(index);
+    for (int i = 0; i < modes; ++i) {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(index, i, &m) == 0) info.supportedModes.push_back(modeInfo(m));
+    }
+    SDL_DisplayMode current{};
+    if (SDL_GetCurrentDisplayMode(index, &current) == 0) info.currentMode = modeInfo(current);
+    return info;
+}
+
+int plat_system_get_num_displays() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
+    int n = SDL_GetNumVideoDisplays();
+    return n < 0 ? 0 : n;
+}
+
+bool plat_system_get_allow_screen_timeout() { return SDL_IsScreenSaverEnabled() == SDL_TRUE; }
+
+bool plat_system_set_allow_screen_timeout(bool allow) {
+    if (allow) SDL_EnableScreenSaver();
+    else SDL_DisableScreenSaver();
+    return SDL_IsScreenSaverEnabled() == SDL_TRUE;
+}
+
+std::optional<std::string> plat_system_get_device_model() { return firstLine("/sys/class/dmi/id/product_name"); }
+std::optional<std::string> plat_system_get_device_vendor() { return firstLine("/sys/class/dmi/id/sys_vendor"); }
+
+std::optional<std::string> plat_system_get_platform_label() {
+    if (auto v = keyValue("/etc/os-release", "PRETTY_NAME")) return v;
+    return keyValue("/usr/lib/os-release", "PRETTY_NAME");
+}
+
+std::optional<std::string> plat_system_get_platform_version() {
+    utsname u{};
+    if (uname(&u) != 0) return std::nullopt;
+    return std::string(u.release);
+}
+
+bool plat_system_spawn_detached(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> v = argv(program, args);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, v.data(), environ) != 0) return false;
+    std::thread([pid] { waitFor(pid); }).detach();
+    return true;
+}
+
+std::optional<std::string> plat_system_run_capture(const std::string& program, const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::vector<char*> v = argv(program, args);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, v.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return std::nullopt;
+    }
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    waitFor(pid);
+    return out;
+}
+
+std::string plat_system_get_error() {
+    const char* e = SDL_GetError();
+    return e ? e : "";
+}
+
+bool plat_system_show_error_box(const std::string& title, const std::string& text) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
+}  // namespace plat::_internal::backend::native

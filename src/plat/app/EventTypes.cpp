@@ -1,0 +1,248 @@
+#include "plat/app/EventTypes.h"
+
+#include <tuple>
+
+#include "plat/app/UntypedEvent.h"
+#include "plat/graphics/RenderContext.h"
+#include "plat/ui/Gamepad.h"
+#include "plat/ui/Joystick.h"
+#include "plat/ui/Touch.h"
+#include "plat/ui/Window.h"
+#include "runtime/Array.h"
+#include "runtime/ClassBuilder.h"
+#include "runtime/Reflect.h"
+
+namespace plat::app {
+
+namespace {
+
+using rt::Dynamic;
+using rt::Ref;
+
+// Conversions of a dispatch's arguments: a null or missing number becomes 0, a string parameter takes
+// the value's string form (null stays null), an object parameter null when the value is not one.
+template <class T>
+T argFrom(const Dynamic& d) {
+    if constexpr (std::is_same_v<T, ui::MouseWheelMode>) {
+        return static_cast<ui::MouseWheelMode>(d.isEnum() ? d.asEnum().index : d.toInt());
+    } else {
+        return rt::fromDynamic<T>(d);
+    }
+}
+
+template <class T>
+Dynamic argTo(const T& v) {
+    if constexpr (std::is_same_v<T, ui::MouseWheelMode>) {
+        const rt::EnumInfo* e = rt::Registry::findEnum("plat.ui.MouseWheelMode");
+        return e ? Dynamic(rt::EnumValue{e, static_cast<int32_t>(v)}) : Dynamic(static_cast<int32_t>(v));
+    } else {
+        return rt::toDynamic(v);
+    }
+}
+
+// Listeners added by name are function values. Each signal remembers the callback it made for each
+// function, so that adding, finding and removing the same function value (or the same method bound
+// again) all meet the same entry. The table holds the function for as long as its signal lives.
+template <class... A>
+struct NamedListeners {
+    struct Entry {
+        rt::WeakRef<rt::Object> signal;
+        Ref<rt::Function> fn;
+        rt::Callback<void(A...)> callback;
+    };
+    static std::vector<Entry>& table() {
+        static std::vector<Entry> t;
+        return t;
+    }
+    static void prune() {
+        auto& t = table();
+        std::erase_if(t, [](const Entry& e) { return e.signal.expired(); });
+    }
+    static const Entry* find(rt::Object* signal, const Dynamic& fn) {
+        for (const Entry& e : table())
+            if (e.signal.lock().get() == signal && rt::sameFunction(Dynamic(e.fn), fn)) return &e;
+        return nullptr;
+    }
+    static rt::Callback<void(A...)> callbackFor(rt::Object* signal, const Dynamic& fn, bool create) {
+        if (fn.isNull() || !fn.asFunction()) return nullptr;
+        if (const Entry* e = find(signal, fn)) return e->callback;
+        if (!create) return nullptr;
+        prune();
+        Ref<rt::Function> f(fn.asFunction());
+        rt::Callback<void(A...)> cb = [f](A... args) {
+            Dynamic list[] = {argTo(args)..., Dynamic()};
+            f->call(rt::Args(list, sizeof...(A)));
+        };
+        table().push_back(Entry{rt::WeakRef<rt::Object>(signal), f, cb});
+        return cb;
+    }
+    static Dynamic functionOf(rt::Object* signal, const rt::Callback<void(A...)>& cb) {
+        if (!cb) return Dynamic();
+        for (const Entry& e : table())
+            if (e.callback == cb && e.signal.lock().get() == signal) return Dynamic(e.fn);
+        return Dynamic(rt::make<rt::Function>([cb](rt::Args a) {
+            callWith(cb, a, std::index_sequence_for<A...>{});
+            return Dynamic();
+        }));
+    }
+    template <size_t... I>
+    static void callWith(const rt::Callback<void(A...)>& cb, rt::Args a, std::index_sequence<I...>) {
+        cb(argFrom<A>(I < a.size() ? a[I] : Dynamic())...);
+    }
+};
+
+// Rebuilds the entries from three arrays written by name; missing positions take the defaults.
+template <class E, class... A>
+void rebuild(E& e, const std::vector<rt::Callback<void(A...)>>& ls, const std::vector<int32_t>& ps,
+             const std::vector<bool>& rs) {
+    e.removeAll();
+    for (size_t i = 0; i < ls.size(); ++i)
+        e.add(ls[i], i < rs.size() ? !rs[i] : false, i < ps.size() ? ps[i] : 0);
+}
+
+template <class E, class... A>
+void registerSignal(const char* name, Event<A...>*) {
+    using Named = NamedListeners<A...>;
+    using L = rt::Callback<void(A...)>;
+    rt::ClassBuilder<E> b(name);
+    b.template constructor<>();
+    auto& props = b.info().properties;
+    props.push_back(rt::PropertyInfo{
+        rt::String("canceled"), [](rt::Object& o) { return Dynamic(static_cast<E&>(o).canceled); },
+        [](rt::Object& o, const Dynamic& v) { static_cast<E&>(o).canceled = v.toBool(); }, true});
+    props.push_back(rt::PropertyInfo{
+        rt::String("__repeat"),
+        [](rt::Object& o) {
+            auto a = rt::make<rt::Array>();
+            for (bool r : static_cast<E&>(o).repeat_list_()) a->push(r);
+            return Dynamic(a);
+        },
+        [](rt::Object& o, const Dynamic& v) {
+            E& e = static_cast<E&>(o);
+            std::vector<bool> rs;
+            if (rt::Array* a = v.asArray())
+                for (const Dynamic& d : a->items) rs.push_back(d.toBool());
+            rebuild(e, e.listeners_list_(), e.priorities_list_(), rs);
+        },
+        true});
+    props.push_back(rt::PropertyInfo{
+        rt::String("__priorities"),
+        [](rt::Object& o) {
+            auto a = rt::make<rt::Array>();
+            for (int32_t p : static_cast<E&>(o).priorities_list_()) a->push(p);
+            return Dynamic(a);
+        },
+        [](rt::Object& o, const Dynamic& v) {
+            E& e = static_cast<E&>(o);
+            std::vector<int32_t> ps;
+            if (rt::Array* a = v.asArray())
+                for (const Dynamic& d : a->items) ps.push_back(d.toInt());
+            rebuild(e, e.listeners_list_(), ps, e.repeat_list_());
+        },
+        true});
+    props.push_back(rt::PropertyInfo{
+        rt::String("__listeners"),
+        [](rt::Object& o) {
+            auto a = rt::make<rt::Array>();
+            for (const L& l : static_cast<E&>(o).listeners_list_()) a->push(Named::functionOf(&o, l));
+            return Dynamic(a);
+        },
+        [](rt::Object& o, const Dynamic& v) {
+            E& e = static_cast<E&>(o);
+            std::vector<L> ls;
+            if (rt::Array* a = v.asArray())
+                for (const Dynamic& d : a->items) ls.push_back(Named::callbackFor(&o, d, true));
+            rebuild(e, ls, e.priorities_list_(), e.repeat_list_());
+        },
+        true});
+    auto& methods = b.info().methods;
+    methods.push_back(rt::MethodInfo{rt::String("add"), [](rt::Object& o, rt::Args a) {
+                                         Dynamic fn = a.size() > 0 ? a[0] : Dynamic();
+                                         bool once = a.size() > 1 && a[1].toBool();
+                                         int32_t priority = a.size() > 2 ? a[2].toInt() : 0;
+                                         static_cast<E&>(o).add(Named::callbackFor(&o, fn, true), once, priority);
+                                         return Dynamic();
+                                     }});
+    methods.push_back(rt::MethodInfo{rt::String("cancel"), [](rt::Object& o, rt::Args) {
+                                         static_cast<E&>(o).cancel();
+                                         return Dynamic();
+                                     }});
+    methods.push_back(rt::MethodInfo{rt::String("has"), [](rt::Object& o, rt::Args a) {
+                                         L cb = Named::callbackFor(&o, a.size() > 0 ? a[0] : Dynamic(), false);
+                                         return Dynamic(cb && static_cast<E&>(o).has(cb));
+                                     }});
+    methods.push_back(rt::MethodInfo{rt::String("remove"), [](rt::Object& o, rt::Args a) {
+                                         L cb = Named::callbackFor(&o, a.size() > 0 ? a[0] : Dynamic(), false);
+                                         if (cb) static_cast<E&>(o).remove(cb);
+                                         return Dynamic();
+                                     }});
+    methods.push_back(rt::MethodInfo{rt::String("removeAll"), [](rt::Object& o, rt::Args) {
+                                         static_cast<E&>(o).removeAll();
+                                         return Dynamic();
+                                     }});
+    methods.push_back(rt::MethodInfo{rt::String("dispatch"), [](rt::Object& o, rt::Args a) {
+                                         Ref<E> keep(&static_cast<E&>(o));
+                                         Named::callWith(rt::bind(keep.get(), &E::dispatch), a,
+                                                         std::index_sequence_for<A...>{});
+                                         return Dynamic();
+                                     }});
+    rt::Registry::addResetHook([] { Named::table().clear(); });
+}
+
+}  // namespace
+
+#define PLAT_REGISTER_SIGNAL(Name) \
+    void Name::registerClass() { registerSignal<Name>("plat.app._" #Name, static_cast<Name*>(nullptr)); }
+PLAT_REGISTER_SIGNAL(Event_Void_Void)
+PLAT_REGISTER_SIGNAL(Event_Int_Void)
+PLAT_REGISTER_SIGNAL(Event_Int_Int_Void)
+PLAT_REGISTER_SIGNAL(Event_Int_Float_Void)
+PLAT_REGISTER_SIGNAL(Event_Int_Float_Float_Void)
+PLAT_REGISTER_SIGNAL(Event_Int_plat_ui_JoystickHatPosition_Void)
+PLAT_REGISTER_SIGNAL(Event_Float_Float_Void)
+PLAT_REGISTER_SIGNAL(Event_Float_Float_Float_Void)
+PLAT_REGISTER_SIGNAL(Event_Float_Float_plat_ui_MouseButton_Void)
+PLAT_REGISTER_SIGNAL(Event_Float_Float_Int_Void)
+PLAT_REGISTER_SIGNAL(Event_Float_Float_plat_ui_MouseWheelMode_Void)
+PLAT_REGISTER_SIGNAL(Event_String_Void)
+PLAT_REGISTER_SIGNAL(Event_String_Int_Int_Void)
+PLAT_REGISTER_SIGNAL(Event_plat_ui_KeyCode_plat_ui_KeyModifier_Void)
+PLAT_REGISTER_SIGNAL(Event_plat_graphics_RenderContext_Void)
+PLAT_REGISTER_SIGNAL(Event_plat_ui_Window_Void)
+PLAT_REGISTER_SIGNAL(Event_plat_ui_Gamepad_Void)
+PLAT_REGISTER_SIGNAL(Event_plat_ui_GamepadAxis_Float_Void)
+PLAT_REGISTER_SIGNAL(Event_plat_ui_GamepadButton_Void)
+PLAT_REGISTER_SIGNAL(Event_plat_ui_Joystick_Void)
+PLAT_REGISTER_SIGNAL(Event_plat_ui_Touch_Void)
+PLAT_REGISTER_SIGNAL(Event_Dynamic_Void)
+PLAT_REGISTER_SIGNAL(Event_ofEvents_T_Void)
+#undef PLAT_REGISTER_SIGNAL
+
+void registerEventClasses() {
+    Event_Void_Void::registerClass();
+    Event_Int_Void::registerClass();
+    Event_Int_Int_Void::registerClass();
+    Event_Int_Float_Void::registerClass();
+    Event_Int_Float_Float_Void::registerClass();
+    Event_Int_plat_ui_JoystickHatPosition_Void::registerClass();
+    Event_Float_Float_Void::registerClass();
+    Event_Float_Float_Float_Void::registerClass();
+    Event_Float_Float_plat_ui_MouseButton_Void::registerClass();
+    Event_Float_Float_Int_Void::registerClass();
+    Event_Float_Float_plat_ui_MouseWheelMode_Void::registerClass();
+    Event_String_Void::registerClass();
+    Event_String_Int_Int_Void::registerClass();
+    Event_plat_ui_KeyCode_plat_ui_KeyModifier_Void::registerClass();
+    Event_plat_graphics_RenderContext_Void::registerClass();
+    Event_plat_ui_Window_Void::registerClass();
+    Event_plat_ui_Gamepad_Void::registerClass();
+    Event_plat_ui_GamepadAxis_Float_Void::registerClass();
+    Event_plat_ui_GamepadButton_Void::registerClass();
+    Event_plat_ui_Joystick_Void::registerClass();
+    Event_plat_ui_Touch_Void::registerClass();
+    Event_Dynamic_Void::registerClass();
+    Event_ofEvents_T_Void::registerClass();
+    UntypedEvent::registerClass();
+}
+
+}  // namespace plat::app

@@ -1,0 +1,322 @@
+#include "plat/app/Future.h"
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "plat/app/PromiseClass.h"
+#include "plat/system/System.h"
+#include "plat/system/ThreadPool.h"
+#include "runtime/Anon.h"
+#include "runtime/Array.h"
+#include "runtime/ClassBuilder.h"
+#include "runtime/Reflect.h"
+#include "runtime/Thrown.h"
+
+namespace plat::app {
+
+rt::Dynamic caughtValue_() {
+    try {
+        throw;
+    } catch (const rt::Thrown& t) {
+        return t.value();
+    } catch (const std::exception& e) {
+        return rt::Dynamic(rt::String(e.what()));
+    } catch (...) {
+        return rt::Dynamic("Unknown error");
+    }
+}
+
+Future::Future(Work work, bool async) {
+    if (!work) return;
+    if (async) {
+        // The promise settles this very future; the pool carries both as one record.
+        rt::Ref<Promise<>> promise = rt::make<Promise<>>();
+        promise->future = rt::Ref<Future>(this);
+        rt::Ref<rt::Anon> record = rt::make<rt::Anon>();
+        record->set("promise", rt::Dynamic(promise));
+        record->set("work", rt::Dynamic(rt::make<rt::Function>([work](rt::Args) { return work(); })));
+        FutureWork::queue(rt::Dynamic(record));
+        return;
+    }
+    try {
+        value = work();
+        isComplete.store(true, std::memory_order_release);
+    } catch (...) {
+        error = caughtValue_();
+        isError.store(true, std::memory_order_release);
+    }
+}
+
+rt::Ref<Future> Future::onComplete(ValueListener listener) {
+    if (listener) {
+        if (isComplete) listener(value);
+        else if (!isError) {
+            if (!completeListeners_) completeListeners_ = std::make_unique<std::vector<ValueListener>>();
+            completeListeners_->push_back(std::move(listener));
+        }
+    }
+    return rt::Ref<Future>(this);
+}
+
+rt::Ref<Future> Future::onError(ValueListener listener) {
+    if (listener) {
+        if (isError) listener(error);
+        else if (!isComplete) {
+            if (!errorListeners_) errorListeners_ = std::make_unique<std::vector<ValueListener>>();
+            errorListeners_->push_back(std::move(listener));
+        }
+    }
+    return rt::Ref<Future>(this);
+}
+
+rt::Ref<Future> Future::onProgress(ProgressListener listener) {
+    if (listener) {
+        if (!progressListeners_) progressListeners_ = std::make_unique<std::vector<ProgressListener>>();
+        progressListeners_->push_back(std::move(listener));
+    }
+    return rt::Ref<Future>(this);
+}
+
+// The walk re-reads the list's length at each step (a listener may add to it) and copies each listener
+// before calling it. A listener that throws leaves the walk and the list in place.
+void Future::complete_(const rt::Dynamic& v) {
+    if (settled()) return;
+    rt::Ref<Future> keep(this);
+    value = v;
+    isComplete.store(true, std::memory_order_release);
+    if (!completeListeners_) return;
+    for (size_t i = 0; completeListeners_ && i < completeListeners_->size(); ++i) {
+        ValueListener l = (*completeListeners_)[i];
+        l(value);
+    }
+    completeListeners_.reset();
+}
+
+void Future::fail_(const rt::Dynamic& e) {
+    if (settled()) return;
+    rt::Ref<Future> keep(this);
+    error = e;
+    isError.store(true, std::memory_order_release);
+    if (!errorListeners_) return;
+    for (size_t i = 0; errorListeners_ && i < errorListeners_->size(); ++i) {
+        ValueListener l = (*errorListeners_)[i];
+        l(error);
+    }
+    errorListeners_.reset();
+}
+
+void Future::progress_(int32_t progress, int32_t total) {
+    if (settled() || !progressListeners_) return;
+    rt::Ref<Future> keep(this);
+    for (size_t i = 0; i < progressListeners_->size(); ++i) {
+        ProgressListener l = (*progressListeners_)[i];
+        l(progress, total);
+    }
+}
+
+rt::Ref<Future> Future::then(Next next) {
+    if (isComplete) return next(value);
+    if (isError) return withError(error);
+    rt::Ref<Promise<>> p = rt::make<Promise<>>();
+    onError([p](rt::Dynamic e) { p->error(e); });
+    onProgress([p](int32_t a, int32_t b) { p->progress(a, b); });
+    onComplete([p, next](rt::Dynamic v) {
+        rt::Ref<Future> f;
+        try {
+            f = next(v);
+        } catch (...) {
+            // The chained future fails with what `next` threw, and the exception goes on to whoever
+            // completed this future.
+            p->error(caughtValue_());
+            throw;
+        }
+        if (!f) {
+            p->complete(rt::Dynamic());
+            return;
+        }
+        f->onError([p](rt::Dynamic e) { p->error(e); });
+        f->onComplete([p](rt::Dynamic r) { p->complete(r); });
+    });
+    return p->future;
+}
+
+rt::Ref<Future> Future::ready(int32_t waitTime) {
+    if (settled()) return rt::Ref<Future>(this);
+    int64_t time = system::System::getTimer64_();
+    const int64_t end = time + waitTime;
+    while (!settled() && time <= end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        time = system::System::getTimer64_();
+    }
+    return rt::Ref<Future>(this);
+}
+
+rt::Dynamic Future::result(int32_t waitTime) {
+    ready(waitTime);
+    return isComplete ? value : rt::Dynamic();
+}
+
+rt::Ref<Future> Future::withValue(rt::Dynamic value) {
+    rt::Ref<Future> f = rt::make<Future>();
+    f->value = std::move(value);
+    f->isComplete = true;
+    return f;
+}
+
+rt::Ref<Future> Future::withError(rt::Dynamic error) {
+    rt::Ref<Future> f = rt::make<Future>();
+    f->error = std::move(error);
+    f->isError = true;
+    return f;
+}
+
+// --- FutureWork --------------------------------------------------------------------------------------
+
+rt::Ref<system::ThreadPool> FutureWork::threadPool;
+
+void FutureWork::queue(const rt::Dynamic& record) {
+    if (!threadPool) {
+        threadPool = rt::make<system::ThreadPool>();
+        threadPool->doWork->add(&FutureWork::threadPool_doWork);
+        threadPool->onComplete->add(&FutureWork::threadPool_onComplete);
+        threadPool->onError->add(&FutureWork::threadPool_onError);
+    }
+    threadPool->queue(record);
+}
+
+void FutureWork::threadPool_doWork(rt::Dynamic record) {
+    rt::Dynamic promise = rt::Reflect::field(record, "promise");
+    rt::Ref<rt::Anon> out = rt::make<rt::Anon>();
+    out->set("promise", promise);
+    try {
+        rt::Dynamic work = rt::Reflect::field(record, "work");
+        out->set("result", rt::Reflect::callMethod(work, {}));
+    } catch (...) {
+        rt::Ref<rt::Anon> err = rt::make<rt::Anon>();
+        err->set("promise", promise);
+        err->set("error", caughtValue_());
+        threadPool->sendError(rt::Dynamic(err));
+        return;
+    }
+    threadPool->sendComplete(rt::Dynamic(out));
+}
+
+void FutureWork::threadPool_onComplete(rt::Dynamic record) {
+    rt::Ref<Promise<>> p = rt::Reflect::field(record, "promise").as<Promise<>>();
+    if (p) p->complete(rt::Reflect::field(record, "result"));
+}
+
+void FutureWork::threadPool_onError(rt::Dynamic record) {
+    rt::Ref<Promise<>> p = rt::Reflect::field(record, "promise").as<Promise<>>();
+    if (p) p->error(rt::Reflect::field(record, "error"));
+}
+
+}  // namespace plat::app
+
+// --- reflection ------------------------------------------------------------------------------------
+
+namespace plat::app {
+
+namespace {
+
+
+Future::ValueListener valueListener(const rt::Dynamic& fn) {
+    if (fn.isNull()) return nullptr;
+    return [fn](rt::Dynamic v) { rt::Dynamic args[] = {v};
+        rt::Reflect::callMethod(fn, args); };
+}
+
+template <class L>
+rt::Dynamic listenerList(const std::vector<L>* list) {
+    if (!list) return rt::Dynamic();
+    rt::Ref<rt::Array> a = rt::make<rt::Array>();
+    for (const L& l : *list)
+        a->push(rt::Dynamic(rt::make<rt::Function>([l](rt::Args args) {
+            if constexpr (std::is_same_v<L, Future::ValueListener>) l(arg(args, 0));
+            else l(arg(args, 0).toInt(), arg(args, 1).toInt());
+            return rt::Dynamic();
+        })));
+    return rt::Dynamic(a);
+}
+
+rt::Ref<Future> futureOf(rt::Object& o) { return rt::Ref<Future>(&static_cast<Future&>(o)); }
+
+rt::Dynamic staticFn(std::function<rt::Dynamic(rt::Args)> body) { return rt::Dynamic(rt::make<rt::Function>(std::move(body))); }
+
+}  // namespace
+
+const std::vector<Future::ValueListener>* Future::completeList_() const { return completeListeners_.get(); }
+const std::vector<Future::ValueListener>* Future::errorList_() const { return errorListeners_.get(); }
+const std::vector<Future::ProgressListener>* Future::progressList_() const { return progressListeners_.get(); }
+
+void Future::registerClass() {
+    rt::ClassBuilder<Future> b("plat.app.Future");
+    b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
+        rt::Dynamic fn = arg(a, 0);
+        Work work;
+        if (!fn.isNull()) work = [fn] { return rt::Reflect::callMethod(fn, {}); };
+        return rt::make<Future>(work, arg(a, 1).toBool());
+    });
+    auto& props = b.info().properties;
+    props.push_back({rt::String("error"), [](rt::Object& o) { return static_cast<Future&>(o).error; }, {}, true});
+    props.push_back({rt::String("isComplete"), [](rt::Object& o) { return rt::Dynamic(static_cast<Future&>(o).isComplete.load()); }, {}, true});
+    props.push_back({rt::String("isError"), [](rt::Object& o) { return rt::Dynamic(static_cast<Future&>(o).isError.load()); }, {}, true});
+    props.push_back({rt::String("value"), [](rt::Object& o) { return static_cast<Future&>(o).value; }, {}, true});
+    props.push_back({rt::String("__completeListeners"), [](rt::Object& o) { return listenerList(static_cast<Future&>(o).completeList_()); }, {}, true});
+    props.push_back({rt::String("__errorListeners"), [](rt::Object& o) { return listenerList(static_cast<Future&>(o).errorList_()); }, {}, true});
+    props.push_back({rt::String("__progressListeners"), [](rt::Object& o) { return listenerList(static_cast<Future&>(o).progressList_()); }, {}, true});
+    auto& m = b.info().methods;
+    m.push_back({rt::String("onComplete"), [](rt::Object& o, rt::Args a) { return rt::Dynamic(futureOf(o)->onComplete(valueListener(arg(a, 0)))); }});
+    m.push_back({rt::String("onError"), [](rt::Object& o, rt::Args a) { return rt::Dynamic(futureOf(o)->onError(valueListener(arg(a, 0)))); }});
+    m.push_back({rt::String("onProgress"), [](rt::Object& o, rt::Args a) {
+        rt::Dynamic fn = arg(a, 0);
+        ProgressListener l;
+        if (!fn.isNull()) l = [fn](int32_t p, int32_t t) {
+            rt::Dynamic args[] = {rt::Dynamic(p), rt::Dynamic(t)};
+            rt::Reflect::callMethod(fn, args);
+        };
+        return rt::Dynamic(futureOf(o)->onProgress(l));
+    }});
+    m.push_back({rt::String("then"), [](rt::Object& o, rt::Args a) {
+        rt::Dynamic fn = arg(a, 0);
+        Next next;
+        if (!fn.isNull()) next = [fn](rt::Dynamic v) {
+            rt::Dynamic args[] = {v};
+            return rt::Reflect::callMethod(fn, args).template as<Future>();
+        };
+        return rt::Dynamic(futureOf(o)->then(next));
+    }});
+    m.push_back({rt::String("ready"), [](rt::Object& o, rt::Args a) {
+        return rt::Dynamic(futureOf(o)->ready(a.size() > 0 && !a[0].isNull() ? a[0].toInt() : -1));
+    }});
+    m.push_back({rt::String("result"), [](rt::Object& o, rt::Args a) {
+        return futureOf(o)->result(a.size() > 0 && !a[0].isNull() ? a[0].toInt() : -1);
+    }});
+    auto& s = b.info().statics;
+    s.push_back({rt::String("withValue"), [] { return staticFn([](rt::Args a) { return rt::Dynamic(withValue(arg(a, 0))); }); }, {}});
+    s.push_back({rt::String("withError"), [] { return staticFn([](rt::Args a) { return rt::Dynamic(withError(arg(a, 0))); }); }, {}});
+    s.push_back({rt::String("ofEvents"), [] {
+        return staticFn([](rt::Args a) {
+            return rt::Dynamic(ofEvents<rt::Dynamic>(arg(a, 0).as<Event_Dynamic_Void>().get(),
+                                                     arg(a, 1).as<Event_Dynamic_Void>().get(),
+                                                     arg(a, 2).as<Event_Int_Int_Void>().get()));
+        });
+    }, {}});
+
+    registerPromise<rt::Dynamic>("plat.app.Promise");
+    registerPromise<rt::String>("plat.app.Promise_String");
+    FutureWork::registerClass();
+}
+
+void FutureWork::registerClass() {
+    rt::Registry::addResetHook([] { threadPool.reset(); });
+    rt::ClassBuilder<FutureWork> b("plat.app._Future.FutureWork");
+    b.staticField("threadPool", &FutureWork::threadPool);
+    b.staticMethod("queue", &FutureWork::queue);
+    b.staticMethod("threadPool_doWork", &FutureWork::threadPool_doWork);
+    b.staticMethod("threadPool_onComplete", &FutureWork::threadPool_onComplete);
+    b.staticMethod("threadPool_onError", &FutureWork::threadPool_onError);
+}
+
+}  // namespace plat::app

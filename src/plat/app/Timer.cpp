@@ -1,0 +1,158 @@
+#include "plat/app/Timer.h"
+
+#include <cstdio>
+
+#include "plat/system/System.h"
+#include "runtime/Array.h"
+#include "runtime/ClassBuilder.h"
+#include "runtime/Number.h"
+#include "runtime/Reflect.h"
+
+namespace plat::app {
+
+using system::System;
+
+std::vector<rt::Ref<Timer>> Timer::sRunningTimers;
+
+Timer::Timer(double time) : mTime(time), run([] {}) {
+    sRunningTimers.push_back(rt::Ref<Timer>(this));
+    mFireAt = getMS() + mTime;
+    mRunning = true;
+}
+
+void Timer::stop() {
+    if (!mRunning) return;
+    mRunning = false;
+    for (size_t i = 0, n = sRunningTimers.size(); i < n && i < sRunningTimers.size(); ++i) {
+        if (sRunningTimers[i].get() == this) {
+            sRunningTimers[i].reset();  // may drop the last reference: touch nothing of this after it
+            break;
+        }
+    }
+}
+
+void Timer::check_(double time) {
+    if (time >= mFireAt) {
+        mFireAt += mTime;
+        rt::Callback<void()> r = run;
+        r();
+    }
+}
+
+rt::Ref<Timer> Timer::delay(rt::Callback<void()> f, int32_t time) {
+    rt::Ref<Timer> t = rt::make<Timer>(static_cast<double>(time));
+    // Weak, so the running list stays the timer's only owner; the timer is stopped before f runs, so f
+    // may start a new delay or stop this one again without effect.
+    rt::WeakRef<Timer> weak(t);
+    t->run = [weak, f] {
+        if (rt::Ref<Timer> self = weak.lock()) self->stop();
+        f();
+    };
+    return t;
+}
+
+double Timer::getMS() { return static_cast<double>(System::getTimer64_()); }
+
+double Timer::stamp() {
+    int64_t t = System::getTimer64_();
+    return t <= 0 ? 0.0 : static_cast<double>(t) / 1000.0;
+}
+
+rt::Dynamic Timer::measure(const rt::Callback<rt::Dynamic()>& f, const rt::PosInfos& pos) {
+    double t0 = stamp();
+    rt::Dynamic r = f();
+    std::string line = pos.fileName.str() + ":" + std::to_string(pos.lineNumber) + ": " +
+                       rt::num::toText(stamp() - t0) + "s";
+    std::printf("%s\n", line.c_str());
+    return r;
+}
+
+void Timer::update_() {
+    if (sRunningTimers.empty()) return;
+    const double now = static_cast<double>(System::getTimer64_());
+    const size_t n = sRunningTimers.size();
+    bool emptySlot = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (i >= sRunningTimers.size() || !sRunningTimers[i]) {
+            emptySlot = true;
+            continue;
+        }
+        // Nothing of the timer is touched after its callback starts, which may stop and release it;
+        // the callback itself is a copy, so replacing `run` inside it is safe too.
+        Timer* t = sRunningTimers[i].get();
+        if (!t->mRunning || now < t->mFireAt) continue;
+        t->mFireAt += t->mTime;
+        rt::Callback<void()> r = t->run;
+        r();
+    }
+    if (emptySlot) {
+        std::vector<rt::Ref<Timer>> kept;
+        kept.reserve(sRunningTimers.size());
+        for (rt::Ref<Timer>& t : sRunningTimers)
+            if (t) kept.push_back(std::move(t));
+        sRunningTimers = std::move(kept);
+    }
+}
+
+void Timer::pause_(int64_t& pauseTimer) { pauseTimer = System::getTimer64_(); }
+
+void Timer::resume_(int64_t& pauseTimer) {
+    if (pauseTimer < 0) return;
+    const double length = static_cast<double>(System::getTimer64_() - pauseTimer);
+    for (size_t i = 0, n = sRunningTimers.size(); i < n && i < sRunningTimers.size(); ++i)
+        if (sRunningTimers[i]) sRunningTimers[i]->mFireAt += length;
+    pauseTimer = -1;
+}
+
+void Timer::registerClass() {
+    rt::Registry::addResetHook([] { sRunningTimers.clear(); });
+    rt::ClassBuilder<Timer> b("plat.app.Timer");
+    b.constructor<double>()
+        .field("mTime", &Timer::mTime)
+        .field("mFireAt", &Timer::mFireAt)
+        .field("mRunning", &Timer::mRunning)
+        .method("stop", &Timer::stop)
+        .method("__check", &Timer::check_);
+    b.staticMethod("getMS", &Timer::getMS);
+    b.staticMethod("stamp", &Timer::stamp);
+    // `run` reads as a function value and takes any function value.
+    b.info().properties.push_back(rt::PropertyInfo{
+        rt::String("run"),
+        [](rt::Object& o) -> rt::Dynamic {
+            rt::Callback<void()> r = static_cast<Timer&>(o).run;
+            return rt::make<rt::Function>([r](rt::Args) {
+                r();
+                return rt::Dynamic();
+            });
+        },
+        [](rt::Object& o, const rt::Dynamic& v) {
+            rt::Dynamic fn = v;
+            static_cast<Timer&>(o).run = [fn] { rt::Reflect::callMethod(fn, {}); };
+        },
+        true});
+    b.info().statics.push_back(rt::StaticInfo{rt::String("sRunningTimers"), [] {
+        rt::Ref<rt::Array> a = rt::make<rt::Array>();
+        for (const rt::Ref<Timer>& t : sRunningTimers) a->push(t ? rt::Dynamic(t) : rt::Dynamic());
+        return rt::Dynamic(a);
+    }, {}});
+    b.info().statics.push_back(rt::StaticInfo{rt::String("delay"), [] {
+        return rt::Dynamic(rt::make<rt::Function>([](rt::Args a) {
+            rt::Dynamic fn = a.size() > 0 ? a[0] : rt::Dynamic();
+            int32_t ms = a.size() > 1 ? a[1].toInt() : 0;
+            return rt::Dynamic(delay([fn] { rt::Reflect::callMethod(fn, {}); }, ms));
+        }));
+    }, {}});
+    b.info().statics.push_back(rt::StaticInfo{rt::String("measure"), [] {
+        return rt::Dynamic(rt::make<rt::Function>([](rt::Args a) {
+            rt::Dynamic fn = a.size() > 0 ? a[0] : rt::Dynamic();
+            rt::PosInfos pos;
+            if (a.size() > 1) {
+                pos.fileName = rt::Reflect::field(a[1], "fileName").toString();
+                pos.lineNumber = rt::Reflect::field(a[1], "lineNumber").toInt();
+            }
+            return measure([fn] { return rt::Reflect::callMethod(fn, {}); }, pos);
+        }));
+    }, {}});
+}
+
+}  // namespace plat::app

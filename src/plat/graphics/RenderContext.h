@@ -1,0 +1,42 @@
+#pragma once
+// What a window draws with: its kind ("opengl", "opengles" or "cairo"), the kind's version, the attributes
+// it was made from, and the object to draw through. A new render context has every field null.
+#include "runtime/Dynamic.h"
+
+namespace rt {
+class Anon;
+}
+namespace plat::ui {
+class Window;
+}
+namespace plat::_internal::backend::native {
+class NativeCairo;
+class NativeOpenGLRenderContext;
+}
+
+namespace plat::graphics {
+
+class RenderContext : public rt::Object {
+public:
+    using GlContext = _internal::backend::native::NativeOpenGLRenderContext;
+
+    rt::Ref<rt::Anon> attributes;
+    rt::Ref<_internal::backend::native::NativeCairo> cairo;
+    rt::Dynamic canvas2D;
+    rt::Dynamic dom;
+    rt::Dynamic plugin;
+    rt::Ref<GlContext> gl;
+    rt::Ref<GlContext> gles2;
+    rt::Ref<GlContext> gles3;
+    rt::String type;
+    rt::String version;
+    rt::Ref<GlContext> webgl;
+    rt::Ref<GlContext> webgl2;
+    ui::Window* window = nullptr;  // the window owns its context
+
+    ~RenderContext() override;
+
+    static void registerClass();
+};
+
+}  // namespace plat::graphics

@@ -1,0 +1,197 @@
+#include "plat/system/ThreadPool.h"
+
+#include <thread>
+
+#include "plat/app/Application.h"
+#include "plat/app/Future.h"
+#include "plat/ui/Window.h"
+#include "runtime/ClassBuilder.h"
+
+namespace plat::system {
+
+namespace {
+
+// The threaded path needs a running application with a window to deliver results.
+app::Application* deliveringApplication() {
+    app::Application* a = app::Application::current.get();
+    return a && a->get_window() ? a : nullptr;
+}
+
+// A worker's loop. It holds the queues and the work signal, not the pool, and is detached: the process
+// never waits for it, and it ends when it takes an EXIT message.
+void workerLoop(rt::Ref<MessageDeque> incoming, rt::Ref<MessageDeque> result, rt::Ref<app::Event_Dynamic_Void> doWork) {
+    for (;;) {
+        rt::Ref<ThreadPoolMessage> m = incoming->pop(true);
+        if (m->type == ThreadPoolMessageType::EXIT) return;
+        if (m->type != ThreadPoolMessageType::WORK) continue;
+        result->add(rt::make<ThreadPoolMessage>(ThreadPoolMessageType::WORK, m->state));
+        try {
+            doWork->dispatch(m->state);
+        } catch (...) {
+            // An exception here must not end the process: the job fails with it instead.
+            result->add(rt::make<ThreadPoolMessage>(ThreadPoolMessageType::ERROR, app::caughtValue_()));
+        }
+    }
+}
+
+// Marks the calling thread as one of a pool's workers, so the sends know to post rather than dispatch.
+thread_local const ThreadPool* tWorkerOf = nullptr;
+
+}  // namespace
+
+void MessageDeque::add(rt::Ref<ThreadPoolMessage> message) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        items_.push_back(std::move(message));
+    }
+    ready_.notify_one();
+}
+
+rt::Ref<ThreadPoolMessage> MessageDeque::pop(bool block) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (block) ready_.wait(lock, [this] { return !items_.empty(); });
+    if (items_.empty()) return nullptr;
+    rt::Ref<ThreadPoolMessage> m = std::move(items_.front());
+    items_.pop_front();
+    return m;
+}
+
+ThreadPool::ThreadPool(int32_t minThreads, int32_t maxThreads)
+    : doWork(rt::make<app::Event_Dynamic_Void>()),
+      maxThreads(maxThreads),
+      minThreads(minThreads),
+      onComplete(rt::make<app::Event_Dynamic_Void>()),
+      onError(rt::make<app::Event_Dynamic_Void>()),
+      onProgress(rt::make<app::Event_Dynamic_Void>()),
+      onRun(rt::make<app::Event_Dynamic_Void>()),
+      workIncoming_(rt::make<MessageDeque>()),
+      workResult_(rt::make<MessageDeque>()) {
+    updateListener_ = rt::bind(this, &ThreadPool::update_);
+}
+
+void ThreadPool::queue(rt::Dynamic state) {
+    app::Application* a = deliveringApplication();
+    // A pool with work outstanding keeps delivering on the main thread even when the window has gone,
+    // so work in flight never reports on a worker's thread.
+    bool threaded = !synchronous_ && (a || workQueued_ > workCompleted_) && app::Application::current;
+    if (!threaded) {
+        synchronous_ = true;
+        runWork(std::move(state));
+        return;
+    }
+    workIncoming_->add(rt::make<ThreadPoolMessage>(ThreadPoolMessageType::WORK, std::move(state)));
+    ++workQueued_;
+    if (currentThreads < maxThreads && currentThreads < workQueued_ - workCompleted_) {
+        ++currentThreads;
+        startWorker();
+    }
+    rt::Ref<app::Event_Int_Void> onUpdate = app::Application::current->onUpdate;
+    if (!onUpdate->has(updateListener_)) onUpdate->add(updateListener_);
+}
+
+void ThreadPool::startWorker() {
+    rt::Ref<MessageDeque> incoming = workIncoming_, result = workResult_;
+    rt::Ref<app::Event_Dynamic_Void> work = doWork;
+    const ThreadPool* self = this;
+    std::thread([incoming, result, work, self] {
+        tWorkerOf = self;
+        workerLoop(incoming, result, work);
+    }).detach();
+}
+
+void ThreadPool::runWork(rt::Dynamic state) {
+    if (tWorkerOf == this) {
+        workResult_->add(rt::make<ThreadPoolMessage>(ThreadPoolMessageType::WORK, state));
+        doWork->dispatch(state);
+        return;
+    }
+    onRun->dispatch(state);
+    doWork->dispatch(state);
+}
+
+void ThreadPool::send(ThreadPoolMessageType type, rt::Dynamic state, const rt::Ref<app::Event_Dynamic_Void>& signal) {
+    if (tWorkerOf == this) workResult_->add(rt::make<ThreadPoolMessage>(type, std::move(state)));
+    else signal->dispatch(std::move(state));
+}
+
+void ThreadPool::sendComplete(rt::Dynamic state) { send(ThreadPoolMessageType::COMPLETE, std::move(state), onComplete); }
+void ThreadPool::sendError(rt::Dynamic state) { send(ThreadPoolMessageType::ERROR, std::move(state), onError); }
+void ThreadPool::sendProgress(rt::Dynamic state) { send(ThreadPoolMessageType::PROGRESS, std::move(state), onProgress); }
+
+void ThreadPool::update_(int32_t) {
+    rt::Ref<ThreadPool> keep(this);
+    if (workQueued_ > workCompleted_) {
+        while (rt::Ref<ThreadPoolMessage> m = workResult_->pop(false)) {
+            switch (m->type) {
+                case ThreadPoolMessageType::COMPLETE:
+                case ThreadPoolMessageType::ERROR:
+                    ++workCompleted_;
+                    if ((currentThreads > workQueued_ - workCompleted_ && currentThreads > minThreads) ||
+                        currentThreads > maxThreads) {
+                        --currentThreads;
+                        workIncoming_->add(rt::make<ThreadPoolMessage>(ThreadPoolMessageType::EXIT, rt::Dynamic()));
+                    }
+                    (m->type == ThreadPoolMessageType::COMPLETE ? onComplete : onError)->dispatch(m->state);
+                    break;
+                case ThreadPoolMessageType::PROGRESS: onProgress->dispatch(m->state); break;
+                case ThreadPoolMessageType::WORK: onRun->dispatch(m->state); break;
+                case ThreadPoolMessageType::EXIT: break;
+            }
+        }
+    } else if (currentThreads == 0 && minThreads <= 0 && app::Application::current) {
+        app::Application::current->onUpdate->remove(updateListener_);
+    }
+}
+
+}  // namespace plat::system
+
+namespace plat::system {
+
+void ThreadPoolMessage::registerClass() {
+    rt::registerEnum("plat.system._ThreadPool.ThreadPoolMessageType", {"COMPLETE", "ERROR", "EXIT", "PROGRESS", "WORK"});
+    rt::ClassBuilder<ThreadPoolMessage> b("plat.system._ThreadPool.ThreadPoolMessage");
+    b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
+        rt::Dynamic t = a.size() > 0 ? a[0] : rt::Dynamic();
+        int32_t type = t.isEnum() ? t.asEnum().index : t.toInt();
+        return rt::make<ThreadPoolMessage>(static_cast<ThreadPoolMessageType>(type), a.size() > 1 ? a[1] : rt::Dynamic());
+    });
+    auto& props = b.info().properties;
+    props.push_back({rt::String("state"), [](rt::Object& o) { return static_cast<ThreadPoolMessage&>(o).state; }, {}, true});
+    props.push_back({rt::String("type"), [](rt::Object& o) {
+        auto* e = rt::Registry::findEnum("plat.system._ThreadPool.ThreadPoolMessageType");
+        return rt::Dynamic(rt::EnumValue{e, static_cast<int32_t>(static_cast<ThreadPoolMessage&>(o).type)});
+    }, {}, true});
+}
+
+void ThreadPool::registerClass() {
+    ThreadPoolMessage::registerClass();
+    rt::ClassBuilder<ThreadPool> b("plat.system.ThreadPool");
+    b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
+        int32_t minT = a.size() > 0 && !a[0].isNull() ? a[0].toInt() : 0;
+        int32_t maxT = a.size() > 1 && !a[1].isNull() ? a[1].toInt() : 1;
+        return rt::make<ThreadPool>(minT, maxT);
+    });
+    b.field("currentThreads", &ThreadPool::currentThreads)
+        .field("doWork", &ThreadPool::doWork)
+        .field("maxThreads", &ThreadPool::maxThreads)
+        .field("minThreads", &ThreadPool::minThreads)
+        .field("onComplete", &ThreadPool::onComplete)
+        .field("onError", &ThreadPool::onError)
+        .field("onProgress", &ThreadPool::onProgress)
+        .field("onRun", &ThreadPool::onRun)
+        .field("__workCompleted", &ThreadPool::workCompleted_)
+        .field("__workIncoming", &ThreadPool::workIncoming_)
+        .field("__workQueued", &ThreadPool::workQueued_)
+        .field("__workResult", &ThreadPool::workResult_)
+        .method("queue", &ThreadPool::queue)
+        .method("sendComplete", &ThreadPool::sendComplete)
+        .method("sendError", &ThreadPool::sendError)
+        .method("sendProgress", &ThreadPool::sendProgress)
+        .method("runWork", &ThreadPool::runWork)
+        .method("__update", &ThreadPool::update_);
+    b.info().properties.push_back({rt::String("__synchronous"), [](rt::Object& o) {
+        return rt::Dynamic(static_cast<ThreadPool&>(o).synchronous_.load());
+    }, {}, true});
+}
+
+}  // namespace plat::system

@@ -1,0 +1,82 @@
+#pragma once
+// Worker threads fed by a message queue. The main thread queues jobs (a dynamic state); a worker runs
+// the pool's doWork signal with each, and the work reports back through sendProgress, sendComplete and
+// sendError. Those messages wait in a result queue until the pool's update, hung on the application's
+// onUpdate while work is outstanding, fires onRun, onProgress, onComplete and onError on the main
+// thread. Workers start on demand up to maxThreads and retire when work runs out, keeping minThreads.
+// A pool first used while the application has no window runs everything at once on the caller's
+// thread, and stays so.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "plat/app/EventTypes.h"
+
+namespace plat::system {
+
+// Registered as the enumeration "plat.system._ThreadPool.ThreadPoolMessageType".
+enum class ThreadPoolMessageType : int32_t { COMPLETE = 0, ERROR = 1, EXIT = 2, PROGRESS = 3, WORK = 4 };
+
+// One message between the main thread and the workers; not changed after construction.
+class ThreadPoolMessage : public rt::Object {
+public:
+    ThreadPoolMessage(ThreadPoolMessageType type, rt::Dynamic state) : state(std::move(state)), type(type) {}
+    const rt::Dynamic state;
+    const ThreadPoolMessageType type;
+    static void registerClass();
+};
+
+// A first-in first-out queue that threads share: add at the back, pop from the front, waiting or not.
+class MessageDeque : public rt::Object {
+public:
+    void add(rt::Ref<ThreadPoolMessage> message);
+    // The front message; waits for one when `block`, else null when the queue is empty.
+    rt::Ref<ThreadPoolMessage> pop(bool block);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<rt::Ref<ThreadPoolMessage>> items_;
+};
+
+class ThreadPool : public rt::Object {
+public:
+    explicit ThreadPool(int32_t minThreads = 0, int32_t maxThreads = 1);
+
+    int32_t currentThreads = 0;
+    rt::Ref<app::Event_Dynamic_Void> doWork;
+    int32_t maxThreads;
+    int32_t minThreads;
+    rt::Ref<app::Event_Dynamic_Void> onComplete;
+    rt::Ref<app::Event_Dynamic_Void> onError;
+    rt::Ref<app::Event_Dynamic_Void> onProgress;
+    rt::Ref<app::Event_Dynamic_Void> onRun;
+    std::atomic<bool> synchronous_{false};
+    int32_t workCompleted_ = 0;
+    rt::Ref<MessageDeque> workIncoming_;
+    int32_t workQueued_ = 0;
+    rt::Ref<MessageDeque> workResult_;
+
+    // Main thread: queues one job.
+    void queue(rt::Dynamic state);
+    // Inside a doWork listener: report to the main thread.
+    void sendComplete(rt::Dynamic state);
+    void sendError(rt::Dynamic state);
+    void sendProgress(rt::Dynamic state);
+    // Runs one job on the current thread.
+    void runWork(rt::Dynamic state);
+    // The main-thread drain, a listener of the application's onUpdate while work is outstanding.
+    void update_(int32_t deltaTime);
+
+    static void registerClass();
+
+private:
+    void send(ThreadPoolMessageType type, rt::Dynamic state, const rt::Ref<app::Event_Dynamic_Void>& signal);
+    void startWorker();
+    // The update listener, made once, so the same entry is found again for has() and remove().
+    rt::Callback<void(int32_t)> updateListener_;
+};
+
+}  // namespace plat::system

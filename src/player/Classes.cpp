@@ -1,0 +1,17 @@
+#include "player/Classes.h"
+
+#include "player/entry/ApplicationMain.h"
+#include "player/entry/DocumentClass.h"
+#include "player/entry/StartupSeams.h"
+#include "runtime/Registry.h"
+
+namespace player {
+
+void registerClasses() {
+    rt::Registry::addResetHook([] { ManifestResources::reset_(); });
+    Main::registerClass();
+    DocumentClass::registerClass();
+    ApplicationMain::registerClass();
+}
+
+}  // namespace player

@@ -1,0 +1,116 @@
+#include "plat/app/Application.h"
+
+#include <gtest/gtest.h>
+
+#include "plat/app/ShellFixture.h"
+#include "plat/ui/Window.h"
+
+namespace plat::app {
+namespace {
+
+using testing::ShellFixture;
+
+struct ApplicationTest : ShellFixture {};
+
+// Every signal of the window that the application wires, in the order its listeners go in.
+std::vector<size_t> listenerCounts(ui::Window& w) {
+    return {w.onActivate->size(),      w.onRenderContextLost->size(), w.onRenderContextRestored->size(),
+            w.onDeactivate->size(),    w.onDropFile->size(),          w.onEnter->size(),
+            w.onExpose->size(),        w.onFocusIn->size(),           w.onFocusOut->size(),
+            w.onFullscreen->size(),    w.onKeyDown->size(),           w.onKeyUp->size(),
+            w.onLeave->size(),         w.onMinimize->size(),          w.onMouseDown->size(),
+            w.onMouseMove->size(),     w.onMouseMoveRelative->size(), w.onMouseUp->size(),
+            w.onMouseWheel->size(),    w.onMove->size(),              w.onRender->size(),
+            w.onResize->size(),        w.onRestore->size(),           w.onTextEdit->size(),
+            w.onTextInput->size(),     w.onMaximize->size(),          w.onClose->size()};
+}
+
+TEST_F(ApplicationTest, MainWindowGetsTheHandlersAndLaterWindowsOnlyTheCloseListener) {
+    std::vector<rt::Ref<ui::Window>> created;
+    app->onCreateWindow->add([&](rt::Ref<ui::Window> w) { created.push_back(w); });
+    auto first = open();
+    auto second = open();
+    ASSERT_TRUE(first && second);
+
+    std::vector<size_t> main = listenerCounts(*first);
+    std::vector<size_t> expected(25, 1);
+    expected.push_back(0);  // onMaximize: no handler
+    expected.push_back(1);  // onClose: the application's own close listener
+    EXPECT_EQ(main, expected);
+    // The handlers are the application's methods, found again when bound anew.
+    EXPECT_TRUE(first->onRender->has(rt::bind(app.get(), &Application::render)));
+    EXPECT_TRUE(first->onKeyDown->has(rt::bind(app.get(), &Application::onKeyDown)));
+    EXPECT_EQ(first->onClose->priorities_list_(), std::vector<int32_t>{-10000});
+
+    std::vector<size_t> other(26, 0);
+    other.push_back(1);
+    EXPECT_EQ(listenerCounts(*second), other);
+    EXPECT_EQ(app->window_, first);
+    EXPECT_EQ(app->windows_, (std::vector<rt::Ref<ui::Window>>{first, second}));
+    EXPECT_EQ(app->windowByID_.at(second->id), second);
+    EXPECT_EQ(created, (std::vector<rt::Ref<ui::Window>>{first, second}));
+}
+
+TEST_F(ApplicationTest, AWindowThatDidNotOpenIsDropped) {
+    int created = 0;
+    app->onCreateWindow->add([&](rt::Ref<ui::Window>) { ++created; });
+    // A size SDL refuses: the native window fails and the id stays -1.
+    auto w = app->createWindow(attributes({{"width", 1 << 30}, {"height", 1 << 30}}));
+    EXPECT_FALSE(w);
+    EXPECT_TRUE(app->windows_.empty());
+    EXPECT_TRUE(app->windowByID_.empty());
+    EXPECT_FALSE(app->window_);
+    EXPECT_EQ(created, 0);
+}
+
+TEST_F(ApplicationTest, ClosingTheMainWindowLeavesNoMainWindowWhileAnotherIsOpen) {
+    auto first = open();
+    auto second = open();
+    first->close();
+    EXPECT_FALSE(app->window_);
+    EXPECT_EQ(app->windows_, std::vector<rt::Ref<ui::Window>>{second});
+    EXPECT_EQ(app->windowByID_.count(first->id), 0u);
+    EXPECT_FALSE(first->backend_->handle);
+}
+
+TEST_F(ApplicationTest, ClosingTheLastWindowExitsWithStatusZeroAfterTheOtherCloseListeners) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto w = open();
+            w->onClose->add([] { std::fputs("other listener ran\n", stderr); }, false, -9999);
+            w->close();
+            std::fputs("still running\n", stderr);
+        },
+        ::testing::ExitedWithCode(0), "other listener ran");
+}
+
+TEST_F(ApplicationTest, ModulesAreRegisteredThenListed) {
+    struct Probe : Module {
+        void registerPlatModule_(Application*) override { log += 'r'; }
+        void unregisterPlatModule_(Application*) override { log += 'u'; }
+        std::string log;
+    };
+    auto m = rt::make<Probe>();
+    auto stranger = rt::make<Probe>();
+    app->addModule(m.get());
+    EXPECT_EQ(app->modules, std::vector<IModule*>{m.get()});
+    app->removeModule(stranger.get());  // never added: still unregistered, list unchanged
+    EXPECT_EQ(stranger->log, "u");
+    EXPECT_EQ(app->modules.size(), 1u);
+    app->removeModule(m.get());
+    EXPECT_EQ(m->log, "ru");
+    EXPECT_TRUE(app->modules.empty());
+    app->removeModule(nullptr);
+}
+
+TEST_F(ApplicationTest, CurrentStaysWithTheFirstApplicationUntilAnotherExecs) {
+    auto second = rt::make<Application>();
+    EXPECT_EQ(Application::current, app);
+    second->onUpdate->add([&](int32_t) { second->backend_->exit(); });
+    EXPECT_EQ(second->exec(), 0);
+    EXPECT_EQ(Application::current, second);
+}
+
+}  // namespace
+}  // namespace plat::app

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+
+#include "plat/app/ShellFixture.h"
+#include "plat/_internal/backend/native/NativeOpenGLRenderContext.h"
+#include "plat/_internal/backend/native/NativeWindow.h"
+#include "plat/app/Timer.h"
+#include "plat/graphics/RenderContext.h"
+#include "runtime/Thrown.h"
+
+namespace plat::app {
+namespace {
+
+using testing::ShellFixture;
+namespace native = _internal::backend::native;
+
+struct LoopTest : ShellFixture {};
+
+TEST_F(LoopTest, TimersRunBeforeUpdateAndEachUpdateIsFollowedByOneRenderPerWindow) {
+    auto a = open(attributes({{"width", 32}, {"height", 32}, {"context", attributes({{"type", "cairo"}})}}));
+    auto b = open(attributes({{"width", 32}, {"height", 32}, {"context", attributes({{"type", "cairo"}})}}));
+    std::string log;
+    auto timer = rt::make<Timer>(0);
+    timer->run = [&] { log += 't'; };
+    app->onUpdate->add([&](int32_t) { log += 'u'; }, false, 10);
+    a->onRender->add([&](rt::Ref<graphics::RenderContext> c) {
+        EXPECT_EQ(c, a->context);
+        log += 'A';
+    });
+    b->onRender->add([&](rt::Ref<graphics::RenderContext>) { log += 'B'; });
+    EXPECT_EQ(run(3), 0);
+    timer->stop();
+    EXPECT_EQ(log, "tuABtuABtuAB");
+}
+
+TEST_F(LoopTest, ACancelledRenderSkipsThatWindowsFlipOnly) {
+    auto a = open(attributes({{"width", 16}, {"height", 8}, {"context", attributes({{"type", "cairo"}})}}));
+    auto b = open(attributes({{"width", 16}, {"height", 8}, {"context", attributes({{"type", "cairo"}})}}));
+    // A flip releases the surface lock; a skipped one keeps it, so the next frame reuses the same lock.
+    a->onRender->add([&](rt::Ref<graphics::RenderContext>) { a->onRender->cancel(); }, false, 100);
+    run(1);
+    EXPECT_TRUE(a->onRender->canceled);
+    EXPECT_FALSE(b->onRender->canceled);
+    auto pixels = b->readPixels();
+    ASSERT_TRUE(pixels);
+}
+
+TEST_F(LoopTest, ExecReturnsTheLoopsCodeAfterOneExitDispatch) {
+    std::vector<int32_t> exits;
+    app->onExit->add([&](int32_t code) { exits.push_back(code); });
+    EXPECT_EQ(run(1), 0);
+    EXPECT_EQ(exits, std::vector<int32_t>{0});
+}
+
+TEST_F(LoopTest, DeltaTimesAddUpToTheClockSinceTheFirstUpdate) {
+    std::vector<int32_t> deltas;
+    std::vector<int32_t> clocks;
+    app->onUpdate->add([&](int32_t d) {
+        deltas.push_back(d);
+        clocks.push_back(system::System::getTimer());
+    });
+    run(5);
+    ASSERT_EQ(deltas.size(), 5u);
+    EXPECT_EQ(deltas[0], 0);
+    EXPECT_EQ(std::accumulate(deltas.begin() + 1, deltas.end(), 0), clocks.back() - clocks.front());
+}
+
+TEST_F(LoopTest, AnOsQuitRequestEndsTheLoop) {
+    ASSERT_TRUE(native::plat_push_quit());
+    int updates = 0;
+    app->onUpdate->add([&](int32_t) { ++updates; });
+    EXPECT_EQ(app->exec(), 0);
+    EXPECT_EQ(updates, 0);
+}
+
+TEST_F(LoopTest, ListenerErrorsLeaveExecAndTheLoopCanRunAgain) {
+    app->onUpdate->add([](int32_t) { rt::throwValue(rt::String("boom")); });
+    EXPECT_THROW(app->exec(), rt::Thrown);
+    app->onUpdate->removeAll();
+    EXPECT_EQ(run(1), 0);
+}
+
+}  // namespace
+}  // namespace plat::app
+
+namespace plat::app {
+namespace {
+
+struct RenderEventTest : testing::ShellFixture {};
+
+// No GL driver loses its context here; the loop's own render event stands in for the driver's report.
+TEST_F(RenderEventTest, ALostContextIsDroppedAndRebuiltBeforeRestoredListenersRun) {
+    auto gl = open(attributes({{"width", 16}, {"height", 16}}));
+    auto soft = open(attributes({{"width", 16}, {"height", 16}, {"context", attributes({{"type", "cairo"}})}}));
+    ASSERT_TRUE(gl->backend_->useHardware);
+    auto lost = gl->context;
+    auto softContext = soft->context;
+    int lostCalls = 0;
+    rt::Ref<graphics::RenderContext> restored;
+    gl->onRenderContextLost->add([&] { ++lostCalls; });
+    gl->onRenderContextRestored->add([&](rt::Ref<graphics::RenderContext> c) { restored = c; });
+    int softCalls = 0;
+    soft->onRenderContextLost->add([&] { ++softCalls; });
+    soft->onRenderContextRestored->add([&](rt::Ref<graphics::RenderContext>) { ++softCalls; });
+
+    auto& backend = *app->backend_;
+    backend.renderEventInfo->type = 1;
+    backend.handleRenderEvent();
+    EXPECT_EQ(lostCalls, 1);
+    EXPECT_FALSE(gl->context);
+    EXPECT_TRUE(lost->gl->isContextLost_);
+    EXPECT_EQ(soft->context, softContext);
+
+    // A render while the context is gone draws nothing for that window.
+    int renders = 0;
+    gl->onRender->add([&](rt::Ref<graphics::RenderContext>) { ++renders; });
+    backend.renderEventInfo->type = 0;
+    backend.handleRenderEvent();
+    EXPECT_EQ(renders, 0);
+
+    backend.renderEventInfo->type = 2;
+    backend.handleRenderEvent();
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored, gl->context);
+    EXPECT_NE(restored, lost);
+    EXPECT_EQ(restored->type, "opengles");
+    EXPECT_FALSE(restored->gl->isContextLost_);
+    EXPECT_EQ(softCalls, 0);
+}
+
+TEST_F(RenderEventTest, OnlyUpdateEventsAdvanceTimersAndUpdate) {
+    int updates = 0;
+    app->onUpdate->add([&](int32_t) { ++updates; });
+    app->backend_->applicationEventInfo->type = 1;
+    app->backend_->handleApplicationEvent();
+    EXPECT_EQ(updates, 0);
+    app->backend_->applicationEventInfo->type = 0;
+    app->backend_->applicationEventInfo->deltaTime = 16;
+    app->backend_->handleApplicationEvent();
+    EXPECT_EQ(updates, 1);
+}
+
+}  // namespace
+}  // namespace plat::app

@@ -1,0 +1,237 @@
+#include "plat/ui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "plat/app/ShellFixture.h"
+#include "plat/_internal/backend/native/Gl.h"
+#include "plat/_internal/backend/native/NativeCairo.h"
+#include "plat/_internal/backend/native/NativeOpenGLRenderContext.h"
+#include "plat/_internal/backend/native/NativeWindow.h"
+#include "plat/graphics/RenderContext.h"
+
+namespace plat::ui {
+namespace {
+
+using testing::ShellFixture;
+namespace native = _internal::backend::native;
+
+struct WindowTest : ShellFixture {};
+
+TEST_F(WindowTest, GlWindowReportsItsContextAndReadsTopRowsFirst) {
+    auto w = open(attributes({{"width", 40}, {"height", 20}}));
+    ASSERT_TRUE(w);
+    auto& c = *w->context;
+    EXPECT_EQ(c.type, "opengles");
+    ASSERT_TRUE(c.gl);
+    EXPECT_GE(c.gl->version, 3);
+    EXPECT_EQ(c.gles3, c.gl);
+    EXPECT_EQ(c.webgl2, c.gl);
+    EXPECT_EQ(c.attributes->get("type").asString(), "opengles");
+    EXPECT_TRUE(w->backend_->useHardware);
+
+    // Bottom half blue, top half green: GL's row 0 is the bottom one, the image's the top one.
+    w->backend_->render();
+    ASSERT_TRUE(native::plat_gl_clear(0, 0, 1, 1));
+    ASSERT_TRUE(native::plat_gl_clear_rect(0, 10, 40, 10, 0, 1, 0, 1));
+    auto pixels = w->readPixels();
+    ASSERT_TRUE(pixels);
+    ASSERT_EQ(pixels->data.size(), 40u * 20 * 4);
+    EXPECT_EQ((std::vector<uint8_t>(pixels->data.begin(), pixels->data.begin() + 4)),
+              (std::vector<uint8_t>{0, 255, 0, 255}));
+    size_t last = (19 * 40) * 4;
+    EXPECT_EQ((std::vector<uint8_t>(pixels->data.begin() + last, pixels->data.begin() + last + 4)),
+              (std::vector<uint8_t>{0, 0, 255, 255}));
+}
+
+TEST_F(WindowTest, GlReadPixelsSizesAndBounds) {
+    auto w = open(attributes({{"width", 100}, {"height", 51}}));
+    ASSERT_TRUE(w);
+    w->backend_->render();
+    ASSERT_TRUE(native::plat_gl_clear(0, 0, 0, 1));
+    ASSERT_TRUE(native::plat_gl_clear_rect(0, 25, 100, 1, 1, 0, 0, 1));  // the middle row, red
+    auto pixels = w->readPixels();
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->data.size(), 20400u);
+    size_t middle = 25 * 100 * 4;
+    EXPECT_EQ(pixels->data[middle], 255);
+    EXPECT_EQ(pixels->data[middle - 400], 0);
+    EXPECT_EQ(pixels->data[middle + 400], 0);
+
+    Rect huge{0, 0, 70000, 70000};
+    EXPECT_FALSE(w->readPixels(&huge));
+    Rect negative{0, 0, -1, 10};
+    EXPECT_FALSE(w->readPixels(&negative));
+    // Partly outside the framebuffer: the outside reads 0, the inside the framebuffer.
+    Rect overhang{90, 0, 20, 51};
+    pixels = w->readPixels(&overhang);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->width, 20);
+    EXPECT_EQ(pixels->data[(25 * 20 + 5) * 4], 255);
+    EXPECT_EQ(pixels->data[(25 * 20 + 15) * 4 + 3], 0);
+}
+
+TEST_F(WindowTest, CairoWindowDrawsIntoItsSurface) {
+    auto w = open(attributes({{"width", 30}, {"height", 10}, {"context", attributes({{"type", "cairo"}})}}));
+    ASSERT_TRUE(w);
+    auto c = w->context;
+    EXPECT_EQ(c->type, "cairo");
+    EXPECT_EQ(c->version, "");
+    EXPECT_FALSE(c->gl);
+    ASSERT_TRUE(c->cairo);
+    EXPECT_FALSE(c->attributes->get("hardware").toBool());
+
+    w->backend_->render();
+    ASSERT_TRUE(native::plat_cairo_paint_rgba(*c->cairo, 1, 0, 0, 1));
+    w->backend_->contextFlip();
+    auto pixels = w->readPixels();
+    ASSERT_TRUE(pixels);
+    ASSERT_EQ(pixels->data.size(), 30u * 10 * 4);
+    for (size_t i = 0; i < pixels->data.size(); i += 4)
+        ASSERT_EQ((std::vector<uint8_t>(pixels->data.begin() + i, pixels->data.begin() + i + 4)),
+                  (std::vector<uint8_t>{255, 0, 0, 255}))
+            << "pixel " << i / 4;
+
+    // The surface and the cairo context are kept while the surface's address and size stay.
+    auto* before = c->cairo->native();
+    w->backend_->render();
+    EXPECT_EQ(c->cairo->native(), before);
+    w->backend_->contextFlip();
+}
+
+TEST_F(WindowTest, NullAttributesOpenWithTheDefaults) {
+    auto w = rt::make<Window>(app.get(), nullptr);
+    ASSERT_NE(w->id, -1);
+    EXPECT_EQ(w->width_, 800);
+    EXPECT_EQ(w->height_, 600);
+    EXPECT_EQ(w->get_title(), "Application");
+    EXPECT_EQ(w->get_frameRate(), 60);
+    EXPECT_FALSE(w->attributes_->has("context"));
+    EXPECT_TRUE(w->context->attributes->get("depth").toBool());
+    w->backend_->close();
+}
+
+TEST_F(WindowTest, UnusableSizesFallBackToTheDefaults) {
+    for (rt::Dynamic bad : {rt::Dynamic(), rt::Dynamic(0), rt::Dynamic(-5.5), rt::Dynamic(std::nan("")),
+                            rt::Dynamic(INFINITY), rt::Dynamic("wide")}) {
+        auto w = open(attributes({{"width", bad}, {"height", 40}}));
+        ASSERT_TRUE(w) << bad.toString().str();
+        EXPECT_EQ(w->width_, 800) << bad.toString().str();
+        EXPECT_EQ(w->height_, 40);
+    }
+}
+
+TEST_F(WindowTest, CachedStateStartsFromTheWindowAsOpened) {
+    auto w = open(attributes({{"width", 50},
+                              {"height", 40},
+                              {"title", "Asked"},
+                              {"borderless", true},
+                              {"resizable", true},
+                              {"parameters", 7}}));
+    EXPECT_EQ(w->get_title(), "Asked");
+    EXPECT_TRUE(w->get_borderless());
+    EXPECT_TRUE(w->get_resizable());
+    EXPECT_EQ(w->parameters.toInt(), 7);
+    EXPECT_EQ(w->set_title("Other"), "Other");
+    EXPECT_EQ(w->get_title(), "Other");
+}
+
+TEST_F(WindowTest, SettersStoreWhatWasAsked) {
+    auto w = open();
+    EXPECT_EQ(w->set_height(30), 30);
+    EXPECT_EQ(w->width_, 64);  // the cached width went with the resize
+    w->resize(640, 480);
+    EXPECT_EQ(w->get_width(), 640);
+    EXPECT_EQ(w->get_height(), 480);
+    w->minimized_ = true;
+    w->set_maximized(true);
+    EXPECT_FALSE(w->minimized_);
+    Rect r{1, 2, 3, 4};
+    EXPECT_EQ(w->setTextInputRect(r).width, 3);
+    EXPECT_EQ(w->toString(), "[object Window]");
+}
+
+TEST_F(WindowTest, CursorAndMouseLockSkipUnchangedValues) {
+    auto w = open();
+    EXPECT_EQ(w->get_cursor(), MouseCursor::DEFAULT);
+    EXPECT_EQ(w->set_cursor(MouseCursor::POINTER), MouseCursor::POINTER);
+    EXPECT_EQ(w->set_cursor(std::nullopt), std::nullopt);
+    EXPECT_EQ(w->get_cursor(), std::nullopt);
+    EXPECT_EQ(native::NativeWindow::cursorCode(std::nullopt), 0);
+    EXPECT_EQ(native::NativeWindow::cursorCode(MouseCursor::CUSTOM), 3);
+    EXPECT_EQ(native::NativeWindow::cursorCode(MouseCursor::WAIT_ARROW), 12);
+    EXPECT_FALSE(w->set_mouseLock(false));
+}
+
+TEST_F(WindowTest, ACancelledCloseKeepsTheWindowAndCanBeRetried) {
+    auto w = open();
+    auto keep = open();  // so that closing w does not end the process
+    int closes = 0;
+    bool veto = true;
+    w->onClose->add([&] {
+        ++closes;
+        if (veto) w->onClose->cancel();
+    });
+    int32_t id = w->id;
+    w->close();
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(w->backend_->handle);
+    EXPECT_EQ(w->id, id);
+    EXPECT_EQ(app->windowByID_.count(id), 1u);
+    veto = false;
+    w->close();
+    EXPECT_EQ(closes, 2);
+    EXPECT_FALSE(w->backend_->handle);
+    w->close();
+    EXPECT_EQ(closes, 2);
+}
+
+struct FlagCase {
+    const char* name;
+    std::function<rt::Ref<rt::Anon>()> attributes;
+    int32_t flags;
+};
+
+TEST_F(WindowTest, WindowFlagsFollowTheAttributes) {
+    auto ctx = [](std::initializer_list<std::pair<const char*, rt::Dynamic>> f) { return attributes(f); };
+    const FlagCase cases[] = {
+        {"null attributes", [] { return rt::make<rt::Anon>(); }, 0x608},
+        {"shipped", [&] {
+             return attributes({{"resizable", true}, {"fullscreen", false}, {"borderless", false},
+                                {"context", ctx({{"hardware", true}, {"depth", true}, {"stencil", true},
+                                                 {"colorDepth", 32}, {"antialiasing", 0}, {"vsync", false}})}});
+         }, 0x1060C},
+        {"antialiasing 3", [&] { return attributes({{"context", ctx({{"antialiasing", 3}})}}); }, 0x628},
+        {"antialiasing 4", [&] { return attributes({{"context", ctx({{"antialiasing", 4}})}}); }, 0x668},
+        {"antialiasing null", [&] { return attributes({{"context", ctx({{"antialiasing", nullptr}})}}); }, 0x608},
+        {"cairo", [&] { return attributes({{"context", ctx({{"type", "cairo"}})}}); }, 0x600},
+        {"flags false", [&] { return attributes({{"hidden", false}, {"alwaysOnTop", false}}); }, 0x608},
+        {"every window flag", [&] {
+             return attributes({{"fullscreen", true}, {"borderless", true}, {"resizable", true},
+                                {"allowHighDPI", true}, {"hidden", true}, {"minimized", true},
+                                {"maximized", true}, {"alwaysOnTop", true}});
+         }, 0xFE0F},
+    };
+    for (const auto& c : cases) {
+        rt::Ref<rt::Anon> filled;
+        EXPECT_EQ(native::NativeWindow::windowFlags(c.attributes(), filled), c.flags) << c.name;
+    }
+}
+
+TEST_F(WindowTest, GlVersionStrings) {
+    struct Case {
+        const char* text;
+        const char* type;
+        double version;
+    };
+    for (const Case& c : {Case{"OpenGL ES 3.0 Mesa 22.3.6", "opengles", 3}, Case{"OpenGL ES 2.0", "opengles", 2},
+                          Case{"4.6.0 NVIDIA 535.54", "opengl", 4.6}, Case{"no digits", "opengl", 2},
+                          Case{"OpenGL ES 3.2", "opengles", 3.2}, Case{"12", "opengl", 12}}) {
+        EXPECT_EQ(native::NativeOpenGLRenderContext::typeOf(c.text), c.type) << c.text;
+        EXPECT_EQ(native::NativeOpenGLRenderContext::versionOf(c.text), c.version) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace plat::ui

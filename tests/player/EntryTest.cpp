@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "kite/Lib.h"
+#include "kite/display/DisplayObject.h"
+#include "kite/display/Window.h"
+#include "plat/app/Application.h"
+#include "plat/app/Timer.h"
+#include "player/entry/DocumentClass.h"
+#include "player/entry/Entry.h"
+#include "runtime/Thrown.h"
+
+namespace player {
+namespace {
+
+namespace fs = std::filesystem;
+using plat::app::Application;
+using plat::app::Timer;
+
+struct ChildRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the whole entry in a child process with these arguments. `setup` runs in the child first; the
+// timers it makes fire inside the loop, where they act as the user or a faulty listener would.
+ChildRun runEntry(std::vector<std::string> args, const std::function<void()>& setup) {
+    fs::path dir = fs::temp_directory_path() / ("entrytest-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::path out = dir / "out.txt", err = dir / "err.txt";
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(o, STDOUT_FILENO);
+        dup2(e, STDERR_FILENO);
+        setup();
+        std::vector<char*> argv{const_cast<char*>("vorpelline")};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        entry::run(static_cast<int>(args.size() + 1), argv.data());
+    }
+    ChildRun r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    fs::remove_all(dir);
+    return r;
+}
+
+// Each update, once the application is up: calls `step` with the update count and the window.
+void everyUpdate(std::function<void(int, kite::display::Window*)> step) {
+    auto count = std::make_shared<int>(0);
+    auto t = rt::make<Timer>(0);
+    t->run = [count, step] {
+        kite::display::Window* w =
+            Application::current ? rt::cast<kite::display::Window>(Application::current->get_window()).get() : nullptr;
+        if (w) step(++*count, w);
+    };
+}
+
+void pushClose(kite::display::Window* w) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    e.window.windowID = static_cast<Uint32>(w->id);
+    SDL_PushEvent(&e);
+}
+
+int documents() {
+    int n = 0;
+    for (int i = 0; kite::display::rootClip() && i < kite::display::rootClip()->get_numChildren(); ++i)
+        if (rt::cast<DocumentClass>(kite::display::rootClip()->getChildAt(i))) ++n;
+    return n;
+}
+
+TEST(EntryTest, PreloadStartsThePlayerOnceAndCloseEndsWithZero) {
+    ChildRun r = runEntry({}, [] {
+        everyUpdate([](int n, kite::display::Window* w) {
+            if (n == 5) {
+                std::printf("documents=%d width=%d\n", documents(), w->get_width());
+                pushClose(w);
+            }
+        });
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "documents=1 width=800\n");
+}
+
+TEST(EntryTest, UnreadableWidthOpensTheDefaultSize) {
+    ChildRun r = runEntry({"--window-width=abc"}, [] {
+        everyUpdate([](int n, kite::display::Window* w) {
+            if (n == 1) {
+                std::printf("width=%d\n", w->get_width());
+                pushClose(w);
+            }
+        });
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "width=800\n");
+}
+
+TEST(EntryTest, ThrownValuesEndTheProcessWith255) {
+    struct Case {
+        rt::Dynamic thrown;
+        std::string text;
+    };
+    for (const Case& c : {Case{"boom", "boom\n"}, Case{rt::Dynamic(), "null\n"}}) {
+        rt::Dynamic value = c.thrown;
+        ChildRun r = runEntry({}, [value] {
+            everyUpdate([value](int n, kite::display::Window*) {
+                if (n == 1) Application::current->onUpdate->add([value](int32_t) { rt::throwValue(value); });
+            });
+        });
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, c.text);
+    }
+}
+
+TEST(EntryTest, AWindowThatDoesNotOpenEndsStartUp) {
+    // No video driver of that name: the window cannot open, and start-up stops before reading its stage.
+    ChildRun r = runEntry({}, [] { setenv("SDL_VIDEODRIVER", "no-such-driver", 1); });
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err.rfind("Could not create window: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find("Could not create window: \n"), std::string::npos) << "no reason given";
+}
+
+TEST(EntryTest, CancelledExitLetsTheEntryReturnZero) {
+    ChildRun r = runEntry({}, [] {
+        everyUpdate([](int n, kite::display::Window*) {
+            if (n != 1) return;
+            Application::current->onExit->add([](int32_t code) {
+                std::printf("exit %d\n", code);
+                Application::current->onExit->cancel();
+            });
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        });
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Once when the loop ended, once from the entry's exit, both cancelled.
+    EXPECT_EQ(r.out, "exit 0\nexit 0\n");
+}
+
+}  // namespace
+}  // namespace player

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "kite/utils/_internal/Lib.h"
+
+#include <string>
+
+#include "kite/Lib.h"
+#include "kite/display/Application.h"
+#include "kite/display/Stage.h"
+#include "kite/display/Window.h"
+#include "kite/events/FullScreenEvent.h"
+#include "plat/system/System.h"
+#include "player/entry/ApplicationMain.h"
+#include "player/entry/DocumentClass.h"
+#include "runtime/Anon.h"
+#include "runtime/Registry.h"
+
+namespace player {
+namespace {
+
+using kite::display::DisplayObject;
+using rt::Dynamic;
+using rt::Ref;
+
+struct StartupTest : testing::Test {
+    void TearDown() override {
+        plat::system::System::reset_();
+        kite::utils::_internal::Lib::application = nullptr;
+        kite::utils::_internal::Lib::current = nullptr;
+    }
+    static std::string keys(const Ref<rt::Anon>& a) {
+        std::string s;
+        for (const auto& f : a->fields()) s += f.name.str() + (f.value.isNull() ? "=null " : " ");
+        return s;
+    }
+};
+
+TEST_F(StartupTest, AttributesHoldExactlyTheTableKeys) {
+    Ref<rt::Anon> a = ApplicationMain::windowAttributes_();
+    EXPECT_EQ(keys(a),
+              "allowHighDPI alwaysOnTop borderless element=null frameRate fullscreen height hidden maximized minimized "
+              "parameters resizable title width x=null y=null context ");
+    EXPECT_EQ(keys(a->get("context").as<rt::Anon>()),
+              "antialiasing background colorDepth depth hardware stencil type=null vsync ");
+    EXPECT_EQ(a->get("frameRate").toInt(), 30);
+    EXPECT_EQ(a->get("context").asAnon()->get("background").toInt(), 0xFFFFFF);
+}
+
+TEST_F(StartupTest, ConfigFieldsLandOnTheKeyOfTheirName) {
+    Ref<rt::Anon> a = ApplicationMain::windowAttributes_();
+    Ref<rt::Anon> oldContext = a->get("context").as<rt::Anon>();
+    Ref<rt::Anon> config = rt::make<rt::Anon>();
+    Ref<rt::Anon> newContext = rt::make<rt::Anon>();
+    newContext->set("vsync", true);
+    config->set("x", 5).set("nothing", 1).set("stencil", false).set("context", newContext).set("vsync", false);
+    ApplicationMain::applyConfig_(a, Dynamic(config));
+    EXPECT_EQ(a->get("x").toInt(), 5);  // present although null
+    EXPECT_FALSE(a->has("nothing"));
+    EXPECT_EQ(a->size(), 17);
+    EXPECT_FALSE(oldContext->get("stencil").toBool());  // applied before the context was replaced
+    EXPECT_EQ(a->get("context").asObject(), newContext.get());
+    EXPECT_FALSE(newContext->get("vsync").toBool());  // later names reach the new record
+}
+
+TEST_F(StartupTest, CommandLineAmendsTheAttributes) {
+    plat::system::System::setArguments_({"--window-width=abc", "--window-renderer=cairo", "level=2"});
+    Ref<rt::Anon> a = ApplicationMain::windowAttributes_();
+    plat::system::System::parseArguments_(Dynamic(a));
+    EXPECT_TRUE(a->has("width"));
+    EXPECT_TRUE(a->get("width").isNull());
+    EXPECT_EQ(a->get("context").asAnon()->get("type").toString(), "cairo");
+    EXPECT_EQ(a->get("parameters").asAnon()->get("level").toString(), "2");
+}
+
+TEST_F(StartupTest, MetaEntriesInTableOrder) {
+    // Only the meta is looked at; the application object opens no window here.
+    Ref<kite::display::Application> app = rt::make<kite::display::Application>();
+    ApplicationMain::setMeta_(*app);
+    std::string s;
+    for (const auto& [k, v] : app->meta) s += k.str() + "=" + v.str() + ";";
+    EXPECT_EQ(s, "build=517;company=Company Name;file=Vorpelline;name=Vorpelline;packageName=com.mirso.vorpelline;"
+                 "version=1.0.0;");
+    plat::app::Application::current.reset();
+}
+
+// Records the types of the events that reach a display object.
+struct EventLog {
+    std::string text;
+    DisplayObject::Listener listener() {
+        return [this](Ref<kite::events::Event> e) {
+            text += e->type.str();
+            if (auto f = rt::cast<kite::events::FullScreenEvent>(e))
+                text += std::string("(") + (f->fullScreen ? "1" : "0") + (f->interactive ? "1" : "0") + ")";
+            text += " ";
+        };
+    }
+};
+
+TEST_F(StartupTest, StartBuildsTheDocumentOnAContainer) {
+    auto stage = rt::make<kite::display::Stage>(nullptr, 0xFFFFFF);
+    auto first = rt::make<DisplayObject>();  // not a container
+    stage->addChild(first);
+    EventLog log;
+    stage->addEventListener("resize", log.listener());
+    stage->addEventListener("fullScreen", log.listener());
+    ApplicationMain::start(stage);
+    ASSERT_EQ(stage->get_numChildren(), 2);
+    EXPECT_EQ(stage->getChildAt(0).get(), first.get());
+    auto clip = rt::cast<kite::display::MovieClip>(stage->getChildAt(1));
+    ASSERT_TRUE(clip);
+    EXPECT_TRUE(rt::cast<DocumentClass>(clip->getChildAt(0)));
+    EXPECT_EQ(log.text, "resize ");
+
+    // A container at child 0 takes the document itself.
+    auto other = rt::make<kite::display::Stage>(nullptr, 0);
+    auto root = rt::make<kite::display::MovieClip>();
+    other->addChild(root);
+    ApplicationMain::start(other);
+    EXPECT_EQ(other->get_numChildren(), 1);
+    EXPECT_TRUE(rt::cast<DocumentClass>(root->getChildAt(0)));
+}
+
+TEST_F(StartupTest, DocumentHearsAddedToStageAfterItsConstruction) {
+    struct Probe : DocumentClass {
+        using DocumentClass::DocumentClass;
+        std::string log;
+        void construct_() override { log += parent ? "constructed-in-container " : "constructed-alone "; }
+    };
+    auto root = rt::make<kite::display::MovieClip>();
+    Ref<Probe> doc = rt::make<Probe>(root);
+    EXPECT_EQ(doc->log, "constructed-in-container ");
+    EXPECT_EQ(root->getChildAt(0).get(), doc.get());
+}
+
+TEST_F(StartupTest, FullScreenWindowAlsoHearsFullScreen) {
+    Ref<kite::display::Application> app = rt::make<kite::display::Application>();
+    Ref<rt::Anon> a = ApplicationMain::windowAttributes_();
+    a->set("width", 64).set("height", 64).set("fullscreen", true);
+    app->createWindow(a);
+    Ref<kite::display::Window> window = rt::cast<kite::display::Window>(app->get_window());
+    ASSERT_TRUE(window && window->stage);
+    // The offscreen driver opens no full-screen window; the window's own state stands in for it.
+    if (!window->get_fullscreen()) window->fullscreen_ = true;
+    Ref<kite::display::Stage> stage = window->stage;
+    EXPECT_EQ(stage->getChildAt(0).get(), kite::display::rootClip().get());  // the root clip is child 0
+    EventLog log;
+    stage->addEventListener("resize", log.listener());
+    stage->addEventListener("fullScreen", log.listener());
+    ApplicationMain::start(stage);
+    EXPECT_EQ(log.text, "resize fullScreen(11) ");
+    EXPECT_TRUE(rt::cast<DocumentClass>(kite::display::rootClip()->getChildAt(0)));
+    app->onExit->add([&](int32_t) { app->onExit->cancel(); });
+    window->close();
+    plat::app::Application::current.reset();
+}
+
+}  // namespace
+}  // namespace player
