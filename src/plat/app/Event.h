@@ -60,8 +60,7 @@ public:
             c.current = static_cast<int64_t>(c.next);
             ++c.next;
             Listener l = listeners_[c.current];  // held: the call may remove its entry
-            if (!l) rt::throwNullFunction();
-            if (!l.expired()) l(args...);
+            l(args...);  // a null listener throws; a bound one whose object died does nothing
             // Only the entry that ran goes when it was once-only; an exception leaves it standing.
             if (c.current >= 0 && !repeat_[c.current]) erase(static_cast<size_t>(c.current));
             if (canceled) break;
