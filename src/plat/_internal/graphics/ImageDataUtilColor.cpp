@@ -18,11 +18,11 @@ namespace px = pixel;
 void ImageDataUtil::colorTransform(Image& image, Rectangle& rect, const plat::math::ColorMatrix& colorMatrix) {
     if (!ImageDataView::windowInside(image)) return;
     ImageDataView view(&image, &rect);
-    // The matrix's tables are shared per channel and refilled on each request: copy them.
-    const auto red = colorMatrix.getRedTable();
-    const auto green = colorMatrix.getGreenTable();
-    const auto blue = colorMatrix.getBlueTable();
-    const auto alpha = colorMatrix.getAlphaTable();
+    // The matrix's tables are shared, one per channel, refilled on each request; the four are distinct.
+    const uint8_t* red = colorMatrix.getRedTable()->data();
+    const uint8_t* green = colorMatrix.getGreenTable()->data();
+    const uint8_t* blue = colorMatrix.getBlueTable()->data();
+    const uint8_t* alpha = colorMatrix.getAlphaTable()->data();
     auto& buffer = *image.buffer;
     uint8_t* d = view.data();
     for (int32_t j = 0; j < view.height; ++j) {
