@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "plat/utils/Log.h"
-#include "plat/math/_internal/ValueClass.h"
+#include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 #include "runtime/Registry.h"
 
@@ -127,7 +127,7 @@ void ColorMatrix::registerClass() {
     rt::Registry::addResetHook([] {
         for (auto& t : tables) t = utils::UInt8Array();
     });
-    _internal::StaticClass<ColorMatrixImpl> b("plat.math._ColorMatrix.ColorMatrix_Impl_");
+    rt::ClassBuilder<ColorMatrixImpl> b("plat.math._ColorMatrix.ColorMatrix_Impl_");
     b.staticMethod("_new", +[](Arr a) { return ColorMatrix(f32(a)).data().view; })
         .staticMethod("clone", +[](Arr m) { return cm(m).clone().data().view; })
         .staticMethod("copyFrom", +[](Arr m, Arr o) {
@@ -159,22 +159,13 @@ void ColorMatrix::registerClass() {
     for (const Acc& acc : accessors) {
         auto get = acc.get;
         auto set = acc.set;
-        b.info().statics.push_back(rt::StaticInfo{
-            rt::String(std::string("get_") + acc.name),
-            [get] {
-                return rt::Dynamic(rt::make<rt::Function>(
-                    [get](rt::Args a) { return rt::Dynamic((cm(rt::fromDynamic<Arr>(a.empty() ? rt::Dynamic() : a[0])).*get)()); }));
-            },
-            {}});
-        b.info().statics.push_back(rt::StaticInfo{
-            rt::String(std::string("set_") + acc.name),
-            [set] {
-                return rt::Dynamic(rt::make<rt::Function>([set](rt::Args a) {
-                    ColorMatrix m = cm(rt::fromDynamic<Arr>(a.empty() ? rt::Dynamic() : a[0]));
-                    return rt::Dynamic((m.*set)(a.size() > 1 ? a[1].toNumber() : 0));
-                }));
-            },
-            {}});
+        b.staticFunction(std::string("get_") + acc.name, [get](rt::Args a) {
+            return rt::Dynamic((cm(rt::fromDynamic<Arr>(rt::arg(a, 0))).*get)());
+        });
+        b.staticFunction(std::string("set_") + acc.name, [set](rt::Args a) {
+            ColorMatrix m = cm(rt::fromDynamic<Arr>(rt::arg(a, 0)));
+            return rt::Dynamic((m.*set)(rt::arg(a, 1).toNumber()));
+        });
     }
 }
 

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "plat/math/_internal/ValueClass.h"
+#include "plat/math/Boxed.h"
+#include "runtime/ClassBuilder.h"
 #include "plat/utils/Log.h"
 #include "runtime/Number.h"
 
@@ -348,21 +349,21 @@ namespace {
 struct Matrix4Impl {};
 // The array travels as its view; a view of another element kind counts as no array.
 using Arr = rt::Ref<utils::ArrayBufferView>;
-using Vec = rt::Ref<Boxed<Vector4>>;
+using Vec = rt::Ref<rt::Boxed<Vector4>>;
 utils::Float32Array f32(const Arr& a) {
     return a && a->type == utils::Float32Array::TYPE ? utils::Float32Array(a) : utils::Float32Array();
 }
 Matrix4 mat(const Arr& a) { return Matrix4(f32(a)); }
-const Vector4* opt(const Vec& v) { return v ? &v->value : nullptr; }
+const Vector4* opt(const Vec& v) { return v.get(); }
 const Vector4& req(const Vec& v) {
     if (!v) rt::throwValue(rt::String("Invalid argument"));
-    return v->value;
+    return *v;
 }
-rt::Dynamic box(const Vector4& v) { return rt::Dynamic(rt::make<Boxed<Vector4>>(v)); }
+rt::Dynamic box(const Vector4& v) { return rt::box(v); }
 }  // namespace
 
 void Matrix4::registerClass() {
-    _internal::StaticClass<Matrix4Impl>(kImplClass)
+    rt::ClassBuilder<Matrix4Impl>(kImplClass)
         .staticMethod("_new", +[](Arr a) { return Matrix4(f32(a)).data().view; })
         .staticMethod("get", +[](Arr m, int32_t i) { return mat(m).get(i); })
         .staticMethod("set", +[](Arr m, int32_t i, double v) { return mat(m).set(i, v); })
@@ -381,17 +382,17 @@ void Matrix4::registerClass() {
         .staticMethod("appendTranslation", +[](Arr m, double x, double y, double z) { mat(m).appendTranslation(x, y, z); })
         .staticMethod("prependTranslation", +[](Arr m, double x, double y, double z) { mat(m).prependTranslation(x, y, z); })
         .staticMethod("copyColumnFrom", +[](Arr m, int32_t c, Vec v) { mat(m).copyColumnFrom(c, req(v)); })
-        .staticMethod("copyColumnTo", +[](Arr m, int32_t c, Vec v) { req(v), mat(m).copyColumnTo(c, v->value); })
+        .staticMethod("copyColumnTo", +[](Arr m, int32_t c, Vec v) { req(v), mat(m).copyColumnTo(c, *v); })
         .staticMethod("copyRowFrom", +[](Arr m, int32_t r, Vec v) { mat(m).copyRowFrom(r, req(v)); })
-        .staticMethod("copyRowTo", +[](Arr m, int32_t r, Vec v) { req(v), mat(m).copyRowTo(r, v->value); })
+        .staticMethod("copyRowTo", +[](Arr m, int32_t r, Vec v) { req(v), mat(m).copyRowTo(r, *v); })
         .staticMethod("create2D", +[](Arr m, double a, double b, double c, double d, double tx, double ty) {
             mat(m).create2D(a, b, c, d, tx, ty);
         })
         .staticMethod("createOrtho", +[](Arr m, double l, double r, double b, double t, double n, double f) {
             mat(m).createOrtho(l, r, b, t, n, f);
         })
-        .staticMethod("fromMatrix3", +[](rt::Ref<Boxed<Matrix3>> m) {
-            return Matrix4::fromMatrix3(m ? m->value : Matrix3()).data().view;
+        .staticMethod("fromMatrix3", +[](rt::Ref<rt::Boxed<Matrix3>> m) {
+            return Matrix4::fromMatrix3(m ? static_cast<const Matrix3&>(*m) : Matrix3()).data().view;
         })
         .staticMethod("get_determinant", +[](Arr m) { return mat(m).get_determinant(); })
         .staticMethod("get_position", +[](Arr m) { return box(mat(m).get_position()); })
@@ -399,11 +400,11 @@ void Matrix4::registerClass() {
         .staticMethod("invert", +[](Arr m) { return mat(m).invert(); })
         .staticMethod("transpose", +[](Arr m) { mat(m).transpose(); })
         .staticMethod("transformVector", +[](Arr m, Vec v, Vec r) {
-            Vector4 out = mat(m).transformVector(req(v), r ? &r->value : nullptr);
+            Vector4 out = mat(m).transformVector(req(v), r.get());
             return r ? rt::Dynamic(r) : box(out);
         })
         .staticMethod("deltaTransformVector", +[](Arr m, Vec v, Vec r) {
-            Vector4 out = mat(m).deltaTransformVector(req(v), r ? &r->value : nullptr);
+            Vector4 out = mat(m).deltaTransformVector(req(v), r.get());
             return r ? rt::Dynamic(r) : box(out);
         })
         .staticMethod("transformVectors", +[](Arr m, Arr in, Arr out) { mat(m).transformVectors(f32(in), f32(out)); })

@@ -43,8 +43,8 @@ TEST_F(MathReflectionTest, ValuesByName) {
     EXPECT_EQ(rt::Reflect::field(r, "x").toNumber(), 5);
     EXPECT_EQ(rt::Reflect::field(r, "right").toNumber(), 10);
     rt::Dynamic tl = rt::Reflect::field(r, "topLeft");
-    ASSERT_TRUE(tl.as<Boxed<Vector2>>());
-    EXPECT_EQ(tl.as<Boxed<Vector2>>()->value.x, 5);
+    ASSERT_TRUE(rt::unboxOrNull<Vector2>(tl));
+    EXPECT_EQ(rt::unboxOrNull<Vector2>(tl)->x, 5);
 }
 
 TEST_F(MathReflectionTest, Matrix4ThroughItsImplementationClass) {
