@@ -10,6 +10,7 @@
 #include "plat/_internal/backend/native/NativeCairo.h"
 #include "plat/_internal/backend/native/NativeOpenGLRenderContext.h"
 #include "plat/_internal/backend/native/NativeWindow.h"
+#include "plat/_internal/graphics/PixelBytes.h"
 #include "plat/graphics/Image.h"
 #include "plat/graphics/RenderContext.h"
 
@@ -111,6 +112,22 @@ TEST_F(WindowTest, CairoWindowDrawsIntoItsSurface) {
     w->backend_->render();
     EXPECT_EQ(c->cairo->native(), before);
     w->backend_->contextFlip();
+}
+
+TEST_F(WindowTest, SetIconTakesNullEmptyAndWindowedImagesSafely) {
+    auto w = open(attributes({{"width", 20}, {"height", 10}, {"context", attributes({{"type", "cairo"}})}}));
+    ASSERT_TRUE(w);
+    w->setIcon(nullptr);
+    w->setIcon(rt::make<graphics::Image>().get());
+    // A 2 × 2 window at (1, 1) of a premultiplied BGRA32 4 × 4 buffer: only its own pixels are read.
+    auto atlas = rt::make<graphics::ImageBuffer>(plat::_internal::graphics::pixelArray(4 * 4 * 4), 4, 4);
+    atlas->format = graphics::PixelFormat::BGRA32;
+    atlas->premultiplied = true;
+    w->setIcon(rt::make<graphics::Image>(atlas, 1, 1, 2, 2).get());
+    // The window is still usable afterwards.
+    auto pixels = w->readPixels();
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->width, 20);
 }
 
 TEST_F(WindowTest, NullAttributesOpenWithTheDefaults) {
