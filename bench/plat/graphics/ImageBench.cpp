@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plat/_internal/graphics/ImageDataUtil.h"
+#include "plat/_internal/graphics/PixelBytes.h"
 #include "plat/graphics/Image.h"
 
 namespace {
@@ -19,7 +20,7 @@ using plat::_internal::graphics::ImageDataUtil;
 
 rt::Ref<Image> noisy(int w, int h) {
     auto image = rt::make<Image>(nullptr, 0, 0, w, h);
-    auto& bytes = image->buffer->data->vector();
+    auto& bytes = image->buffer->data->buffer->b->bytes;
     uint32_t seed = 12345;
     for (auto& b : bytes) {
         seed = seed * 1103515245u + 12345u;
@@ -55,10 +56,10 @@ void CopyPixels_baseline(benchmark::State& state) {
 
 void MultiplyAlpha_image(benchmark::State& state) {
     auto image = noisy(1024, 1024);
-    const auto original = image->buffer->data->vector();
+    const auto original = image->buffer->data->buffer->b->bytes;
     for (auto _ : state) {
         state.PauseTiming();
-        image->buffer->data->vector() = original;
+        image->buffer->data->buffer->b->bytes = original;
         image->buffer->premultiplied = false;
         state.ResumeTiming();
         ImageDataUtil::multiplyAlpha(*image);
@@ -68,7 +69,7 @@ void MultiplyAlpha_image(benchmark::State& state) {
 
 void MultiplyAlpha_baseline(benchmark::State& state) {
     auto image = noisy(1024, 1024);
-    const auto original = image->buffer->data->vector();
+    const auto original = image->buffer->data->buffer->b->bytes;
     std::vector<uint8_t> px = original;
     for (auto _ : state) {
         state.PauseTiming();
@@ -101,7 +102,7 @@ void GaussianBlur_image(benchmark::State& state) {
 // One horizontal and one vertical running-sum pass of radius 4 over the four bytes of every pixel.
 void GaussianBlur_baseline(benchmark::State& state) {
     auto src = noisy(kBlurSide, kBlurSide);
-    std::vector<uint8_t> a = src->buffer->data->vector(), b(a.size());
+    std::vector<uint8_t> a = src->buffer->data->buffer->b->bytes, b(a.size());
     const int n = kBlurSide, r = 4;
     auto pass = [&](const std::vector<uint8_t>& in, std::vector<uint8_t>& out, int stepLine, int step) {
         for (int l = 0; l < n; ++l) {
@@ -127,16 +128,18 @@ void GaussianBlur_baseline(benchmark::State& state) {
 const std::vector<uint8_t>& pngOf1024() {
     static const std::vector<uint8_t> bytes = [] {
         auto image = rt::make<Image>(nullptr, 0, 0, 1024, 1024);
-        auto& px = image->buffer->data->vector();
+        auto& px = image->buffer->data->buffer->b->bytes;
         for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>((i / 4) % 1024 / 4 + (i % 4) * 40);
-        return image->encode()->vector();
+        auto png = image->encode();
+        return std::vector<uint8_t>(png->span().begin(), png->span().end());
     }();
     return bytes;
 }
 
 void PngDecode_fromBytes(benchmark::State& state) {
     const auto& bytes = pngOf1024();
-    for (auto _ : state) benchmark::DoNotOptimize(Image::fromBytes(std::span<const uint8_t>(bytes)));
+    auto buffer = plat::_internal::graphics::bytesOf(bytes);
+    for (auto _ : state) benchmark::DoNotOptimize(Image::fromBytes(buffer));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 

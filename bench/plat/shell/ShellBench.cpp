@@ -16,6 +16,7 @@
 #include "plat/_internal/backend/native/Loop.h"
 #include "plat/_internal/backend/native/NativeWindow.h"
 #include "plat/app/Application.h"
+#include "plat/graphics/Image.h"
 #include "plat/graphics/RenderContext.h"
 #include "plat/ui/Window.h"
 #include "runtime/Anon.h"

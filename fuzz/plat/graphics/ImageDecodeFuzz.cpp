@@ -8,15 +8,17 @@
 
 #include "plat/_internal/format/JPEG.h"
 #include "plat/_internal/format/PNG.h"
+#include "plat/_internal/graphics/PixelBytes.h"
 #include "plat/graphics/Image.h"
+#include "runtime/Thrown.h"
 
 namespace {
 
 void check(const rt::Ref<plat::graphics::Image>& image) {
     if (!image) return;
     if (!image->buffer || !image->buffer->data) std::abort();
-    const auto expected = static_cast<size_t>(image->width) * image->height * 4;
-    if (image->buffer->data->length() != expected && image->buffer->data->length() != 0) std::abort();
+    const auto expected = int64_t{image->width} * image->height * 4;
+    if (image->buffer->data->byteLength != expected && image->buffer->data->byteLength != 0) std::abort();
 }
 
 }  // namespace
@@ -25,13 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> bytes(data, size);
     using plat::_internal::format::JPEG;
     using plat::_internal::format::PNG;
-    check(plat::graphics::Image::fromBytes(bytes));
+    check(plat::graphics::Image::fromBytes(plat::_internal::graphics::bytesOf({data, data + size})));
     check(PNG::decodeBytes(bytes));
     check(PNG::decodeBytes(bytes, false));
     check(JPEG::decodeBytes(bytes));
     std::string text(reinterpret_cast<const char*>(data), size);
-    auto fromText = plat::graphics::Image::fromBase64(rt::String(text), "image/png");
-    if (!fromText) std::abort();
-    check(fromText->buffer ? fromText : nullptr);
+    try {
+        auto fromText = plat::graphics::Image::fromBase64(rt::String(text), "image/png");
+        if (!fromText) std::abort();
+        check(fromText->buffer ? fromText : nullptr);
+    } catch (const rt::Thrown&) {
+        // Text outside the Base64 alphabet: the decoder's documented error.
+    }
     return 0;
 }

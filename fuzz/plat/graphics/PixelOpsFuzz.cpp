@@ -8,7 +8,9 @@
 #include "plat/_internal/graphics/ImageDataUtil.h"
 #include "plat/_internal/graphics/StackBlur.h"
 #include "plat/graphics/Image.h"
+#include "plat/_internal/graphics/PixelBytes.h"
 #include "plat/math/ColorMatrix.h"
+#include "plat/utils/BytePointer.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ rt::Ref<Image> image(Reader& r) {
     const int bw = r.byte() % 24, bh = r.byte() % 24;
     // Data that may be shorter than the buffer claims, and windows that may leave it.
     const size_t len = (r.byte() % 4 == 0) ? r.byte() * 4u : size_t(bw) * bh * 4;
-    auto data = rt::make<ImageBuffer::Data>(len);
+    auto data = plat::_internal::graphics::pixelArray(static_cast<int64_t>(len));
     for (size_t i = 0; i < len; ++i) data->data()[i] = static_cast<uint8_t>(i * 31);
     auto buffer = rt::make<ImageBuffer>(data, bw, bh, r.byte() % 8 == 0 ? 8 : 32,
                                         static_cast<plat::graphics::PixelFormat>(r.byte() % 3));
@@ -64,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 2: a->floodFill(r.small(), r.small(), color); break;
             case 3: a->getPixels(&rect); break;
             case 4: {
-                std::vector<uint8_t> bytes(r.byte());
-                a->setPixels(&rect, bytes, r.small());
+                auto bytes = plat::utils::BytePointer::_new(plat::utils::Bytes::alloc(r.byte()), r.small());
+                a->setPixels(&rect, bytes.get());
                 break;
             }
             case 5: a->threshold(b.get(), &rect, &point, ">=", color, 0, -1, r.byte() & 1); break;

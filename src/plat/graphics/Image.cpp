@@ -8,7 +8,9 @@
 #include "plat/_internal/format/JPEG.h"
 #include "plat/_internal/format/PNG.h"
 #include "plat/_internal/graphics/ImageDataUtil.h"
-#include "plat/_internal/graphics/NativeSwitch.h"
+#include "plat/_internal/format/Base64.h"
+#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/system/CFFI.h"
 #include "runtime/Thrown.h"
 
 namespace plat::graphics {
@@ -31,11 +33,11 @@ Image::Image(rt::Ref<ImageBuffer> buffer_, int32_t offsetX_, int32_t offsetY_, i
             if (!ImageDataUtil::sizeAllowed(width, height)) {
                 rt::throwValue(rt::Dynamic(rt::String("Invalid image size")));
             }
-            auto data = rt::make<ImageBuffer::Data>(static_cast<size_t>(width) * height * 4);
+            auto data = _internal::graphics::pixelArray(int64_t{width} * height * 4);
             buffer = rt::make<ImageBuffer>(data, width, height);
             break;
         }
-        case ImageType::CANVAS: buffer = rt::make<ImageBuffer>(nullptr, width, height); break;
+        case ImageType::CANVAS: buffer = rt::make<ImageBuffer>(utils::UInt8Array(), width, height); break;
         default: return;
     }
     if (color && *color != 0) {
@@ -53,7 +55,7 @@ rt::Ref<Image> Image::clone() const {
     return rt::make<Image>(nullptr, offsetX, offsetY, width, height, std::nullopt, type);
 }
 
-rt::Ref<Image::Bytes> Image::encode(ImageFileFormat format, int32_t quality) const {
+rt::Ref<utils::Bytes> Image::encode(ImageFileFormat format, int32_t quality) const {
     switch (format) {
         case ImageFileFormat::BMP: return _internal::format::BMP::encode(*this);
         case ImageFileFormat::JPEG: return _internal::format::JPEG::encode(*this, quality);
@@ -67,36 +69,8 @@ namespace {
 
 // A new buffer over decoded pixels, RGBA32, straight, transparent.
 rt::Ref<ImageBuffer> bufferOf(native::DecodedImage&& decoded) {
-    auto data = rt::make<ImageBuffer::Data>(std::move(decoded.pixels));
+    auto data = _internal::graphics::pixelArrayOf(std::move(decoded.pixels));
     return rt::make<ImageBuffer>(data, decoded.width, decoded.height);
-}
-
-// Standard Base64 with optional padding; characters outside the alphabet end the decoding. Stand-in for
-// the platform layer's Base64 decoder.
-std::vector<uint8_t> decodeBase64(std::string_view text) {
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    std::vector<uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
-    uint32_t acc = 0;
-    int bits = 0;
-    for (char c : text) {
-        const int v = value(c);
-        if (v < 0) break;
-        acc = (acc << 6) | static_cast<uint32_t>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<uint8_t>(acc >> bits));
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -110,7 +84,7 @@ bool Image::fromBytes_(std::span<const uint8_t> bytes, const rt::Callback<void(r
 }
 
 bool Image::fromFile_(const rt::String& path, const rt::Callback<void(rt::Ref<Image>)>* onComplete) {
-    if (!_internal::graphics::NativeSwitch::enabled || path.isNull()) return false;
+    if (!system::CFFI::enabled || path.isNull()) return false;
     auto decoded = native::plat_image_load_file(path.str());
     if (!decoded) return false;
     fromImageBuffer_(bufferOf(std::move(*decoded)));
@@ -120,7 +94,8 @@ bool Image::fromFile_(const rt::String& path, const rt::Callback<void(rt::Ref<Im
 
 void Image::fromBase64_(const rt::String& base64, const rt::String& /*type*/) {
     if (base64.isNull()) return;
-    fromBytes_(decodeBase64(base64.view()));
+    rt::Ref<utils::Bytes> bytes = _internal::format::Base64::decode(base64);
+    if (bytes) fromBytes_(bytes->span());
 }
 
 void Image::fromImageBuffer_(rt::Ref<ImageBuffer> buffer_) {
@@ -130,14 +105,10 @@ void Image::fromImageBuffer_(rt::Ref<ImageBuffer> buffer_) {
     if (height == -1) height = buffer->height;
 }
 
-rt::Ref<Image> Image::fromBytes(const Bytes* bytes) {
+rt::Ref<Image> Image::fromBytes(const rt::Ref<Bytes>& bytes) {
     if (!bytes) return nullptr;
-    return fromBytes(std::span<const uint8_t>(bytes->data(), bytes->length()));
-}
-
-rt::Ref<Image> Image::fromBytes(std::span<const uint8_t> bytes) {
     auto image = rt::make<Image>();
-    return image->fromBytes_(bytes) ? image : nullptr;
+    return image->fromBytes_(bytes->span()) ? image : nullptr;
 }
 
 rt::Ref<Image> Image::fromFile(const rt::String& path) {
@@ -154,31 +125,32 @@ rt::Ref<Image> Image::fromBase64(const rt::String& base64, const rt::String& typ
 }
 
 bool Image::isGIF_(const Bytes* bytes) {
-    if (!bytes || bytes->length() < 6) return false;
-    return std::memcmp(bytes->data(), "GIF87a", 6) == 0 || std::memcmp(bytes->data(), "GIF89a", 6) == 0;
+    if (!bytes || bytes->length < 6) return false;
+    return std::memcmp(bytes->getData(), "GIF87a", 6) == 0 || std::memcmp(bytes->getData(), "GIF89a", 6) == 0;
 }
 
 bool Image::isJPG_(const Bytes* bytes) {
-    if (!bytes || bytes->length() < 4) return false;
-    const uint8_t* b = bytes->data();
-    const size_t n = bytes->length();
+    if (!bytes || bytes->length < 4) return false;
+    const uint8_t* b = bytes->getData();
+    const size_t n = bytes->length;
     return b[0] == 0xFF && b[1] == 0xD8 && b[n - 2] == 0xFF && b[n - 1] == 0xD9;
 }
 
 bool Image::isPNG_(const Bytes* bytes) {
     static constexpr uint8_t sig[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-    return bytes && bytes->length() >= 8 && std::memcmp(bytes->data(), sig, 8) == 0;
+    return bytes && bytes->length >= 8 && std::memcmp(bytes->getData(), sig, 8) == 0;
 }
 
 bool Image::isWebP_(const Bytes* bytes) {
-    return bytes && bytes->length() >= 16 && std::memcmp(bytes->data(), "RIFF", 4) == 0 &&
-           std::memcmp(bytes->data() + 8, "WEBP", 4) == 0;
+    return bytes && bytes->length >= 16 && std::memcmp(bytes->getData(), "RIFF", 4) == 0 &&
+           std::memcmp(bytes->getData() + 8, "WEBP", 4) == 0;
 }
 
 // --- properties ---
 
-void Image::set_data(rt::Ref<ImageBuffer::Data> value) {
-    if (buffer) buffer->data = std::move(value);
+utils::UInt8Array Image::set_data(utils::UInt8Array value) {
+    if (buffer) buffer->data = value;
+    return value;
 }
 
 PixelFormat Image::set_format(PixelFormat value) {

@@ -4,9 +4,8 @@
 // textures and cairo surfaces know when to refresh. The pixel front ends supply defaults, test their
 // arguments, clip rectangles against the image and hand DATA images to ImageDataUtil.
 //
-// Seams: entry points that take encoded bytes take a byte span here and will take Bytes; the loaders that
-// return futures (loadFromBytes, loadFromFile, loadFromBase64) and the image request belong with futures
-// and requests and are not here.
+// Seam: the loaders that return futures (loadFromBytes, loadFromFile, loadFromBase64) and the image
+// request belong with futures and requests and are not here.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,6 +17,8 @@
 #include "plat/graphics/ImageType.h"
 #include "plat/math/Rectangle.h"
 #include "plat/math/Vector2.h"
+#include "plat/system/System.h"
+#include "plat/utils/BytePointerData.h"
 #include "runtime/Callback.h"
 #include "runtime/String.h"
 
@@ -27,12 +28,9 @@ class ColorMatrix;
 
 namespace plat::graphics {
 
-// Byte order of imported pixels (setPixels).
-enum class Endian : int { BIG_ENDIAN_ = 0, LITTLE_ENDIAN_ = 1 };
-
 class Image : public rt::Object {
 public:
-    using Bytes = plat::_internal::graphics::ByteStore;
+    using Bytes = utils::Bytes;
 
     rt::Ref<ImageBuffer> buffer;
     bool dirty = false;
@@ -56,8 +54,8 @@ public:
     // BMP (RGB kind), JPEG at `quality`, or PNG; null when the encoder gives nothing.
     rt::Ref<Bytes> encode(ImageFileFormat format = ImageFileFormat::PNG, int32_t quality = 90) const;
 
-    static rt::Ref<Image> fromBytes(const Bytes* bytes);
-    static rt::Ref<Image> fromBytes(std::span<const uint8_t> bytes);
+    // Null for null bytes and for bytes that do not decode.
+    static rt::Ref<Image> fromBytes(const rt::Ref<Bytes>& bytes);
     static rt::Ref<Image> fromFile(const rt::String& path);
     // Null only for null text; text that does not decode gives an image without buffer.
     static rt::Ref<Image> fromBase64(const rt::String& base64, const rt::String& type);
@@ -73,8 +71,8 @@ public:
     void fromImageBuffer_(rt::Ref<ImageBuffer> buffer);
 
     // --- properties ---
-    ImageBuffer::Data* get_data() const { return buffer ? buffer->data.get() : nullptr; }
-    void set_data(rt::Ref<ImageBuffer::Data> value);
+    utils::UInt8Array get_data() const { return buffer ? buffer->data : utils::UInt8Array(); }
+    utils::UInt8Array set_data(utils::UInt8Array value);
     PixelFormat get_format() const { return buffer ? buffer->format : PixelFormat::RGBA32; }
     PixelFormat set_format(PixelFormat value);
     bool get_powerOfTwo() const;
@@ -104,9 +102,10 @@ public:
     void scroll(int32_t x, int32_t y);
     void setPixel(int32_t x, int32_t y, int32_t color, PixelFormat format = PixelFormat::RGBA32);
     void setPixel32(int32_t x, int32_t y, int32_t color, PixelFormat format = PixelFormat::RGBA32);
-    // Reads from `bytes` at `offset` (a byte pointer); positions outside the bytes read as 0.
-    void setPixels(math::Rectangle* rect, std::span<const uint8_t> bytes, int64_t offset = 0,
-                   PixelFormat format = PixelFormat::RGBA32, Endian endian = Endian::BIG_ENDIAN_);
+    // Reads from the pointer's bytes at its offset; positions outside the bytes (or no pointer, no bytes)
+    // read as 0. `endian` is a plat.system.Endian index.
+    void setPixels(math::Rectangle* rect, const utils::BytePointerData* bytePointer,
+                   PixelFormat format = PixelFormat::RGBA32, int32_t endian = system::Endian::BIG);
     int32_t threshold(Image* sourceImage, math::Rectangle* sourceRect, math::Vector2* destPoint,
                       const rt::String& operation, int32_t threshold, int32_t color = 0, int32_t mask = -1,
                       bool copySource = false, PixelFormat format = PixelFormat::RGBA32);

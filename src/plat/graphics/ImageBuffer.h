@@ -5,18 +5,15 @@
 // that `data` holds width × height pixels (the pixel operations check it before walking).
 #include <cstdint>
 
-#include "plat/_internal/graphics/ByteStore.h"
 #include "plat/graphics/PixelFormat.h"
-#include "runtime/Object.h"
+#include "plat/utils/TypedArray.h"
 
 namespace plat::graphics {
 
 class ImageBuffer : public rt::Object {
 public:
-    using Data = plat::_internal::graphics::ByteStore;
-
     int32_t bitsPerPixel = 32;
-    rt::Ref<Data> data;
+    utils::UInt8Array data;
     PixelFormat format = PixelFormat::RGBA32;
     int32_t height = 0;
     bool premultiplied = false;
@@ -25,7 +22,7 @@ public:
     // An outside object that the buffer stands for; reached through `src`.
     rt::Ref<rt::Object> srcCustom_;
 
-    explicit ImageBuffer(rt::Ref<Data> data = nullptr, int32_t width = 0, int32_t height = 0,
+    explicit ImageBuffer(utils::UInt8Array data = {}, int32_t width = 0, int32_t height = 0,
                          int32_t bitsPerPixel = 32, PixelFormat format = PixelFormat::RGBA32);
 
     // An independent buffer: the same settings over a copy of the bytes (or no data when this has none).

@@ -3,7 +3,6 @@
 #include "plat/_internal/format/JPEG.h"
 #include "plat/_internal/format/PNG.h"
 #include "plat/_internal/graphics/ImageDataUtil.h"
-#include "plat/_internal/graphics/NativeSwitch.h"
 #include "plat/graphics/Image.h"
 #include "runtime/ClassBuilder.h"
 
@@ -101,7 +100,7 @@ void Image::copyPixels(Image* sourceImage, math::Rectangle* sourceRect, math::Ve
 
 void Image::fillRect(math::Rectangle* rect, int32_t color, PixelFormat format) {
     if (!buffer || !clipRect_(rect)) return;
-    if (buffer->data && buffer->data->length() == 0) return;
+    if (buffer->data && buffer->data->byteLength == 0) return;
     if (type == ImageType::DATA) ImageDataUtil::fillRect(*this, *rect, color, format);
 }
 
@@ -126,7 +125,7 @@ int32_t Image::getPixel32(int32_t px, int32_t py, PixelFormat format) const {
     return ImageDataUtil::getPixel32(*this, px, py, format);
 }
 
-rt::Ref<Image::Bytes> Image::getPixels(math::Rectangle* rect, PixelFormat format) {
+rt::Ref<utils::Bytes> Image::getPixels(math::Rectangle* rect, PixelFormat format) {
     if (!isData(*this) || !rect) return nullptr;
     return ImageDataUtil::getPixels(*this, *rect, format);
 }
@@ -166,10 +165,16 @@ void Image::setPixel32(int32_t px, int32_t py, int32_t color, PixelFormat format
     ImageDataUtil::setPixel32(*this, px, py, color, format);
 }
 
-void Image::setPixels(math::Rectangle* rect, std::span<const uint8_t> bytes, int64_t offset, PixelFormat format,
-                      Endian endian) {
+void Image::setPixels(math::Rectangle* rect, const utils::BytePointerData* bytePointer, PixelFormat format,
+                      int32_t endian) {
     if (!buffer || !clipRect_(rect)) return;
-    if (type == ImageType::DATA) ImageDataUtil::setPixels(*this, *rect, bytes, offset, format, endian);
+    std::span<const uint8_t> bytes;
+    int64_t offset = 0;
+    if (bytePointer && bytePointer->bytes) {
+        bytes = bytePointer->bytes->span();
+        offset = bytePointer->offset;
+    }
+    if (type == ImageType::DATA) ImageDataUtil::setPixels(*this, *rect, bytes, offset, format, endian == system::Endian::BIG);
 }
 
 int32_t Image::threshold(Image* sourceImage, math::Rectangle* sourceRect, math::Vector2* destPoint,
@@ -187,7 +192,6 @@ void Image::registerClass() {
     _internal::format::BMP::registerClass();
     _internal::format::PNG::registerClass();
     _internal::format::JPEG::registerClass();
-    rt::Registry::addResetHook([] { _internal::graphics::NativeSwitch::enabled = true; });
     rt::ClassBuilder<Image>("plat.graphics.Image")
         .factory([](rt::Args a) -> rt::Ref<rt::Object> {
             auto arg = [&](size_t i, int32_t fallback) {

@@ -1,10 +1,9 @@
 #include "plat/math/ColorMatrix.h"
 
 #include <cmath>
-#include <memory>
 
 #include "plat/utils/Log.h"
-#include "plat/math/_internal/ValueClass.h"
+#include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 #include "runtime/Registry.h"
 
@@ -14,49 +13,49 @@ namespace {
 
 constexpr int32_t kSize = 20;
 
-// The four shared tables, made on first request; main thread only, freed at the reset point.
-std::unique_ptr<ColorMatrix::Table> tables[4];
+// The four shared tables, made on first request; main thread only, dropped at the reset point.
+utils::UInt8Array tables[4];
 
-ColorMatrix::Table& tableFor(int channel) {
-    if (!tables[channel]) tables[channel] = std::make_unique<ColorMatrix::Table>();
-    return *tables[channel];
-}
-
-const ColorMatrix::Table& fill(int channel, double m, double o, int32_t first) {
-    ColorMatrix::Table& t = tableFor(channel);
-    if (first > 0) t[0] = 0;
+const utils::UInt8Array& fill(int channel, double m, double o, int32_t first) {
+    utils::UInt8Array& t = tables[channel];
+    if (!t) t = utils::UInt8Array(256);
+    uint8_t* e = t->data();
+    if (first > 0) e[0] = 0;
     for (int32_t i = first; i < 256; ++i) {
         double v = std::floor(i * m + o * 255);
-        t[i] = v < 0 ? 0 : v > 255 ? 255 : static_cast<uint8_t>(v);  // NaN falls to 255
+        e[i] = v < 0 ? 0 : v > 255 ? 255 : static_cast<uint8_t>(v);  // NaN falls to 255
     }
     return t;
 }
 
-rt::Ref<ColorMatrix::Storage> newIdentity() {
-    auto s = rt::make<ColorMatrix::Storage>(kSize);
-    for (int32_t i : {0, 6, 12, 18}) s->set(i, 1);
+utils::Float32Array newIdentity() {
+    utils::Float32Array s(kSize);
+    for (int32_t i : {0, 6, 12, 18}) s.set(i, 1);
     return s;
 }
 
 }  // namespace
 
-ColorMatrix::ColorMatrix(rt::Ref<Storage> data)
-    : data_(data && data->get_length() == kSize ? std::move(data) : newIdentity()) {}
+// A view of another element kind is not a colour matrix, even at 20 elements: reading it as floats
+// would run past its bytes.
+ColorMatrix::ColorMatrix(utils::Float32Array data)
+    : data_(data && data->type == utils::Float32Array::TYPE && data.get_length() == kSize ? std::move(data)
+                                                                                          : newIdentity()) {}
 
 ColorMatrix ColorMatrix::clone() const {
-    auto s = rt::make<Storage>(kSize);
-    for (int32_t i = 0; i < kSize; ++i) s->set(i, data_->get(i));
+    utils::Float32Array s(kSize);
+    for (int32_t i = 0; i < kSize; ++i) s.set(i, data_.get(i));
     return ColorMatrix(s);
 }
 
 void ColorMatrix::copyFrom(const ColorMatrix* other) {
     if (!other) rt::throwValue(rt::String("Invalid .set call. either view, or array must be not-null."));
-    for (int32_t i = 0; i < kSize; ++i) data_->set(i, other->data_->get(i));
+    for (int32_t i = 0; i < kSize; ++i) data_.set(i, other->data_.get(i));
 }
 
 void ColorMatrix::identity() {
-    for (int32_t i = 0; i < kSize; ++i) data_->set(i, 0);
-    for (int32_t i : {0, 6, 12, 18}) data_->set(i, 1);
+    for (int32_t i = 0; i < kSize; ++i) data_.set(i, 0);
+    for (int32_t i : {0, 6, 12, 18}) data_.set(i, 1);
 }
 
 void ColorMatrix::concat(const ColorMatrix& second) {
@@ -64,13 +63,13 @@ void ColorMatrix::concat(const ColorMatrix& second) {
     static constexpr int32_t off[4] = {4, 9, 14, 19};
     double m2[4], o2[4];  // read first: second may share this array
     for (int c = 0; c < 4; ++c) {
-        m2[c] = second.data_->get(mult[c]);
-        o2[c] = second.data_->get(off[c]);
+        m2[c] = second.data_.get(mult[c]);
+        o2[c] = second.data_.get(off[c]);
     }
     for (int c = 0; c < 4; ++c) {
-        double m = data_->get(mult[c]), o = data_->get(off[c]);
-        data_->set(off[c], o + m * o2[c]);
-        data_->set(mult[c], m * m2[c]);
+        double m = data_.get(mult[c]), o = data_.get(off[c]);
+        data_.set(off[c], o + m * o2[c]);
+        data_.set(mult[c], m * m2[c]);
     }
 }
 
@@ -83,10 +82,10 @@ bool checkIndex(int32_t index) {
 }
 }  // namespace
 
-double ColorMatrix::get(int32_t index) const { return checkIndex(index) ? data_->get(index) : 0; }
+double ColorMatrix::get(int32_t index) const { return checkIndex(index) ? data_.get(index) : 0; }
 
 double ColorMatrix::set(int32_t index, double value) {
-    if (checkIndex(index)) data_->set(index, value);
+    if (checkIndex(index)) data_.set(index, value);
     return value;
 }
 
@@ -109,30 +108,34 @@ int32_t ColorMatrix::set_color(int32_t value) {
     return get_color();
 }
 
-const ColorMatrix::Table& ColorMatrix::getRedTable() const { return fill(0, data_->get(0), data_->get(4), 0); }
-const ColorMatrix::Table& ColorMatrix::getGreenTable() const { return fill(1, data_->get(6), data_->get(9), 0); }
-const ColorMatrix::Table& ColorMatrix::getBlueTable() const { return fill(2, data_->get(12), data_->get(14), 0); }
-const ColorMatrix::Table& ColorMatrix::getAlphaTable() const { return fill(3, data_->get(18), data_->get(19), 1); }
+const utils::UInt8Array& ColorMatrix::getRedTable() const { return fill(0, data_.get(0), data_.get(4), 0); }
+const utils::UInt8Array& ColorMatrix::getGreenTable() const { return fill(1, data_.get(6), data_.get(9), 0); }
+const utils::UInt8Array& ColorMatrix::getBlueTable() const { return fill(2, data_.get(12), data_.get(14), 0); }
+const utils::UInt8Array& ColorMatrix::getAlphaTable() const { return fill(3, data_.get(18), data_.get(19), 1); }
 
 namespace {
 struct ColorMatrixImpl {};
-using Arr = rt::Ref<ColorMatrix::Storage>;
-ColorMatrix cm(const Arr& a) { return ColorMatrix(a); }
+// The array travels as its view; a view of another element kind counts as no array.
+using Arr = rt::Ref<utils::ArrayBufferView>;
+utils::Float32Array f32(const Arr& a) {
+    return a && a->type == utils::Float32Array::TYPE ? utils::Float32Array(a) : utils::Float32Array();
+}
+ColorMatrix cm(const Arr& a) { return ColorMatrix(f32(a)); }
 }  // namespace
 
 void ColorMatrix::registerClass() {
     rt::Registry::addResetHook([] {
-        for (auto& t : tables) t.reset();
+        for (auto& t : tables) t = utils::UInt8Array();
     });
-    _internal::StaticClass<ColorMatrixImpl> b("plat.math._ColorMatrix.ColorMatrix_Impl_");
-    b.staticMethod("_new", +[](Arr a) { return ColorMatrix(a).data(); })
-        .staticMethod("clone", +[](Arr m) { return cm(m).clone().data(); })
+    rt::ClassBuilder<ColorMatrixImpl> b("plat.math._ColorMatrix.ColorMatrix_Impl_");
+    b.staticMethod("_new", +[](Arr a) { return ColorMatrix(f32(a)).data().view; })
+        .staticMethod("clone", +[](Arr m) { return cm(m).clone().data().view; })
         .staticMethod("copyFrom", +[](Arr m, Arr o) {
-            ColorMatrix other(o);
+            ColorMatrix other(f32(o));
             cm(m).copyFrom(o ? &other : nullptr);
         })
         .staticMethod("identity", +[](Arr m) { cm(m).identity(); })
-        .staticMethod("concat", +[](Arr m, Arr s) { cm(m).concat(ColorMatrix(s)); })
+        .staticMethod("concat", +[](Arr m, Arr s) { cm(m).concat(ColorMatrix(f32(s))); })
         .staticMethod("get", +[](Arr m, int32_t i) { return cm(m).get(i); })
         .staticMethod("set", +[](Arr m, int32_t i, double v) { return cm(m).set(i, v); })
         .staticMethod("get_color", +[](Arr m) { return cm(m).get_color(); })
@@ -156,22 +159,13 @@ void ColorMatrix::registerClass() {
     for (const Acc& acc : accessors) {
         auto get = acc.get;
         auto set = acc.set;
-        b.info().statics.push_back(rt::StaticInfo{
-            rt::String(std::string("get_") + acc.name),
-            [get] {
-                return rt::Dynamic(rt::make<rt::Function>(
-                    [get](rt::Args a) { return rt::Dynamic((cm(rt::fromDynamic<Arr>(a.empty() ? rt::Dynamic() : a[0])).*get)()); }));
-            },
-            {}});
-        b.info().statics.push_back(rt::StaticInfo{
-            rt::String(std::string("set_") + acc.name),
-            [set] {
-                return rt::Dynamic(rt::make<rt::Function>([set](rt::Args a) {
-                    ColorMatrix m = cm(rt::fromDynamic<Arr>(a.empty() ? rt::Dynamic() : a[0]));
-                    return rt::Dynamic((m.*set)(a.size() > 1 ? a[1].toNumber() : 0));
-                }));
-            },
-            {}});
+        b.staticFunction(std::string("get_") + acc.name, [get](rt::Args a) {
+            return rt::Dynamic((cm(rt::fromDynamic<Arr>(rt::arg(a, 0))).*get)());
+        });
+        b.staticFunction(std::string("set_") + acc.name, [set](rt::Args a) {
+            ColorMatrix m = cm(rt::fromDynamic<Arr>(rt::arg(a, 0)));
+            return rt::Dynamic((m.*set)(rt::arg(a, 1).toNumber()));
+        });
     }
 }
 

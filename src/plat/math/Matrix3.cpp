@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plat/math/_internal/ValueClass.h"
+#include "plat/math/Boxed.h"
+#include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 #include "runtime/Registry.h"
 
@@ -172,12 +173,11 @@ Vector2 Matrix3::transformVector(const Vector2& v, Vector2* result) const {
 }
 
 void Matrix3::registerClass() {
-    using _internal::argNumber;
     identity_ = Matrix3();
-    _internal::ValueClass<Matrix3>("plat.math.Matrix3")
-        .constructor([](rt::Args x) {
-            return Matrix3(argNumber(x, 0, 1), argNumber(x, 1, 0), argNumber(x, 2, 0), argNumber(x, 3, 1),
-                           argNumber(x, 4, 0), argNumber(x, 5, 0));
+    rt::ClassBuilder<rt::Boxed<Matrix3>>("plat.math.Matrix3")
+        .factory([](rt::Args x) -> rt::Ref<rt::Object> {
+            return rt::make<rt::Boxed<Matrix3>>(numberOr(x, 0, 1), numberOr(x, 1, 0), numberOr(x, 2, 0),
+                                                numberOr(x, 3, 1), numberOr(x, 4, 0), numberOr(x, 5, 0));
         })
         .field("a", &Matrix3::a)
         .field("b", &Matrix3::b)
@@ -189,10 +189,17 @@ void Matrix3::registerClass() {
         .method("clone", &Matrix3::clone)
         .method("concat", &Matrix3::concat)
         .method("copyColumnFrom", &Matrix3::copyColumnFrom)
-        .method("copyColumnTo", &Matrix3::copyColumnTo)
+        // The vector is written in place: its box is the caller's.
+        .method("copyColumnTo", [](rt::Object& o, rt::Args x) {
+            static_cast<rt::Boxed<Matrix3>&>(o).copyColumnTo(rt::arg(x, 0).toInt(), boxed<Vector4>(rt::arg(x, 1)));
+            return rt::Dynamic();
+        })
         .method("copyFrom", &Matrix3::copyFrom)
         .method("copyRowFrom", &Matrix3::copyRowFrom)
-        .method("copyRowTo", &Matrix3::copyRowTo)
+        .method("copyRowTo", [](rt::Object& o, rt::Args x) {
+            static_cast<rt::Boxed<Matrix3>&>(o).copyRowTo(rt::arg(x, 0).toInt(), boxed<Vector4>(rt::arg(x, 1)));
+            return rt::Dynamic();
+        })
         .method("createBox", &Matrix3::createBox)
         .method("createGradientBox", &Matrix3::createGradientBox)
         .method("deltaTransformVector", &Matrix3::deltaTransformVector)
@@ -201,8 +208,8 @@ void Matrix3::registerClass() {
         .method("invert", &Matrix3::invert)
         .method("rotate", &Matrix3::rotate)
         .method("scale", &Matrix3::scale)
-        .methodFn("setRotation", [](Matrix3& m, rt::Args x) {
-            m.setRotation(argNumber(x, 0, 0), argNumber(x, 1, 1));
+        .method("setRotation", [](rt::Object& o, rt::Args x) {
+            static_cast<rt::Boxed<Matrix3>&>(o).setRotation(numberOr(x, 0, 0), numberOr(x, 1, 1));
             return rt::Dynamic();
         })
         .method("setTo", &Matrix3::setTo)

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "plat/math/_internal/ValueClass.h"
+#include "plat/math/Boxed.h"
+#include "runtime/ClassBuilder.h"
 #include "plat/utils/Log.h"
-#include "plat/math/_internal/ValueClass.h"
 #include "runtime/Number.h"
 
 namespace plat::math {
@@ -25,23 +25,26 @@ bool checkRange(const char* what, int32_t i) {
     return false;
 }
 
-rt::Ref<Matrix4::Storage> newIdentity() {
-    auto s = rt::make<Matrix4::Storage>(16);
-    for (int i = 0; i < 16; ++i) s->set(i, kIdentity[i]);
+utils::Float32Array newIdentity() {
+    utils::Float32Array s(16);
+    for (int i = 0; i < 16; ++i) s.set(i, kIdentity[i]);
     return s;
 }
 
 }  // namespace
 
-Matrix4::Matrix4(rt::Ref<Storage> data)
-    : data_(data && data->get_length() == 16 ? std::move(data) : newIdentity()) {}
+// A view of another element kind is not a matrix, even at 16 elements: reading it as floats would run
+// past its bytes.
+Matrix4::Matrix4(utils::Float32Array data)
+    : data_(data && data->type == utils::Float32Array::TYPE && data.get_length() == 16 ? std::move(data)
+                                                                                        : newIdentity()) {}
 
 void Matrix4::read(double (&m)[16]) const {
-    for (int i = 0; i < 16; ++i) m[i] = data_->get(i);
+    for (int i = 0; i < 16; ++i) m[i] = data_.get(i);
 }
 
 void Matrix4::load(const double (&m)[16]) {
-    for (int i = 0; i < 16; ++i) data_->set(i, m[i]);
+    for (int i = 0; i < 16; ++i) data_.set(i, m[i]);
 }
 
 bool Matrix4::checkIndex(int32_t index) const {
@@ -50,16 +53,16 @@ bool Matrix4::checkIndex(int32_t index) const {
     return false;
 }
 
-double Matrix4::get(int32_t index) const { return checkIndex(index) ? data_->get(index) : 0; }
+double Matrix4::get(int32_t index) const { return checkIndex(index) ? data_.get(index) : 0; }
 
 double Matrix4::set(int32_t index, double value) {
-    if (checkIndex(index)) data_->set(index, value);
+    if (checkIndex(index)) data_.set(index, value);
     return value;
 }
 
 Matrix4 Matrix4::clone() const {
-    auto s = rt::make<Storage>(16);
-    for (int i = 0; i < 16; ++i) s->set(i, data_->get(i));
+    utils::Float32Array s(16);
+    for (int i = 0; i < 16; ++i) s.set(i, data_.get(i));
     return Matrix4(s);
 }
 
@@ -96,7 +99,7 @@ Matrix4 Matrix4::getAxisRotation_(double x, double y, double z, double degrees) 
     Matrix4 m;
     double rad = -degrees * std::numbers::pi / 180;
     double c = std::cos(rad), s = std::sin(rad), t = 1 - c;
-    Storage& e = *m.data_;
+    const utils::Float32Array& e = m.data_;
     e.set(0, c + x * x * t);
     e.set(5, c + y * y * t);
     e.set(10, c + z * z * t);
@@ -113,7 +116,7 @@ namespace {
 Matrix4 rotationAbout(double degrees, const Vector4& axis, const Vector4* pivot) {
     Matrix4 r = Matrix4::getAxisRotation_(axis.x, axis.y, axis.z, degrees);
     if (pivot) {
-        Matrix4::Storage& e = *r.data();
+        const utils::Float32Array& e = r.data();
         e.set(12, e.get(12) + pivot->x);
         e.set(13, e.get(13) + pivot->y);
         e.set(14, e.get(14) + pivot->z);
@@ -123,9 +126,9 @@ Matrix4 rotationAbout(double degrees, const Vector4& axis, const Vector4* pivot)
 
 Matrix4 scaling(double x, double y, double z) {
     Matrix4 s;
-    s.data()->set(0, x);
-    s.data()->set(5, y);
-    s.data()->set(10, z);
+    s.data().set(0, x);
+    s.data().set(5, y);
+    s.data().set(10, z);
     return s;
 }
 }  // namespace
@@ -140,9 +143,9 @@ void Matrix4::appendScale(double x, double y, double z) { append(scaling(x, y, z
 void Matrix4::prependScale(double x, double y, double z) { prepend(scaling(x, y, z)); }
 
 void Matrix4::appendTranslation(double x, double y, double z) {
-    data_->set(12, data_->get(12) + x);
-    data_->set(13, data_->get(13) + y);
-    data_->set(14, data_->get(14) + z);
+    data_.set(12, data_.get(12) + x);
+    data_.set(13, data_.get(13) + y);
+    data_.set(14, data_.get(14) + z);
 }
 
 void Matrix4::prependTranslation(double x, double y, double z) {
@@ -154,29 +157,29 @@ void Matrix4::prependTranslation(double x, double y, double z) {
 void Matrix4::copyColumnFrom(int32_t column, const Vector4& v) {
     if (!checkRange("Column", column)) return;
     const double vals[4] = {v.x, v.y, v.z, v.w};
-    for (int i = 0; i < 4; ++i) data_->set(4 * column + i, vals[i]);
+    for (int i = 0; i < 4; ++i) data_.set(4 * column + i, vals[i]);
 }
 
 void Matrix4::copyColumnTo(int32_t column, Vector4& v) const {
     if (!checkRange("Column", column)) return;
-    v.x = data_->get(4 * column);
-    v.y = data_->get(4 * column + 1);
-    v.z = data_->get(4 * column + 2);
-    v.w = data_->get(4 * column + 3);
+    v.x = data_.get(4 * column);
+    v.y = data_.get(4 * column + 1);
+    v.z = data_.get(4 * column + 2);
+    v.w = data_.get(4 * column + 3);
 }
 
 void Matrix4::copyRowFrom(int32_t row, const Vector4& v) {
     if (!checkRange("Row", row)) return;
     const double vals[4] = {v.x, v.y, v.z, v.w};
-    for (int i = 0; i < 4; ++i) data_->set(row + 4 * i, vals[i]);
+    for (int i = 0; i < 4; ++i) data_.set(row + 4 * i, vals[i]);
 }
 
 void Matrix4::copyRowTo(int32_t row, Vector4& v) const {
     if (!checkRange("Row", row)) return;
-    v.x = data_->get(row);
-    v.y = data_->get(row + 4);
-    v.z = data_->get(row + 8);
-    v.w = data_->get(row + 12);
+    v.x = data_.get(row);
+    v.y = data_.get(row + 4);
+    v.z = data_.get(row + 8);
+    v.w = data_.get(row + 12);
 }
 
 void Matrix4::create2D(double a, double b, double c, double d, double tx, double ty) {
@@ -208,12 +211,12 @@ double Matrix4::get_determinant() const {
            (m[8] * m[13] - m[12] * m[9]) * (m[2] * m[7] - m[6] * m[3]);
 }
 
-Vector4 Matrix4::get_position() const { return Vector4(data_->get(12), data_->get(13), data_->get(14)); }
+Vector4 Matrix4::get_position() const { return Vector4(data_.get(12), data_.get(13), data_.get(14)); }
 
 Vector4 Matrix4::set_position(const Vector4& v) {
-    data_->set(12, v.x);
-    data_->set(13, v.y);
-    data_->set(14, v.z);
+    data_.set(12, v.x);
+    data_.set(13, v.y);
+    data_.set(14, v.z);
     return v;
 }
 
@@ -291,16 +294,16 @@ Vector4 Matrix4::deltaTransformVector(const Vector4& v, Vector4* result) const {
     return r;
 }
 
-void Matrix4::transformVectors(const rt::Ref<Storage>& ain, const rt::Ref<Storage>& aout) const {
+void Matrix4::transformVectors(const utils::Float32Array& ain, const utils::Float32Array& aout) const {
     if (!ain || !aout) return;
     double m[16];
     read(m);
-    int32_t n = ain->get_length(), room = aout->get_length();
+    int32_t n = ain.get_length(), room = aout.get_length();
     for (int32_t i = 0; i + 3 <= n && i + 3 <= room; i += 3) {
-        double x = ain->get(i), y = ain->get(i + 1), z = ain->get(i + 2);
-        aout->set(i, x * m[0] + y * m[4] + z * m[8] + m[12]);
-        aout->set(i + 1, x * m[1] + y * m[5] + z * m[9] + m[13]);
-        aout->set(i + 2, x * m[2] + y * m[6] + z * m[10] + m[14]);
+        double x = ain.get(i), y = ain.get(i + 1), z = ain.get(i + 2);
+        aout.set(i, x * m[0] + y * m[4] + z * m[8] + m[12]);
+        aout.set(i + 1, x * m[1] + y * m[5] + z * m[9] + m[13]);
+        aout.set(i + 2, x * m[2] + y * m[6] + z * m[10] + m[14]);
     }
 }
 
@@ -336,38 +339,42 @@ void Matrix4::pointAt(const Vector4& pos, const Vector4* at, const Vector4* up) 
 
 void Matrix4::swap_(int32_t i, int32_t j) {
     if (!checkIndex(i) || !checkIndex(j)) return;
-    double t = data_->get(i);
-    data_->set(i, data_->get(j));
-    data_->set(j, t);
+    double t = data_.get(i);
+    data_.set(i, data_.get(j));
+    data_.set(j, t);
 }
 
 namespace {
 // Reflection reaches Matrix4 as static functions of its implementation class, the array first.
 struct Matrix4Impl {};
-using Arr = rt::Ref<Matrix4::Storage>;
-using Vec = rt::Ref<Boxed<Vector4>>;
-Matrix4 mat(const Arr& a) { return Matrix4(a); }
-const Vector4* opt(const Vec& v) { return v ? &v->value : nullptr; }
+// The array travels as its view; a view of another element kind counts as no array.
+using Arr = rt::Ref<utils::ArrayBufferView>;
+using Vec = rt::Ref<rt::Boxed<Vector4>>;
+utils::Float32Array f32(const Arr& a) {
+    return a && a->type == utils::Float32Array::TYPE ? utils::Float32Array(a) : utils::Float32Array();
+}
+Matrix4 mat(const Arr& a) { return Matrix4(f32(a)); }
+const Vector4* opt(const Vec& v) { return v.get(); }
 const Vector4& req(const Vec& v) {
     if (!v) rt::throwValue(rt::String("Invalid argument"));
-    return v->value;
+    return *v;
 }
-rt::Dynamic box(const Vector4& v) { return rt::Dynamic(rt::make<Boxed<Vector4>>(v)); }
+rt::Dynamic box(const Vector4& v) { return rt::box(v); }
 }  // namespace
 
 void Matrix4::registerClass() {
-    _internal::StaticClass<Matrix4Impl>(kImplClass)
-        .staticMethod("_new", +[](Arr a) { return Matrix4(a).data(); })
+    rt::ClassBuilder<Matrix4Impl>(kImplClass)
+        .staticMethod("_new", +[](Arr a) { return Matrix4(f32(a)).data().view; })
         .staticMethod("get", +[](Arr m, int32_t i) { return mat(m).get(i); })
         .staticMethod("set", +[](Arr m, int32_t i, double v) { return mat(m).set(i, v); })
-        .staticMethod("clone", +[](Arr m) { return mat(m).clone().data(); })
+        .staticMethod("clone", +[](Arr m) { return mat(m).clone().data().view; })
         .staticMethod("copyFrom", +[](Arr m, Arr o) {
-            Matrix4 other(o);
+            Matrix4 other(f32(o));
             mat(m).copyFrom(o ? &other : nullptr);
         })
         .staticMethod("identity", +[](Arr m) { mat(m).identity(); })
-        .staticMethod("append", +[](Arr m, Arr l) { mat(m).append(Matrix4(l)); })
-        .staticMethod("prepend", +[](Arr m, Arr r) { mat(m).prepend(Matrix4(r)); })
+        .staticMethod("append", +[](Arr m, Arr l) { mat(m).append(Matrix4(f32(l))); })
+        .staticMethod("prepend", +[](Arr m, Arr r) { mat(m).prepend(Matrix4(f32(r))); })
         .staticMethod("appendRotation", +[](Arr m, double d, Vec ax, Vec p) { mat(m).appendRotation(d, req(ax), opt(p)); })
         .staticMethod("prependRotation", +[](Arr m, double d, Vec ax, Vec p) { mat(m).prependRotation(d, req(ax), opt(p)); })
         .staticMethod("appendScale", +[](Arr m, double x, double y, double z) { mat(m).appendScale(x, y, z); })
@@ -375,17 +382,17 @@ void Matrix4::registerClass() {
         .staticMethod("appendTranslation", +[](Arr m, double x, double y, double z) { mat(m).appendTranslation(x, y, z); })
         .staticMethod("prependTranslation", +[](Arr m, double x, double y, double z) { mat(m).prependTranslation(x, y, z); })
         .staticMethod("copyColumnFrom", +[](Arr m, int32_t c, Vec v) { mat(m).copyColumnFrom(c, req(v)); })
-        .staticMethod("copyColumnTo", +[](Arr m, int32_t c, Vec v) { req(v), mat(m).copyColumnTo(c, v->value); })
+        .staticMethod("copyColumnTo", +[](Arr m, int32_t c, Vec v) { req(v), mat(m).copyColumnTo(c, *v); })
         .staticMethod("copyRowFrom", +[](Arr m, int32_t r, Vec v) { mat(m).copyRowFrom(r, req(v)); })
-        .staticMethod("copyRowTo", +[](Arr m, int32_t r, Vec v) { req(v), mat(m).copyRowTo(r, v->value); })
+        .staticMethod("copyRowTo", +[](Arr m, int32_t r, Vec v) { req(v), mat(m).copyRowTo(r, *v); })
         .staticMethod("create2D", +[](Arr m, double a, double b, double c, double d, double tx, double ty) {
             mat(m).create2D(a, b, c, d, tx, ty);
         })
         .staticMethod("createOrtho", +[](Arr m, double l, double r, double b, double t, double n, double f) {
             mat(m).createOrtho(l, r, b, t, n, f);
         })
-        .staticMethod("fromMatrix3", +[](rt::Ref<Boxed<Matrix3>> m) {
-            return Matrix4::fromMatrix3(m ? m->value : Matrix3()).data();
+        .staticMethod("fromMatrix3", +[](rt::Ref<rt::Boxed<Matrix3>> m) {
+            return Matrix4::fromMatrix3(m ? static_cast<const Matrix3&>(*m) : Matrix3()).data().view;
         })
         .staticMethod("get_determinant", +[](Arr m) { return mat(m).get_determinant(); })
         .staticMethod("get_position", +[](Arr m) { return box(mat(m).get_position()); })
@@ -393,22 +400,22 @@ void Matrix4::registerClass() {
         .staticMethod("invert", +[](Arr m) { return mat(m).invert(); })
         .staticMethod("transpose", +[](Arr m) { mat(m).transpose(); })
         .staticMethod("transformVector", +[](Arr m, Vec v, Vec r) {
-            Vector4 out = mat(m).transformVector(req(v), r ? &r->value : nullptr);
+            Vector4 out = mat(m).transformVector(req(v), r.get());
             return r ? rt::Dynamic(r) : box(out);
         })
         .staticMethod("deltaTransformVector", +[](Arr m, Vec v, Vec r) {
-            Vector4 out = mat(m).deltaTransformVector(req(v), r ? &r->value : nullptr);
+            Vector4 out = mat(m).deltaTransformVector(req(v), r.get());
             return r ? rt::Dynamic(r) : box(out);
         })
-        .staticMethod("transformVectors", +[](Arr m, Arr in, Arr out) { mat(m).transformVectors(in, out); })
+        .staticMethod("transformVectors", +[](Arr m, Arr in, Arr out) { mat(m).transformVectors(f32(in), f32(out)); })
         .staticMethod("interpolate", +[](Arr a, Arr b, double p, Arr r) {
-            Matrix4 res(r);
-            return Matrix4::interpolate(Matrix4(a), Matrix4(b), p, r ? &res : nullptr).data();
+            Matrix4 res(f32(r));
+            return Matrix4::interpolate(Matrix4(f32(a)), Matrix4(f32(b)), p, r ? &res : nullptr).data().view;
         })
-        .staticMethod("interpolateTo", +[](Arr m, Arr to, double p) { mat(m).interpolateTo(Matrix4(to), p); })
+        .staticMethod("interpolateTo", +[](Arr m, Arr to, double p) { mat(m).interpolateTo(Matrix4(f32(to)), p); })
         .staticMethod("pointAt", +[](Arr m, Vec pos, Vec at, Vec up) { mat(m).pointAt(req(pos), opt(at), opt(up)); })
         .staticMethod("__getAxisRotation", +[](double x, double y, double z, double d) {
-            return Matrix4::getAxisRotation_(x, y, z, d).data();
+            return Matrix4::getAxisRotation_(x, y, z, d).data().view;
         })
         .staticMethod("__swap", +[](Arr m, int32_t i, int32_t j) { mat(m).swap_(i, j); });
 }

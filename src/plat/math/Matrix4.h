@@ -7,19 +7,17 @@
 
 #include "plat/math/Matrix3.h"
 #include "plat/math/Vector4.h"
-#include "plat/math/_internal/Float32Storage.h"
-#include "runtime/Object.h"
+#include "plat/utils/TypedArray.h"
 
 namespace plat::math {
 
 class Matrix4 {
 public:
-    using Storage = _internal::Float32Storage;
+    // Shares `data` when it is a Float32Array of 16 elements; otherwise a new identity array.
+    explicit Matrix4(utils::Float32Array data = {});
 
-    // Shares `data` when it holds 16 elements; otherwise a new identity array.
-    explicit Matrix4(rt::Ref<Storage> data = nullptr);
-
-    const rt::Ref<Storage>& data() const noexcept { return data_; }
+    // The matrix's own array: a Matrix4 and its array are one object.
+    const utils::Float32Array& data() const noexcept { return data_; }
 
     // Outside 0–15 both report "Index N out of bounds [0, ..., 15]" through the log; a read gives 0 and a
     // write changes nothing.
@@ -59,7 +57,7 @@ public:
     Vector4 deltaTransformVector(const Vector4& v, Vector4* result = nullptr) const;
     // Each whole triple of ain, transformed, into the same places of aout; triples that do not fit aout are
     // left out.
-    void transformVectors(const rt::Ref<Storage>& ain, const rt::Ref<Storage>& aout) const;
+    void transformVectors(const utils::Float32Array& ain, const utils::Float32Array& aout) const;
     static Matrix4 interpolate(const Matrix4& thisMat, const Matrix4& toMat, double percent, Matrix4* result = nullptr);
     void interpolateTo(const Matrix4& toMat, double percent);
     // A look-at matrix; at defaults to (0, 0, 1), up to (0, 1, 0). The position goes to elements 3, 7, 11.
@@ -75,7 +73,7 @@ private:
     void read(double (&m)[16]) const;
     bool checkIndex(int32_t index) const;
 
-    rt::Ref<Storage> data_;
+    utils::Float32Array data_;
 };
 
 }  // namespace plat::math

@@ -1,6 +1,6 @@
 #include "plat/math/RGBA.h"
 
-#include "plat/math/_internal/ValueClass.h"
+#include "runtime/ClassBuilder.h"
 
 namespace plat::math {
 
@@ -15,8 +15,8 @@ uint32_t u32(int32_t v) { return static_cast<uint32_t>(v); }
 
 // The operations every colour type shares, as static functions over the colour's integer.
 template <class Impl, class C>
-_internal::StaticClass<Impl> common(std::string_view name) {
-    _internal::StaticClass<Impl> b(name);
+rt::ClassBuilder<Impl> common(std::string_view name) {
+    rt::ClassBuilder<Impl> b(name);
     b.staticMethod("_new", +[](int32_t v) { return v; })
         .staticMethod("create", +[](int32_t a, int32_t b, int32_t c, int32_t d) { return i32(C::create(a, b, c, d)); })
         .staticMethod("get_r", +[](int32_t v) { return C(u32(v)).get_r(); })

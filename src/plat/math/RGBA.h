@@ -4,9 +4,12 @@
 // goes through the shared tables alpha16_ (i × 65536 / 255 rounded up) and clamp_ (0–254, then 255 up
 // to index 510). The scratch values a16 and unmult are per thread, so decodes on workers do not race.
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+#include "plat/utils/TypedArray.h"
 
 namespace plat::math {
 
@@ -75,8 +78,24 @@ public:
 
     void multiplyAlpha();
 
-    // Sets this colour from the four bytes at data + offset in the given format, then unpremultiplies
-    // when asked. The caller guarantees four readable bytes there.
+    // Sets this colour from elements offset to offset + 3 of the view in the given format, then
+    // unpremultiplies when asked. Like every element access of a typed array, unchecked: the caller
+    // keeps the four elements inside the view.
+    void readUInt8(const utils::UInt8Array& data, int32_t offset, PixelFormat format = PixelFormat::RGBA32,
+                   bool premultiplied = false) {
+        assert(offset >= 0 && offset + 4 <= data.get_length());
+        readUInt8(data->data(), static_cast<size_t>(offset), format, premultiplied);
+    }
+    // Premultiplies this colour in place when asked, then writes its four channels to elements offset to
+    // offset + 3 of the view in the given format (unchecked, as readUInt8).
+    void writeUInt8(const utils::UInt8Array& data, int32_t offset, PixelFormat format = PixelFormat::RGBA32,
+                    bool premultiplied = false) {
+        assert(offset >= 0 && offset + 4 <= data.get_length());
+        writeUInt8(data->data(), static_cast<size_t>(offset), format, premultiplied);
+    }
+
+    // The same over raw pixel memory, for the pixel loops: the four bytes at data + offset. The caller
+    // guarantees four readable bytes there.
     void readUInt8(const uint8_t* data, size_t offset, PixelFormat format = PixelFormat::RGBA32,
                    bool premultiplied = false) {
         const Offsets o = offsetsOf(format);
@@ -85,7 +104,6 @@ public:
                 (static_cast<uint32_t>(p[o.b]) << B) | (static_cast<uint32_t>(p[o.a]) << A);
         if (premultiplied) static_cast<Self*>(this)->unmultiplyAlpha();
     }
-    // Premultiplies this colour in place when asked, then writes its four bytes at data + offset.
     void writeUInt8(uint8_t* data, size_t offset, PixelFormat format = PixelFormat::RGBA32,
                     bool premultiplied = false) {
         if (premultiplied) multiplyAlpha();

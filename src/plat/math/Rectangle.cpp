@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "plat/math/_internal/ValueClass.h"
+#include "plat/math/Boxed.h"
+#include "runtime/ClassBuilder.h"
 
 namespace plat::math {
 
@@ -47,11 +48,8 @@ Rectangle Rectangle::union_(const Rectangle& o, Rectangle* result) const {
 }
 
 void Rectangle::registerClass() {
-    using _internal::argNumber;
-    _internal::ValueClass<Rectangle>("plat.math.Rectangle")
-        .constructor([](rt::Args a) {
-            return Rectangle(argNumber(a, 0, 0), argNumber(a, 1, 0), argNumber(a, 2, 0), argNumber(a, 3, 0));
-        })
+    rt::ClassBuilder<rt::Boxed<Rectangle>>("plat.math.Rectangle")
+        .constructor<double, double, double, double>()
         .property("bottom", &Rectangle::get_bottom, &Rectangle::set_bottom)
         .property("bottomRight", &Rectangle::get_bottomRight, &Rectangle::set_bottomRight)
         .field("height", &Rectangle::height)
@@ -80,7 +78,7 @@ void Rectangle::registerClass() {
         .method("intersects", &Rectangle::intersects)
         .method("intersection", &Rectangle::intersection)
         .method("union", &Rectangle::union_)
-        .methodFn("__toclassicRectangle", [](Rectangle&, rt::Args) { return rt::Dynamic(); });
+        .method("__toclassicRectangle", [](rt::Object&, rt::Args) { return rt::Dynamic(); });
 }
 
 }  // namespace plat::math

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "plat/math/_internal/ValueClass.h"
+#include "plat/math/Boxed.h"
+#include "runtime/ClassBuilder.h"
 
 namespace plat::math {
 
@@ -45,8 +46,8 @@ Vector2 Vector2::polar(double len, double angle, Vector2* result) {
 }
 
 void Vector2::registerClass() {
-    _internal::ValueClass<Vector2>("plat.math.Vector2")
-        .constructor([](rt::Args a) { return Vector2(_internal::argNumber(a, 0, 0), _internal::argNumber(a, 1, 0)); })
+    rt::ClassBuilder<rt::Boxed<Vector2>>("plat.math.Vector2")
+        .constructor<double, double>()
         .field("x", &Vector2::x)
         .field("y", &Vector2::y)
         .property("length", &Vector2::get_length)

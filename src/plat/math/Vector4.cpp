@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plat/math/_internal/ValueClass.h"
+#include "plat/math/Boxed.h"
+#include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 
 namespace plat::math {
@@ -72,11 +73,8 @@ double Vector4::distanceSquared(const Vector4& p1, const Vector4& p2) {
 double Vector4::distance(const Vector4& p1, const Vector4& p2) { return std::sqrt(distanceSquared(p1, p2)); }
 
 void Vector4::registerClass() {
-    using _internal::argNumber;
-    _internal::ValueClass<Vector4>("plat.math.Vector4")
-        .constructor([](rt::Args a) {
-            return Vector4(argNumber(a, 0, 0), argNumber(a, 1, 0), argNumber(a, 2, 0), argNumber(a, 3, 0));
-        })
+    rt::ClassBuilder<rt::Boxed<Vector4>> b("plat.math.Vector4");
+    b.constructor<double, double, double, double>()
         .field("w", &Vector4::w)
         .field("x", &Vector4::x)
         .field("y", &Vector4::y)
@@ -105,7 +103,7 @@ void Vector4::registerClass() {
         .staticMethod("angleBetween", &Vector4::angleBetween)
         .staticMethod("distance", &Vector4::distance)
         .staticMethod("distanceSquared", &Vector4::distanceSquared);
-    rt::ClassInfo& info = rt::Registry::addClass("plat.math.Vector4", typeid(Boxed<Vector4>), nullptr);
+    rt::ClassInfo& info = b.info();
     struct Axis {
         const char* name;
         Vector4 (*get)();
@@ -113,7 +111,7 @@ void Vector4::registerClass() {
     for (const Axis& axis : {Axis{"X_AXIS", &Vector4::get_X_AXIS}, Axis{"Y_AXIS", &Vector4::get_Y_AXIS},
                              Axis{"Z_AXIS", &Vector4::get_Z_AXIS}}) {
         Vector4 (*get)() = axis.get;
-        info.statics.push_back(rt::StaticInfo{rt::String(axis.name), [get] { return _internal::result(get()); }, {}});
+        info.statics.push_back(rt::StaticInfo{rt::String(axis.name), [get] { return rt::box(get()); }, {}});
     }
 }
 

@@ -3,6 +3,9 @@
 #include <map>
 
 #include "plat/_internal/backend/native/Font.h"
+#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/graphics/Image.h"
+#include "plat/utils/Bytes.h"
 #include "runtime/Anon.h"
 #include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
@@ -26,8 +29,8 @@ void Font::constructed_() {
     if (fontID_.isNull() && !fontPath_.isNull()) fromFile_(fontPath_);
 }
 
-rt::Ref<Font> Font::fromBytes(std::span<const uint8_t> bytes) {
-    if (bytes.data() == nullptr) return nullptr;
+rt::Ref<Font> Font::fromBytes(const rt::Ref<utils::Bytes>& bytes) {
+    if (!bytes) return nullptr;
     auto font = rt::make<Font>();
     font->fromBytes_(bytes);
     return font->src ? font : nullptr;
@@ -40,10 +43,10 @@ rt::Ref<Font> Font::fromFile(const rt::String& path) {
     return font->src ? font : nullptr;
 }
 
-void Font::fromBytes_(std::span<const uint8_t> bytes) {
+void Font::fromBytes_(const rt::Ref<utils::Bytes>& bytes) {
     fontPath_ = {};
     fontPathWithoutDirectory_ = {};
-    src = native::plat_font_load_bytes(bytes);
+    src = bytes ? native::plat_font_load_bytes(bytes->span()) : nullptr;
     initializeSource_();
 }
 
@@ -115,14 +118,21 @@ GlyphMetrics Font::getGlyphMetrics(Glyph glyph) const {
     return m;
 }
 
-std::optional<Font::RenderedGlyph> Font::renderGlyph(Glyph glyph, int32_t fontSize) {
-    if (!src) return std::nullopt;
+rt::Ref<graphics::Image> Font::renderGlyph(Glyph glyph, int32_t fontSize) {
+    if (!src) return nullptr;
     setSize_(fontSize);
     std::vector<uint8_t> record = native::plat_font_render_glyph(*src, glyph);
-    return _internal::readGlyphRecord(record);
+    std::optional<_internal::RenderedGlyph> r = _internal::readGlyphRecord(record);
+    if (!r) return nullptr;
+    auto buffer = rt::make<graphics::ImageBuffer>(plat::_internal::graphics::pixelArrayOf(std::move(r->pixels)),
+                                                  r->width, r->height, 8);
+    auto image = rt::make<graphics::Image>(buffer, 0, 0, r->width, r->height);
+    image->x = r->x;
+    image->y = r->y;
+    return image;
 }
 
-std::optional<Font::GlyphAtlas> Font::renderGlyphs(const std::vector<Glyph>& glyphs, int32_t fontSize) {
+std::optional<Font::GlyphImages> Font::renderGlyphs(const std::vector<Glyph>& glyphs, int32_t fontSize) {
     if (!src) return std::nullopt;
     std::map<Glyph, bool> distinct;
     for (Glyph g : glyphs) distinct[g] = true;
@@ -130,7 +140,18 @@ std::optional<Font::GlyphAtlas> Font::renderGlyphs(const std::vector<Glyph>& gly
     for (const auto& [g, _] : distinct) list.push_back(g);
     native::plat_font_set_size(*src, fontSize);
     std::vector<uint8_t> record = native::plat_font_render_glyphs(*src, list);
-    return _internal::packGlyphRecords(record);
+    std::optional<_internal::GlyphAtlas> atlas = _internal::packGlyphRecords(record);
+    if (!atlas) return std::nullopt;
+    auto buffer = rt::make<graphics::ImageBuffer>(plat::_internal::graphics::pixelArrayOf(std::move(atlas->pixels)),
+                                                  atlas->width, atlas->height, 8);
+    GlyphImages images;
+    for (const auto& [g, p] : atlas->glyphs) {
+        auto image = rt::make<graphics::Image>(buffer, p.offsetX, p.offsetY, p.width, p.height);
+        image->x = p.x;
+        image->y = p.y;
+        images.emplace(g, image);
+    }
+    return images;
 }
 
 rt::Ref<rt::Anon> Font::decompose() {
@@ -202,6 +223,9 @@ void Font::registerClass() {
     addMethod(info, "__fromFile", [](Font& f, rt::Args a) {
         f.fromFile_(arg(a, 0).isNull() ? rt::String() : arg(a, 0).toString());
         return rt::Dynamic();
+    });
+    rt::addStaticFunction(info, "fromBytes", [](rt::Args a) {
+        return rt::Dynamic(Font::fromBytes(arg(a, 0).as<utils::Bytes>()));
     });
     info.statics.push_back(rt::StaticInfo{rt::String("fromFile"), [] {
         return rt::Dynamic(rt::make<rt::Function>([](rt::Args a) {

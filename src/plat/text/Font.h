@@ -4,15 +4,16 @@
 // and the outline decomposition. The face (`src`) is a counted handle shared by fonts that copy one
 // another; faces and fonts belong to the main thread.
 //
-// Seams for work not built here: font bytes are a byte span where the byte buffer type will go; a
-// rendered glyph is a RenderedGlyph and a set of glyphs a GlyphAtlas where the 8-bit Image and ImageBuffer
-// will wrap them; the future-returning loaders (loadFromBytes, loadFromFile, loadFromName) and the font
-// request wait for futures and requests; `__fontID` loading waits for the asset registry.
+// A rendered glyph is an 8-bit Image; a rendered set maps each glyph to an Image, all windows of one
+// shared atlas buffer. Seams for work not built here: the future-returning loaders (loadFromBytes,
+// loadFromFile, loadFromName) and the font request wait for futures and requests; `__fontID` loading
+// waits for the asset registry.
 #include <cstdint>
+#include <map>
 #include <optional>
-#include <span>
 #include <vector>
 
+#include "plat/graphics/Image.h"
 #include "plat/text/Glyph.h"
 #include "plat/text/GlyphMetrics.h"
 #include "plat/text/_internal/GlyphRecords.h"
@@ -27,13 +28,17 @@ namespace rt {
 class Anon;
 }
 
+namespace plat::utils {
+class Bytes;
+}
+
 namespace plat::text {
 
 class Font : public rt::Object {
 public:
     using Face = plat::_internal::backend::native::FontFace;
-    using RenderedGlyph = _internal::RenderedGlyph;
-    using GlyphAtlas = _internal::GlyphAtlas;
+    // Glyph index to its image in the shared atlas.
+    using GlyphImages = std::map<Glyph, rt::Ref<graphics::Image>>;
 
     int32_t ascender = 0;
     int32_t descender = 0;
@@ -54,12 +59,13 @@ public:
     // Loads what a derived constructor named in fontID_ or fontPath_, unless it already loaded a face.
     void constructed_() override;
 
-    // Null for null bytes (a span with no data) without calling the back end, and when no face loads.
-    static rt::Ref<Font> fromBytes(std::span<const uint8_t> bytes);
+    // Null for null bytes without calling the back end, and when no face loads.
+    static rt::Ref<Font> fromBytes(const rt::Ref<utils::Bytes>& bytes);
     // Null for a null path without calling the back end, and when no face loads.
     static rt::Ref<Font> fromFile(const rt::String& path);
 
-    void fromBytes_(std::span<const uint8_t> bytes);
+    // Null bytes load no face.
+    void fromBytes_(const rt::Ref<utils::Bytes>& bytes);
     void fromFile_(const rt::String& path);
     void initializeSource_();
     // Shares the other font's face; nothing happens for null.
@@ -72,9 +78,12 @@ public:
     std::vector<Glyph> getGlyphs(const rt::String& characters = {}) const;
     // Null vectors and height 0 for a font without a face.
     GlyphMetrics getGlyphMetrics(Glyph glyph) const;
-    std::optional<RenderedGlyph> renderGlyph(Glyph glyph, int32_t fontSize);
-    // Each distinct glyph once, packed into one atlas; null when nothing renders or there is no face.
-    std::optional<GlyphAtlas> renderGlyphs(const std::vector<Glyph>& glyphs, int32_t fontSize);
+    // An image of one byte per pixel (bitsPerPixel 8) over its own buffer, x and y the bitmap's left and
+    // top bearing; null when nothing renders or there is no face.
+    rt::Ref<graphics::Image> renderGlyph(Glyph glyph, int32_t fontSize);
+    // Each distinct glyph once, an 8-bit image windowing one shared atlas buffer at its place; null when
+    // nothing renders or there is no face.
+    std::optional<GlyphImages> renderGlyphs(const std::vector<Glyph>& glyphs, int32_t fontSize);
     // Throws "Uninitialized font handle." without a face.
     rt::Ref<rt::Anon> decompose();
 

@@ -2,6 +2,7 @@
 
 #include "plat/_internal/backend/native/NativeWindow.h"
 #include "plat/app/Application.h"
+#include "plat/graphics/Image.h"
 #include "plat/graphics/RenderContext.h"
 #include "plat/system/Display.h"
 #include "plat/ui/Gamepad.h"
@@ -113,7 +114,7 @@ void Window::move(int32_t x, int32_t y) {
     y_ = y;
 }
 
-Ref<_internal::backend::native::Pixels> Window::readPixels(const Rect* rect) { return backend_->readPixels(rect); }
+Ref<graphics::Image> Window::readPixels(const Rect* rect) { return backend_->readPixels(rect); }
 
 void Window::resize(int32_t width, int32_t height) {
     backend_->resize(width, height);
@@ -121,9 +122,9 @@ void Window::resize(int32_t width, int32_t height) {
     height_ = height;
 }
 
-void Window::setIcon(int32_t width, int32_t height, const std::vector<uint8_t>& rgba) {
-    if (width <= 0 || height <= 0) return;
-    backend_->setIcon(width, height, rgba);
+void Window::setIcon(graphics::Image* image) {
+    if (!image) return;
+    backend_->setIcon(*image);
 }
 
 Rect Window::setTextInputRect(const Rect& rect) {

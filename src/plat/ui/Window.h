@@ -19,7 +19,9 @@ class DisplayMode;
 }
 namespace plat::_internal::backend::native {
 class NativeWindow;
-class Pixels;
+}
+namespace plat::graphics {
+class Image;
 }
 
 namespace plat::ui {
@@ -126,11 +128,11 @@ public:
     void close();
     void focus();
     void move(int32_t x, int32_t y);
-    // The window's pixels (RGBA bytes, rows top to bottom), or null.
-    rt::Ref<_internal::backend::native::Pixels> readPixels(const Rect* rect = nullptr);
+    // A new image of the window's pixels (RGBA32, rows top to bottom), or null.
+    rt::Ref<graphics::Image> readPixels(const Rect* rect = nullptr);
     void resize(int32_t width, int32_t height);
-    // Width, height and RGBA bytes of the icon; an empty image is ignored.
-    void setIcon(int32_t width, int32_t height, const std::vector<uint8_t>& rgba);
+    // The image's own pixels become the icon; null, an image without pixels or an empty one is ignored.
+    void setIcon(graphics::Image* image);
     Rect setTextInputRect(const Rect& rect);
     void warpMouse(int32_t x, int32_t y);
     rt::String toString() const override;

@@ -7,6 +7,7 @@
 #include "plat/_internal/backend/native/NativeOpenGLRenderContext.h"
 #include "plat/_internal/backend/native/NativeWindow.h"
 #include "plat/app/Timer.h"
+#include "plat/graphics/Image.h"
 #include "plat/graphics/RenderContext.h"
 #include "runtime/Thrown.h"
 

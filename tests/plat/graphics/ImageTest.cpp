@@ -9,10 +9,12 @@
 
 #include "plat/_internal/backend/native/ImageCodec.h"
 #include "plat/_internal/format/BMP.h"
+#include "plat/_internal/format/Base64.h"
 #include "plat/_internal/format/JPEG.h"
 #include "plat/_internal/format/PNG.h"
-#include "plat/_internal/graphics/NativeSwitch.h"
+#include "plat/_internal/graphics/PixelBytes.h"
 #include "plat/graphics/Image.h"
+#include "plat/system/CFFI.h"
 #include "runtime/Reflect.h"
 #include "runtime/Registry.h"
 #include "runtime/Thrown.h"
@@ -26,6 +28,18 @@ using plat::_internal::format::BMP;
 using plat::_internal::format::BMPType;
 using plat::_internal::format::JPEG;
 using plat::_internal::format::PNG;
+using plat::_internal::graphics::bytesOf;
+using plat::_internal::graphics::pixelArray;
+using plat::_internal::graphics::pixelArrayOf;
+
+// The bytes a pixel array or byte buffer holds, for comparisons.
+[[maybe_unused]] std::vector<uint8_t> vec(const utils::UInt8Array& a) {
+    const uint8_t* p = a ? a->data() : nullptr;
+    return p ? std::vector<uint8_t>(p, p + a->byteLength) : std::vector<uint8_t>();
+}
+[[maybe_unused]] std::vector<uint8_t> vec(const rt::Ref<utils::Bytes>& b) {
+    return b ? std::vector<uint8_t>(b->span().begin(), b->span().end()) : std::vector<uint8_t>();
+}
 
 std::vector<uint8_t> readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -37,13 +51,13 @@ void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
 }
 
 uint32_t u32(const Image::Bytes& b, size_t at) {
-    const uint8_t* p = b.data() + at;
+    const uint8_t* p = b.getData() + at;
     return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
 }
 
 rt::Ref<Image> imageOf(int w, int h, std::vector<uint8_t> rgba) {
     auto image = rt::make<Image>(nullptr, 0, 0, w, h);
-    image->buffer->data->vector() = std::move(rgba);
+    image->buffer->data = pixelArrayOf(std::move(rgba));
     return image;
 }
 
@@ -79,18 +93,18 @@ TEST_F(ForeignFiles, PngFromNetpbmDecodesExactlyAndOurPngReadsBack) {
     writeFile(dir / "in.pam", pam(3, 2, kPixels3x2));
     ASSERT_TRUE(run("pamtopng in.pam > in.png 2>/dev/null"));
     const auto bytes = readFile(dir / "in.png");
-    auto image = Image::fromBytes(std::span<const uint8_t>(bytes));
+    auto image = Image::fromBytes(bytesOf(bytes));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 3);
     EXPECT_EQ(image->height, 2);
-    EXPECT_EQ(image->buffer->data->vector(), kPixels3x2);
+    EXPECT_EQ(vec(image->buffer->data), kPixels3x2);
     EXPECT_EQ(image->get_format(), PixelFormat::RGBA32);
     EXPECT_FALSE(image->get_premultiplied());
     EXPECT_TRUE(image->get_transparent());
 
     auto ours = image->encode(ImageFileFormat::PNG);
     ASSERT_TRUE(ours);
-    writeFile(dir / "ours.png", ours->vector());
+    writeFile(dir / "ours.png", vec(ours));
     ASSERT_TRUE(run("pngtopam -alphapam ours.png > back.pam 2>/dev/null"));
     const auto back = readFile(dir / "back.pam");
     ASSERT_GE(back.size(), kPixels3x2.size());
@@ -99,7 +113,7 @@ TEST_F(ForeignFiles, PngFromNetpbmDecodesExactlyAndOurPngReadsBack) {
     auto sizeOnly = PNG::decodeBytes(bytes, false);
     ASSERT_TRUE(sizeOnly);
     EXPECT_EQ(sizeOnly->width, 3);
-    EXPECT_EQ(sizeOnly->buffer->data->length(), 0u);
+    EXPECT_EQ(sizeOnly->buffer->data->byteLength, 0);
 }
 
 TEST_F(ForeignFiles, FlatJpegDecodesWithinTolerance) {
@@ -121,7 +135,7 @@ TEST_F(ForeignFiles, FlatJpegDecodesWithinTolerance) {
     // Our JPEG of it decodes again; quality outside 1–100 is clamped.
     auto ours = image->encode(ImageFileFormat::JPEG, 500);
     ASSERT_TRUE(ours);
-    auto again = JPEG::decodeBytes(ours->vector());
+    auto again = JPEG::decodeBytes(ours->span());
     ASSERT_TRUE(again);
     EXPECT_NEAR(again->getPixel32(8, 8) >> 24 & 255, 200, 4);
 }
@@ -129,11 +143,11 @@ TEST_F(ForeignFiles, FlatJpegDecodesWithinTolerance) {
 TEST(ImageDecodeTest, BadInputGivesNull) {
     auto good = imageOf(4, 4, std::vector<uint8_t>(64, 200))->encode();
     ASSERT_TRUE(good);
-    std::vector<uint8_t> truncated(good->vector().begin(), good->vector().begin() + good->length() / 2);
-    EXPECT_FALSE(Image::fromBytes(std::span<const uint8_t>(truncated)));
+    std::vector<uint8_t> truncated(good->span().begin(), good->span().begin() + good->length / 2);
+    EXPECT_FALSE(Image::fromBytes(bytesOf(truncated)));
 
     // A PNG header that claims 100000 × 100000 pixels: refused before any pixel memory is taken.
-    std::vector<uint8_t> huge = good->vector();
+    std::vector<uint8_t> huge = vec(good);
     for (int i : {16, 20}) {
         huge[i] = 0;
         huge[i + 1] = 0x01;
@@ -144,25 +158,15 @@ TEST(ImageDecodeTest, BadInputGivesNull) {
 
     std::vector<uint8_t> noise(300);
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 37 + 11);
-    EXPECT_FALSE(Image::fromBytes(std::span<const uint8_t>(noise)));
+    EXPECT_FALSE(Image::fromBytes(bytesOf(noise)));
     std::vector<uint8_t> jpegStart = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A};
     EXPECT_FALSE(JPEG::decodeBytes(jpegStart));
-    const uint8_t gif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0};
-    EXPECT_FALSE(Image::fromBytes(std::span<const uint8_t>(gif)));
+    const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0};
+    EXPECT_FALSE(Image::fromBytes(bytesOf(gif)));
 
     // A real PNG through Base64 decodes.
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string base64;
-    const auto& png = good->vector();
-    for (size_t i = 0; i < png.size(); i += 3) {
-        const size_t rem = png.size() - i;
-        const uint32_t v = (uint32_t(png[i]) << 16) | (rem > 1 ? png[i + 1] << 8 : 0) | (rem > 2 ? png[i + 2] : 0);
-        base64 += alphabet[(v >> 18) & 63];
-        base64 += alphabet[(v >> 12) & 63];
-        base64 += rem > 1 ? alphabet[(v >> 6) & 63] : '=';
-        base64 += rem > 2 ? alphabet[v & 63] : '=';
-    }
-    auto decoded = Image::fromBase64(rt::String(base64), "image/png");
+    const rt::String base64 = plat::_internal::format::Base64::encode(*good);
+    auto decoded = Image::fromBase64(base64, "image/png");
     ASSERT_TRUE(decoded && decoded->buffer);
     EXPECT_EQ(decoded->width, 4);
 
@@ -171,6 +175,13 @@ TEST(ImageDecodeTest, BadInputGivesNull) {
     EXPECT_FALSE(b64->buffer);
     EXPECT_EQ(b64->width, -1);
     EXPECT_FALSE(Image::fromBase64(rt::String(), "image/png"));
+    // Text outside the Base64 alphabet gets the decoder's error.
+    try {
+        Image::fromBase64("not base64!", "image/png");
+        ADD_FAILURE() << "no error";
+    } catch (const rt::Thrown& e) {
+        EXPECT_STREQ(e.what(), "BaseCode : invalid encoded char");
+    }
 
     const auto text = fs::temp_directory_path() / ("image_text_" + std::to_string(::getpid()) + ".txt");
     writeFile(text, {'h', 'e', 'l', 'l', 'o'});
@@ -180,7 +191,7 @@ TEST(ImageDecodeTest, BadInputGivesNull) {
 }
 
 TEST(ImageDecodeTest, SignatureTests) {
-    auto bytes = [](std::vector<uint8_t> v) { return rt::make<Image::Bytes>(std::move(v)); };
+    auto bytes = [](std::vector<uint8_t> v) { return bytesOf(std::move(v)); };
     EXPECT_TRUE(Image::isJPG_(bytes({0xFF, 0xD8, 0xFF, 0xD9}).get()));
     EXPECT_FALSE(Image::isJPG_(bytes({0xFF, 0xD8, 0x00, 0x00}).get()));
     EXPECT_FALSE(Image::isPNG_(bytes({0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A}).get()));
@@ -193,7 +204,7 @@ TEST(ImageDecodeTest, SignatureTests) {
 TEST(ImageConstructionTest, NewImagesAndClones) {
     auto image = rt::make<Image>(nullptr, 0, 0, 3, 2);
     ASSERT_TRUE(image->buffer);
-    EXPECT_EQ(image->buffer->data->vector(), std::vector<uint8_t>(24, 0));
+    EXPECT_EQ(vec(image->buffer->data), std::vector<uint8_t>(24, 0));
     EXPECT_EQ(image->get_format(), PixelFormat::RGBA32);
     EXPECT_FALSE(image->get_premultiplied());
     EXPECT_TRUE(image->get_transparent());
@@ -201,7 +212,7 @@ TEST(ImageConstructionTest, NewImagesAndClones) {
     EXPECT_FALSE(image->dirty);
 
     auto red = rt::make<Image>(nullptr, 0, 0, 2, 1, static_cast<int32_t>(0xFF0000FF));
-    EXPECT_EQ(red->buffer->data->vector(), std::vector<uint8_t>({255, 0, 0, 255, 255, 0, 0, 255}));
+    EXPECT_EQ(vec(red->buffer->data), std::vector<uint8_t>({255, 0, 0, 255, 255, 0, 0, 255}));
 
     EXPECT_THROW(rt::make<Image>(nullptr, 0, 0, 20000, 10), rt::Thrown);
     try {
@@ -213,7 +224,7 @@ TEST(ImageConstructionTest, NewImagesAndClones) {
     EXPECT_FALSE(empty->buffer);
     EXPECT_EQ(empty->width, 0);
 
-    auto buffer = rt::make<ImageBuffer>(rt::make<ImageBuffer::Data>(16 * 8 * 4), 16, 8);
+    auto buffer = rt::make<ImageBuffer>(pixelArray(16 * 8 * 4), 16, 8);
     auto sized = rt::make<Image>(buffer, 0, 0, 4);
     EXPECT_EQ(sized->width, 4);
     EXPECT_EQ(sized->height, 8);
@@ -229,72 +240,72 @@ TEST(ImageConstructionTest, NewImagesAndClones) {
     auto bufferCopy = buffer->clone();
     EXPECT_TRUE(bufferCopy->premultiplied);
     EXPECT_EQ(bufferCopy->format, PixelFormat::BGRA32);
-    EXPECT_NE(bufferCopy->data.get(), buffer->data.get());
-    EXPECT_EQ(rt::make<ImageBuffer>(nullptr, 10, 1, 8)->get_stride(), 10);
-    EXPECT_EQ(rt::make<ImageBuffer>(nullptr, 10, 1, 12)->get_stride(), 10);
+    EXPECT_NE(bufferCopy->data.view.get(), buffer->data.view.get());
+    EXPECT_EQ(rt::make<ImageBuffer>(utils::UInt8Array(), 10, 1, 8)->get_stride(), 10);
+    EXPECT_EQ(rt::make<ImageBuffer>(utils::UInt8Array(), 10, 1, 12)->get_stride(), 10);
 }
 
 TEST(ImageEncodeTest, BmpLayouts) {
     auto red = imageOf(1, 1, {255, 0, 0, 255});
     auto bmp = BMP::encode(*red);
-    ASSERT_EQ(bmp->length(), 58u);
-    EXPECT_EQ(bmp->data()[0], 'B');
+    ASSERT_EQ(bmp->length, 58);
+    EXPECT_EQ(bmp->getData()[0], 'B');
     EXPECT_EQ(u32(*bmp, 2), 58u);
     EXPECT_EQ(u32(*bmp, 10), 54u);
-    EXPECT_EQ(bmp->data()[28], 24);
+    EXPECT_EQ(bmp->getData()[28], 24);
     EXPECT_EQ(u32(*bmp, 34), 4u);
-    EXPECT_EQ(std::vector<uint8_t>(bmp->vector().begin() + 54, bmp->vector().end()),
+    EXPECT_EQ(std::vector<uint8_t>(bmp->span().begin() + 54, bmp->span().end()),
               std::vector<uint8_t>({0x00, 0x00, 0xFF, 0x00}));
 
-    EXPECT_EQ(BMP::encode(*imageOf(2, 1, std::vector<uint8_t>(8, 1)))->length(), 54u + 8);
-    EXPECT_EQ(BMP::encode(*imageOf(4, 1, std::vector<uint8_t>(16, 1)))->length(), 54u + 12);
+    EXPECT_EQ(BMP::encode(*imageOf(2, 1, std::vector<uint8_t>(8, 1)))->length, 54 + 8);
+    EXPECT_EQ(BMP::encode(*imageOf(4, 1, std::vector<uint8_t>(16, 1)))->length, 54 + 12);
 
     auto bits = BMP::encode(*imageOf(1, 1, {0x10, 0x20, 0x30, 0x80}), BMPType::BITFIELD);
     EXPECT_EQ(u32(*bits, 14), 108u);
     EXPECT_EQ(u32(*bits, 30), 3u);
-    EXPECT_EQ(std::vector<uint8_t>(bits->vector().end() - 4, bits->vector().end()),
+    EXPECT_EQ(std::vector<uint8_t>(bits->span().end() - 4, bits->span().end()),
               std::vector<uint8_t>({0x30, 0x20, 0x10, 0x80}));
 
     auto ico = BMP::encode(*imageOf(2, 2, std::vector<uint8_t>(16, 1)), BMPType::ICO);
-    EXPECT_EQ(ico->length(), 64u);
+    EXPECT_EQ(ico->length, 64);
     EXPECT_EQ(u32(*ico, 8), 4u);
     EXPECT_EQ(u32(*ico, 20), 24u);
 
     // Bottom row first.
     auto twoRows = imageOf(1, 2, {1, 1, 1, 255, 2, 2, 2, 255});
-    EXPECT_EQ(BMP::encode(*twoRows)->data()[54], 2);
+    EXPECT_EQ(BMP::encode(*twoRows)->getData()[54], 2);
 
     // A premultiplied BGRA32 image encodes from a straight RGBA32 copy and keeps its own flags.
     auto pre = imageOf(1, 1, {0, 0, 64, 128});  // BGRA: red 64 premultiplied, alpha 128
     pre->buffer->format = PixelFormat::BGRA32;
     pre->buffer->premultiplied = true;
     auto preBits = BMP::encode(*pre, BMPType::BITFIELD);
-    EXPECT_EQ(std::vector<uint8_t>(preBits->vector().end() - 4, preBits->vector().end()),
+    EXPECT_EQ(std::vector<uint8_t>(preBits->span().end() - 4, preBits->span().end()),
               std::vector<uint8_t>({0, 0, 128, 128}));
     EXPECT_EQ(pre->get_format(), PixelFormat::BGRA32);
     EXPECT_TRUE(pre->get_premultiplied());
-    EXPECT_EQ(pre->buffer->data->vector(), std::vector<uint8_t>({0, 0, 64, 128}));
+    EXPECT_EQ(vec(pre->buffer->data), std::vector<uint8_t>({0, 0, 64, 128}));
 }
 
 TEST(ImageEncodeTest, PngEncodesTheImagesOwnWindowAndHonoursTheSwitch) {
-    auto atlas = rt::make<ImageBuffer>(rt::make<ImageBuffer::Data>(4 * 4 * 4), 4, 4);
+    auto atlas = rt::make<ImageBuffer>(pixelArray(4 * 4 * 4), 4, 4);
     auto window = rt::make<Image>(atlas, 1, 1, 2, 2);
     math::Rectangle all(0, 0, 2, 2);
     window->fillRect(&all, static_cast<int32_t>(0x11223344));
     auto png = window->encode();
     ASSERT_TRUE(png);
-    auto back = Image::fromBytes(png.get());
+    auto back = Image::fromBytes(png);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->width, 2);
-    EXPECT_EQ(back->buffer->data->vector(),
+    EXPECT_EQ(vec(back->buffer->data),
               std::vector<uint8_t>({0x11, 0x22, 0x33, 0x44, 0x11, 0x22, 0x33, 0x44, 0x11, 0x22, 0x33, 0x44, 0x11,
                                     0x22, 0x33, 0x44}));
 
-    plat::_internal::graphics::NativeSwitch::enabled = false;
+    plat::system::CFFI::enabled = false;
     EXPECT_FALSE(window->encode(ImageFileFormat::PNG));
     EXPECT_FALSE(window->encode(ImageFileFormat::JPEG));
     EXPECT_TRUE(window->encode(ImageFileFormat::BMP));
-    plat::_internal::graphics::NativeSwitch::enabled = true;
+    plat::system::CFFI::enabled = true;
 }
 
 }  // namespace

@@ -7,17 +7,18 @@
 namespace plat::math {
 namespace {
 
-using Storage = ColorMatrix::Storage;
+using utils::Float32Array;
 
 TEST(ColorMatrixTest, ConstructionSharesOnlyTwentyElements) {
-    auto a = rt::make<Storage>(20);
+    Float32Array a(20);
     ColorMatrix m(a);
     m.set_redMultiplier(3);
-    EXPECT_EQ(a->get(0), 3);
+    EXPECT_EQ(a.get(0), 3);
+    EXPECT_EQ(m.data().view.get(), a.view.get());
     for (int n : {19, 21}) {
-        auto wrong = rt::make<Storage>(n);
+        Float32Array wrong(n);
         ColorMatrix id(wrong);
-        EXPECT_NE(id.data().get(), wrong.get());
+        EXPECT_NE(id.data().view.get(), wrong.view.get());
         EXPECT_EQ(id.get_redMultiplier(), 1);
         EXPECT_EQ(id.get(1), 0);
     }
@@ -43,9 +44,10 @@ TEST(ColorMatrixTest, Tables) {
     EXPECT_EQ(m.getGreenTable()[1], 0);
     EXPECT_EQ(m.getGreenTable()[255], 127);
     // One shared table per channel, holding the last matrix asked.
-    const ColorMatrix::Table* first = &id.getRedTable();
-    EXPECT_EQ(&m.getRedTable(), first);
-    EXPECT_EQ((*first)[0], 100);
+    const utils::UInt8Array first = id.getRedTable();
+    EXPECT_EQ(first.get_length(), 256);
+    EXPECT_EQ(m.getRedTable().view.get(), first.view.get());
+    EXPECT_EQ(first[0], 100);
 }
 
 TEST(ColorMatrixTest, Color) {
@@ -95,7 +97,7 @@ TEST(ColorMatrixTest, IndexAndNullErrors) {
     copy.set_blueOffset(7);
     m.copyFrom(&copy);
     EXPECT_FLOAT_EQ(m.get_blueOffset(), 7);
-    EXPECT_NE(m.data().get(), copy.data().get());
+    EXPECT_NE(m.data().view.get(), copy.data().view.get());
 }
 
 }  // namespace

@@ -121,6 +121,22 @@ TEST(ColorTest, ReadAndWritePixelFormats) {
     }
 }
 
+TEST(ColorTest, ReadAndWriteThroughAUInt8ArrayCountElementsOfTheView) {
+    // A view starting 4 bytes into its buffer: offset 2 is byte 6 of the buffer.
+    const double bytes[12] = {0, 0, 0, 0, 9, 9, 0x33, 0x22, 0x11, 0x80, 9, 9};
+    plat::utils::UInt8Array whole = plat::utils::UInt8Array::fromArray(bytes);
+    plat::utils::UInt8Array view = whole.subarray(4);
+    RGBA r;
+    r.readUInt8(view, 2, PixelFormat::BGRA32);
+    EXPECT_EQ(r.value, 0x11223380u);
+    RGBA::create(255, 128, 64, 128).writeUInt8(view, 0, PixelFormat::ARGB32, true);
+    EXPECT_EQ(whole[4], 128);  // alpha first, colour premultiplied
+    EXPECT_EQ(whole[5], 128);
+    EXPECT_EQ(whole[6], 64);
+    EXPECT_EQ(whole[7], 32);
+    EXPECT_EQ(whole[8], 0x11);  // nothing past the four elements
+}
+
 TEST(ColorTest, PremultipliedRoundTripLosesAtMostOne) {
     for (int a : {0, 1, 7, 128, 254, 255})
         for (int v = 0; v <= a; v += 3) {

@@ -7,7 +7,7 @@
 namespace plat::math {
 namespace {
 
-using Storage = Matrix4::Storage;
+using utils::Float32Array;
 
 std::string thrownBy(auto f) {
     try {
@@ -37,14 +37,14 @@ TEST_F(Matrix4Test, Ortho) {
 }
 
 TEST_F(Matrix4Test, SharesItsArray) {
-    auto a = rt::make<Storage>(16);
+    Float32Array a(16);
     Matrix4 m(a);
     m.set(3, 7);
-    EXPECT_EQ(a->get(3), 7);
+    EXPECT_EQ(a.get(3), 7);
     EXPECT_EQ(Matrix4(a).get(3), 7);
-    auto small = rt::make<Storage>(9);
+    Float32Array small(9);
     Matrix4 fresh(small);
-    EXPECT_NE(fresh.data().get(), small.get());
+    EXPECT_NE(fresh.data().view.get(), small.view.get());
     expectElements(fresh, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
     // set returns the value passed in, unrounded; the element holds the float.
     EXPECT_EQ(m.set(0, 0.1), 0.1);
@@ -107,18 +107,18 @@ TEST_F(Matrix4Test, PointAt) {
 TEST_F(Matrix4Test, TransformVectorsWritesWholeTriplesThatFit) {
     Matrix4 m;
     m.appendTranslation(1, 1, 1);
-    auto in = rt::make<Storage>(7), out = rt::make<Storage>(7);
+    Float32Array in(7), out(7);
     for (int i = 0; i < 7; ++i) {
-        in->set(i, i);
-        out->set(i, -1);
+        in.set(i, i);
+        out.set(i, -1);
     }
     m.transformVectors(in, out);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(out->get(i), i + 1);
-    EXPECT_EQ(out->get(6), -1);
-    auto shortOut = rt::make<Storage>(4);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(out.get(i), i + 1);
+    EXPECT_EQ(out.get(6), -1);
+    Float32Array shortOut(4);
     m.transformVectors(in, shortOut);  // only the first triple fits
-    EXPECT_EQ(shortOut->get(2), 3);
-    EXPECT_EQ(shortOut->get(3), 0);
+    EXPECT_EQ(shortOut.get(2), 3);
+    EXPECT_EQ(shortOut.get(3), 0);
 }
 
 TEST_F(Matrix4Test, ErrorsGoThroughTheLog) {

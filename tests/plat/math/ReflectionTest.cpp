@@ -43,8 +43,8 @@ TEST_F(MathReflectionTest, ValuesByName) {
     EXPECT_EQ(rt::Reflect::field(r, "x").toNumber(), 5);
     EXPECT_EQ(rt::Reflect::field(r, "right").toNumber(), 10);
     rt::Dynamic tl = rt::Reflect::field(r, "topLeft");
-    ASSERT_TRUE(tl.as<Boxed<Vector2>>());
-    EXPECT_EQ(tl.as<Boxed<Vector2>>()->value.x, 5);
+    ASSERT_TRUE(rt::unboxOrNull<Vector2>(tl));
+    EXPECT_EQ(rt::unboxOrNull<Vector2>(tl)->x, 5);
 }
 
 TEST_F(MathReflectionTest, Matrix4ThroughItsImplementationClass) {
@@ -53,7 +53,13 @@ TEST_F(MathReflectionTest, Matrix4ThroughItsImplementationClass) {
     rt::Dynamic cls(const_cast<rt::ClassInfo*>(impl));
     rt::Dynamic arr = rt::Reflect::callMethod(rt::Reflect::field(cls, "_new"), {});
     call(cls, "appendTranslation", {arr, rt::Dynamic(1), rt::Dynamic(2), rt::Dynamic(3)});
-    EXPECT_EQ(Matrix4(arr.as<Matrix4::Storage>()).get(13), 2);
+    ASSERT_TRUE(arr.as<utils::ArrayBufferView>());
+    EXPECT_EQ(utils::Float32Array(arr.as<utils::ArrayBufferView>()).get(13), 2);
+    // A 16-element view of another kind is no matrix: a fresh identity comes back.
+    rt::Dynamic bytes(utils::UInt8Array(16).view);
+    rt::Dynamic fresh = call(cls, "_new", {bytes});
+    EXPECT_NE(fresh.asObject(), bytes.asObject());
+    EXPECT_EQ(call(cls, "get", {fresh, rt::Dynamic(15)}).toNumber(), 1);
     EXPECT_THROW(call(cls, "get", {arr, rt::Dynamic(16)}), rt::Thrown);
 
     const rt::ClassInfo* rgba = rt::Type::resolveClass("plat.math.RGBA");

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "plat/_internal/backend/native/Font.h"
+#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/graphics/Image.h"
 #include "plat/text/Font.h"
+#include "plat/utils/Bytes.h"
 #include "runtime/Anon.h"
 #include "runtime/Array.h"
 #include "runtime/Thrown.h"
@@ -23,6 +26,14 @@ constexpr const char* kLiberation = "/usr/share/fonts/truetype/liberation2/Liber
 std::vector<uint8_t> readFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+rt::Ref<utils::Bytes> bytesOf(std::vector<uint8_t> v) { return plat::_internal::graphics::bytesOf(std::move(v)); }
+
+// The byte of an 8-bit image at (x, y) of its own window.
+int pixel(const graphics::Image& image, int x, int y) {
+    const graphics::ImageBuffer& b = *image.buffer;
+    return b.data->data()[(image.offsetY + y) * b.width + image.offsetX + x];
 }
 
 // FreeType itself, as the oracle.
@@ -48,7 +59,7 @@ TEST(FontTest, RealFontsReadFreeTypesMetrics) {
     for (const Case& c : cases) {
         Oracle ft(c.path);
         ASSERT_NE(ft.face, nullptr) << c.path;
-        std::vector<uint8_t> bytes = readFile(c.path);
+        rt::Ref<utils::Bytes> bytes = bytesOf(readFile(c.path));
         for (rt::Ref<Font> f : {Font::fromFile(c.path), Font::fromBytes(bytes)}) {
             ASSERT_TRUE(f) << c.path;
             EXPECT_EQ(f->name.view(), c.family);
@@ -66,7 +77,7 @@ TEST(FontTest, RealFontsReadFreeTypesMetrics) {
     EXPECT_EQ(dejavu->ascender, 1901);
     EXPECT_EQ(dejavu->descender, -483);
     EXPECT_EQ(dejavu->fontPathWithoutDirectory_.view(), "DejaVuSans.ttf");
-    EXPECT_TRUE(Font::fromBytes(readFile(kDejaVu))->fontPath_.isNull());
+    EXPECT_TRUE(Font::fromBytes(bytesOf(readFile(kDejaVu)))->fontPath_.isNull());
 }
 
 TEST(FontTest, GlyphLookupPerCodePoint) {
@@ -114,37 +125,47 @@ TEST(FontTest, RenderGlyphMatchesFreeType) {
     ASSERT_EQ(FT_Load_Glyph(ft.face, g, FT_LOAD_DEFAULT), 0);
     ASSERT_EQ(FT_Render_Glyph(ft.face->glyph, FT_RENDER_MODE_NORMAL), 0);
     const FT_Bitmap& bm = ft.face->glyph->bitmap;
-    std::optional<Font::RenderedGlyph> r = f->renderGlyph(g, 12);
-    ASSERT_TRUE(r);
+    rt::Ref<graphics::Image> r = f->renderGlyph(g, 12);
+    ASSERT_TRUE(r && r->buffer);
     EXPECT_EQ(r->width, static_cast<int32_t>(bm.width));
     EXPECT_EQ(r->height, static_cast<int32_t>(bm.rows));
     EXPECT_EQ(r->x, ft.face->glyph->bitmap_left);
     EXPECT_EQ(r->y, ft.face->glyph->bitmap_top);
-    ASSERT_EQ(r->pixels.size(), static_cast<size_t>(bm.width) * bm.rows);
+    EXPECT_EQ(r->buffer->bitsPerPixel, 8);
+    EXPECT_EQ(r->buffer->width, r->width);
+    ASSERT_EQ(r->buffer->data->byteLength, static_cast<int32_t>(bm.width * bm.rows));
     for (unsigned row = 0; row < bm.rows; ++row)
         for (unsigned x = 0; x < bm.width; ++x)
-            ASSERT_EQ(r->pixels[row * bm.width + x], bm.buffer[row * bm.pitch + x]) << row << "," << x;
+            ASSERT_EQ(pixel(*r, x, row), bm.buffer[row * bm.pitch + x]) << row << "," << x;
 }
 
 TEST(FontTest, RenderGlyphsIntoOneAtlas) {
     rt::Ref<Font> f = Font::fromFile(kDejaVu);
     Glyph a = f->getGlyph("A"), b = f->getGlyph("B");
-    std::optional<Font::GlyphAtlas> atlas = f->renderGlyphs({a, b, a}, 12);
+    std::optional<Font::GlyphImages> atlas = f->renderGlyphs({a, b, a}, 12);
     ASSERT_TRUE(atlas);
-    EXPECT_EQ(atlas->glyphs.size(), 2u);
-    EXPECT_EQ(atlas->width, 128);
-    EXPECT_EQ(atlas->height, 128);
-    // The atlas holds the same pixels that renderGlyph gives.
-    std::optional<Font::RenderedGlyph> single = f->renderGlyph(b, 12);
-    const _internal::GlyphPlacement& p = atlas->glyphs.at(b);
-    ASSERT_EQ(p.width, single->width);
-    for (int32_t r = 0; r < p.height; ++r)
-        for (int32_t x = 0; x < p.width; ++x)
-            ASSERT_EQ(atlas->pixels[(p.offsetY + r) * atlas->width + p.offsetX + x], single->pixels[r * p.width + x]);
-    std::optional<Font::GlyphAtlas> all = f->renderGlyphs(f->getGlyphs(), 48);
+    ASSERT_EQ(atlas->size(), 2u);
+    const rt::Ref<graphics::Image>& ia = atlas->at(a);
+    const rt::Ref<graphics::Image>& ib = atlas->at(b);
+    // Both images window one 128 × 128 8-bit buffer; B follows A on the row after one empty column.
+    ASSERT_EQ(ia->buffer.get(), ib->buffer.get());
+    EXPECT_EQ(ia->buffer->width, 128);
+    EXPECT_EQ(ia->buffer->height, 128);
+    EXPECT_EQ(ia->buffer->bitsPerPixel, 8);
+    EXPECT_EQ(ia->offsetX, 0);
+    EXPECT_EQ(ib->offsetX, ia->width + 1);
+    // The atlas holds the same pixels and bearings that renderGlyph gives.
+    rt::Ref<graphics::Image> single = f->renderGlyph(b, 12);
+    ASSERT_EQ(ib->width, single->width);
+    ASSERT_EQ(ib->height, single->height);
+    EXPECT_EQ(ib->x, single->x);
+    EXPECT_EQ(ib->y, single->y);
+    for (int32_t r = 0; r < ib->height; ++r)
+        for (int32_t x = 0; x < ib->width; ++x) ASSERT_EQ(pixel(*ib, x, r), pixel(*single, x, r));
+    std::optional<Font::GlyphImages> all = f->renderGlyphs(f->getGlyphs(), 48);
     ASSERT_TRUE(all);
-    EXPECT_EQ(all->glyphs.size(), 94u);
-    EXPECT_GT(all->height, 128);
+    EXPECT_EQ(all->size(), 94u);
+    EXPECT_GT(all->begin()->second->buffer->height, 128);
 }
 
 TEST(FontTest, Decompose) {
@@ -167,15 +188,15 @@ TEST(FontTest, Decompose) {
 }
 
 TEST(FontTest, BadInputGivesNull) {
-    EXPECT_FALSE(Font::fromBytes(std::span<const uint8_t>()));
+    EXPECT_FALSE(Font::fromBytes(nullptr));
     EXPECT_FALSE(Font::fromFile(rt::String()));
     std::mt19937 rng(7);
     std::vector<uint8_t> noise(4096);
     for (uint8_t& b : noise) b = static_cast<uint8_t>(rng());
-    EXPECT_FALSE(Font::fromBytes(noise));
+    EXPECT_FALSE(Font::fromBytes(bytesOf(noise)));
     std::vector<uint8_t> truncated = readFile(kDejaVu);
     truncated.resize(200);
-    EXPECT_FALSE(Font::fromBytes(truncated));
+    EXPECT_FALSE(Font::fromBytes(bytesOf(truncated)));
     EXPECT_FALSE(Font::fromFile(__FILE__));  // a text file
     EXPECT_FALSE(Font::fromFile("/nonexistent/font.ttf"));
     // A font without a face answers without crashing.
@@ -195,8 +216,7 @@ struct PreloadedFont : Font {
 
 TEST(FontTest, ConstructionAndCopy) {
     rt::Ref<Font> named = rt::make<Font>("Custom");
-    std::vector<uint8_t> bytes = readFile(kDejaVu);
-    named->fromBytes_(bytes);
+    named->fromBytes_(bytesOf(readFile(kDejaVu)));
     EXPECT_EQ(named->name.view(), "Custom");
     EXPECT_TRUE(rt::make<Font>()->init_ == false);
 

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 
 #include "plat/app/ShellFixture.h"
 #include "plat/_internal/backend/native/Gl.h"
 #include "plat/_internal/backend/native/NativeCairo.h"
 #include "plat/_internal/backend/native/NativeOpenGLRenderContext.h"
 #include "plat/_internal/backend/native/NativeWindow.h"
+#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/graphics/Image.h"
 #include "plat/graphics/RenderContext.h"
 
 namespace plat::ui {
@@ -18,6 +21,11 @@ using testing::ShellFixture;
 namespace native = _internal::backend::native;
 
 struct WindowTest : ShellFixture {};
+
+// The pixel bytes of an image read back from a window.
+std::span<const uint8_t> bytes(const graphics::Image& image) {
+    return {image.buffer->data->data(), static_cast<size_t>(image.buffer->data->byteLength)};
+}
 
 TEST_F(WindowTest, GlWindowReportsItsContextAndReadsTopRowsFirst) {
     auto w = open(attributes({{"width", 40}, {"height", 20}}));
@@ -37,11 +45,11 @@ TEST_F(WindowTest, GlWindowReportsItsContextAndReadsTopRowsFirst) {
     ASSERT_TRUE(native::plat_gl_clear_rect(0, 10, 40, 10, 0, 1, 0, 1));
     auto pixels = w->readPixels();
     ASSERT_TRUE(pixels);
-    ASSERT_EQ(pixels->data.size(), 40u * 20 * 4);
-    EXPECT_EQ((std::vector<uint8_t>(pixels->data.begin(), pixels->data.begin() + 4)),
+    ASSERT_EQ(bytes(*pixels).size(), 40u * 20 * 4);
+    EXPECT_EQ((std::vector<uint8_t>(bytes(*pixels).begin(), bytes(*pixels).begin() + 4)),
               (std::vector<uint8_t>{0, 255, 0, 255}));
     size_t last = (19 * 40) * 4;
-    EXPECT_EQ((std::vector<uint8_t>(pixels->data.begin() + last, pixels->data.begin() + last + 4)),
+    EXPECT_EQ((std::vector<uint8_t>(bytes(*pixels).begin() + last, bytes(*pixels).begin() + last + 4)),
               (std::vector<uint8_t>{0, 0, 255, 255}));
 }
 
@@ -53,11 +61,11 @@ TEST_F(WindowTest, GlReadPixelsSizesAndBounds) {
     ASSERT_TRUE(native::plat_gl_clear_rect(0, 25, 100, 1, 1, 0, 0, 1));  // the middle row, red
     auto pixels = w->readPixels();
     ASSERT_TRUE(pixels);
-    EXPECT_EQ(pixels->data.size(), 20400u);
+    EXPECT_EQ(bytes(*pixels).size(), 20400u);
     size_t middle = 25 * 100 * 4;
-    EXPECT_EQ(pixels->data[middle], 255);
-    EXPECT_EQ(pixels->data[middle - 400], 0);
-    EXPECT_EQ(pixels->data[middle + 400], 0);
+    EXPECT_EQ(bytes(*pixels)[middle], 255);
+    EXPECT_EQ(bytes(*pixels)[middle - 400], 0);
+    EXPECT_EQ(bytes(*pixels)[middle + 400], 0);
 
     Rect huge{0, 0, 70000, 70000};
     EXPECT_FALSE(w->readPixels(&huge));
@@ -68,8 +76,8 @@ TEST_F(WindowTest, GlReadPixelsSizesAndBounds) {
     pixels = w->readPixels(&overhang);
     ASSERT_TRUE(pixels);
     EXPECT_EQ(pixels->width, 20);
-    EXPECT_EQ(pixels->data[(25 * 20 + 5) * 4], 255);
-    EXPECT_EQ(pixels->data[(25 * 20 + 15) * 4 + 3], 0);
+    EXPECT_EQ(bytes(*pixels)[(25 * 20 + 5) * 4], 255);
+    EXPECT_EQ(bytes(*pixels)[(25 * 20 + 15) * 4 + 3], 0);
 }
 
 TEST_F(WindowTest, CairoWindowDrawsIntoItsSurface) {
@@ -86,10 +94,16 @@ TEST_F(WindowTest, CairoWindowDrawsIntoItsSurface) {
     ASSERT_TRUE(native::plat_cairo_paint_rgba(*c->cairo, 1, 0, 0, 1));
     w->backend_->contextFlip();
     auto pixels = w->readPixels();
-    ASSERT_TRUE(pixels);
-    ASSERT_EQ(pixels->data.size(), 30u * 10 * 4);
-    for (size_t i = 0; i < pixels->data.size(); i += 4)
-        ASSERT_EQ((std::vector<uint8_t>(pixels->data.begin() + i, pixels->data.begin() + i + 4)),
+    ASSERT_TRUE(pixels && pixels->buffer);
+    // A straight RGBA32 image of the whole window.
+    EXPECT_EQ(pixels->width, 30);
+    EXPECT_EQ(pixels->height, 10);
+    EXPECT_EQ(pixels->buffer->width, 30);
+    EXPECT_EQ(pixels->get_format(), graphics::PixelFormat::RGBA32);
+    EXPECT_FALSE(pixels->get_premultiplied());
+    ASSERT_EQ(bytes(*pixels).size(), 30u * 10 * 4);
+    for (size_t i = 0; i < bytes(*pixels).size(); i += 4)
+        ASSERT_EQ((std::vector<uint8_t>(bytes(*pixels).begin() + i, bytes(*pixels).begin() + i + 4)),
                   (std::vector<uint8_t>{255, 0, 0, 255}))
             << "pixel " << i / 4;
 
@@ -98,6 +112,22 @@ TEST_F(WindowTest, CairoWindowDrawsIntoItsSurface) {
     w->backend_->render();
     EXPECT_EQ(c->cairo->native(), before);
     w->backend_->contextFlip();
+}
+
+TEST_F(WindowTest, SetIconTakesNullEmptyAndWindowedImagesSafely) {
+    auto w = open(attributes({{"width", 20}, {"height", 10}, {"context", attributes({{"type", "cairo"}})}}));
+    ASSERT_TRUE(w);
+    w->setIcon(nullptr);
+    w->setIcon(rt::make<graphics::Image>().get());
+    // A 2 × 2 window at (1, 1) of a premultiplied BGRA32 4 × 4 buffer: only its own pixels are read.
+    auto atlas = rt::make<graphics::ImageBuffer>(plat::_internal::graphics::pixelArray(4 * 4 * 4), 4, 4);
+    atlas->format = graphics::PixelFormat::BGRA32;
+    atlas->premultiplied = true;
+    w->setIcon(rt::make<graphics::Image>(atlas, 1, 1, 2, 2).get());
+    // The window is still usable afterwards.
+    auto pixels = w->readPixels();
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->width, 20);
 }
 
 TEST_F(WindowTest, NullAttributesOpenWithTheDefaults) {

@@ -34,8 +34,8 @@ rt::Ref<Image::Bytes> BMP::encode(const Image& source, std::optional<BMPType> ty
         case BMPType::ICO: fileHeader = 0; S = 4 * W * H + maskRow * H; break;
     }
     const int64_t total = fileHeader + headerLength + S;
-    auto out = rt::make<Image::Bytes>(static_cast<size_t>(total));
-    Writer w{out->data()};
+    auto out = utils::Bytes::alloc(static_cast<int32_t>(total));
+    Writer w{out->getData()};
     if (type != BMPType::ICO) {
         w.u8('B');
         w.u8('M');
@@ -69,7 +69,7 @@ rt::Ref<Image::Bytes> BMP::encode(const Image& source, std::optional<BMPType> ty
 
     plat::math::Rectangle all(0, 0, static_cast<double>(W), static_cast<double>(H));
     rt::Ref<Image::Bytes> argb = image->getPixels(&all, plat::graphics::PixelFormat::ARGB32);
-    const uint8_t* px = argb && argb->length() >= static_cast<size_t>(4 * W * H) ? argb->data() : nullptr;
+    const uint8_t* px = argb && argb->length >= 4 * W * H ? argb->getData() : nullptr;
     for (int64_t y = H - 1; y >= 0; --y) {
         for (int64_t x = 0; x < W; ++x) {
             const uint8_t* p = px ? px + (y * W + x) * 4 : nullptr;

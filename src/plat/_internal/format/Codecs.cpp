@@ -1,6 +1,7 @@
 #include "plat/_internal/format/Codecs.h"
 
 #include "plat/_internal/backend/native/ImageCodec.h"
+#include "plat/_internal/graphics/PixelBytes.h"
 
 namespace plat::_internal::format {
 
@@ -19,7 +20,7 @@ rt::Ref<Image> prepareForEncoding(const Image& image) {
 
 rt::Ref<Image> imageFromDecoded(std::optional<backend::native::DecodedImage> decoded) {
     if (!decoded) return nullptr;
-    auto data = rt::make<ImageBuffer::Data>(std::move(decoded->pixels));
+    auto data = graphics::pixelArrayOf(std::move(decoded->pixels));
     auto buffer = rt::make<ImageBuffer>(data, decoded->width, decoded->height);
     return rt::make<Image>(buffer);
 }

@@ -3,7 +3,8 @@
 #include "plat/_internal/backend/native/ImageCodec.h"
 #include "plat/_internal/format/Codecs.h"
 #include "plat/_internal/graphics/ImageDataView.h"
-#include "plat/_internal/graphics/NativeSwitch.h"
+#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/system/CFFI.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Function.h"
 
@@ -14,12 +15,12 @@ namespace native = plat::_internal::backend::native;
 
 rt::Ref<Image::Bytes> JPEG::encode(const Image& source, int32_t quality) {
     rt::Ref<Image> image = prepareForEncoding(source);
-    if (!graphics::NativeSwitch::enabled || !graphics::ImageDataView::windowInside(*image)) return nullptr;
+    if (!system::CFFI::enabled || !graphics::ImageDataView::windowInside(*image)) return nullptr;
     const auto& buffer = *image->buffer;
     const int64_t stride = buffer.get_stride();
     const uint8_t* first = buffer.data->data() + int64_t{image->offsetY} * stride + int64_t{image->offsetX} * 4;
     auto bytes = native::plat_jpeg_encode(first, image->width, image->height, stride, quality);
-    return bytes ? rt::make<Image::Bytes>(std::move(*bytes)) : nullptr;
+    return bytes ? graphics::bytesOf(std::move(*bytes)) : nullptr;
 }
 
 rt::Ref<Image> JPEG::decodeBytes(std::span<const uint8_t> bytes, bool decodeData) {

@@ -10,7 +10,6 @@
 #include <span>
 #include <vector>
 
-#include "plat/_internal/graphics/ByteStore.h"
 #include "plat/graphics/Image.h"
 #include "plat/math/Vector4.h"
 
@@ -89,9 +88,9 @@ public:
 
     // Pixel import and export. getPixels returns null without pixel data; its byte count comes from the
     // rectangle as given (never negative), the bytes past the existing pixels are zero.
-    static rt::Ref<ByteStore> getPixels(Image& image, Rectangle& rect, PixelFormat format = PixelFormat::RGBA32);
+    static rt::Ref<utils::Bytes> getPixels(Image& image, Rectangle& rect, PixelFormat format = PixelFormat::RGBA32);
     static void setPixels(Image& image, Rectangle& rect, std::span<const uint8_t> bytes, int64_t offset,
-                          PixelFormat format, plat::graphics::Endian endian);
+                          PixelFormat format, bool bigEndian);
 
     // Largest side and pixel count of an image.
     static constexpr int32_t MAX_SIDE = 16384;

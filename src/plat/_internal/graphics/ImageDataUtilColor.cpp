@@ -6,6 +6,7 @@
 #include "plat/_internal/graphics/ImageDataUtil.h"
 #include "plat/_internal/graphics/ImageDataView.h"
 #include "plat/_internal/graphics/Pixel.h"
+#include "plat/_internal/graphics/PixelBytes.h"
 #include "plat/math/ColorMatrix.h"
 #include "runtime/Number.h"
 #include "runtime/Thrown.h"
@@ -18,11 +19,11 @@ namespace px = pixel;
 void ImageDataUtil::colorTransform(Image& image, Rectangle& rect, const plat::math::ColorMatrix& colorMatrix) {
     if (!ImageDataView::windowInside(image)) return;
     ImageDataView view(&image, &rect);
-    // The matrix's tables are shared per channel and refilled on each request: copy them.
-    const auto red = colorMatrix.getRedTable();
-    const auto green = colorMatrix.getGreenTable();
-    const auto blue = colorMatrix.getBlueTable();
-    const auto alpha = colorMatrix.getAlphaTable();
+    // The matrix's tables are shared, one per channel, refilled on each request; the four are distinct.
+    const uint8_t* red = colorMatrix.getRedTable()->data();
+    const uint8_t* green = colorMatrix.getGreenTable()->data();
+    const uint8_t* blue = colorMatrix.getBlueTable()->data();
+    const uint8_t* alpha = colorMatrix.getAlphaTable()->data();
     auto& buffer = *image.buffer;
     uint8_t* d = view.data();
     for (int32_t j = 0; j < view.height; ++j) {
@@ -215,7 +216,7 @@ void ImageDataUtil::resize(Image& image, int32_t newWidth, int32_t newHeight) {
     if (!sizeAllowed(newWidth, newHeight)) invalidSize();
     auto& buffer = *image.buffer;
     if (newWidth == buffer.width && newHeight == buffer.height) return;
-    auto out = rt::make<ByteStore>(static_cast<size_t>(newWidth) * newHeight * 4);
+    utils::UInt8Array out = pixelArray(int64_t{newWidth} * newHeight * 4);
     if (ImageDataView::windowInside(image) && image.width > 0 && image.height > 0) {
         ImageDataView view(&image);
         const uint8_t* s = view.data();
@@ -252,10 +253,10 @@ void ImageDataUtil::resize(Image& image, int32_t newWidth, int32_t newHeight) {
 void ImageDataUtil::resizeBuffer(Image& image, int32_t newWidth, int32_t newHeight) {
     if (!sizeAllowed(newWidth, newHeight)) invalidSize();
     auto& buffer = *image.buffer;
-    auto out = rt::make<ByteStore>(static_cast<size_t>(newWidth) * newHeight * 4);
+    utils::UInt8Array out = pixelArray(int64_t{newWidth} * newHeight * 4);
     if (buffer.data && buffer.width > 0) {
         const size_t oldRow = static_cast<size_t>(buffer.width) * 4;
-        const size_t rows = std::min<size_t>(std::max(buffer.height, 0), buffer.data->length() / oldRow);
+        const size_t rows = std::min<size_t>(std::max(buffer.height, 0), static_cast<size_t>(buffer.data->byteLength) / oldRow);
         const size_t copyRows = std::min<size_t>(rows, newHeight);
         const size_t copyBytes = std::min<size_t>(oldRow, static_cast<size_t>(newWidth) * 4);
         for (size_t y = 0; y < copyRows; ++y) {
@@ -270,19 +271,19 @@ void ImageDataUtil::resizeBuffer(Image& image, int32_t newWidth, int32_t newHeig
 
 // --- pixel import and export ---
 
-rt::Ref<ByteStore> ImageDataUtil::getPixels(Image& image, Rectangle& rect, PixelFormat format) {
+rt::Ref<utils::Bytes> ImageDataUtil::getPixels(Image& image, Rectangle& rect, PixelFormat format) {
     if (!image.buffer || !image.buffer->data) return nullptr;
     // The count comes from the rectangle as given, cut to the image's pixel count: the bytes past the
     // pixels that exist are zero, and a huge rectangle must not allocate without bound.
     const double area = rect.width * rect.height;
     int64_t n = std::isfinite(area) && area > 0 ? static_cast<int64_t>(std::min(area, 9e15)) : 0;
     n = std::min(n, std::max<int64_t>(0, int64_t{image.width} * std::max(image.height, 0)));
-    auto out = rt::make<ByteStore>(static_cast<size_t>(n) * 4);
+    auto out = utils::Bytes::alloc(static_cast<int32_t>(n * 4));
     if (!ImageDataView::windowInside(image)) return out;
     ImageDataView view(&image, &rect);
     const auto& buffer = *image.buffer;
     const uint8_t* s = view.data();
-    uint8_t* o = out->data();
+    uint8_t* o = out->getData();
     int64_t at = 0;
     for (int32_t j = 0; j < view.height; ++j) {
         int64_t p = view.row(j);
@@ -298,7 +299,7 @@ rt::Ref<ByteStore> ImageDataUtil::getPixels(Image& image, Rectangle& rect, Pixel
 }
 
 void ImageDataUtil::setPixels(Image& image, Rectangle& rect, std::span<const uint8_t> bytes, int64_t offset,
-                              PixelFormat format, plat::graphics::Endian endian) {
+                              PixelFormat format, bool bigEndian) {
     if (!ImageDataView::windowInside(image)) return;
     ImageDataView view(&image, &rect);
     auto& buffer = *image.buffer;
@@ -310,7 +311,7 @@ void ImageDataUtil::setPixels(Image& image, Rectangle& rect, std::span<const uin
         int64_t p = view.row(j);
         for (int32_t i = 0; i < view.width; ++i, p += 4, at += 4) {
             const uint32_t b0 = byteAt(at), b1 = byteAt(at + 1), b2 = byteAt(at + 2), b3 = byteAt(at + 3);
-            const uint32_t v = endian == plat::graphics::Endian::BIG_ENDIAN_
+            const uint32_t v = bigEndian
                                    ? (b0 << 24) | (b1 << 16) | (b2 << 8) | b3
                                    : (b3 << 24) | (b2 << 16) | (b1 << 8) | b0;
             RGBA c(px::fromFormat(v, format));

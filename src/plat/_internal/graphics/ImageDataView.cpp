@@ -34,7 +34,7 @@ bool ImageDataView::windowInside(const plat::graphics::Image& image) {
     const int64_t stride = buffer->get_stride();
     if ((static_cast<int64_t>(image.offsetX) + image.width) * 4 > stride) return false;
     return (static_cast<int64_t>(image.offsetY) + image.height) * stride <=
-           static_cast<int64_t>(buffer->data->length());
+           static_cast<int64_t>(buffer->data->byteLength);
 }
 
 void ImageDataView::update_() {

@@ -6,21 +6,31 @@
 
 #include "plat/_internal/graphics/ImageDataUtil.h"
 #include "plat/_internal/graphics/ImageDataView.h"
+#include "plat/_internal/graphics/PixelBytes.h"
 #include "plat/_internal/graphics/StackBlur.h"
 #include "plat/math/ColorMatrix.h"
+#include "plat/utils/BytePointer.h"
 #include "runtime/Thrown.h"
 
 namespace plat::_internal::graphics {
 namespace {
 
-using plat::graphics::Endian;
 using plat::graphics::ImageBuffer;
 using plat::graphics::ImageChannel;
+
+// The bytes a pixel array or byte buffer holds, for comparisons.
+[[maybe_unused]] std::vector<uint8_t> vec(const utils::UInt8Array& a) {
+    const uint8_t* p = a ? a->data() : nullptr;
+    return p ? std::vector<uint8_t>(p, p + a->byteLength) : std::vector<uint8_t>();
+}
+[[maybe_unused]] std::vector<uint8_t> vec(const rt::Ref<utils::Bytes>& b) {
+    return b ? std::vector<uint8_t>(b->span().begin(), b->span().end()) : std::vector<uint8_t>();
+}
 
 // An RGBA32 image of w × h pixels, filled from `rgba` (4 bytes a pixel) when given.
 rt::Ref<Image> makeImage(int w, int h, std::vector<uint8_t> rgba = {}) {
     auto image = rt::make<Image>(nullptr, 0, 0, w, h);
-    if (!rgba.empty()) image->buffer->data->vector() = std::move(rgba);
+    if (!rgba.empty()) image->buffer->data = pixelArrayOf(std::move(rgba));
     return image;
 }
 
@@ -61,7 +71,7 @@ TEST(ImageDataViewTest, ClampsTheCallersRectangleInPlace) {
 }
 
 TEST(ImageDataViewTest, AddressesThroughOffsetsAndStride) {
-    auto buffer = rt::make<ImageBuffer>(rt::make<ByteStore>(20 * 10 * 4), 20, 10);
+    auto buffer = rt::make<ImageBuffer>(pixelArray(20 * 10 * 4), 20, 10);
     auto image = rt::make<Image>(buffer, 4, 3, 10, 5);
     Rectangle r(1, 2, 3, 3);
     ImageDataView view(image.get(), &r);
@@ -91,7 +101,7 @@ TEST(ImageDataViewTest, ClipOffsetAndNonFiniteRectangles) {
 
 TEST(ImageDataViewTest, AWindowOutsideItsDataFailsTheGuard) {
     // A buffer that claims more pixels than its data holds: every operation returns through its guard.
-    auto buffer = rt::make<ImageBuffer>(rt::make<ByteStore>(16), 4, 4);
+    auto buffer = rt::make<ImageBuffer>(pixelArray(16), 4, 4);
     auto image = rt::make<Image>(buffer);
     Rectangle r(0, 0, 4, 4);
     ImageDataUtil::fillRect(*image, r, 0xFF0000FF);
@@ -100,7 +110,7 @@ TEST(ImageDataViewTest, AWindowOutsideItsDataFailsTheGuard) {
     ImageDataUtil::copyPixels(*image, *image, s, p);
     ImageDataUtil::floodFill(*image, 0, 0, 0x123456FF);
     EXPECT_EQ(image->version, 0);
-    EXPECT_EQ(buffer->data->vector(), std::vector<uint8_t>(16, 0));
+    EXPECT_EQ(vec(buffer->data), std::vector<uint8_t>(16, 0));
 }
 
 // --- formats and single pixels ---
@@ -208,7 +218,7 @@ TEST(ImageDataUtilTest, SelfCopyShiftsWithoutSmearing) {
 }
 
 TEST(ImageDataUtilTest, WholeImageCopyIntoAWindowStaysInTheWindow) {
-    auto atlas = rt::make<ImageBuffer>(rt::make<ByteStore>(8 * 8 * 4), 8, 8);
+    auto atlas = rt::make<ImageBuffer>(pixelArray(8 * 8 * 4), 8, 8);
     auto window = rt::make<Image>(atlas, 2, 1, 4, 4);
     auto src = makeImage(4, 4, flat(16, {9, 9, 9, 255}));
     Rectangle r(0, 0, 4, 4);
@@ -411,7 +421,7 @@ TEST(ImageDataUtilTest, ResizeInterpolatesAndClamps) {
     image->resize(2, 2);
     EXPECT_EQ(pixelAt(*image, 0, 0)[0], 25);
     EXPECT_EQ(pixelAt(*image, 0, 0)[3], 255);
-    EXPECT_EQ(image->buffer->data->length(), 16u);
+    EXPECT_EQ(image->buffer->data->byteLength, 16);
 
     auto row = makeImage(2, 1, {255, 0, 0, 255, 0, 0, 0, 255});
     row->resize(4, 1);
@@ -438,7 +448,7 @@ TEST(ImageDataUtilTest, ResizeReadsTheImagesOwnPixelsInAGrownBuffer) {
 
     auto small = makeImage(4, 4, flat(16, {1, 2, 3, 4}));
     ImageDataUtil::resizeBuffer(*small, 2, 2);  // shrinking keeps what fits
-    EXPECT_EQ(small->buffer->data->length(), 16u);
+    EXPECT_EQ(small->buffer->data->byteLength, 16);
     EXPECT_EQ(pixelAt(*small, 1, 1), std::vector<uint8_t>({1, 2, 3, 4}));
 }
 
@@ -446,32 +456,37 @@ TEST(ImageDataUtilTest, GetPixelsAndSetPixels) {
     auto image = makeImage(2, 1, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88});
     Rectangle r(0, 0, 2, 1);
     auto argb = image->getPixels(&r, PixelFormat::ARGB32);
-    EXPECT_EQ(argb->vector(), std::vector<uint8_t>({0x44, 0x11, 0x22, 0x33, 0x88, 0x55, 0x66, 0x77}));
+    EXPECT_EQ(vec(argb), std::vector<uint8_t>({0x44, 0x11, 0x22, 0x33, 0x88, 0x55, 0x66, 0x77}));
 
     auto big = makeImage(10, 10, flat(100, {1, 1, 1, 1}));
     Rectangle corner(8, 8, 4, 4);
     auto bytes = big->getPixels(&corner);
-    ASSERT_EQ(bytes->length(), 64u);
-    EXPECT_EQ(std::count(bytes->vector().begin(), bytes->vector().end(), 0), 48);
+    ASSERT_EQ(bytes->length, 64);
+    const std::vector<uint8_t> got = vec(bytes);
+    EXPECT_EQ(std::count(got.begin(), got.end(), 0), 48);
     EXPECT_TRUE(corner.x == 8 && corner.y == 8 && corner.width == 2 && corner.height == 2);
     Rectangle negative(0, 0, -3, 4);
-    EXPECT_EQ(big->getPixels(&negative)->length(), 0u);
+    EXPECT_EQ(big->getPixels(&negative)->length, 0);
 
     auto target = makeImage(2, 1);
-    const uint8_t in[] = {0x44, 0x33, 0x22, 0x11};
+    auto in = utils::BytePointer::fromBytes(bytesOf({0x44, 0x33, 0x22, 0x11}));
     Rectangle one(0, 0, 1, 1);
-    target->setPixels(&one, in, 0, PixelFormat::RGBA32, Endian::LITTLE_ENDIAN_);
+    target->setPixels(&one, in.get(), PixelFormat::RGBA32, system::Endian::LITTLE);
     EXPECT_EQ(pixelAt(*target, 0, 0), std::vector<uint8_t>({0x11, 0x22, 0x33, 0x44}));
 
-    const uint8_t six[] = {0, 0, 1, 2, 3, 4};
+    auto six = utils::BytePointer::_new(bytesOf({0, 0, 1, 2, 3, 4}), 2);
     Rectangle two(0, 0, 2, 1);
-    target->setPixels(&two, six, 2);
+    target->setPixels(&two, six.get());
     EXPECT_EQ(pixelAt(*target, 0, 0), std::vector<uint8_t>({1, 2, 3, 4}));
     EXPECT_EQ(pixelAt(*target, 1, 0), std::vector<uint8_t>({0, 0, 0, 0}));
     two = Rectangle(0, 0, 2, 1);
-    target->setPixels(&two, six, -2);  // positions before the bytes read as 0
+    six->offset = -2;
+    target->setPixels(&two, six.get());  // positions before the bytes read as 0
     EXPECT_EQ(pixelAt(*target, 0, 0), std::vector<uint8_t>({0, 0, 0, 0}));
     EXPECT_EQ(pixelAt(*target, 1, 0), std::vector<uint8_t>({1, 2, 3, 4}));
+    two = Rectangle(0, 0, 2, 1);
+    target->setPixels(&two, nullptr);  // no pointer reads as 0
+    EXPECT_EQ(pixelAt(*target, 1, 0), std::vector<uint8_t>({0, 0, 0, 0}));
 }
 
 // --- blur and displacement ---

@@ -8,7 +8,9 @@
 #include "plat/_internal/backend/native/NativeApplication.h"
 #include "plat/_internal/backend/native/NativeCairo.h"
 #include "plat/_internal/backend/native/NativeOpenGLRenderContext.h"
+#include "plat/_internal/graphics/PixelBytes.h"
 #include "plat/app/Application.h"
+#include "plat/graphics/Image.h"
 #include "plat/graphics/RenderContext.h"
 #include "plat/system/Display.h"
 #include "plat/system/System.h"
@@ -146,7 +148,7 @@ NativeWindow::~NativeWindow() = default;
 
 // Builds the render context as at opening: GL when the window has a GL context, else cairo.
 void NativeWindow::buildContext() {
-    auto context = rt::make<graphics::RenderContext>();
+    auto context = rt::make<plat::graphics::RenderContext>();
     context->window = parent;
     if (handle && plat_window_get_context_type(handle) == "opengl") {
         auto gl = rt::make<NativeOpenGLRenderContext>(plat_window_get_gl_version(handle));
@@ -288,8 +290,15 @@ bool NativeWindow::setFullscreen(bool value) {
     return result;
 }
 
-void NativeWindow::setIcon(int32_t width, int32_t height, const std::vector<uint8_t>& rgba) {
-    if (handle) plat_window_set_icon(handle, width, height, rgba);
+void NativeWindow::setIcon(plat::graphics::Image& image) {
+    if (!handle || !image.buffer || image.width <= 0 || image.height <= 0) return;
+    // The image's own window of its buffer, as straight RGBA32 whatever the buffer's format and alpha.
+    math::Rectangle all(0, 0, image.width, image.height);
+    rt::Ref<utils::Bytes> rgba = image.getPixels(&all, plat::graphics::PixelFormat::RGBA32);
+    if (!rgba || all.width <= 0 || all.height <= 0) return;
+    std::span<const uint8_t> bytes = rgba->span();
+    plat_window_set_icon(handle, static_cast<int32_t>(all.width), static_cast<int32_t>(all.height),
+                         std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 bool NativeWindow::setMaximized(bool value) { return handle ? plat_window_set_maximized(handle, value) : value; }
@@ -335,6 +344,21 @@ namespace {
 
 constexpr int64_t kMaxReadBytes = 2147483647;
 
+// Pixels read back from a window: RGBA bytes, rows top to bottom.
+struct Pixels : rt::Object {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> data;
+};
+
+// A new RGBA32 image over the pixels, or null.
+Ref<plat::graphics::Image> imageOf(const Ref<Pixels>& pixels) {
+    if (!pixels) return nullptr;
+    auto buffer = rt::make<plat::graphics::ImageBuffer>(
+        plat::_internal::graphics::pixelArrayOf(std::move(pixels->data)), pixels->width, pixels->height);
+    return rt::make<plat::graphics::Image>(buffer);
+}
+
 // The GL read: sizes in 64 bits; only the part inside the framebuffer is read, the rest stays 0.
 Ref<Pixels> readGl(int64_t x, int64_t y, int64_t width, int64_t height, int64_t fbWidth, int64_t fbHeight) {
     if (width < 0 || height < 0 || width * height * 4 > kMaxReadBytes) return nullptr;
@@ -376,8 +400,8 @@ int64_t truncTo64(double v) {
 
 }  // namespace
 
-Ref<Pixels> NativeWindow::readPixels(const ui::Rect* rect) {
-    Ref<graphics::RenderContext> context = parent->context;
+Ref<plat::graphics::Image> NativeWindow::readPixels(const ui::Rect* rect) {
+    Ref<plat::graphics::RenderContext> context = parent->context;
     rt::String type = context ? context->type : rt::String();
     if (type == "opengl" || type == "opengles" || type == "webgl") {
         if (!handle) return nullptr;
@@ -386,10 +410,11 @@ Ref<Pixels> NativeWindow::readPixels(const ui::Rect* rect) {
         int64_t fbHeight = truncTo64(parent->scale_ * parent->height_);
         if (rect) {
             int64_t h = truncTo64(rect->height);
-            return readGl(truncTo64(rect->x), truncTo64(static_cast<double>(fbHeight) - rect->y - rect->height),
-                          truncTo64(rect->width), h, fbWidth, fbHeight);
+            return imageOf(readGl(truncTo64(rect->x),
+                                  truncTo64(static_cast<double>(fbHeight) - rect->y - rect->height),
+                                  truncTo64(rect->width), h, fbWidth, fbHeight));
         }
-        return readGl(0, 0, fbWidth, fbHeight, fbWidth, fbHeight);
+        return imageOf(readGl(0, 0, fbWidth, fbHeight, fbWidth, fbHeight));
     }
     if (!handle) return nullptr;
     PixelRect r;
@@ -404,7 +429,7 @@ Ref<Pixels> NativeWindow::readPixels(const ui::Rect* rect) {
     out->width = width;
     out->height = height;
     out->data = std::move(*bytes);
-    return out;
+    return imageOf(out);
 }
 
 }  // namespace plat::_internal::backend::native

@@ -20,6 +20,9 @@ namespace plat::ui {
 class Window;
 struct Rect;
 }
+namespace plat::graphics {
+class Image;
+}
 namespace plat::system {
 class Display;
 class DisplayMode;
@@ -28,14 +31,6 @@ class DisplayMode;
 namespace plat::_internal::backend::native {
 
 class NativeCairo;
-
-// Pixels read back from a window: RGBA bytes, rows top to bottom.
-class Pixels : public rt::Object {
-public:
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> data;
-};
 
 class NativeWindow : public rt::Object {
 public:
@@ -66,7 +61,8 @@ public:
     bool getMouseLock();
     bool getTextInputEnabled();
     void move(int32_t x, int32_t y);
-    rt::Ref<Pixels> readPixels(const ui::Rect* rect);
+    // A new RGBA32 image of the pixels, rows top to bottom, or null.
+    rt::Ref<graphics::Image> readPixels(const ui::Rect* rect);
     void render();
     void resize(int32_t width, int32_t height);
     bool setBorderless(bool value);
@@ -74,7 +70,7 @@ public:
     rt::Ref<system::DisplayMode> setDisplayMode(const rt::Ref<system::DisplayMode>& value);
     double setFrameRate(double value);
     bool setFullscreen(bool value);
-    void setIcon(int32_t width, int32_t height, const std::vector<uint8_t>& rgba);
+    void setIcon(graphics::Image& image);
     bool setMaximized(bool value);
     bool setMinimized(bool value);
     bool setMouseLock(bool value);
