@@ -3,6 +3,8 @@
 #include "plat/utils/BytesClasses.h"
 #include "plat/graphics/Image.h"
 #include "plat/math/ColorMatrix.h"
+#include "plat/media/AudioBuffer.h"
+#include "plat/media/vorbis/VorbisFile.h"
 #include "plat/math/Matrix3.h"
 #include "plat/math/Matrix4.h"
 #include "plat/math/RGBA.h"
@@ -30,6 +32,8 @@ void registerClasses() {
     math::Matrix4::registerClass();
     math::ColorMatrix::registerClass();
     math::registerColorClasses();
+    media::AudioBuffer::registerClass();
+    media::vorbis::VorbisFile::registerClass();
     text::Font::registerClass();
     text::GlyphMetrics::registerClass();
     app::registerShellClasses();
