@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "plat/media/vorbis/VorbisFile.h"
 #include "plat/utils/TypedArray.h"
 #include "runtime/Dynamic.h"
 #include "runtime/Object.h"
@@ -18,10 +19,6 @@ class Future;
 }
 
 namespace plat::media {
-
-namespace vorbis {
-class VorbisFile;
-}
 
 class AudioBuffer : public rt::Object {
 public:
