@@ -16,7 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using plat::media::AudioBuffer;
     plat::utils::Log::throwErrors = false;
-    plat::utils::Log::level = plat::utils::Log::NONE;
+    plat::utils::Log::level = plat::utils::LogLevel::NONE;
     auto bytes = plat::utils::Bytes::alloc(static_cast<std::int32_t>(size));
     if (size > 0) std::memcpy(bytes->getData(), data, size);
 

@@ -11,6 +11,18 @@
 
 namespace plat::tests {
 
+namespace {
+
+// The test run forces OpenAL's null output through ALSOFT_DRIVERS so that processes which open the default
+// device stay silent; the capture tests of this executable choose their driver by configuration file, which
+// that variable would override. Cleared before main, ahead of any OpenAL use here.
+[[maybe_unused]] const bool kDriversFromConfig = [] {
+    unsetenv("ALSOFT_DRIVERS");
+    return true;
+}();
+
+}  // namespace
+
 const std::filesystem::path& waveOutput() {
     static TempDir dir;
     static std::filesystem::path wave = [] {
