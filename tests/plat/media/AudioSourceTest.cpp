@@ -110,6 +110,17 @@ TEST_F(AudioSourceTest, BackendFiguresForADecodedBuffer) {
     again->dispose();  // harmless
     EXPECT_EQ(again->backend_->handle, 0u);
 
+    // The position is the back end's own object; changing it acts only once it is assigned back.
+    auto placed = rt::make<AudioSource>(buffer);
+    plat::math::Vector4& position = placed->get_position();
+    EXPECT_EQ(&position, &placed->get_position());
+    position.x = 1;
+    EXPECT_EQ(placed->get_position().x, 0);
+    placed->set_position(plat::math::Vector4(0.5, 0, -0.5, 7));
+    EXPECT_FLOAT_EQ(placed->get_position().x, 0.5);
+    EXPECT_EQ(placed->get_position().w, 7);
+    placed->dispose();
+
     auto empty = rt::make<AudioSource>();
     empty->play();
     EXPECT_FALSE(empty->backend_->playing);
