@@ -3,6 +3,13 @@
 #include "plat/utils/BytesClasses.h"
 #include "plat/graphics/Image.h"
 #include "plat/math/ColorMatrix.h"
+#include "plat/_internal/backend/native/NativeAudioSource.h"
+#include "plat/media/AudioBuffer.h"
+#include "plat/media/AudioContext.h"
+#include "plat/media/AudioManager.h"
+#include "plat/media/OpenALAudioContext.h"
+#include "plat/media/AudioSource.h"
+#include "plat/media/vorbis/VorbisFile.h"
 #include "plat/math/Matrix3.h"
 #include "plat/math/Matrix4.h"
 #include "plat/math/RGBA.h"
@@ -30,6 +37,13 @@ void registerClasses() {
     math::Matrix4::registerClass();
     math::ColorMatrix::registerClass();
     math::registerColorClasses();
+    media::AudioBuffer::registerClass();
+    media::AudioSource::registerClass();
+    media::AudioContext::registerClass();
+    media::OpenALAudioContext::registerClass();
+    media::AudioManager::registerClass();
+    _internal::backend::native::NativeAudioSource::registerClass();
+    media::vorbis::VorbisFile::registerClass();
     text::Font::registerClass();
     text::GlyphMetrics::registerClass();
     app::registerShellClasses();

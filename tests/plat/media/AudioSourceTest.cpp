@@ -1,0 +1,238 @@
+#include "plat/media/AudioSource.h"
+
+#include "../_internal/backend/native/WaveFile.h"
+#include "AudioTestSupport.h"
+#include "plat/_internal/backend/native/NativeAudioSource.h"
+#include "plat/app/Timer.h"
+#include "plat/media/AudioBuffer.h"
+#include "plat/media/AudioManager.h"
+
+#include <AL/al.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using plat::media::AudioBuffer;
+using plat::media::AudioManager;
+using plat::media::AudioSource;
+using plat::tests::pumpUntil;
+using plat::tests::toneBuffer;
+
+class AudioSourceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        wave_ = plat::tests::waveOutput();
+        if (wave_.empty()) GTEST_SKIP() << "OpenAL was configured before this test";
+        AudioManager::init();
+    }
+    void TearDown() override {
+        AudioManager::shutdown();
+        plat::app::Timer::sRunningTimers.clear();
+    }
+
+    // Closes the device, which finishes the wave file, and reads what was played.
+    plat::tests::WaveAudio captured() {
+        AudioManager::shutdown();
+        std::string error;
+        std::optional<plat::tests::WaveAudio> audio = plat::tests::readWaveFile(wave_.string(), error);
+        EXPECT_TRUE(audio) << error;
+        AudioManager::init();
+        return audio ? *audio : plat::tests::WaveAudio{};
+    }
+
+    static int completions(const rt::Ref<AudioSource>& source, int& count) {
+        source->onComplete->add([&count] { ++count; });
+        return 0;
+    }
+
+    std::filesystem::path wave_;
+};
+
+float peakOf(const plat::tests::WaveAudio& audio, int channel) {
+    float peak = 0;
+    for (std::size_t i = static_cast<std::size_t>(channel); i < audio.samples.size(); i += static_cast<std::size_t>(audio.channels))
+        peak = std::max(peak, std::fabs(audio.samples[i]));
+    return peak;
+}
+
+int zeroCrossings(const plat::tests::WaveAudio& audio) {
+    int crossings = 0;
+    float last = 0;
+    for (std::size_t i = 0; i < audio.samples.size(); i += static_cast<std::size_t>(audio.channels)) {
+        float s = audio.samples[i];
+        if (std::fabs(s) < 1e-4f) continue;  // silence between and around the plays
+        if ((last < 0) != (s < 0) && last != 0) ++crossings;
+        last = s;
+    }
+    return crossings;
+}
+
+TEST_F(AudioSourceTest, BackendFiguresForADecodedBuffer) {
+    auto buffer = toneBuffer(1, 44100, 2.0, 440, 0);
+    auto source = rt::make<AudioSource>(buffer);
+    auto& backend = *source->backend_;
+    EXPECT_EQ(backend.format, AL_FORMAT_MONO16);
+    EXPECT_EQ(backend.dataLength, 176400);
+    EXPECT_EQ(backend.samples, 88200);
+    EXPECT_EQ(source->get_length(), 2000);
+
+    // Setting the pitch of a playing source re-times its completion before the pitch applies.
+    source->play();
+    ASSERT_TRUE(backend.timer);
+    EXPECT_EQ(backend.timer->mTime, 2000);
+    source->set_pitch(2);
+    EXPECT_EQ(backend.timer->mTime, 1000);
+    EXPECT_FLOAT_EQ(source->get_pitch(), 2);
+    source->dispose();
+
+    auto offsetSource = rt::make<AudioSource>(buffer);
+    offsetSource->offset = 500;
+    EXPECT_EQ(offsetSource->get_length(), 1500);
+    offsetSource->play();
+    ALint byteOffset = -1;
+    alGetSourcei(offsetSource->backend_->handle, AL_BYTE_OFFSET, &byteOffset);
+    EXPECT_EQ(byteOffset, 44100);
+    ASSERT_TRUE(offsetSource->backend_->timer);
+    EXPECT_EQ(offsetSource->backend_->timer->mTime, 1500);
+    offsetSource->dispose();
+
+    // A length of 0 at construction is no length; two sources share one upload.
+    auto again = rt::make<AudioSource>(buffer, 0, 0);
+    EXPECT_EQ(again->get_length(), 2000);
+    ALint bound = 0;
+    alGetSourcei(again->backend_->handle, AL_BUFFER, &bound);
+    EXPECT_NE(buffer->srcBuffer_, 0u);
+    EXPECT_EQ(static_cast<unsigned>(bound), buffer->srcBuffer_);
+    again->dispose();
+    again->dispose();  // harmless
+    EXPECT_EQ(again->backend_->handle, 0u);
+
+    // The position is the back end's own object; changing it acts only once it is assigned back.
+    auto placed = rt::make<AudioSource>(buffer);
+    plat::math::Vector4& position = placed->get_position();
+    EXPECT_EQ(&position, &placed->get_position());
+    position.x = 1;
+    EXPECT_EQ(placed->get_position().x, 0);
+    placed->set_position(plat::math::Vector4(0.5, 0, -0.5, 7));
+    EXPECT_FLOAT_EQ(placed->get_position().x, 0.5);
+    EXPECT_EQ(placed->get_position().w, 7);
+    placed->dispose();
+
+    auto empty = rt::make<AudioSource>();
+    empty->play();
+    EXPECT_FALSE(empty->backend_->playing);
+    EXPECT_EQ(empty->get_gain(), 1);
+    EXPECT_EQ(empty->get_pitch(), 1);
+    empty->dispose();
+}
+
+TEST_F(AudioSourceTest, PlayedSoundReachesTheDeviceWithItsRepeatGainAndPosition) {
+    auto buffer = toneBuffer(1, 44100, 0.5, 440);
+    int done = 0;
+    auto source = rt::make<AudioSource>(buffer, 0, std::nullopt, 1);
+    completions(source, done);
+    source->play();
+    ASSERT_TRUE(pumpUntil([&] { return done > 0; }));
+    source->dispose();
+    plat::tests::WaveAudio full = captured();
+    EXPECT_EQ(done, 1);
+    // The repeat is a timer-driven rewind: the device's start latency can trim up to one mixer period off the
+    // first play's tail, more under load, so the count allows a few periods (one play would give 440).
+    EXPECT_NEAR(zeroCrossings(full), 880, 12) << "two plays of 220 periods";
+    float fullPeak = peakOf(full, 0);
+    ASSERT_GT(fullPeak, 0.1f);
+
+    // Each device has its own buffers: a new one needs a new upload.
+    buffer = toneBuffer(1, 44100, 0.5, 440);
+    auto quiet = rt::make<AudioSource>(buffer);
+    quiet->set_gain(0.5);
+    quiet->play();
+    ASSERT_TRUE(pumpUntil([&] { return quiet->backend_->completed; }));
+    quiet->dispose();
+    plat::tests::WaveAudio half = captured();
+    EXPECT_NEAR(peakOf(half, 0), fullPeak / 2, fullPeak * 0.02);
+
+    buffer = toneBuffer(1, 44100, 0.5, 440);
+    auto right = rt::make<AudioSource>(buffer);
+    right->set_position(plat::math::Vector4(1, 0, 0));
+    right->play();
+    ASSERT_TRUE(pumpUntil([&] { return right->backend_->completed; }));
+    right->dispose();
+    plat::tests::WaveAudio placed = captured();
+    ASSERT_EQ(placed.channels, 2);
+    EXPECT_LT(peakOf(placed, 0), 0.01f);
+    EXPECT_GT(peakOf(placed, 1), 0.1f);
+}
+
+TEST_F(AudioSourceTest, RepeatsThenCompletesOnce) {
+    auto buffer = toneBuffer(1, 44100, 0.1, 440);
+    auto source = rt::make<AudioSource>(buffer, 0, std::nullopt, 2);
+    int done = 0;
+    std::vector<int> loopsSeen;
+    bool stateAtCompletion = false;
+    source->onComplete->add([&] {
+        ++done;
+        auto& b = *source->backend_;
+        stateAtCompletion = b.completed && !b.playing && !b.timer;
+    });
+    source->play();
+    ASSERT_TRUE(pumpUntil([&] {
+        if (loopsSeen.empty() || loopsSeen.back() != source->get_loops()) loopsSeen.push_back(source->get_loops());
+        return done > 0;
+    }));
+    EXPECT_EQ(loopsSeen, (std::vector<int>{2, 1, 0}));
+    EXPECT_TRUE(pumpUntil([] { return false; }, 150) == false);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(source->get_loops(), 0);
+    EXPECT_TRUE(stateAtCompletion);
+    EXPECT_EQ(source->get_currentTime(), source->get_length());
+
+    source->play();  // after completion: from the start
+    EXPECT_TRUE(source->backend_->playing);
+    EXPECT_LT(source->get_currentTime(), 50);
+    ASSERT_TRUE(source->backend_->timer);
+    EXPECT_EQ(source->backend_->timer->mTime, 100);
+    source->dispose();
+}
+
+TEST_F(AudioSourceTest, SeekOrRetimeToTheEndCompletesAtTheNextUpdate) {
+    auto buffer = toneBuffer(1, 44100, 2.0, 440, 0);
+    struct Case {
+        const char* name;
+        int loops;
+        std::function<void(AudioSource&)> act;
+    };
+    const Case cases[] = {
+        {"seek to the length", 0, [](AudioSource& s) { s.set_currentTime(s.get_length()); }},
+        {"seek beyond", 0, [](AudioSource& s) { s.set_currentTime(5000); }},
+        {"length to now", 0, [](AudioSource& s) { s.set_length(s.get_currentTime()); }},
+        {"seek with a repeat left", 1, [](AudioSource& s) { s.set_currentTime(s.get_length()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto source = rt::make<AudioSource>(buffer, 0, std::nullopt, c.loops);
+        int done = 0;
+        source->onComplete->add([&done] { ++done; });
+        source->play();
+        c.act(*source);
+        plat::app::Timer::update_();
+        if (c.loops > 0) {
+            EXPECT_EQ(done, 0);
+            EXPECT_EQ(source->get_loops(), 0);
+            EXPECT_TRUE(source->backend_->playing) << "repeats from the start";
+            source->set_currentTime(source->get_length());
+            plat::app::Timer::update_();
+        }
+        EXPECT_EQ(done, 1);
+        EXPECT_FALSE(source->backend_->playing);
+        EXPECT_TRUE(source->backend_->completed);
+        plat::app::Timer::update_();
+        EXPECT_EQ(done, 1);
+        source->dispose();
+    }
+}
+
+}  // namespace
