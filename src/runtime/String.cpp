@@ -55,7 +55,7 @@ detail::StrRep* allocRep(std::string_view bytes, int32_t units, bool ascii) {
     r->bytes = static_cast<uint32_t>(bytes.size());
     r->units = units;
     r->ascii = ascii;
-    std::memcpy(r->data, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(r->data, bytes.data(), bytes.size());  // an empty view may have no data
     r->data[bytes.size()] = '\0';
     return r;
 }

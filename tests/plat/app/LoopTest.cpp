@@ -56,15 +56,20 @@ TEST_F(LoopTest, ExecReturnsTheLoopsCodeAfterOneExitDispatch) {
 }
 
 TEST_F(LoopTest, DeltaTimesAddUpToTheClockSinceTheFirstUpdate) {
+    // The clock is driven by the test, so the loop's own readings are known exactly: each update moves
+    // it on by 7 ms (the loop still paces frames by real time).
     std::vector<int32_t> deltas;
     std::vector<int32_t> clocks;
+    system::System::pinClock_(1000);
     app->onUpdate->add([&](int32_t d) {
         deltas.push_back(d);
         clocks.push_back(system::System::getTimer());
+        system::System::pinClock_(clocks.back() + 7);
     });
     run(5);
     ASSERT_EQ(deltas.size(), 5u);
     EXPECT_EQ(deltas[0], 0);
+    EXPECT_EQ(deltas[1], 7);
     EXPECT_EQ(std::accumulate(deltas.begin() + 1, deltas.end(), 0), clocks.back() - clocks.front());
 }
 
