@@ -16,6 +16,9 @@
 #include "plat/system/System.h"
 #include "plat/system/ThreadPool.h"
 #include "plat/utils/Log.h"
+#include "plat/net/HTTPRequest.h"
+#include "plat/_internal/format/ValueText.h"
+#include "plat/utils/AssetManifest.h"
 
 namespace plat {
 
@@ -37,6 +40,9 @@ void registerClasses() {
     app::Timer::registerClass();
     system::ThreadPool::registerClass();
     app::Future::registerClass();
+    net::registerRequestClasses();
+    _internal::format::ValueText::registerClass();
+    utils::AssetManifest::registerClass();
 }
 
 }  // namespace plat
