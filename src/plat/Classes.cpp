@@ -19,6 +19,7 @@
 #include "plat/net/HTTPRequest.h"
 #include "plat/_internal/format/ValueText.h"
 #include "plat/utils/AssetManifest.h"
+#include "plat/utils/AssetBundle.h"
 
 namespace plat {
 
@@ -43,6 +44,7 @@ void registerClasses() {
     net::registerRequestClasses();
     _internal::format::ValueText::registerClass();
     utils::AssetManifest::registerClass();
+    utils::AssetBundle::registerClass();
 }
 
 }  // namespace plat
