@@ -20,6 +20,7 @@
 #include "plat/_internal/format/ValueText.h"
 #include "plat/utils/AssetManifest.h"
 #include "plat/utils/AssetBundle.h"
+#include "plat/utils/AssetLibrary.h"
 
 namespace plat {
 
@@ -45,6 +46,7 @@ void registerClasses() {
     _internal::format::ValueText::registerClass();
     utils::AssetManifest::registerClass();
     utils::AssetBundle::registerClass();
+    utils::AssetLibrary::registerClass();
 }
 
 }  // namespace plat
