@@ -1,10 +1,13 @@
 #include "plat/utils/AssetLibrary.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "plat/app/Promise.h"
 #include "plat/graphics/Image.h"
+#include "plat/net/HTTPRequest.h"
 #include "plat/text/Font.h"
 #include "plat/utils/AssetBundle.h"
 #include "plat/utils/AssetManifest.h"
@@ -314,6 +317,207 @@ rt::Ref<rt::Array> AssetLibrary::list(const rt::String& type) {
 
 void AssetLibrary::unload() {}
 
+namespace {
+
+// Runs `step` on the value, failing the returned future with whatever it throws.
+template <class F>
+rt::Ref<app::Future> chain(const rt::Ref<app::Future>& f, F step) {
+    return f->then([step](rt::Dynamic v) -> rt::Ref<app::Future> {
+        try {
+            return step(v);
+        } catch (...) {
+            return app::Future::withError(app::caughtValue_());
+        }
+    });
+}
+
+rt::String typeText(const rt::Ref<rt::Anon>& types, const rt::String& id) {
+    rt::Dynamic t = has(types, id) ? types->get(id.view()) : rt::Dynamic();
+    return rt::String(t.isNull() ? std::string("null") : t.toString().str());
+}
+
+}  // namespace
+
+rt::Ref<app::Future> AssetLibrary::loadAsset(const rt::String& id, const rt::String& type) {
+    if (type == "BINARY") return loadBytes(id);
+    if (type == "FONT") return loadFont(id);
+    if (type == "IMAGE") return loadImage(id);
+    if (type == "MUSIC" || type == "SOUND") return loadAudioBuffer(id);
+    if (type == "TEXT") return loadText(id);
+    if (type == "TEMPLATE") rt::throwValue(rt::String("Not sure how to load template: " + id.str()));
+    rt::throwValue(rt::String("Unknown asset type: " + (type.isNull() ? std::string("null") : type.str())));
+}
+
+rt::Ref<app::Future> AssetLibrary::loadAudioBuffer(const rt::String& id) {
+    return app::Future::withValue(has(cachedAudioBuffers, id) ? cachedAudioBuffers->get(id.view()) : rt::Dynamic());
+}
+
+rt::Ref<app::Future> AssetLibrary::loadBytes(const rt::String& id) {
+    if (has(cachedBytes, id)) return app::Future::withValue(cachedBytes->get(id.view()));
+    if (has(classTypes, id)) return app::Future::withValue(instanceOf(classTypes, id));
+    return Bytes::loadFromFile(has(paths, id) ? textOf(paths->get(id.view())) : rt::String());
+}
+
+rt::Ref<app::Future> AssetLibrary::loadFont(const rt::String& id) {
+    if (has(cachedFonts, id)) return app::Future::withValue(cachedFonts->get(id.view()));
+    if (has(classTypes, id)) return app::Future::withValue(rt::Dynamic(instanceOf(classTypes, id).as<text::Font>()));
+    // The font is decoded from the bytes read on the request worker.
+    return chain(Bytes::loadFromFile(has(paths, id) ? textOf(paths->get(id.view())) : rt::String()),
+                 [](const rt::Dynamic& v) {
+                     auto b = v.as<Bytes>();
+                     return app::Future::withValue(rt::Dynamic(b ? text::Font::fromBytes(b->span()) : nullptr));
+                 });
+}
+
+rt::Ref<app::Future> AssetLibrary::loadImage(const rt::String& id) {
+    if (has(cachedImages, id)) return app::Future::withValue(cachedImages->get(id.view()));
+    if (has(classTypes, id)) return app::Future::withValue(instanceOf(classTypes, id));
+    if (has(cachedBytes, id)) {
+        auto b = cachedBytes->get(id.view()).as<Bytes>();
+        auto image = b ? graphics::Image::fromBytes(b->span()) : nullptr;
+        cachedBytes->remove(id.view());
+        cachedImages->set(id, rt::Dynamic(image));
+        return app::Future::withValue(rt::Dynamic(image));
+    }
+    return chain(Bytes::loadFromFile(has(paths, id) ? textOf(paths->get(id.view())) : rt::String()),
+                 [](const rt::Dynamic& v) {
+                     auto b = v.as<Bytes>();
+                     return app::Future::withValue(rt::Dynamic(b ? graphics::Image::fromBytes(b->span()) : nullptr));
+                 });
+}
+
+rt::Ref<app::Future> AssetLibrary::loadText(const rt::String& id) {
+    if (has(cachedText, id)) return app::Future::withValue(cachedText->get(id.view()));
+    if (has(cachedBytes, id) || has(classTypes, id)) {
+        rt::Ref<Bytes> b = getBytes(id);
+        if (!b) return app::Future::withValue(rt::Dynamic());
+        rt::String t = b->getString(0, b->length);
+        cachedText->set(id, t);
+        return app::Future::withValue(t);
+    }
+    return rt::make<net::HTTPRequest_String>()->load(has(paths, id) ? textOf(paths->get(id.view())) : rt::String());
+}
+
+rt::Ref<app::Future> AssetLibrary::load() {
+    if (loaded) return app::Future::withValue(rt::Dynamic(rt::Ref<AssetLibrary>(this)));
+    if (!promise) {
+        promise = rt::make<app::Promise<rt::Dynamic>>();
+        bytesLoadedCache = rt::make<rt::Anon>();
+        assetsLoaded = 0;
+        assetsTotal = 1;
+        rt::Ref<AssetLibrary> self(this);
+        std::vector<rt::String> ids;
+        for (const auto& f : preload->fields())
+            if (f.value.toBool()) ids.push_back(f.name);
+        for (const rt::String& id : ids) {
+            Log::verbose(rt::String("Preloading asset: " + id.str() + " [" + typeText(types, id).str() + "]"));
+            if (!has(types, id) || types->get(id.view()).isNull()) continue;
+            rt::String type = types->get(id.view()).toString();
+            enum { Bytes_, Font_, Image_, Sound_, Text_, None_ } kind = None_;
+            if (type == "BINARY") kind = Bytes_;
+            else if (type == "FONT") kind = Font_;
+            else if (type == "IMAGE") kind = Image_;
+            else if (type == "MUSIC" || type == "SOUND") kind = Sound_;
+            else if (type == "TEXT") kind = Text_;
+            if (kind == None_) continue;
+            ++assetsTotal;
+            rt::Ref<app::Future> f = kind == Bytes_ ? loadBytes(id)
+                                     : kind == Font_ ? loadFont(id)
+                                     : kind == Image_ ? loadImage(id)
+                                     : kind == Sound_ ? loadAudioBuffer(id)
+                                                      : loadText(id);
+            f->onProgress([self, id](int32_t a, int32_t b) { self->load_onProgress(id, a, b); });
+            f->onError([self, id](rt::Dynamic e) { self->load_onError(id, e); });
+            f->onComplete([self, id, kind](rt::Dynamic v) {
+                rt::Ref<rt::Anon> cache = kind == Bytes_ ? self->cachedBytes
+                                          : kind == Font_ ? self->cachedFonts
+                                          : kind == Image_ ? self->cachedImages
+                                          : kind == Sound_ ? self->cachedAudioBuffers
+                                                           : self->cachedText;
+                // A value of the wrong kind is stored as null.
+                bool fits = kind == Bytes_   ? bool(v.as<Bytes>())
+                            : kind == Font_  ? bool(v.as<text::Font>())
+                            : kind == Image_ ? bool(v.as<graphics::Image>())
+                            : kind == Text_  ? v.isString()
+                                             : true;
+                cache->set(id, fits ? v : rt::Dynamic());
+                if (kind == Sound_ && self->pathGroups->has(id.view())) {
+                    rt::Array* mine = self->pathGroups->get(id.view()).asArray();
+                    for (const auto& other : self->pathGroups->fields()) {
+                        if (other.name == id || !mine) continue;
+                        rt::Array* theirs = other.value.asArray();
+                        bool shared = false;
+                        for (int32_t i = 0; theirs && !shared && i < mine->length(); ++i)
+                            for (int32_t k = 0; !shared && k < theirs->length(); ++k)
+                                shared = mine->get(i) == theirs->get(k);
+                        if (shared) self->cachedAudioBuffers->set(other.name, fits ? v : rt::Dynamic());
+                    }
+                }
+                self->assetLoaded_(id);
+            });
+        }
+        assetLoaded_(rt::String());
+    }
+    return promise->future;
+}
+
+void AssetLibrary::assetLoaded_(const rt::String& id) {
+    ++assetsLoaded;
+    if (!id.isNull()) {
+        Log::verbose(rt::String("Loaded asset: " + id.str() + " [" + typeText(types, id).str() + "] (" +
+                                std::to_string(assetsLoaded - 1) + "/" + std::to_string(assetsTotal - 1) + ")"));
+        int32_t size = has(sizes, id) ? sizes->get(id.view()).toInt() : 0;
+        if (!bytesLoadedCache->has(id.view())) bytesLoaded += size;
+        else if (int32_t seen = bytesLoadedCache->get(id.view()).toInt(); seen < size) bytesLoaded += size - seen;
+        bytesLoadedCache->set(id, size);
+    }
+    if (assetsLoaded < assetsTotal) {
+        promise->progress(bytesLoaded, bytesTotal);
+    } else {
+        loaded = true;
+        promise->progress(bytesTotal, bytesTotal);
+        promise->complete(rt::Dynamic(rt::Ref<AssetLibrary>(this)));
+    }
+}
+
+void AssetLibrary::load_onProgress(const rt::String& id, int32_t done, int32_t total) {
+    if (done <= 0 || !promise) return;
+    int32_t size = has(sizes, id) ? sizes->get(id.view()).toInt() : 0;
+    int32_t count;
+    if (total > 0) count = static_cast<int32_t>(std::floor(size * std::min(1.0, static_cast<double>(done) / total)));
+    else count = has(sizes, id) && done > size ? size : done;
+    if (bytesLoadedCache->has(id.view())) {
+        int32_t seen = bytesLoadedCache->get(id.view()).toInt();
+        if (seen != count) bytesLoaded += count - seen;
+    } else bytesLoaded += count;
+    bytesLoadedCache->set(id, count);
+    promise->progress(bytesLoaded, bytesTotal);
+}
+
+void AssetLibrary::load_onError(const rt::String& id, const rt::Dynamic& error) {
+    std::string text = error.isNull() ? std::string() : error.toString().str();
+    std::string message = "Error loading asset \"" + id.str() + "\"";
+    if (!text.empty()) message += ": " + text;
+    if (promise) promise->error(rt::String(message));
+}
+
+rt::Ref<app::Future> AssetLibrary::loadFromManifest(const rt::Ref<AssetManifest>& manifest) {
+    rt::Ref<AssetLibrary> library = fromManifest(manifest);
+    if (!library) return app::Future::withError(rt::String("Could not load asset manifest"));
+    return library->load();
+}
+
+rt::Ref<app::Future> AssetLibrary::loadFromBytes(const rt::Ref<Bytes>& bytes, const rt::String& rootPath) {
+    return chain(AssetManifest::loadFromBytes(bytes, rootPath),
+                 [](const rt::Dynamic& v) { return loadFromManifest(v.as<AssetManifest>()); });
+}
+
+rt::Ref<app::Future> AssetLibrary::loadFromFile(const rt::String& path, const rt::String& rootPath) {
+    rt::Ref<app::Future> f = AssetManifest::loadFromFile(path, rootPath);
+    if (!f) return app::Future::withError(rt::String("Could not load asset manifest"));
+    return chain(f, [](const rt::Dynamic& v) { return loadFromManifest(v.as<AssetManifest>()); });
+}
+
 void AssetLibrary::registerClass() {
     using L = AssetLibrary;
     rt::ClassBuilder<L>("plat.utils.AssetLibrary")
@@ -347,6 +551,19 @@ void AssetLibrary::registerClass() {
         .method("isLocal", &L::isLocal)
         .method("list", &L::list)
         .method("unload", &L::unload)
+        .method("loadAsset", &L::loadAsset)
+        .method("load", &L::load)
+        .method("loadAudioBuffer", &L::loadAudioBuffer)
+        .method("loadBytes", &L::loadBytes)
+        .method("loadFont", &L::loadFont)
+        .method("loadImage", &L::loadImage)
+        .method("loadText", &L::loadText)
+        .method("load_onProgress", &L::load_onProgress)
+        .method("load_onError", &L::load_onError)
+        .method("__assetLoaded", &L::assetLoaded_)
+        .staticMethod("loadFromBytes", &L::loadFromBytes)
+        .staticMethod("loadFromFile", &L::loadFromFile)
+        .staticMethod("loadFromManifest", &L::loadFromManifest)
         .method("__fromManifest", &L::fromManifest_)
         .method("__fromBundle", &L::fromBundle_)
         .method("__resolvePath", &L::resolvePath_)

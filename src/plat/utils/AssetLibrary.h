@@ -58,6 +58,22 @@ public:
     virtual bool isLocal(const rt::String& id, const rt::String& type);
     virtual rt::Ref<rt::Array> list(const rt::String& type);
     virtual void unload();
+
+    // Loading: `load` preloads every flagged asset and completes with this library.
+    virtual rt::Ref<app::Future> loadAsset(const rt::String& id, const rt::String& type);
+    virtual rt::Ref<app::Future> load();
+    // SEAM: sounds come from the cache only until the audio layer's loaders exist.
+    virtual rt::Ref<app::Future> loadAudioBuffer(const rt::String& id);
+    virtual rt::Ref<app::Future> loadBytes(const rt::String& id);
+    virtual rt::Ref<app::Future> loadFont(const rt::String& id);
+    virtual rt::Ref<app::Future> loadImage(const rt::String& id);
+    virtual rt::Ref<app::Future> loadText(const rt::String& id);
+    void load_onProgress(const rt::String& id, int32_t bytesLoaded, int32_t bytesTotal);
+    void load_onError(const rt::String& id, const rt::Dynamic& error);
+    void assetLoaded_(const rt::String& id);
+    static rt::Ref<app::Future> loadFromBytes(const rt::Ref<Bytes>& bytes, const rt::String& rootPath);
+    static rt::Ref<app::Future> loadFromFile(const rt::String& path, const rt::String& rootPath);
+    static rt::Ref<app::Future> loadFromManifest(const rt::Ref<AssetManifest>& manifest);
     // Throws `Asset path outside the asset root: "<path>"` for a path that leaves the root.
     virtual void fromManifest_(const rt::Ref<AssetManifest>& manifest);
     void fromBundle_(const rt::Ref<AssetBundle>& bundle, const rt::Ref<AssetManifest>& manifest);
