@@ -21,6 +21,8 @@
 #include "plat/utils/AssetManifest.h"
 #include "plat/utils/AssetBundle.h"
 #include "plat/utils/AssetLibrary.h"
+#include "plat/utils/Assets.h"
+#include "plat/utils/Preloader.h"
 
 namespace plat {
 
@@ -47,6 +49,8 @@ void registerClasses() {
     utils::AssetManifest::registerClass();
     utils::AssetBundle::registerClass();
     utils::AssetLibrary::registerClass();
+    utils::Assets::registerClass();
+    utils::Preloader::registerClass();
 }
 
 }  // namespace plat
