@@ -11,7 +11,8 @@
 #include "plat/utils/AssetLibrary.h"
 #include "plat/utils/Assets.h"
 #include "plat/utils/Bytes.h"
-#include "player/entry/StartupSeams.h"
+#include "plat/utils/Preloader.h"
+#include "player/entry/ManifestResources.h"
 #include "runtime/Anon.h"
 #include "runtime/Json.h"
 #include "runtime/Registry.h"
@@ -71,7 +72,7 @@ TEST_F(ManifestResourcesTest, PreloadsTheBuildLayoutFromTheWorkingDirectory) {
     std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     ManifestResources::init(rt::Dynamic());
-    auto preloader = rt::make<StartupPreloader>();
+    auto preloader = rt::make<plat::utils::Preloader>();
     int completions = 0;
     preloader->onComplete->add([&] { ++completions; });
     for (auto& name : ManifestResources::preloadLibraryNames) preloader->addLibraryName(name);

@@ -1,18 +1,27 @@
 #pragma once
-// Start-up's view of the asset layer: the build's library list and the preloader that start-up
-// drives. The application shell has no preloader field yet, so start-up makes this one and it
-// becomes the preloader the registry asks about (Preloader::current_).
-#include "plat/utils/AssetLibrary.h"
-#include "plat/utils/Preloader.h"
+// SEAM: start-up's preloader. plat::utils::Preloader is built (and loads what ManifestResources lists),
+// but the build's demo assets do not exist yet, so start-up keeps this stand-in: its `load` completes at
+// the first update of the loop. Once the assets are generated, derive it from plat::utils::Preloader
+// (setting Preloader::current_) in place of this body.
+#include <vector>
+
+#include "plat/app/EventTypes.h"
 #include "player/entry/ManifestResources.h"
 
 namespace player {
 
-class StartupPreloader : public plat::utils::Preloader {
+class StartupPreloader : public rt::Object {
 public:
-    StartupPreloader() { current_ = rt::WeakRef<plat::utils::Preloader>(this); }
-    using plat::utils::Preloader::addLibrary;
-    void addLibrary(const rt::Dynamic& library) { addLibrary(library.as<plat::utils::AssetLibrary>()); }
+    StartupPreloader();
+    rt::Ref<plat::app::Event_Int_Int_Void> onProgress;
+    rt::Ref<plat::app::Event_Void_Void> onComplete;
+    void addLibrary(const rt::Dynamic& library);
+    void addLibraryName(const rt::String& name);
+    void load();
+
+private:
+    std::vector<rt::Dynamic> libraries_;
+    std::vector<rt::String> names_;
 };
 
 }  // namespace player
