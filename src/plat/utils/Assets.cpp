@@ -5,6 +5,7 @@
 #include "plat/graphics/Image.h"
 #include "plat/text/Font.h"
 #include "plat/utils/AssetBundle.h"
+#include "plat/utils/AssetCache.h"
 #include "plat/utils/AssetLibrary.h"
 #include "plat/utils/AssetManifest.h"
 #include "plat/utils/Bytes.h"
@@ -16,6 +17,7 @@
 
 namespace plat::utils {
 
+rt::Ref<AssetCache> Assets::cache = rt::make<AssetCache>();
 rt::Ref<rt::Anon> Assets::libraries = rt::make<rt::Anon>();
 rt::Ref<rt::Anon> Assets::bundlePaths = rt::make<rt::Anon>();
 rt::Ref<rt::Anon> Assets::libraryPaths = rt::make<rt::Anon>();
@@ -68,7 +70,33 @@ bool Assets::exists(const rt::String& id, const rt::String& type) {
     return resolve(id, library, symbol, name) && library->exists(symbol, type.isNull() ? rt::String("BINARY") : type);
 }
 
-rt::Dynamic Assets::getAsset(const rt::String& id, const rt::String& type, bool /*useCache*/) {
+bool Assets::fromCache(const rt::String& id, const rt::String& type, bool& useCache, rt::Dynamic& hit) {
+    if (!useCache || !cache->enabled) return false;
+    if (type == "BINARY" || type == "TEXT") {
+        useCache = false;
+        return false;
+    }
+    if (type == "FONT") {
+        if (cache->font->has(id.view())) return hit = cache->font->get(id.view()), true;
+        return false;
+    }
+    if (type == "IMAGE") {
+        auto image = cache->image->get(id.view()).as<graphics::Image>();
+        if (image && image->buffer) return hit = rt::Dynamic(image), true;
+        return false;
+    }
+    if (type == "MUSIC" || type == "SOUND") {
+        if (cache->audio->has(id.view())) return hit = cache->audio->get(id.view()), true;
+        return false;
+    }
+    if (type == "TEMPLATE") rt::throwValue(rt::String("Not sure how to get template: " + id.str()));
+    hit = rt::Dynamic();
+    return true;
+}
+
+rt::Dynamic Assets::getAsset(const rt::String& id, const rt::String& type, bool useCache) {
+    rt::Dynamic hit;
+    if (fromCache(id, type, useCache, hit)) return hit;
     rt::Ref<AssetLibrary> library;
     rt::String symbol, name;
     if (!resolve(id, library, symbol, name)) {
@@ -83,7 +111,10 @@ rt::Dynamic Assets::getAsset(const rt::String& id, const rt::String& type, bool 
         report(typeName(type) + " asset " + quoted(id) + " exists, but only asynchronously");
         return {};
     }
-    return library->getAsset(symbol, type);
+    rt::Dynamic asset = library->getAsset(symbol, type);
+    // Only what the cache takes is cached: a missing image (null) is returned, not refused.
+    if (useCache && cache->enabled && AssetCache::accepts(type, asset)) cache->set(id, type, asset);
+    return asset;
 }
 
 rt::Ref<Bytes> Assets::getBytes(const rt::String& id) {
@@ -130,13 +161,21 @@ rt::Ref<rt::Array> Assets::list(const rt::String& type) {
     return out;
 }
 
-rt::Ref<app::Future> Assets::loadAsset(const rt::String& id, const rt::String& type, bool /*useCache*/) {
+rt::Ref<app::Future> Assets::loadAsset(const rt::String& id, const rt::String& type, bool useCache) {
+    rt::Dynamic hit;
+    if (fromCache(id, type, useCache, hit))
+        return hit.isNull() && !cache->exists(id, type) ? nullptr : app::Future::withValue(hit);
     rt::Ref<AssetLibrary> library;
     rt::String symbol, name;
     if (!resolve(id, library, symbol, name)) return app::Future::withError(libraryNotFound_(name));
     if (!library->exists(symbol, type))
         return app::Future::withError(rt::String("There is no " + typeName(type) + " asset with an ID of " + quoted(id)));
-    return library->loadAsset(symbol, type);
+    rt::Ref<app::Future> f = library->loadAsset(symbol, type);
+    if (f && useCache && cache->enabled)
+        f->onComplete([id, type](rt::Dynamic v) {
+            if (AssetCache::accepts(type, v)) cache->set(id, type, v);
+        });
+    return f;
 }
 
 rt::Ref<app::Future> Assets::loadLibrary(const rt::String& name) {
@@ -214,17 +253,22 @@ void Assets::registerLibrary(const rt::String& name, const rt::Ref<AssetLibrary>
 void Assets::unloadLibrary(const rt::String& input) {
     rt::String name = orDefault(input);
     if (auto library = libraries->get(name.view()).as<AssetLibrary>()) {
+        cache->clear(rt::String(name.str() + ":"));
         library->onChange->remove(&Assets::library_onChange);
         library->unload();
     }
     libraries->remove(name.view());
 }
 
-void Assets::library_onChange() { onChange->dispatch(); }
+void Assets::library_onChange() {
+    cache->clear();
+    onChange->dispatch();
+}
 
 void Assets::registerClass() {
     struct Tag : rt::Object {};
     rt::ClassBuilder<Tag>("plat.utils.Assets")
+        .staticField("cache", &cache)
         .staticField("libraries", &libraries)
         .staticField("bundlePaths", &bundlePaths)
         .staticField("libraryPaths", &libraryPaths)
@@ -245,7 +289,10 @@ void Assets::registerClass() {
         .staticMethod("unloadLibrary", &Assets::unloadLibrary)
         .staticMethod("library_onChange", &Assets::library_onChange)
         .staticMethod("__libraryNotFound", &Assets::libraryNotFound_);
+    AssetCache::registerClass();
+    LibrarySymbol::registerClass();
     rt::Registry::addResetHook([] {
+        cache = rt::make<AssetCache>();
         libraries = rt::make<rt::Anon>();
         bundlePaths = rt::make<rt::Anon>();
         libraryPaths = rt::make<rt::Anon>();

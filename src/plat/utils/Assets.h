@@ -1,7 +1,6 @@
 #pragma once
 // The process-wide registry of asset libraries: libraries by name, where the bundles and manifests of
 // libraries not yet loaded lie, and lookups of assets by "library:symbol" ids.
-// SEAM: the shared AssetCache in front of the libraries is not built yet; every lookup asks the library.
 #include "plat/app/EventTypes.h"
 #include "runtime/Anon.h"
 #include "runtime/Array.h"
@@ -13,11 +12,13 @@ class Future;
 
 namespace plat::utils {
 
+class AssetCache;
 class AssetLibrary;
 class Bytes;
 
 class Assets {
 public:
+    static rt::Ref<AssetCache> cache;
     static rt::Ref<rt::Anon> libraries;     // name -> AssetLibrary
     static rt::Ref<rt::Anon> bundlePaths;   // name -> zip path
     static rt::Ref<rt::Anon> libraryPaths;  // name -> manifest path
@@ -46,6 +47,8 @@ public:
 private:
     static bool resolve(const rt::String& id, rt::Ref<AssetLibrary>& library, rt::String& symbol, rt::String& libraryName);
     static void report(const std::string& message);
+    // Step 1 of a lookup: true with `hit` set when the cache answers (or the type ends the lookup).
+    static bool fromCache(const rt::String& id, const rt::String& type, bool& useCache, rt::Dynamic& hit);
 };
 
 }  // namespace plat::utils

@@ -9,6 +9,8 @@
 #include "plat/app/Application.h"
 #include "plat/app/Future.h"
 #include "plat/ui/Window.h"
+#include "plat/graphics/Image.h"
+#include "plat/utils/AssetCache.h"
 #include "plat/utils/AssetLibrary.h"
 #include "plat/utils/AssetManifest.h"
 #include "plat/utils/Assets.h"
@@ -86,6 +88,51 @@ TEST_F(AssetsTest, IdsLibrariesAndErrors) {
     auto missing = Assets::loadLibrary(String((dir.path / "none").string()));
     pump([&] { return missing->isError || missing->isComplete; });
     EXPECT_TRUE(missing->isError);
+}
+
+TEST_F(AssetsTest, CacheAndSymbols) {
+    auto cache = rt::make<AssetCache>();
+    EXPECT_EQ(cache->version, 301173);
+    EXPECT_TRUE(cache->enabled);
+    auto image = rt::make<graphics::Image>();
+    cache->set(String("lib:x"), String("IMAGE"), rt::Dynamic(image));
+    cache->set(String("library:y"), String("FONT"), String("any font value"));
+    cache->set(String("x"), String("IMAGE"), rt::Dynamic(image));
+    EXPECT_TRUE(cache->exists(String("lib:x")));
+    EXPECT_FALSE(cache->exists(String("lib:x"), String("TEXT")));
+    EXPECT_EQ(thrownText([&] { cache->set(String("t"), String("TEXT"), String("v")); }), "TEXT assets are not cachable");
+    EXPECT_EQ(thrownText([&] { cache->set(String("t"), String("IMAGE"), rt::Dynamic()); }),
+              "Cannot cache non-Image asset: null as Image");
+    cache->clear(String("lib:"));
+    EXPECT_FALSE(cache->exists(String("lib:x")));
+    EXPECT_TRUE(cache->exists(String("library:y")));
+    EXPECT_TRUE(cache->exists(String("x")));
+    cache->clear();
+    EXPECT_FALSE(cache->exists(String("x")));
+
+    Assets::registerLibrary(String("a"), rt::make<AssetLibrary>());
+    auto symbol = rt::make<LibrarySymbol>(String("a:b:c"));
+    EXPECT_EQ(symbol->libraryName.str(), "a");
+    EXPECT_EQ(symbol->symbolName.str(), "b:c");
+    EXPECT_TRUE(symbol->library);
+    EXPECT_EQ(rt::make<LibrarySymbol>(String("f"))->libraryName.str(), "");
+
+    // Unloading "lib" drops its prefixed entries only; a missing image file caches nothing.
+    auto lib = rt::make<AssetLibrary>();
+    lib->types->set(String("x"), String("IMAGE"));
+    lib->cachedImages->set(String("x"), rt::Dynamic(image));
+    lib->types->set(String("gone"), String("IMAGE"));
+    lib->paths->set(String("gone"), String((dir.path / "gone.png").string()));
+    Assets::registerLibrary(String("lib"), lib);
+    Assets::registerLibrary(String("default"), lib);
+    image->buffer = nullptr;
+    Assets::cache->set(String("lib:x"), String("IMAGE"), rt::Dynamic(image));
+    Assets::cache->set(String("x"), String("IMAGE"), rt::Dynamic(image));
+    Assets::unloadLibrary(String("lib"));
+    EXPECT_FALSE(Assets::cache->exists(String("lib:x")));
+    EXPECT_TRUE(Assets::cache->exists(String("x")));
+    EXPECT_TRUE(Assets::getImage(String("gone")).isNull());
+    EXPECT_FALSE(Assets::cache->exists(String("gone")));
 }
 
 TEST_F(AssetsTest, PreloaderLoadsNamesAndCompletesOnce) {
