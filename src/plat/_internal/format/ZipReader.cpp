@@ -80,7 +80,7 @@ std::vector<ZipEntry> ZipReader::read(std::span<const std::uint8_t> data) {
         if (method != 0 && method != 8) fail("Unsupported compression " + std::to_string(method));
         in.skip(8);  // time, date, CRC-32
         std::uint32_t csize = in.u32();
-        in.skip(4);  // uncompressed size: not trusted
+        std::uint32_t usize = in.u32();  // a hint only: never trusted
         std::uint32_t nameLength = in.u16();
         std::uint32_t extraLength = in.u16();
         auto name = in.take(nameLength);
@@ -94,7 +94,7 @@ std::vector<ZipEntry> ZipReader::read(std::span<const std::uint8_t> data) {
             std::span<const std::uint8_t> source = streamed ? in.rest() : in.take(csize);
             std::vector<std::uint8_t> out;
             std::size_t consumed = 0;
-            auto r = native::plat_zip_inflate(source, out, limit - inflatedTotal, consumed);
+            auto r = native::plat_zip_inflate(source, out, limit - inflatedTotal, consumed, usize);
             if (r == native::ZipInflateResult::OverLimit) fail("Zip data over size limit");
             if (r != native::ZipInflateResult::Ok) fail("Invalid deflated data: " + entry.fileName.str());
             if (streamed) in.skip(consumed);

@@ -8,7 +8,7 @@
 namespace plat::_internal::backend::native {
 
 ZipInflateResult plat_zip_inflate(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out,
-                                  std::size_t limit, std::size_t& consumed) {
+                                  std::size_t limit, std::size_t& consumed, std::size_t sizeHint) {
     consumed = 0;
     z_stream s{};
     if (inflateInit2(&s, -MAX_WBITS) != Z_OK) return ZipInflateResult::Invalid;
@@ -25,7 +25,11 @@ ZipInflateResult plat_zip_inflate(std::span<const std::uint8_t> in, std::vector<
             s.next_out = &probe;
             s.avail_out = 1;
         } else {
-            std::size_t grow = std::min(kChunk, limit - out.size());
+            // The first block trusts the header's size only as far as the input could plausibly
+            // expand (deflate tops out near 1032:1) and up to 16 MiB, plus one byte to see the end.
+            std::size_t first = std::min({sizeHint, in.size() * 1032 + 64, std::size_t{16} << 20}) + 1;
+            std::size_t want = out.size() == start ? std::max(kChunk, first) : kChunk;
+            std::size_t grow = std::min(want, limit - out.size());
             out.resize(out.size() + grow);
             s.next_out = out.data() + out.size() - grow;
             s.avail_out = static_cast<uInt>(grow);

@@ -11,8 +11,9 @@ namespace plat::_internal::backend::native {
 enum class ZipInflateResult { Ok, Invalid, OverLimit };
 
 // Appends the inflated stream to `out`. Invalid when the data are not one complete deflate stream
-// within `in`; OverLimit when `out` would pass `limit` bytes in all.
+// within `in`; OverLimit when `out` would pass `limit` bytes in all. `sizeHint` (the size a header
+// states, untrusted) sizes the first output block, so a truthful header costs one allocation.
 ZipInflateResult plat_zip_inflate(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out,
-                                  std::size_t limit, std::size_t& consumed);
+                                  std::size_t limit, std::size_t& consumed, std::size_t sizeHint = 0);
 
 }  // namespace plat::_internal::backend::native
