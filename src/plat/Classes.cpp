@@ -23,6 +23,13 @@
 #include "plat/system/System.h"
 #include "plat/system/ThreadPool.h"
 #include "plat/utils/Log.h"
+#include "plat/net/HTTPRequest.h"
+#include "plat/_internal/format/ValueText.h"
+#include "plat/utils/AssetManifest.h"
+#include "plat/utils/AssetBundle.h"
+#include "plat/utils/AssetLibrary.h"
+#include "plat/utils/Assets.h"
+#include "plat/utils/Preloader.h"
 
 namespace plat {
 
@@ -51,6 +58,13 @@ void registerClasses() {
     app::Timer::registerClass();
     system::ThreadPool::registerClass();
     app::Future::registerClass();
+    net::registerRequestClasses();
+    _internal::format::ValueText::registerClass();
+    utils::AssetManifest::registerClass();
+    utils::AssetBundle::registerClass();
+    utils::AssetLibrary::registerClass();
+    utils::Assets::registerClass();
+    utils::Preloader::registerClass();
 }
 
 }  // namespace plat

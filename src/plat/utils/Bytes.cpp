@@ -8,6 +8,8 @@
 #include "plat/_internal/format/GZip.h"
 #include "plat/_internal/format/LZMA.h"
 #include "plat/_internal/format/Zlib.h"
+#include "plat/app/Future.h"
+#include "plat/net/HTTPRequest.h"
 #include "plat/utils/BytesError.h"
 #include "plat/utils/_internal/Statics.h"
 
@@ -65,6 +67,14 @@ rt::Ref<Bytes> Bytes::fromFile(const rt::String& path) {
     std::vector<std::uint8_t> v;
     if (!native::plat_bytes_read_file(path.c_str(), v)) return nullptr;
     return wrap(std::move(v));
+}
+
+rt::Ref<app::Future> Bytes::loadFromBytes(const rt::Ref<Bytes>& bytes) {
+    return app::Future::withValue(rt::Dynamic(fromBytes(bytes)));
+}
+
+rt::Ref<app::Future> Bytes::loadFromFile(const rt::String& path) {
+    return rt::make<net::HTTPRequest_plat_utils_Bytes>(path)->load();
 }
 
 rt::Ref<Bytes> Bytes::compress(const rt::Ref<Bytes>& bytes, CompressionAlgorithm algorithm) {
@@ -164,6 +174,8 @@ void Bytes::registerClass() {
     b.staticMethod("alloc", &Bytes::alloc)
         .staticMethod("ofData", &Bytes::ofData)
         .staticMethod("ofString", &Bytes::ofString)
+        .staticMethod("loadFromBytes", &Bytes::loadFromBytes)
+        .staticMethod("loadFromFile", &Bytes::loadFromFile)
         .staticMethod("fastGet", +[](const rt::Ref<BytesData>& d, std::int32_t pos) {
             // By name the call is checked: a reflective caller gets 0 rather than a stray read.
             return d ? d->get(pos) : 0;

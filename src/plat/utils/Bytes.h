@@ -10,6 +10,10 @@
 #include "plat/utils/CompressionAlgorithm.h"
 #include "runtime/String.h"
 
+namespace plat::app {
+class Future;
+}
+
 namespace plat::utils {
 
 class Bytes : public rt::Object {
@@ -38,6 +42,11 @@ public:
     static rt::Ref<Bytes> fromBytes(const rt::Ref<Bytes>& bytes);
     // The whole regular file, or null when it is missing, empty, not a regular file or unreadable.
     static rt::Ref<Bytes> fromFile(const rt::String& path);
+    // A future already complete with fromBytes of the buffer (null for null).
+    static rt::Ref<app::Future> loadFromBytes(const rt::Ref<Bytes>& bytes);
+    // A future of the file's bytes, read on the request backend's worker; it fails with
+    // "Cannot load file: <path>" when the file cannot be read.
+    static rt::Ref<app::Future> loadFromFile(const rt::String& path);
     // The first `length` bytes compressed or decompressed; null on failure or for an algorithm
     // outside the four, or a null buffer.
     static rt::Ref<Bytes> compress(const rt::Ref<Bytes>& bytes, CompressionAlgorithm algorithm);

@@ -4,16 +4,6 @@
 
 namespace player {
 
-std::vector<rt::Dynamic> ManifestResources::preloadLibraries;
-std::vector<rt::String> ManifestResources::preloadLibraryNames;
-
-void ManifestResources::init(const rt::Dynamic&) {}
-
-void ManifestResources::reset_() {
-    preloadLibraries.clear();
-    preloadLibraryNames.clear();
-}
-
 StartupPreloader::StartupPreloader()
     : onProgress(rt::make<plat::app::Event_Int_Int_Void>()), onComplete(rt::make<plat::app::Event_Void_Void>()) {}
 

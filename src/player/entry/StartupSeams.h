@@ -1,21 +1,14 @@
 #pragma once
-// SEAM: the asset layer's start-up services, which are not built yet. `ManifestResources` (the root
-// path, the bundles and the manifest) registers nothing, and the preloader has nothing to load: its
-// `load` completes at the first update of the loop, as the real preloader's completion arrives during a
-// later update. The asset layer replaces both; the start-up calls them exactly as it will call theirs.
+// SEAM: start-up's preloader. plat::utils::Preloader is built (and loads what ManifestResources lists),
+// but the build's demo assets do not exist yet, so start-up keeps this stand-in: its `load` completes at
+// the first update of the loop. Once the assets are generated, derive it from plat::utils::Preloader
+// (setting Preloader::current_) in place of this body.
 #include <vector>
 
 #include "plat/app/EventTypes.h"
+#include "player/entry/ManifestResources.h"
 
 namespace player {
-
-class ManifestResources {
-public:
-    static std::vector<rt::Dynamic> preloadLibraries;   // asset libraries already registered
-    static std::vector<rt::String> preloadLibraryNames;  // names still to load
-    static void init(const rt::Dynamic& config);
-    static void reset_();
-};
 
 class StartupPreloader : public rt::Object {
 public:

@@ -1,0 +1,77 @@
+#include "plat/net/HTTPRequest.h"
+
+#include "plat/_internal/backend/native/NativeHTTPRequest.h"
+#include "plat/app/Future.h"
+#include "plat/app/Promise.h"
+#include "plat/net/HTTPRequestHeader.h"
+#include "plat/utils/Bytes.h"
+#include "runtime/ClassBuilder.h"
+
+namespace plat::net {
+
+namespace {
+
+// Settles a new promise from the backend's future, passing the value through `convert` and keeping
+// it in `responseData` first.
+template <class Convert>
+rt::Ref<app::Future> relay(AbstractHTTPRequest& request, const rt::Ref<app::Future>& source, Convert convert) {
+    auto promise = rt::make<app::Promise<rt::Dynamic>>();
+    rt::Ref<AbstractHTTPRequest> self(&request);
+    source->onProgress([promise](int32_t a, int32_t b) { promise->progress(a, b); });
+    source->onError([promise](rt::Dynamic e) { promise->error(e); });
+    source->onComplete([promise, self, convert](rt::Dynamic v) {
+        self->responseData = convert(*self, v);
+        promise->complete(self->responseData);
+    });
+    return promise->future;
+}
+
+}  // namespace
+
+rt::Ref<app::Future> HTTPRequest_Bytes::load(const rt::String& u) {
+    if (!u.isNull()) uri = u;
+    return relay(*this, backend_->loadData(uri, true), [](AbstractHTTPRequest& r, const rt::Dynamic& v) {
+        return static_cast<HTTPRequest_Bytes&>(r).fromBytes(v.as<utils::Bytes>());
+    });
+}
+
+rt::Dynamic HTTPRequest_Bytes::fromBytes(const rt::Ref<utils::Bytes>& bytes) { return rt::Dynamic(bytes); }
+
+rt::Dynamic HTTPRequest_plat_utils_Bytes::fromBytes(const rt::Ref<utils::Bytes>& bytes) {
+    return rt::Dynamic(utils::Bytes::fromBytes(bytes));
+}
+
+rt::Ref<app::Future> HTTPRequest_String::load(const rt::String& u) {
+    if (!u.isNull()) uri = u;
+    return relay(*this, backend_->loadText(uri), [](AbstractHTTPRequest&, const rt::Dynamic& v) { return v; });
+}
+
+namespace {
+
+template <class T>
+void registerRequest(std::string_view name, const rt::ClassInfo* base, bool bytes) {
+    rt::ClassBuilder<T> b(name, base);
+    b.template constructor<rt::String>();
+    if (bytes) {
+        b.method("fromBytes", [](rt::Object& o, rt::Args a) {
+            auto* r = dynamic_cast<HTTPRequest_Bytes*>(&o);
+            return r ? r->fromBytes(a.size() > 0 ? a[0].as<utils::Bytes>() : nullptr) : rt::Dynamic();
+        });
+    }
+}
+
+}  // namespace
+
+void registerRequestClasses() {
+    HTTPRequestHeader::registerClass();
+    _internal::backend::native::NativeHTTPRequest::registerClass();
+    AbstractHTTPRequest::registerClass();
+    const rt::ClassInfo* base = rt::Registry::classOf<AbstractHTTPRequest>();
+    registerRequest<HTTPRequest>("plat.net.HTTPRequest", base, false);
+    registerRequest<HTTPRequest_String>("plat.net._HTTPRequest_String", base, false);
+    registerRequest<HTTPRequest_Bytes>("plat.net._HTTPRequest_Bytes", base, true);
+    registerRequest<HTTPRequest_plat_utils_Bytes>("plat.net._HTTPRequest_plat_utils_Bytes",
+                                                  rt::Registry::classOf<HTTPRequest_Bytes>(), true);
+}
+
+}  // namespace plat::net

@@ -1,0 +1,95 @@
+#pragma once
+// One named set of assets: for every id its type, file path, size and preload flag, and the decoded
+// assets once loaded. Made from a manifest (paths resolved against its root) or from a bundle (every
+// asset decoded at once). Maps are string-keyed anonymous objects, so reflection reads them by name.
+#include <cstdint>
+
+#include "plat/app/EventTypes.h"
+#include "runtime/Anon.h"
+#include "runtime/Array.h"
+#include "runtime/String.h"
+
+namespace plat::app {
+class Future;
+template <class T>
+class Promise;
+}  // namespace plat::app
+
+namespace plat::utils {
+
+class AssetBundle;
+class AssetManifest;
+class Bytes;
+
+class AssetLibrary : public rt::Object {
+public:
+    AssetLibrary();
+    ~AssetLibrary() override;
+
+    rt::Ref<app::Event_Void_Void> onChange;
+    int32_t assetsLoaded = 0;
+    int32_t assetsTotal = 0;
+    int32_t bytesLoaded = 0;
+    rt::Ref<rt::Anon> bytesLoadedCache;
+    int32_t bytesTotal = 0;
+    rt::Ref<rt::Anon> cachedAudioBuffers;
+    rt::Ref<rt::Anon> cachedBytes;
+    rt::Ref<rt::Anon> cachedFonts;
+    rt::Ref<rt::Anon> cachedImages;
+    rt::Ref<rt::Anon> cachedText;
+    rt::Ref<rt::Anon> classTypes;
+    bool loaded = false;
+    rt::Ref<rt::Anon> pathGroups;
+    rt::Ref<rt::Anon> paths;
+    rt::Ref<rt::Anon> preload;
+    rt::Ref<app::Promise<rt::Dynamic>> promise;
+    rt::Ref<rt::Anon> sizes;
+    rt::Ref<rt::Anon> types;
+
+    virtual bool exists(const rt::String& id, const rt::String& type);
+    virtual rt::Dynamic getAsset(const rt::String& id, const rt::String& type);
+    // SEAM: audio buffers come from the cache only until the audio layer's entry points exist.
+    virtual rt::Dynamic getAudioBuffer(const rt::String& id);
+    virtual rt::Ref<Bytes> getBytes(const rt::String& id);
+    virtual rt::Dynamic getFont(const rt::String& id);
+    virtual rt::Dynamic getImage(const rt::String& id);
+    virtual rt::String getPath(const rt::String& id);
+    virtual rt::String getText(const rt::String& id);
+    virtual bool isLocal(const rt::String& id, const rt::String& type);
+    virtual rt::Ref<rt::Array> list(const rt::String& type);
+    virtual void unload();
+
+    // Loading: `load` preloads every flagged asset and completes with this library.
+    virtual rt::Ref<app::Future> loadAsset(const rt::String& id, const rt::String& type);
+    virtual rt::Ref<app::Future> load();
+    // SEAM: sounds come from the cache only until the audio layer's loaders exist.
+    virtual rt::Ref<app::Future> loadAudioBuffer(const rt::String& id);
+    virtual rt::Ref<app::Future> loadBytes(const rt::String& id);
+    virtual rt::Ref<app::Future> loadFont(const rt::String& id);
+    virtual rt::Ref<app::Future> loadImage(const rt::String& id);
+    virtual rt::Ref<app::Future> loadText(const rt::String& id);
+    void load_onProgress(const rt::String& id, int32_t bytesLoaded, int32_t bytesTotal);
+    void load_onError(const rt::String& id, const rt::Dynamic& error);
+    void assetLoaded_(const rt::String& id);
+    static rt::Ref<app::Future> loadFromBytes(const rt::Ref<Bytes>& bytes, const rt::String& rootPath);
+    static rt::Ref<app::Future> loadFromFile(const rt::String& path, const rt::String& rootPath);
+    static rt::Ref<app::Future> loadFromManifest(const rt::Ref<AssetManifest>& manifest);
+    // Throws `Asset path outside the asset root: "<path>"` for a path that leaves the root.
+    virtual void fromManifest_(const rt::Ref<AssetManifest>& manifest);
+    void fromBundle_(const rt::Ref<AssetBundle>& bundle, const rt::Ref<AssetManifest>& manifest);
+    rt::String resolvePath_(const rt::String& path) const;
+    rt::String cacheBreak_(const rt::String& path) const { return path; }
+
+    static rt::Ref<AssetLibrary> fromManifest(const rt::Ref<AssetManifest>& manifest);
+    static rt::Ref<AssetLibrary> fromBundle(const rt::Ref<AssetBundle>& bundle);
+    static rt::Ref<AssetLibrary> fromBytes(const rt::Ref<Bytes>& bytes, const rt::String& rootPath);
+    static rt::Ref<AssetLibrary> fromFile(const rt::String& path, const rt::String& rootPath);
+
+    static void registerClass();
+
+private:
+    // Warns from here, so the log names this class.
+    static rt::Ref<AssetLibrary> create_(const rt::Ref<AssetManifest>& manifest);
+};
+
+}  // namespace plat::utils

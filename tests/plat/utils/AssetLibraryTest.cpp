@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Registered.h"
+#include "TempDir.h"
+#include "plat/utils/AssetBundle.h"
+#include "plat/utils/AssetLibrary.h"
+#include "plat/utils/AssetManifest.h"
+#include "plat/utils/Bytes.h"
+#include "runtime/Json.h"
+
+namespace plat::utils {
+namespace {
+
+using plat::testing_::thrownText;
+using rt::String;
+
+struct AssetLibraryTest : plat::testing_::Registered {
+    static rt::Ref<AssetLibrary> library(const char* json, const char* root = nullptr) {
+        return AssetLibrary::fromManifest(AssetManifest::parse(String(json), root ? String(root) : String()));
+    }
+};
+
+TEST_F(AssetLibraryTest, ResolvePath) {
+    auto lib = rt::make<AssetLibrary>();
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"a//b/./c", "a/b/c"}, {"./a/b", "./a/b"},         {"a/../b", "b"},
+        {"../../x", "../../x"}, {"a\\b", "a/b"},            {"http://h//a//b", "http://h/a/b"},
+        {"a/b/", "a/b/"},       {"x/../../y", "y"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lib->resolvePath_(String(c.in)).str(), c.out) << c.in;
+}
+
+TEST_F(AssetLibraryTest, FromManifestFillsMapsAndRefusesEscapes) {
+    auto lib = library(R"({"version":3,"assets":[
+        {"id":"a","path":"img\\a.png","type":"IMAGE","size":300,"preload":true},
+        {"path":"s.ogg","type":"SOUND","preload":false},
+        {"id":"g","pathGroup":["m.ogg","m.mp3"],"type":"MUSIC","preload":true},
+        {"id":"b","path":"b.bin","type":"BINARY","className":"no.Such"}]})",
+                       "assets");
+    ASSERT_TRUE(lib);
+    EXPECT_EQ(lib->getPath(String("a")).str(), "assets/img/a.png");
+    EXPECT_EQ(lib->getPath(String("s.ogg")).str(), "assets/s.ogg");
+    EXPECT_EQ(lib->getPath(String("g")).str(), "assets/m.ogg");
+    EXPECT_EQ(lib->bytesTotal, 400);
+    EXPECT_TRUE(lib->classTypes->has("b"));
+    EXPECT_TRUE(lib->classTypes->get("b").isNull());
+
+    // Version 1 manifests size every asset 100.
+    auto oldManifest = AssetManifest::parse(String(R"({"version":1,"assets":"aoy2:idy1:ay4:sizei7y7:preloadtgh"})"));
+    oldManifest->version = 1;
+    auto old = AssetLibrary::fromManifest(oldManifest);
+    EXPECT_EQ(old->sizes->get("a").toInt(), 100);
+
+    for (const char* path : {"../x", "/etc/passwd"}) {
+        std::string json = R"({"assets":[{"id":"x","path":")" + std::string(path) + R"(","type":"TEXT"}]})";
+        EXPECT_EQ(thrownText([&] { library(json.c_str()); }),
+                  "Asset path outside the asset root: \"" + std::string(path) + "\"");
+    }
+    EXPECT_EQ(thrownText([&] { library(R"({"assets":[{"id":"x","pathGroup":["ok","../up"]}]})"); }),
+              "Asset path outside the asset root: \"../up\"");
+    EXPECT_TRUE(library(R"({"assets":[{"id":"x","path":"/srv/a/x"}]})", "/srv/a"));
+}
+
+TEST_F(AssetLibraryTest, TypeMatchingListAndLookups) {
+    plat::testing_::TempDir dir;
+    dir.file("t.bin", "bytes!");
+    std::string json = R"({"assets":[{"id":"bin","path":"t.bin","type":"BINARY"},{"id":"img","path":"none.png","type":"IMAGE"},
+        {"id":"snd","type":"SOUND"},{"id":"mus","type":"MUSIC"}]})";
+    auto lib = library(json.c_str(), dir.path.c_str());
+    struct Case {
+        const char* id;
+        const char* type;  // null: any
+        bool expected;
+    } cases[] = {
+        {"bin", nullptr, true}, {"img", nullptr, true},  {"img", "BINARY", true}, {"bin", "TEXT", true},
+        {"img", "TEXT", false}, {"snd", "MUSIC", true},  {"mus", "SOUND", true},  {"bin", "IMAGE", false},
+        {"zzz", nullptr, false}, {"zzz", "BINARY", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lib->exists(String(c.id), c.type ? String(c.type) : String()), c.expected) << c.id << " " << (c.type ? c.type : "null");
+    EXPECT_EQ(lib->list(String("SOUND"))->length(), 2);
+    EXPECT_EQ(lib->list(String())->length(), 4);
+    EXPECT_EQ(lib->getText(String("bin")).str(), "bytes!");
+    EXPECT_TRUE(lib->getImage(String("img")).isNull());
+    EXPECT_EQ(thrownText([&] { lib->getAsset(String("x"), String("TEMPLATE")); }), "Not sure how to get template: x");
+    EXPECT_EQ(thrownText([&] { lib->getAsset(String("x"), String("NOPE")); }), "Unknown asset type: NOPE");
+
+    lib->cachedText->set("t", String("hi"));
+    auto once = lib->getBytes(String("t"));
+    EXPECT_EQ(once->toString().str(), "hi");
+    EXPECT_EQ(lib->getBytes(String("t")), once);
+}
+
+TEST_F(AssetLibraryTest, FromBundle) {
+    auto bundle = rt::make<AssetBundle>();
+    auto add = [&](const char* name, const char* content) {
+        bundle->data->set(String(name), rt::Dynamic(Bytes::ofString(String(content))));
+        bundle->paths->push(String(name));
+    };
+    add("d/", "");
+    add("a.txt", "A");
+    auto plain = AssetLibrary::fromBundle(bundle);
+    EXPECT_EQ(rt::Json::stringify(rt::Dynamic(plain->types)).str(), R"({"d/":"BINARY","a.txt":"BINARY"})");
+
+    add("library.json", R"({"assets":[{"id":"t","path":"a.txt","type":"TEXT"},{"id":"m","path":"gone","type":"TEXT"},{"id":"r","path":"a.txt"}]})");
+    auto lib = AssetLibrary::fromBundle(bundle);
+    EXPECT_EQ(lib->getText(String("t")).str(), "A");
+    EXPECT_TRUE(lib->cachedText->has("m"));
+    EXPECT_TRUE(lib->getText(String("m")).isNull());
+    EXPECT_EQ(lib->types->get("r").toString().str(), "BINARY");
+    EXPECT_FALSE(lib->types->has("library.json"));
+
+    ::testing::internal::CaptureStdout();
+    auto none = AssetLibrary::fromManifest(AssetManifest::parse(String(R"({"libraryType":"plat.utils.Bytes"})")));
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(none);
+    EXPECT_NE(printed.find("[plat.utils.AssetLibrary] WARNING: Could not find library type: plat.utils.Bytes"),
+              std::string::npos)
+        << printed;
+}
+
+}  // namespace
+}  // namespace plat::utils

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "Registered.h"
+#include "TempDir.h"
+#include "plat/app/Application.h"
+#include "plat/app/Future.h"
+#include "plat/app/Promise.h"
+#include "plat/ui/Window.h"
+#include "plat/utils/AssetLibrary.h"
+#include "plat/utils/AssetManifest.h"
+#include "plat/utils/Bytes.h"
+
+namespace plat::utils {
+namespace {
+
+using rt::String;
+
+// A hidden window makes the file pool threaded; updates are dispatched by hand.
+struct AssetLoadingTest : plat::testing_::Registered {
+    rt::Ref<app::Application> application;
+    plat::testing_::TempDir dir;
+    void SetUp() override {
+        Registered::SetUp();
+        application = rt::make<app::Application>();
+        auto attributes = rt::make<rt::Anon>();
+        attributes->set("width", 32).set("height", 32).set("hidden", true);
+        application->createWindow(attributes);
+    }
+    void TearDown() override {
+        application->onExit->add([this](int32_t) { application->onExit->cancel(); });
+        application->get_window()->close();
+        application.reset();
+        app::Application::current.reset();
+        Registered::TearDown();
+    }
+    bool settle(const rt::Ref<app::Future>& f) {
+        for (int i = 0; i < 5000 && !f->isComplete && !f->isError; ++i) {
+            application->onUpdate->dispatch(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return f->isComplete || f->isError;
+    }
+    rt::Ref<AssetLibrary> library(const std::string& json) {
+        return AssetLibrary::fromManifest(AssetManifest::parse(String(json), String(dir.path.string())));
+    }
+};
+
+TEST_F(AssetLoadingTest, DeclaredSizesDriveProgress) {
+    dir.file("a.bin", "12345");
+    dir.file("b.txt", "text");
+    auto lib = library(R"({"assets":[{"id":"a","path":"a.bin","type":"BINARY","size":100,"preload":true},
+        {"id":"b","path":"b.txt","type":"TEXT","size":300,"preload":true},{"id":"c","path":"x","type":"IMAGE","preload":false}]})");
+    auto f = lib->load();
+    EXPECT_EQ(lib->load(), f);
+    std::vector<std::pair<int, int>> reports;
+    f->onProgress([&](int32_t a, int32_t b) { reports.emplace_back(a, b); });
+    ASSERT_TRUE(settle(f));
+    ASSERT_TRUE(f->isComplete);
+    EXPECT_EQ(f->value.as<AssetLibrary>(), lib);
+    ASSERT_FALSE(reports.empty());
+    for (auto& r : reports) EXPECT_EQ(r.second, 400);
+    EXPECT_EQ(reports.back(), std::make_pair(400, 400));
+    EXPECT_EQ(lib->getText(String("b")).str(), "text");
+    EXPECT_EQ(lib->cachedBytes->get("a").as<Bytes>()->length, 5);
+    EXPECT_NE(lib->load(), f);
+    EXPECT_TRUE(lib->load()->isComplete);
+}
+
+TEST_F(AssetLoadingTest, ProgressScalingAndErrors) {
+    auto lib = library(R"({"assets":[{"id":"a","type":"BINARY","size":100}]})");
+    auto f = lib->load();  // nothing preloaded: complete at once
+    EXPECT_TRUE(f->isComplete);
+
+    auto manual = library(R"({"assets":[{"id":"a","type":"BINARY","size":100}]})");
+    manual->promise = rt::make<app::Promise<rt::Dynamic>>();
+    manual->bytesLoadedCache = rt::make<rt::Anon>();
+    manual->load_onProgress(String("a"), 50, 200);
+    EXPECT_EQ(manual->bytesLoaded, 25);
+    manual->load_onProgress(String("a"), 200, 200);
+    EXPECT_EQ(manual->bytesLoaded, 100);
+    manual->assetsTotal = 2;
+    manual->assetLoaded_(String("a"));
+    EXPECT_EQ(manual->bytesLoaded, 100);
+    manual->load_onProgress(String("a"), 500, 0);  // no total: capped at the declared size
+    EXPECT_EQ(manual->bytesLoaded, 100);
+    manual->load_onProgress(String("b"), 7, 0);  // no declared size: counted as reported
+    EXPECT_EQ(manual->bytesLoaded, 107);
+    manual->load_onError(String("id"), String("E"));
+    EXPECT_EQ(manual->promise->future->error.toString().str(), "Error loading asset \"id\": E");
+    auto other = library("{}");
+    other->promise = rt::make<app::Promise<rt::Dynamic>>();
+    other->load_onError(String("id"), String(""));
+    EXPECT_EQ(other->promise->future->error.toString().str(), "Error loading asset \"id\"");
+
+    auto missing = library(R"({"assets":[{"id":"m","path":"nope.bin","type":"BINARY","preload":true}]})");
+    auto failed = missing->load();
+    ASSERT_TRUE(settle(failed));
+    EXPECT_EQ(failed->error.toString().str(),
+              "Error loading asset \"m\": Cannot load file: " + (dir.path / "nope.bin").string());
+    EXPECT_EQ(AssetLibrary::loadFromManifest(nullptr)->error.toString().str(), "Could not load asset manifest");
+}
+
+}  // namespace
+}  // namespace plat::utils
