@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "kite/KiteTest.h"
 #include "kite/errors/EOFError.h"
+#include "kite/utils/ByteArray.h"
 #include "kite/utils/ByteArrayData.h"
 #include "kite/utils/CompressionAlgorithm.h"
 #include "kite/utils/Endian.h"
@@ -304,6 +306,53 @@ TEST_F(ByteArrayDataTest, CodesAndNames) {
     EXPECT_EQ(rt::make<ByteArrayData>()->get_endian(), 0);
     ByteArrayData::set_defaultEndian(std::nullopt);
     EXPECT_EQ(ByteArrayData::get_defaultEndian(), std::endian::native == std::endian::little ? 1 : 0);
+}
+
+TEST_F(ByteArrayDataTest, ConversionsShareStorage) {
+    auto a = of({1, 2, 3, 4});
+    a->position = 2;
+    EXPECT_EQ(ByteArray::fromBytes(a), a);
+    auto view = ByteArray::fromArrayBuffer(a);
+    EXPECT_NE(view, a);
+    EXPECT_EQ(view->b, a->b);
+    EXPECT_EQ(view->position, 0);
+    EXPECT_EQ(ByteArray::toBytesData(a), a->b);
+    EXPECT_EQ(ByteArray::fromBytesData(a->b)->b, a->b);
+    EXPECT_FALSE(ByteArray::fromBytes(nullptr));
+
+    EXPECT_EQ(ByteArray::set_length(*a, 2), 2);
+    EXPECT_EQ(a->position, 2);
+    EXPECT_EQ(ByteArray::get(*a, 3), 4);  // the bound is the capacity, not the length
+    EXPECT_EQ(ByteArray::get(*a, -1), 0);
+    ByteArray::set_length(*a, -3);
+    EXPECT_EQ(ByteArray::get_length(a.get()), -3);
+    EXPECT_EQ(thrownClass([&] { a->readByte(); }), "kite.errors.EOFError");
+    EXPECT_NE(thrownClass([&] { ByteArray::toString(a); }), "nothing");
+    EXPECT_NE(thrownClass([&] { a->compress(); }), "nothing");
+
+    auto e = rt::make<ByteArrayData>();
+    EXPECT_EQ(ByteArray::set(*e, 9, 300), 300);
+    EXPECT_EQ(e->length, 10);
+    EXPECT_EQ(ByteArray::get(*e, 9), 44);
+    EXPECT_EQ(ByteArray::set(*e, -1, 5), 5);
+    EXPECT_EQ(thrownClass([&] { ByteArray::set(*e, INT32_MAX, 1); }), "kite.errors.RangeError");
+    EXPECT_EQ(e->length, 10);
+    EXPECT_EQ(ByteArray::toString(of({0x68, 0x69})).view(), "hi");
+}
+
+TEST_F(ByteArrayDataTest, FromFile) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("kite-bytes-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "data.bin", std::ios::binary) << std::string("ab\0c", 4);
+    std::ofstream(dir / "empty.bin", std::ios::binary);
+    auto a = ByteArray::fromFile(rt::String((dir / "data.bin").string()));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(contents(*a), (Bytes{'a', 'b', 0, 'c'}));
+    EXPECT_EQ(a->position, 0);
+    EXPECT_FALSE(ByteArray::fromFile(rt::String((dir / "empty.bin").string())));
+    EXPECT_FALSE(ByteArray::fromFile(rt::String((dir / "missing.bin").string())));
+    fs::remove_all(dir);
 }
 
 }  // namespace
