@@ -198,7 +198,7 @@ void ByteArrayData::writeShort(int32_t value) {
     position += 2;
 }
 
-void ByteArrayData::writeInt(int32_t value) {
+void ByteArrayData::writeIntSlow(int32_t value) {
     reserve(4);
     auto v = static_cast<uint32_t>(value);
     if (!littleEndian_()) v = byteswap32(v);

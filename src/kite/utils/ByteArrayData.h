@@ -74,7 +74,18 @@ public:
     void writeBytes(const ByteArrayData* bytes, int32_t offset = 0, int32_t length = 0) override;
     void writeDouble(double value) override;
     void writeFloat(double value) override;
-    void writeInt(int32_t value) override;
+    void writeInt(int32_t value) override {
+        // Fast path: the four bytes lie inside the capacity.
+        if (position >= 0 && position <= length_ - 4) {
+            auto v = static_cast<uint32_t>(value);
+            if (!littleEndian_()) v = byteswap32(v);
+            std::memcpy(b->bytes.data() + position, &v, 4);
+            position += 4;
+            if (length < position) length = position;
+            return;
+        }
+        writeIntSlow(value);
+    }
     void writeMultiByte(const rt::String& value, const rt::String&) override { writeUTFBytes(value); }
     void writeObject(const rt::Dynamic& object) override;
     void writeShort(int32_t value) override;
@@ -108,6 +119,7 @@ private:
     }
     static uint32_t byteswap32(uint32_t v) noexcept { return __builtin_bswap32(v); }
     uint32_t readSlow32();
+    void writeIntSlow(int32_t value);
     // Checks that position + width fits in 32 bits (RangeError otherwise) and grows to hold it.
     void reserve(int32_t width);
     void storeByte(int64_t at, uint8_t v) noexcept {
