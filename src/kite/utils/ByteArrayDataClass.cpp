@@ -82,6 +82,8 @@ void ByteArrayData::registerClass() {
     b.method("set_endian", [](rt::Object& o, rt::Args a) { return codeValue(self(o).set_endian(optCode(rt::arg(a, 0)))); });
     b.staticFunction("get_defaultEndian", [](rt::Args) { return codeValue(get_defaultEndian()); });
     b.staticFunction("set_defaultEndian", [](rt::Args a) { return codeValue(set_defaultEndian(optCode(rt::arg(a, 0)))); });
+    rt::ClassBuilder<IDataInput>("kite.utils.IDataInput").interface();
+    rt::ClassBuilder<IDataOutput>("kite.utils.IDataOutput").interface();
     rt::Registry::addResetHook([] {
         defaultObjectEncoding = 10;
         defaultEndian_.reset();

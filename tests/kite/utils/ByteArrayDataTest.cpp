@@ -17,6 +17,8 @@
 #include "runtime/Anon.h"
 #include "runtime/Array.h"
 #include "runtime/Json.h"
+#include "runtime/Reflect.h"
+#include "runtime/Registry.h"
 #include "runtime/Thrown.h"
 #include "runtime/Type.h"
 
@@ -338,6 +340,30 @@ TEST_F(ByteArrayDataTest, ConversionsShareStorage) {
     EXPECT_EQ(thrownClass([&] { ByteArray::set(*e, INT32_MAX, 1); }), "kite.errors.RangeError");
     EXPECT_EQ(e->length, 10);
     EXPECT_EQ(ByteArray::toString(of({0x68, 0x69})).view(), "hi");
+}
+
+TEST_F(ByteArrayDataTest, ByName) {
+    auto call = [](const rt::Dynamic& o, std::string_view name, std::vector<rt::Dynamic> args = {}) {
+        return rt::Reflect::callMethod(rt::Reflect::field(o, name), args);
+    };
+    std::vector<rt::Dynamic> ctorArgs = {2};
+    rt::Dynamic a(rt::Type::createInstance("kite.utils.ByteArrayData", ctorArgs));
+    ASSERT_FALSE(a.isNull());
+    EXPECT_EQ(rt::Reflect::field(a, "length").toInt(), 2);
+    call(a, "set_endian", {rt::Dynamic()});
+    EXPECT_TRUE(call(a, "get_endian").isNull());
+    call(a, "writeInt", {258});
+    rt::Reflect::setField(a, rt::String("position"), 0);
+    EXPECT_EQ(call(a, "readInt").toInt(), 258);
+    auto copy = rt::make<ByteArrayData>();
+    rt::Reflect::setField(a, rt::String("position"), 0);
+    call(a, "readBytes", {rt::Dynamic(copy)});
+    EXPECT_EQ(contents(*copy), (Bytes{0, 0, 1, 2}));
+    EXPECT_THROW(call(a, "readBytes", {rt::Dynamic()}), rt::Thrown);
+    call(a, "compress", {rt::Dynamic()});
+    call(a, "uncompress");
+    EXPECT_EQ(rt::Reflect::field(a, "length").toInt(), 4);
+    EXPECT_TRUE(rt::Registry::findClass("kite.utils.IDataInput")->isInterface);
 }
 
 TEST_F(ByteArrayDataTest, FromFile) {
