@@ -11,6 +11,7 @@
 #include "kite/Classes.h"
 #include "kite/events/EventDispatcher.h"
 #include "kite/events/MouseEvent.h"
+#include "kite/geom/Point.h"
 
 namespace {
 
@@ -43,9 +44,7 @@ void baseline(benchmark::State& state, int listeners) {
     benchmark::DoNotOptimize(calls);
 }
 
-struct Local {
-    double x, y;
-};
+using Local = kite::geom::Point;
 
 void mouseEvent(benchmark::State& state) {
     auto target = rt::make<EventDispatcher>();

@@ -1,40 +1,38 @@
 #include "kite/Lib.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <time.h>
-
-#include <cerrno>
-#include <cstring>
-#include <thread>
-
 #include "kite/errors/IllegalOperationError.h"
 #include "kite/errors/TypeError.h"
 #include "kite/events/_internal/Args.h"
 #include "runtime/ClassBuilder.h"
 #include "kite/net/URLRequest.h"
 #include "kite/utils/_internal/Lib.h"
+#include "plat/app/Timer.h"
+#include "plat/system/System.h"
 #include "plat/utils/Log.h"
 #include "runtime/Anon.h"
 #include "runtime/Array.h"
 #include "runtime/Type.h"
 
-extern char** environ;
-
 namespace kite {
 
 namespace {
 
-int64_t monotonicMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-// The clock starts with the process.
-const int64_t gStartMs = monotonicMs();
+void openWithDesktop(const rt::String& url, const rt::String& window) { plat::system::System::openURL(url, window); }
 
-void openWithDesktop(const rt::String& url, const rt::String&) {
-    if (!url.isNull()) Lib::spawnOpener_(url);
+// A Lib timer over the main loop's interval timer, which the loop's update step fires.
+class MainLoopTimer final : public Lib::Timer {
+public:
+    explicit MainLoopTimer(rt::Ref<plat::app::Timer> t) : timer_(std::move(t)) {}
+    void stop() override { timer_->stop(); }
+
+private:
+    rt::Ref<plat::app::Timer> timer_;
+};
+
+std::shared_ptr<Lib::Timer> startMainLoopTimer(double delayMs, std::function<void()> run) {
+    auto t = rt::make<plat::app::Timer>(delayMs);
+    t->run = rt::Callback<void()>(std::move(run));
+    return std::make_shared<MainLoopTimer>(std::move(t));
 }
 
 }  // namespace
@@ -69,10 +67,7 @@ rt::Ref<rt::Object> Lib::attach(const rt::String&) {
 
 // ---- clock, intervals and time-outs
 
-int32_t Lib::getTimer() {
-    // Milliseconds as a 32-bit integer; past 2^31 ms the value wraps as an int conversion does.
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(monotonicMs() - gStartMs)));
-}
+int32_t Lib::getTimer() { return plat::system::System::getTimer(); }
 
 namespace {
 
@@ -163,24 +158,6 @@ void Lib::navigateToURL(const rt::Ref<net::URLRequest>& request, const rt::Strin
 }
 
 void Lib::getURL(const rt::Ref<net::URLRequest>& request, const rt::String& target) { navigateToURL(request, target); }
-
-int Lib::spawnOpener_(const rt::String& url) {
-    std::string arg = url.str();
-    char program[] = "xdg-open";
-    char* argv[] = {program, arg.data(), nullptr};
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        plat::utils::Log::warn(rt::String::concat({"Could not open URL: ", std::strerror(rc)}));
-        return -1;
-    }
-    // The opener may wait for the browser it starts: reap it off the main thread.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    }).detach();
-    return pid;
-}
 
 void Lib::sendToURL(const rt::Ref<net::URLRequest>& request) {
     if (!request) errors::throwNew<errors::TypeError>("Parameter request must be non-null");
@@ -281,6 +258,8 @@ void Lib::registerClass() {
     using namespace events::_internal;
     rt::ClassBuilder<Lib> b("kite.Lib");
     b.staticField("lastTimerID_", &lastTimerID_);
+    // Intervals and time-outs run on the main loop's timers unless a starter is already installed.
+    if (!startTimer_) startTimer_ = startMainLoopTimer;
     auto cls = [](const rt::Dynamic& v) { return dynamic_cast<const rt::ClassInfo*>(v.asObject()); };
     auto classValue = [](const rt::ClassInfo* c) { return rt::Dynamic(const_cast<rt::ClassInfo*>(c)); };
     auto fn = [](rt::Args a) { return arg(a, 0).as<rt::Function>(); };

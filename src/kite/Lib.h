@@ -28,10 +28,10 @@ public:
         virtual ~Timer() = default;
         virtual void stop() = 0;
     };
-    // Starts a running timer; installed by the platform layer, whose loop drives it.
+    // Starts a running timer; registration installs the main loop's timers unless one is installed.
     using TimerStarter = std::function<std::shared_ptr<Timer>(double delayMs, std::function<void()> run)>;
     static TimerStarter startTimer_;
-    // Opens a URL for the user; by default xdg-open, started without a shell and reaped.
+    // Opens a URL for the user; by default the system's opener (System::openURL).
     static std::function<void(const rt::String& url, const rt::String& window)> openURL_;
     // Hands a request to a new URL loader; installed by the network package.
     static std::function<void(const rt::Ref<net::URLRequest>&)> sendRequest_;
@@ -69,9 +69,6 @@ public:
     static rt::String urlWithQuery_(const rt::String& url, const rt::Dynamic& data);
     // Each UTF-8 byte but letters, digits and - _ . ! * ' ( ) as "%" and two upper-case hex digits.
     static std::string encode_(std::string_view text);
-    // Starts xdg-open with the URL as its one argument; returns the child's id, or -1 (and a warning)
-    // when it could not be started. A helper thread reaps the child.
-    static int spawnOpener_(const rt::String& url);
 
     static void registerClass();
 };

@@ -57,12 +57,9 @@ TEST_F(LibProcessTest, UrlIsOneArgumentAndNoShellRuns) {
     EXPECT_FALSE(fs::exists(dir / "x"));
 }
 
-TEST_F(LibProcessTest, MissingOpenerWarns) {
+TEST_F(LibProcessTest, MissingOpenerIsNotAnError) {
     setenv("PATH", "/nonexistent", 1);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(Lib::spawnOpener_("http://h/"), -1);
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("WARNING: Could not open URL"), std::string::npos) << out;
+    EXPECT_NO_THROW(Lib::navigateToURL(rt::make<net::URLRequest>(rt::String("http://h/"))));
 }
 
 }  // namespace

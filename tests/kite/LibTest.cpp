@@ -5,6 +5,8 @@
 #include "kite/KiteTest.h"
 #include "kite/net/URLRequest.h"
 #include "kite/utils/_internal/Lib.h"
+#include "plat/app/Timer.h"
+#include "plat/system/System.h"
 #include "plat/utils/Log.h"
 #include "runtime/Anon.h"
 #include "runtime/Array.h"
@@ -92,6 +94,37 @@ TEST_F(LibTest, TimeOutRunsOnceWithItsArguments) {
     EXPECT_EQ(r.calls[0][1].toString(), "a");
     EXPECT_TRUE(Lib::timers_.empty());
     Lib::clearTimeout(id);  // fired already: nothing happens
+}
+
+// Without a fake, registration installs the main loop's own timers: the loop's update step fires them
+// against the system clock, pinned here.
+TEST_F(LibTest, MainLoopTimersDriveIntervalsAndTimeOuts) {
+    using plat::system::System;
+    System::pinClock_(1000);
+    Recorder once, every;
+    Lib::setTimeout(once.fn(), 10, {7, "a"});
+    uint32_t id = Lib::setInterval(every.fn(), 5);
+    plat::app::Timer::update_();
+    EXPECT_TRUE(once.calls.empty() && every.calls.empty());
+    for (double t : {1005.0, 1010.0, 1015.0, 1020.0}) {
+        System::pinClock_(t);
+        plat::app::Timer::update_();
+    }
+    ASSERT_EQ(once.calls.size(), 1u);
+    EXPECT_EQ(once.calls[0][0].toInt(), 7);
+    EXPECT_EQ(once.calls[0][1].toString(), "a");
+    EXPECT_EQ(every.calls.size(), 4u);
+    Lib::clearInterval(id);
+    System::pinClock_(1100);
+    plat::app::Timer::update_();
+    EXPECT_EQ(every.calls.size(), 4u);
+    EXPECT_TRUE(Lib::timers_.empty());
+
+    // One clock: getTimer reads the system's.
+    System::pinClock_(1234.9);
+    EXPECT_EQ(Lib::getTimer(), 1234);
+    EXPECT_EQ(Lib::getTimer(), System::getTimer());
+    System::unpinClock_();
 }
 
 TEST_F(LibTest, IntervalRepeatsUntilClearedFromInside) {

@@ -193,8 +193,9 @@ std::vector<rt::Ref<Matrix3D>> matrices3D() {
     std::vector<rt::Ref<Matrix3D>> v;
     for (int i = 0; i < kBatch; ++i) {
         Raw16 r = raw16(i);
-        kite::geom::FloatData d(r.begin(), r.end());
-        v.push_back(rt::make<Matrix3D>(&d));
+        std::array<double, 16> d;
+        std::copy(r.begin(), r.end(), d.begin());
+        v.push_back(rt::make<Matrix3D>(d));
     }
     return v;
 }

@@ -8,6 +8,7 @@
 #include "kite/events/MouseEvent.h"
 #include "kite/events/TouchEvent.h"
 #include "kite/events/_internal/Args.h"
+#include "kite/geom/Boxed.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Reflect.h"
 
@@ -18,11 +19,12 @@ using namespace _internal;
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The local point of a by-name create_: any object with x and y; null is refused.
-void localOf(const rt::Dynamic& local, double& x, double& y) {
+// The local point of a by-name create_: a Point; null or another value is refused with a TypeError.
+const geom::Point& localOf(const rt::Dynamic& local) {
     if (local.isNull()) errors::throwNew<errors::TypeError>("Parameter local must be non-null");
-    x = rt::Reflect::field(local, "x").toNumber();
-    y = rt::Reflect::field(local, "y").toNumber();
+    const geom::Point* p = rt::unboxOrNull<geom::Point>(local);
+    if (!p) geom::throwBadArgument_(local, "kite.geom.Point");
+    return *p;
 }
 }  // namespace
 
@@ -50,6 +52,11 @@ MouseEvent::MouseEvent(rt::String type, bool bubbles, bool cancelable, double lo
       relatedObject(std::move(relatedObject)), ctrlKey(ctrlKey), altKey(altKey), shiftKey(shiftKey),
       buttonDown(buttonDown), delta(delta), commandKey(commandKey), clickCount(clickCount), stageX(kNaN),
       stageY(kNaN) {}
+
+rt::Ref<MouseEvent> MouseEvent::create_(const rt::String& type, int32_t, double stageX, double stageY,
+                                        const geom::Point& local, const rt::Ref<rt::Object>& target, int32_t delta) {
+    return createAt_(type, stageX, stageY, local.x, local.y, target, delta);
+}
 
 rt::Ref<MouseEvent> MouseEvent::createAt_(const rt::String& type, double stageX, double stageY, double localX,
                                           double localY, const rt::Ref<rt::Object>& target, int32_t delta) {
@@ -122,10 +129,8 @@ void MouseEvent::registerClass() {
         b.staticConstant(name, *value);
     // type, button, stageX, stageY, local, target, delta
     b.staticFunction("create_", [](rt::Args a) {
-        double x = 0, y = 0;
-        localOf(arg(a, 4), x, y);
-        return rt::Dynamic(createAt_(strArg(a, 0), numArg(a, 2), numArg(a, 3), x, y, objArg<rt::Object>(a, 5),
-                                     intArg(a, 6)));
+        return rt::Dynamic(create_(strArg(a, 0), intArg(a, 1), numArg(a, 2), numArg(a, 3), localOf(arg(a, 4)),
+                                   objArg<rt::Object>(a, 5), intArg(a, 6)));
     });
     rt::Registry::addResetHook([] { altKey_ = commandKey_ = ctrlKey_ = shiftKey_ = buttonDown_ = false; });
 }
@@ -145,6 +150,11 @@ TouchEvent::TouchEvent(rt::String type, bool bubbles, bool cancelable, int32_t t
       isPrimaryTouchPoint(isPrimaryTouchPoint), localX(localX), localY(localY), sizeX(sizeX), sizeY(sizeY),
       pressure(pressure), relatedObject(std::move(relatedObject)), ctrlKey(ctrlKey), altKey(altKey),
       shiftKey(shiftKey), commandKey(commandKey), controlKey(controlKey), stageX(kNaN), stageY(kNaN) {}
+
+rt::Ref<TouchEvent> TouchEvent::create_(const rt::String& type, const plat::ui::Touch*, double stageX,
+                                        double stageY, const geom::Point& local, const rt::Ref<rt::Object>& target) {
+    return createAt_(type, stageX, stageY, local.x, local.y, target);
+}
 
 rt::Ref<TouchEvent> TouchEvent::createAt_(const rt::String& type, double stageX, double stageY, double localX,
                                           double localY, const rt::Ref<rt::Object>& target) {
@@ -211,9 +221,8 @@ void TouchEvent::registerClass() {
         b.staticConstant(name, *value);
     // type, touch, stageX, stageY, local, target
     b.staticFunction("create_", [](rt::Args a) {
-        double x = 0, y = 0;
-        localOf(arg(a, 4), x, y);
-        return rt::Dynamic(createAt_(strArg(a, 0), numArg(a, 2), numArg(a, 3), x, y, objArg<rt::Object>(a, 5)));
+        return rt::Dynamic(create_(strArg(a, 0), nullptr, numArg(a, 2), numArg(a, 3), localOf(arg(a, 4)),
+                                   objArg<rt::Object>(a, 5)));
     });
 }
 

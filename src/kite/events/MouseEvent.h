@@ -3,6 +3,10 @@
 // takes the modifier and button state from five class-wide flags that the stage keeps current.
 #include "kite/events/Event.h"
 
+namespace kite::geom {
+class Point;
+}
+
 namespace kite::events {
 
 class MouseEvent : public Event {
@@ -29,14 +33,9 @@ public:
     double stageX, stageY;  // NaN until create_ sets them
 
     // A bubbling event at `target` with the stage point and the target's local point, the flags'
-    // state and the wheel delta. `button` is accepted and not stored; `local` is only read. Any
-    // point type with x and y serves (the geometry Point).
-    template <class P>
+    // state and the wheel delta. `button` is accepted and not stored; `local` is only read.
     static rt::Ref<MouseEvent> create_(const rt::String& type, int32_t button, double stageX, double stageY,
-                                       const P& local, const rt::Ref<rt::Object>& target, int32_t delta = 0) {
-        (void)button;
-        return createAt_(type, stageX, stageY, local.x, local.y, target, delta);
-    }
+                                       const geom::Point& local, const rt::Ref<rt::Object>& target, int32_t delta = 0);
     static rt::Ref<MouseEvent> createAt_(const rt::String& type, double stageX, double stageY, double localX,
                                          double localY, const rt::Ref<rt::Object>& target, int32_t delta);
 

@@ -5,6 +5,9 @@
 namespace plat::ui {
 class Touch;
 }
+namespace kite::geom {
+class Point;
+}
 
 namespace kite::events {
 
@@ -31,12 +34,8 @@ public:
 
     // A bubbling primary touch at `target` with size and pressure 1; `touch` is not read, `local` is
     // only read. The caller fills in the point's id, primary flag and pressure afterwards.
-    template <class P>
     static rt::Ref<TouchEvent> create_(const rt::String& type, const plat::ui::Touch* touch, double stageX,
-                                       double stageY, const P& local, const rt::Ref<rt::Object>& target) {
-        (void)touch;
-        return createAt_(type, stageX, stageY, local.x, local.y, target);
-    }
+                                       double stageY, const geom::Point& local, const rt::Ref<rt::Object>& target);
     static rt::Ref<TouchEvent> createAt_(const rt::String& type, double stageX, double stageY, double localX,
                                          double localY, const rt::Ref<rt::Object>& target);
 

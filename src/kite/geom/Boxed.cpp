@@ -2,17 +2,17 @@
 
 #include <string>
 
-#include "runtime/Thrown.h"
+#include "kite/errors/TypeError.h"
 
 namespace kite::geom {
 
 void throwBadArgument_(const rt::Dynamic& value, const char* className) {
-    // The framework's TypeError class is not part of this package; its message text is thrown.
     if (value.isNull()) {
-        rt::throwValue(rt::String("TypeError: Error #1009: Cannot access a property or method of a null object reference."));
+        errors::throwNew<errors::TypeError>(
+            rt::String("Error #1009: Cannot access a property or method of a null object reference."));
     }
-    rt::throwValue(rt::String("TypeError: Error #1034: Type Coercion failed: cannot convert " +
-                              value.toString().str() + " to " + className + "."));
+    errors::throwNew<errors::TypeError>(rt::String("Error #1034: Type Coercion failed: cannot convert " +
+                                                   value.toString().str() + " to " + className + "."));
 }
 
 }  // namespace kite::geom

@@ -78,15 +78,22 @@ void ColorTransform::setArrays_(std::vector<double>& multipliers, std::vector<do
     offsets[0] = redOffset, offsets[1] = greenOffset, offsets[2] = blueOffset, offsets[3] = alphaOffset;
 }
 
-void ColorTransform::writeColorMatrix_(std::array<float, 20>& m) const noexcept {
-    m[0] = static_cast<float>(redMultiplier);
-    m[4] = static_cast<float>(redOffset / 255);
-    m[6] = static_cast<float>(greenMultiplier);
-    m[9] = static_cast<float>(greenOffset / 255);
-    m[12] = static_cast<float>(blueMultiplier);
-    m[14] = static_cast<float>(blueOffset / 255);
-    m[18] = static_cast<float>(alphaMultiplier);
-    m[19] = static_cast<float>(alphaOffset / 255);
+namespace {
+plat::utils::Float32Array gPlatColorMatrix;
+}  // namespace
+
+plat::utils::Float32Array ColorTransform::toPlatColorMatrix_() const {
+    if (!gPlatColorMatrix) gPlatColorMatrix = plat::utils::Float32Array(20);
+    const plat::utils::Float32Array& m = gPlatColorMatrix;
+    m.set(0, redMultiplier);
+    m.set(4, redOffset / 255);
+    m.set(6, greenMultiplier);
+    m.set(9, greenOffset / 255);
+    m.set(12, blueMultiplier);
+    m.set(14, blueOffset / 255);
+    m.set(18, alphaMultiplier);
+    m.set(19, alphaOffset / 255);
+    return m;
 }
 
 }  // namespace kite::geom
@@ -119,7 +126,11 @@ void ColorTransform::registerClass() {
         .method("combine_", &ColorTransform::combine_)
         .method("invert_", &ColorTransform::invert_)
         .method("equals_", &ColorTransform::equals_)
-        .method("isDefault_", &ColorTransform::isDefault_);
+        .method("isDefault_", &ColorTransform::isDefault_)
+        .method("toPlatColorMatrix_", [](rt::Object& o, rt::Args) {
+            return rt::Dynamic(self<ColorTransform>(o).toPlatColorMatrix_().view);
+        });
+    rt::Registry::addResetHook([] { gPlatColorMatrix = plat::utils::Float32Array(); });
 }
 
 }  // namespace kite::geom

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "plat/utils/TypedArray.h"
 #include "runtime/String.h"
 
 namespace kite::geom {
@@ -51,9 +52,10 @@ public:
     }
     // Multipliers at 0..3 of the first array, offsets at 0..3 of the second; short arrays grow.
     void setArrays_(std::vector<double>& multipliers, std::vector<double>& offsets) const;
-    // Writes the eight colour-matrix elements (factors at 0, 6, 12, 18; offsets / 255 at 4, 9, 14, 19);
-    // the other twelve are never written.
-    void writeColorMatrix_(std::array<float, 20>& m) const noexcept;
+    // Fills and returns the one 20-element colour-matrix array shared by every colour transform (valid
+    // until the next call): factors at 0, 6, 12, 18; offsets / 255 at 4, 9, 14, 19; the other twelve
+    // elements are never written and stay 0.
+    plat::utils::Float32Array toPlatColorMatrix_() const;
 
     static void registerClass();
 };

@@ -113,6 +113,13 @@ std::array<float, 9> Matrix::arrayValues_(bool columnOrder) const noexcept {
     return {f(a), f(c), f(tx), f(b), f(d), f(ty), 0, 0, 1};
 }
 
+plat::utils::Float32Array Matrix::toArray(bool columnOrder) {
+    if (!array_) array_ = plat::utils::Float32Array(9);
+    std::array<float, 9> v = arrayValues_(columnOrder);
+    for (int32_t i = 0; i < 9; ++i) array_.set(i, static_cast<double>(v[static_cast<size_t>(i)]));
+    return array_;
+}
+
 rt::String Matrix::toString() const {
     return rt::String("matrix(" + toText(a) + ", " + toText(b) + ", " + toText(c) + ", " + toText(d) + ", " +
                       toText(tx) + ", " + toText(ty) + ")");
@@ -188,25 +195,28 @@ void Matrix::registerClass() {
     rt::ClassInfo& info = b.info();
     // invert answers the matrix itself; the column and row copies and the in-place point transforms
     // write into the boxed argument.
-    addMethod(info, "invert", [](rt::Object& o, rt::Args) {
+    b.method("invert", [](rt::Object& o, rt::Args) {
         self<Matrix>(o).invert();
         return rt::Dynamic(&o);
     });
-    addMethod(info, "copyColumnTo", [](rt::Object& o, rt::Args a) {
+    b.method("copyColumnTo", [](rt::Object& o, rt::Args a) {
         self<Matrix>(o).copyColumnTo(a.empty() ? 0 : a[0].toInt(), boxArg<Vector3D>(a, 1, "kite.geom.Vector3D"));
         return rt::Dynamic();
     });
-    addMethod(info, "copyRowTo", [](rt::Object& o, rt::Args a) {
+    b.method("copyRowTo", [](rt::Object& o, rt::Args a) {
         self<Matrix>(o).copyRowTo(a.empty() ? 0 : a[0].toInt(), boxArg<Vector3D>(a, 1, "kite.geom.Vector3D"));
         return rt::Dynamic();
     });
-    addMethod(info, "transformPoint_", [](rt::Object& o, rt::Args a) {
+    b.method("transformPoint_", [](rt::Object& o, rt::Args a) {
         self<Matrix>(o).transformPoint_(boxArg<Point>(a, 0, "kite.geom.Point"));
         return rt::Dynamic();
     });
-    addMethod(info, "transformInversePoint_", [](rt::Object& o, rt::Args a) {
+    b.method("transformInversePoint_", [](rt::Object& o, rt::Args a) {
         self<Matrix>(o).transformInversePoint_(boxArg<Point>(a, 0, "kite.geom.Point"));
         return rt::Dynamic();
+    });
+    b.method("toArray", [](rt::Object& o, rt::Args a) {
+        return rt::Dynamic(self<Matrix>(o).toArray(rt::arg(a, 0).toBool()).view);
     });
     addStaticProperty(info, "identity_", [] { return rt::toDynamic(Matrix::identity_); });
 }

@@ -4,6 +4,8 @@
 #include <array>
 
 #include "kite/geom/Point.h"
+#include "plat/math/Matrix3.h"
+#include "plat/utils/TypedArray.h"
 #include "runtime/String.h"
 
 namespace kite::geom {
@@ -19,9 +21,15 @@ public:
     double tx = 0;
     double ty = 0;
 
-    constexpr Matrix() noexcept = default;
-    constexpr Matrix(double a, double b = 0, double c = 0, double d = 1, double tx = 0, double ty = 0) noexcept
+    Matrix() noexcept = default;
+    Matrix(double a, double b = 0, double c = 0, double d = 1, double tx = 0, double ty = 0) noexcept
         : a(a), b(b), c(c), d(d), tx(tx), ty(ty) {}
+    // A copy takes the six values only: the array that toArray fills belongs to one matrix.
+    Matrix(const Matrix& m) noexcept : a(m.a), b(m.b), c(m.c), d(m.d), tx(m.tx), ty(m.ty) {}
+    Matrix& operator=(const Matrix& m) noexcept {
+        a = m.a, b = m.b, c = m.c, d = m.d, tx = m.tx, ty = m.ty;
+        return *this;
+    }
 
     Matrix clone() const noexcept { return *this; }
     void copyFrom(const Matrix& m) noexcept { *this = m; }
@@ -63,6 +71,9 @@ public:
     void copyRowTo(int row, Vector3D& v) const;
     // The nine values that toArray stores, row by row or column by column, as 32-bit floats.
     std::array<float, 9> arrayValues_(bool columnOrder = false) const noexcept;
+    // This matrix's nine-element array (made on first use), refilled row by row or column by column;
+    // every call returns the same array object.
+    plat::utils::Float32Array toArray(bool columnOrder = false);
     rt::String toString() const;
     rt::String toMozString() const;
     rt::String to3DString(bool integerTranslation = false) const;
@@ -98,10 +109,16 @@ public:
     // a, b, c, d to three decimals and tx, ty to one, with floor(x + 0.5) rounding.
     void cleanValues_() noexcept;
 
+    // The platform layer's form of the six values (a new value: two conversions never alias).
+    plat::math::Matrix3 toMatrix3_() const noexcept { return {a, b, c, d, tx, ty}; }
+
     // A shared identity that the renderers read and nothing writes.
     static const Matrix identity_;
 
     static void registerClass();
+
+private:
+    plat::utils::Float32Array array_;
 };
 
 }  // namespace kite::geom

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "kite/_Vector/ObjectVector.h"
 #include "kite/geom/_internal/Reflection.h"
 
 namespace kite::geom {
@@ -14,7 +15,11 @@ using E = std::array<double, 16>;
 
 constexpr E kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-FloatDataRef newData(const E& e) { return std::make_shared<FloatData>(e.begin(), e.end()); }
+rt::Ref<FloatVector> newData(const double* first, const double* last) {
+    return rt::make<FloatVector>(0, false, rt::make<_Vector::NativeArray<double>>(std::vector<double>(first, last)));
+}
+rt::Ref<FloatVector> newData(const E& e) { return newData(e.data(), e.data() + e.size()); }
+std::vector<double>& itemsOf(const FloatVector& v) { return v.array_->items; }
 
 // p · q with both column-major: element 4·j + r = sum over k of p[4k + r] · q[4j + k].
 E multiply(const E& p, const E& q) {
@@ -75,20 +80,21 @@ E transposed(const E& e) {
 
 }  // namespace
 
-Matrix3D::Matrix3D(const FloatData* v)
-    : rawData(v && v->size() == 16 ? std::make_shared<FloatData>(*v) : newData(kIdentity)) {}
+Matrix3D::Matrix3D(const FloatVector* v)
+    : rawData(v && v->get_length() == 16 ? newData(itemsOf(*v).data(), itemsOf(*v).data() + 16) : newData(kIdentity)) {}
+
+Matrix3D::Matrix3D(const std::array<double, 16>& elements) : rawData(newData(elements)) {}
 
 void Matrix3D::set_(int32_t i, double v) {
     if (i < 0) return;
-    if (!rawData) rawData = std::make_shared<FloatData>();
-    if (static_cast<size_t>(i) >= rawData->size()) rawData->resize(static_cast<size_t>(i) + 1, 0.0);
-    (*rawData)[i] = v;
+    if (!rawData) rawData = rt::make<FloatVector>();
+    rawData->set(i, v);
 }
 
 std::array<double, 16> Matrix3D::elements_() const noexcept {
     E e;
-    if (rawData && rawData->size() >= 16) {
-        std::copy_n(rawData->data(), 16, e.begin());
+    if (rawData && rawData->get_length() >= 16) {
+        std::copy_n(itemsOf(*rawData).data(), 16, e.begin());
         return e;
     }
     for (int i = 0; i < 16; ++i) e[i] = get_(i);
@@ -96,8 +102,8 @@ std::array<double, 16> Matrix3D::elements_() const noexcept {
 }
 
 void Matrix3D::setElements_(const std::array<double, 16>& e) {
-    if (rawData && rawData->size() >= 16) {
-        std::copy(e.begin(), e.end(), rawData->begin());
+    if (rawData && rawData->get_length() >= 16) {
+        std::copy(e.begin(), e.end(), itemsOf(*rawData).begin());
         return;
     }
     for (int i = 0; i < 16; ++i) set_(i, e[i]);
@@ -258,14 +264,13 @@ Vector3D Matrix3D::deltaTransformVector(const Vector3D& v) const {
             v.x * e[2] + v.y * e[6] + v.z * e[10], v.x * e[3] + v.y * e[7] + v.z * e[11]};
 }
 
-void Matrix3D::transformVectors(const FloatData& in, FloatData& out) const {
+void Matrix3D::transformVectors(const FloatVector& in, FloatVector& out) const {
     E e = elements_();
-    for (size_t i = 0; i + 2 < in.size(); i += 3) {
-        double x = in[i], y = in[i + 1], z = in[i + 2];
-        if (out.size() < i + 3) out.resize(i + 3, 0.0);
-        out[i] = e[0] * x + e[4] * y + e[8] * z + e[12];
-        out[i + 1] = e[1] * x + e[5] * y + e[9] * z + e[13];
-        out[i + 2] = e[2] * x + e[6] * y + e[10] * z + e[14];
+    for (int32_t i = 0; i + 2 < in.get_length(); i += 3) {
+        double x = in.get(i), y = in.get(i + 1), z = in.get(i + 2);
+        out.set(i, e[0] * x + e[4] * y + e[8] * z + e[12]);
+        out.set(i + 1, e[1] * x + e[5] * y + e[9] * z + e[13]);
+        out.set(i + 2, e[2] * x + e[6] * y + e[10] * z + e[14]);
     }
 }
 
@@ -299,32 +304,34 @@ void Matrix3D::pointAt(const Vector3D& position, const Vector3D* at, const Vecto
 rt::Ref<Matrix3D> Matrix3D::clone() const { return rt::make<Matrix3D>(rawData.get()); }
 
 void Matrix3D::copyFrom(const Matrix3D& source) {
-    rawData = std::make_shared<FloatData>(source.rawData ? *source.rawData : FloatData());
+    rawData = source.rawData ? newData(itemsOf(*source.rawData).data(),
+                                       itemsOf(*source.rawData).data() + itemsOf(*source.rawData).size())
+                             : rt::make<FloatVector>();
 }
 
 void Matrix3D::copyToMatrix3D(Matrix3D& dest) const { dest.copyFrom(*this); }
 
-void Matrix3D::copyRawDataFrom(const FloatData& v, int32_t index, bool transpose) {
+void Matrix3D::copyRawDataFrom(const FloatVector& v, int32_t index, bool transpose) {
     if (transpose) this->transpose();
     // At most 16 elements: a longer source would grow rawData past 16, after which clone() would
     // silently give the identity.
-    int64_t count = static_cast<int64_t>(v.size()) - index;
+    int64_t count = static_cast<int64_t>(v.get_length()) - index;
     if (count > 16) count = 16;
     for (int64_t i = 0; i < count; ++i) {
         int64_t src = index + i;
-        set_(static_cast<int32_t>(i), src >= 0 && src < static_cast<int64_t>(v.size()) ? v[src] : 0);
+        set_(static_cast<int32_t>(i), src >= 0 && src <= INT32_MAX ? v.get(static_cast<int32_t>(src)) : 0);
     }
     if (transpose) this->transpose();
 }
 
-void Matrix3D::copyRawDataTo(FloatData& v, int32_t index, bool transpose) {
+void Matrix3D::copyRawDataTo(FloatVector& v, int32_t index, bool transpose) {
     if (transpose) this->transpose();
-    size_t n = rawData ? rawData->size() : 0;
-    for (size_t i = 0; i < n; ++i) {
-        int64_t dst = static_cast<int64_t>(index) + static_cast<int64_t>(i);
+    int32_t n = rawData ? rawData->get_length() : 0;
+    for (int32_t i = 0; i < n; ++i) {
+        int64_t dst = static_cast<int64_t>(index) + i;
         if (dst < 0) continue;  // a negative index stores nothing
-        if (static_cast<size_t>(dst) >= v.size()) v.resize(static_cast<size_t>(dst) + 1, 0.0);
-        v[dst] = (*rawData)[i];
+        if (dst > INT32_MAX) break;
+        v.set(static_cast<int32_t>(dst), rawData->get(i));
     }
     if (transpose) this->transpose();
 }
@@ -366,14 +373,42 @@ Matrix3D& matrixArg(rt::Args a, size_t i) {
     if (!m) throwBadArgument_(d, "kite.geom.Matrix3D");
     return *m;
 }
+
+FloatVector& floatVectorArg(rt::Args a, size_t i) {
+    rt::Dynamic d = rt::arg(a, i);
+    auto* v = dynamic_cast<FloatVector*>(d.asObject());
+    if (!v) throwBadArgument_(d, "kite._Vector.FloatVector");
+    return *v;
+}
+
+// A null or absent style is EULER_ANGLES.
+Orientation3D styleArg(rt::Args a, size_t i) {
+    rt::Dynamic d = rt::arg(a, i);
+    return d.isNull() ? Orientation3D::EULER_ANGLES : static_cast<Orientation3D>(d.toInt());
+}
+
+rt::Dynamic decomposeByName(const Matrix3D& m, Orientation3D style) {
+    auto out = rt::make<_Vector::ObjectVector>();
+    for (const Vector3D& v : m.decompose(style)) out->push(rt::box(v));
+    return rt::Dynamic(out);
+}
+
+// A null vector or one of fewer than three components is refused (false, nothing changed); an element
+// that is not a Vector3D throws the TypeError of a bad argument.
+bool recomposeByName(Matrix3D& m, const rt::Dynamic& components, Orientation3D style) {
+    auto* v = dynamic_cast<_Vector::ObjectVector*>(components.asObject());
+    if (!v || v->get_length() < 3) return false;
+    std::vector<Vector3D> parts;
+    for (int32_t i = 0; i < 3; ++i) parts.push_back(unbox_<Vector3D>(v->get(i), "kite.geom.Vector3D"));
+    return m.recompose(parts, style);
+}
 }  // namespace
 
 void Matrix3D::registerClass() {
     using namespace _internal;
-    // rawData, copyRawDataFrom/To, transformVectors, decompose and recompose exchange typed vectors and
-    // are reachable by name once those exist; the typed C++ interface has them all.
     auto b = rt::ClassBuilder<Matrix3D>("kite.geom.Matrix3D");
     b.factory([](rt::Args) -> rt::Ref<rt::Object> { return rt::make<Matrix3D>(); })
+        .field("rawData", &Matrix3D::rawData)
         .property("position", &Matrix3D::get_position, &Matrix3D::set_position)
         .property("determinant", &Matrix3D::get_determinant)
         .method("appendRotation", &Matrix3D::appendRotation)
@@ -395,39 +430,55 @@ void Matrix3D::registerClass() {
         .staticMethod("createABCD", &Matrix3D::createABCD)
         .staticMethod("createOrtho", &Matrix3D::createOrtho)
         .staticMethod("getAxisRotation_", &Matrix3D::getAxisRotation_);
-    rt::ClassInfo& info = b.info();
-    addMethod(info, "append", [](rt::Object& o, rt::Args a) {
+    b.method("append", [](rt::Object& o, rt::Args a) {
         static_cast<Matrix3D&>(o).append(matrixArg(a, 0));
         return rt::Dynamic();
     });
-    addMethod(info, "prepend", [](rt::Object& o, rt::Args a) {
+    b.method("prepend", [](rt::Object& o, rt::Args a) {
         static_cast<Matrix3D&>(o).prepend(matrixArg(a, 0));
         return rt::Dynamic();
     });
-    addMethod(info, "interpolateTo", [](rt::Object& o, rt::Args a) {
+    b.method("interpolateTo", [](rt::Object& o, rt::Args a) {
         static_cast<Matrix3D&>(o).interpolateTo(matrixArg(a, 0), numberArg(a, 1, 0));
         return rt::Dynamic();
     });
-    addMethod(info, "copyFrom", [](rt::Object& o, rt::Args a) {
+    b.method("copyFrom", [](rt::Object& o, rt::Args a) {
         static_cast<Matrix3D&>(o).copyFrom(matrixArg(a, 0));
         return rt::Dynamic();
     });
-    addMethod(info, "copyToMatrix3D", [](rt::Object& o, rt::Args a) {
+    b.method("copyToMatrix3D", [](rt::Object& o, rt::Args a) {
         static_cast<Matrix3D&>(o).copyToMatrix3D(matrixArg(a, 0));
         return rt::Dynamic();
     });
-    addMethod(info, "copyColumnTo", [](rt::Object& o, rt::Args a) {
+    b.method("copyColumnTo", [](rt::Object& o, rt::Args a) {
         static_cast<Matrix3D&>(o).copyColumnTo(a.empty() ? 0 : a[0].toInt(), boxArg<Vector3D>(a, 1, "kite.geom.Vector3D"));
         return rt::Dynamic();
     });
-    addMethod(info, "copyRowTo", [](rt::Object& o, rt::Args a) {
+    b.method("copyRowTo", [](rt::Object& o, rt::Args a) {
         static_cast<Matrix3D&>(o).copyRowTo(a.empty() ? 0 : a[0].toInt(), boxArg<Vector3D>(a, 1, "kite.geom.Vector3D"));
         return rt::Dynamic();
     });
-    rt::Ref<rt::Function> interpolateFn = rt::make<rt::Function>([](rt::Args a) {
+    b.method("copyRawDataFrom", [](rt::Object& o, rt::Args a) {
+        static_cast<Matrix3D&>(o).copyRawDataFrom(floatVectorArg(a, 0), rt::arg(a, 1).toInt(), rt::arg(a, 2).toBool());
+        return rt::Dynamic();
+    });
+    b.method("copyRawDataTo", [](rt::Object& o, rt::Args a) {
+        static_cast<Matrix3D&>(o).copyRawDataTo(floatVectorArg(a, 0), rt::arg(a, 1).toInt(), rt::arg(a, 2).toBool());
+        return rt::Dynamic();
+    });
+    b.method("transformVectors", [](rt::Object& o, rt::Args a) {
+        static_cast<Matrix3D&>(o).transformVectors(floatVectorArg(a, 0), floatVectorArg(a, 1));
+        return rt::Dynamic();
+    });
+    b.method("decompose", [](rt::Object& o, rt::Args a) {
+        return decomposeByName(static_cast<Matrix3D&>(o), styleArg(a, 0));
+    });
+    b.method("recompose", [](rt::Object& o, rt::Args a) {
+        return rt::Dynamic(recomposeByName(static_cast<Matrix3D&>(o), rt::arg(a, 0), styleArg(a, 1)));
+    });
+    b.staticFunction("interpolate", [](rt::Args a) {
         return rt::Dynamic(Matrix3D::interpolate(matrixArg(a, 0), matrixArg(a, 1), numberArg(a, 2, 0)));
     });
-    info.statics.push_back(rt::StaticInfo{rt::String("interpolate"), [interpolateFn] { return rt::Dynamic(interpolateFn); }, {}});
 }
 
 }  // namespace kite::geom

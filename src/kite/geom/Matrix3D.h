@@ -3,10 +3,10 @@
 // the translation at 12, 13, 14. Points are columns: (x, y, z) maps to x·col0 + y·col1 + z·col2 + col3.
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <vector>
 
+#include "kite/_Vector/FloatVector.h"
 #include "kite/geom/Vector3D.h"
 #include "runtime/Object.h"
 
@@ -15,18 +15,18 @@ namespace kite::geom {
 // How decompose and recompose express a rotation.
 enum class Orientation3D : int32_t { AXIS_ANGLE = 0, EULER_ANGLES = 1, QUATERNION = 2 };
 
-// The element store of a Matrix3D: a shared, replaceable vector of doubles. Reading past its end gives
-// 0; writing past its end grows it (the positions between hold 0).
-using FloatData = std::vector<double>;
-using FloatDataRef = std::shared_ptr<FloatData>;
+// The element store of a Matrix3D: a shared, replaceable float vector. Reading past its end gives 0;
+// writing past its end grows it (the positions between hold 0) unless the vector is fixed.
+using FloatVector = kite::_Vector::FloatVector;
 
 class Matrix3D : public rt::Object {
 public:
     // Public and replaceable; identity() and recompose() swap in a new vector rather than overwrite.
-    FloatDataRef rawData;
+    rt::Ref<FloatVector> rawData;
 
     // A copy of v when it holds exactly 16 elements, otherwise the identity.
-    explicit Matrix3D(const FloatData* v = nullptr);
+    explicit Matrix3D(const FloatVector* v = nullptr);
+    explicit Matrix3D(const std::array<double, 16>& elements);
 
     static rt::Ref<Matrix3D> create2D(double x, double y, double scale = 1, double rotation = 0);
     static rt::Ref<Matrix3D> createABCD(double a, double b, double c, double d, double tx, double ty);
@@ -56,7 +56,7 @@ public:
     Vector3D transformVector(const Vector3D& v) const;
     Vector3D deltaTransformVector(const Vector3D& v) const;
     // Whole triples only; input and output may be the same vector.
-    void transformVectors(const FloatData& in, FloatData& out) const;
+    void transformVectors(const FloatVector& in, FloatVector& out) const;
     void interpolateTo(const Matrix3D& target, double percent);
     // Writes the position into the bottom row (e3, e7, e11) and zeroes the translation.
     void pointAt(const Vector3D& position, const Vector3D* at = nullptr, const Vector3D* up = nullptr);
@@ -64,8 +64,8 @@ public:
     void copyFrom(const Matrix3D& source);
     void copyToMatrix3D(Matrix3D& dest) const;
     // Copies at most 16 elements from v starting at index; a shorter source copies what it has.
-    void copyRawDataFrom(const FloatData& v, int32_t index = 0, bool transpose = false);
-    void copyRawDataTo(FloatData& v, int32_t index = 0, bool transpose = false);
+    void copyRawDataFrom(const FloatVector& v, int32_t index = 0, bool transpose = false);
+    void copyRawDataTo(FloatVector& v, int32_t index = 0, bool transpose = false);
     // Columns and rows 0..3; any other index changes nothing.
     void copyColumnFrom(int32_t column, const Vector3D& v);
     void copyColumnTo(int32_t column, Vector3D& v) const;
@@ -78,9 +78,7 @@ public:
     bool recompose(const std::vector<Vector3D>& components, Orientation3D style = Orientation3D::EULER_ANGLES);
 
     // Element i of rawData, 0 past its end.
-    double get_(int32_t i) const noexcept {
-        return rawData && i >= 0 && static_cast<size_t>(i) < rawData->size() ? (*rawData)[i] : 0;
-    }
+    double get_(int32_t i) const noexcept { return rawData ? rawData->get(i) : 0; }
     void set_(int32_t i, double v);
     // The 16 elements as they read.
     std::array<double, 16> elements_() const noexcept;

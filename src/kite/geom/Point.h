@@ -2,6 +2,7 @@
 // A 2D point or vector of doubles: positions, offsets, rectangle corners and transform results.
 #include <cmath>
 
+#include "plat/math/Vector2.h"
 #include "runtime/String.h"
 
 namespace kite::geom {
@@ -27,6 +28,8 @@ public:
     // Exact comparison; an absent point is never equal.
     bool equals(const Point* p) const noexcept { return p && p->x == x && p->y == y; }
     rt::String toString() const;
+    // The platform layer's form (a new value: two conversions never alias).
+    plat::math::Vector2 toPlatVector2_() const noexcept { return {x, y}; }
 
     static double distance(const Point& p, const Point& q) noexcept {
         double dx = q.x - p.x, dy = q.y - p.y;

@@ -115,10 +115,10 @@ void Rectangle::registerClass() {
         .method("expand_", &Rectangle::expand_)
         .method("contract_", &Rectangle::contract_);
     // equals is true for the very same box, so it compares the boxes rather than copies.
-    addMethod(b.info(), "equals", [](rt::Object& o, rt::Args a) {
+    b.method("equals", [](rt::Object& o, rt::Args a) {
         return rt::Dynamic(self<Rectangle>(o).equals(a.empty() ? nullptr : unboxOrNull_<Rectangle>(a[0])));
     });
-    addMethod(b.info(), "transform_", [](rt::Object& o, rt::Args a) {
+    b.method("transform_", [](rt::Object& o, rt::Args a) {
         Rectangle& target = boxArg<Rectangle>(a, 0, "kite.geom.Rectangle");
         self<Rectangle>(o).transform_(target, rt::fromDynamic<Matrix>(a.size() > 1 ? a[1] : rt::Dynamic()));
         return rt::Dynamic();

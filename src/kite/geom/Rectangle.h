@@ -2,6 +2,7 @@
 // An axis-aligned rectangle: top-left corner and size, in doubles. Width and height may be 0 or negative.
 #include "kite/geom/Matrix.h"
 #include "kite/geom/Point.h"
+#include "plat/math/Rectangle.h"
 #include "runtime/String.h"
 
 namespace kite::geom {
@@ -56,6 +57,8 @@ public:
     void inflate(double a, double b) noexcept { x -= a, width += a + a, y -= b, height += b + b; }
     void inflatePoint(const Point& p) noexcept { x -= p.x, width += p.x * 2, y -= p.y, height += p.y * 2; }
     rt::String toString() const;
+    // The platform layer's form (a new value: two conversions never alias).
+    plat::math::Rectangle toPlatRectangle_() const noexcept { return {x, y, width, height}; }
 
     // Grows to include the area (a, b, c, d); a rectangle with both extents 0 becomes the area.
     void expand_(double a, double b, double c, double d) noexcept;

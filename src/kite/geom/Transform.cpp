@@ -46,8 +46,7 @@ std::optional<Matrix> Transform::get_concatenatedMatrix() const {
 rt::Ref<Matrix3D> Transform::get_matrix3D() const {
     if (!hasMatrix3D_ || !displayObject_) return nullptr;
     const Matrix& m = displayObject_->transform_;
-    FloatData e = {m.a, m.b, 0, 0, m.c, m.d, 0, 0, 0, 0, 1, 0, m.tx, m.ty, 0, 1};
-    return rt::make<Matrix3D>(&e);
+    return rt::make<Matrix3D>(std::array<double, 16>{m.a, m.b, 0, 0, m.c, m.d, 0, 0, 0, 0, 1, 0, m.tx, m.ty, 0, 1});
 }
 
 const rt::Ref<Matrix3D>& Transform::set_matrix3D(const rt::Ref<Matrix3D>& value) {

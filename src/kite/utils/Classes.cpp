@@ -1,5 +1,6 @@
 #include "kite/utils/Classes.h"
 
+#include "kite/utils/ByteArrayData.h"
 #include "kite/utils/_Dictionary/Dictionary_Impl_.h"
 #include "kite/utils/_Object/Object_Impl_.h"
 
@@ -17,6 +18,7 @@ void registerClasses() {
     _Dictionary::UtilsObjectMap::registerClass();
     _Dictionary::Dictionary_Impl_::registerClass();
     _Object::Object_Impl_::registerClass();
+    ByteArrayData::registerClass();
 }
 
 }  // namespace kite::utils

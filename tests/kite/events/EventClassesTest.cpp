@@ -18,6 +18,7 @@
 #include "kite/events/TouchEvent.h"
 #include "kite/events/UncaughtErrorEvent.h"
 #include "kite/events/UncaughtErrorEvents.h"
+#include "kite/geom/Boxed.h"
 #include "kite/utils/_internal/TouchData.h"
 #include "kite/KiteTest.h"
 #include "runtime/Anon.h"
@@ -30,10 +31,7 @@ namespace {
 
 using EventClassesTest = KiteTest;
 
-// A point as the geometry package will give it.
-struct P {
-    double x, y;
-};
+using P = geom::Point;
 
 rt::Ref<Event> byName(const char* cls, std::vector<rt::Dynamic> args) {
     return rt::cast<Event>(rt::Type::createInstance(cls, args));
@@ -226,11 +224,13 @@ TEST_F(EventClassesTest, MouseEventsFromTheFlags) {
     EXPECT_FALSE(e->bubbles || e->shiftKey || e->buttonDown);
     EXPECT_TRUE(std::isnan(e->stageX));
 
-    // By name: any object with x and y; null is a TypeError.
+    // By name: a Point; null or another value is a TypeError.
     const rt::ClassInfo* cls = rt::Type::resolveClass("kite.events.MouseEvent");
     rt::Dynamic create = cls->findStatic("create_")->get();
-    auto local = rt::make<rt::Anon>();
-    local->set("x", 1.5).set("y", 2);
+    rt::Dynamic local = rt::box(geom::Point(1.5, 2));
+    auto anon = rt::make<rt::Anon>();
+    anon->set("x", 1.5).set("y", 2);
+    EXPECT_THROW(rt::Reflect::callMethod(create, std::vector<rt::Dynamic>{"click", 0, 5, 6, anon, target}), rt::Thrown);
     rt::Dynamic made = rt::Reflect::callMethod(create, std::vector<rt::Dynamic>{"click", 0, 5, 6, local, target, 3});
     EXPECT_EQ(made.as<MouseEvent>()->localX, 1.5);
     EXPECT_EQ(made.as<MouseEvent>()->delta, 3);
@@ -271,14 +271,14 @@ TEST_F(EventClassesTest, TouchEventsAndRecords) {
     EXPECT_EQ(ignored->toString(), rt::make<TouchEvent>("touchMove", true, false, 1)->toString());
 
     using utils::_internal::TouchData;
-    auto r1 = TouchData::pool_.get();
-    auto r2 = TouchData::pool_.get();
+    auto r1 = TouchData::pool_->get();
+    auto r2 = TouchData::pool_->get();
     EXPECT_NE(r1, r2);
     r1->rollOutStack = {target, target, target};
     r1->touchDownTarget = target;
     const auto* stack = &r1->rollOutStack;
-    TouchData::pool_.release(r1);
-    auto again = TouchData::pool_.get();
+    TouchData::pool_->release(r1);
+    auto again = TouchData::pool_->get();
     EXPECT_EQ(again, r1);
     EXPECT_EQ(&again->rollOutStack, stack);
     EXPECT_TRUE(again->rollOutStack.empty());

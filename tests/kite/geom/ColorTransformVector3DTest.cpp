@@ -83,13 +83,18 @@ TEST(ColorTransformTest, ColorMatrixWritesOnlyItsEightElements) {
     ColorTransform t;
     t.redOffset = 255;
     t.alphaOffset = 1;
-    std::array<float, 20> m{};
-    t.writeColorMatrix_(m);
     std::array<float, 20> want{};
     want[0] = want[6] = want[12] = want[18] = 1;
     want[4] = 1;
     want[19] = static_cast<float>(1.0 / 255);
-    EXPECT_EQ(m, want);
+    plat::utils::Float32Array m = t.toPlatColorMatrix_();
+    ASSERT_EQ(m.get_length(), 20);
+    for (int32_t i = 0; i < 20; ++i) EXPECT_EQ(m.get(i), want[static_cast<size_t>(i)]) << i;
+    // One shared array, overwritten by the next conversion of any colour transform.
+    plat::utils::Float32Array again = ColorTransform(0.5).toPlatColorMatrix_();
+    EXPECT_EQ(again.view, m.view);
+    EXPECT_EQ(m.get(0), 0.5);
+    EXPECT_EQ(m.get(4), 0);
 
     std::vector<double> mul, off = {9, 9, 9, 9, 9};
     ColorTransform(2, 3, 4, 5, 6, 7, 8, 9).setArrays_(mul, off);

@@ -4,6 +4,9 @@
 
 #include "kite/Classes.h"
 #include "kite/geom/Boxed.h"
+#include "kite/errors/TypeError.h"
+#include "kite/_Vector/FloatVector.h"
+#include "kite/_Vector/ObjectVector.h"
 #include "kite/geom/Matrix3D.h"
 #include "runtime/Reflect.h"
 #include "runtime/Registry.h"
@@ -66,6 +69,48 @@ TEST_F(GeomReflectionTest, ValuesTravelAsBoxedCopies) {
     EXPECT_EQ(rt::Reflect::callMethod(dist, args).toNumber(), 5);
 }
 
+TEST_F(GeomReflectionTest, Matrix3DExchangesTypedVectorsByName) {
+    Dynamic m = make("kite.geom.Matrix3D");
+    auto src = rt::make<kite::_Vector::FloatVector>();
+    for (int i = 1; i <= 20; ++i) src->push(i);
+    call(m, "copyRawDataFrom", {Dynamic(src)});
+    auto raw = field(m, "rawData").as<kite::_Vector::FloatVector>();
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->get_length(), 16);
+    EXPECT_EQ(raw->get(15), 16);
+
+    auto out = rt::make<kite::_Vector::FloatVector>();
+    call(m, "copyRawDataTo", {Dynamic(out), 1});
+    EXPECT_EQ(out->get_length(), 17);
+    EXPECT_EQ(out->get(1), 1);
+
+    call(m, "identity");
+    auto pts = rt::make<kite::_Vector::FloatVector>();
+    for (double v : {1.0, 2.0, 3.0}) pts->push(v);
+    call(m, "appendTranslation", {10.0, 0.0, 0.0});
+    call(m, "transformVectors", {Dynamic(pts), Dynamic(pts)});
+    EXPECT_EQ(pts->get(0), 11);
+
+    // decompose gives an object vector of three boxed Vector3D; recompose takes one back.
+    Dynamic parts = call(m, "decompose", {Dynamic()});
+    auto* vec = dynamic_cast<kite::_Vector::ObjectVector*>(parts.asObject());
+    ASSERT_NE(vec, nullptr);
+    ASSERT_EQ(vec->get_length(), 3);
+    EXPECT_EQ(vec->get(0).toString(), "Vector3D(10, 0, 0)");
+    rt::Reflect::setField(vec->get(0), rt::String("y"), 5.0);
+    EXPECT_TRUE(call(m, "recompose", {parts}).toBool());
+    EXPECT_EQ(field(m, "rawData").as<kite::_Vector::FloatVector>()->get(13), 5);
+    Dynamic before = field(m, "rawData");
+    EXPECT_FALSE(call(m, "recompose", {Dynamic()}).toBool());
+    vec->pop();
+    EXPECT_FALSE(call(m, "recompose", {parts}).toBool());
+    EXPECT_EQ(field(m, "rawData").asObject(), before.asObject());
+
+    // toArray by name gives the matrix's one array.
+    Dynamic mat = make("kite.geom.Matrix", {1.0, 2.0, 3.0, 4.0, 5.0, 6.0});
+    EXPECT_EQ(call(mat, "toArray").asObject(), call(mat, "toArray", {true}).asObject());
+}
+
 TEST_F(GeomReflectionTest, NullOrForeignArgumentsThrowTypeError) {
     Dynamic p = make("kite.geom.Point");
     for (Dynamic bad : {Dynamic(), Dynamic(3.0), make("kite.geom.Matrix")}) {
@@ -73,11 +118,15 @@ TEST_F(GeomReflectionTest, NullOrForeignArgumentsThrowTypeError) {
             call(p, "add", {bad});
             FAIL() << bad.toString().view();
         } catch (const rt::Thrown& t) {
-            EXPECT_TRUE(std::string_view(t.what()).starts_with("TypeError: Error #10")) << t.what();
+            auto* e = dynamic_cast<kite::errors::TypeError*>(t.value().asObject());
+            ASSERT_NE(e, nullptr) << t.what();
+            EXPECT_TRUE(std::string_view(e->message.view()).starts_with("Error #10")) << t.what();
         }
     }
     Dynamic m3 = make("kite.geom.Matrix3D");
     EXPECT_THROW(call(m3, "append", {Dynamic()}), rt::Thrown);
+    EXPECT_THROW(call(m3, "copyRawDataFrom", {Dynamic()}), rt::Thrown);
+    EXPECT_THROW(call(m3, "transformVectors", {Dynamic(), Dynamic()}), rt::Thrown);
     EXPECT_THROW(call(make("kite.geom.Matrix"), "copyColumnTo", {0, Dynamic()}), rt::Thrown);
 }
 

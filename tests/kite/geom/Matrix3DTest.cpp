@@ -7,7 +7,8 @@
 
 namespace {
 
-using kite::geom::FloatData;
+using FloatData = std::vector<double>;
+using kite::geom::FloatVector;
 using kite::geom::Matrix3D;
 using kite::geom::Orientation3D;
 using kite::geom::Orientation3D_Impl_;
@@ -21,29 +22,35 @@ FloatData seq(size_t n, double from = 1) {
     return v;
 }
 
+rt::Ref<FloatVector> fv(const FloatData& d) {
+    return rt::make<FloatVector>(0, false, rt::make<kite::_Vector::NativeArray<double>>(d));
+}
+
+const FloatData& items(const rt::Ref<FloatVector>& v) { return v->array_->items; }
+
 void expectNear(const Matrix3D& m, const FloatData& want, double tol) {
-    ASSERT_EQ(m.rawData->size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR((*m.rawData)[i], want[i], tol) << "element " << i;
+    ASSERT_EQ(items(m.rawData).size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(items(m.rawData)[i], want[i], tol) << "element " << i;
 }
 
 TEST(Matrix3DTest, ConstructionTakesExactlySixteenElements) {
     for (size_t n : {15u, 17u, 0u}) {
         FloatData v = seq(n);
-        EXPECT_EQ(*rt::make<Matrix3D>(&v)->rawData, kIdentity) << n;
+        EXPECT_EQ(items(rt::make<Matrix3D>(fv(v).get())->rawData), kIdentity) << n;
     }
-    EXPECT_EQ(*rt::make<Matrix3D>()->rawData, kIdentity);
+    EXPECT_EQ(items(rt::make<Matrix3D>()->rawData), kIdentity);
     FloatData v = seq(16);
-    auto m = rt::make<Matrix3D>(&v);
+    auto m = rt::make<Matrix3D>(fv(v).get());
     v[0] = 99;
-    EXPECT_EQ(*m->rawData, seq(16));
+    EXPECT_EQ(items(m->rawData), seq(16));
 
     // A replaced rawData of another length clones to the identity; identity() swaps the vector.
-    m->rawData = std::make_shared<FloatData>(seq(5));
-    EXPECT_EQ(*m->clone()->rawData, kIdentity);
+    m->rawData = fv(seq(5));
+    EXPECT_EQ(items(m->clone()->rawData), kIdentity);
     auto old = m->rawData;
     m->identity();
     EXPECT_NE(old, m->rawData);
-    EXPECT_EQ(*old, seq(5));
+    EXPECT_EQ(items(old), seq(5));
 }
 
 TEST(Matrix3DTest, RotationMapsXOntoYAndAZeroAxisCollapses) {
@@ -67,22 +74,22 @@ TEST(Matrix3DTest, RotationMapsXOntoYAndAZeroAxisCollapses) {
     z->appendRotation(33, Vector3D(0, 0, 0), &somewhere);
     FloatData want(16, 0.0);
     want[15] = 1;
-    EXPECT_EQ(*z->rawData, want);
+    EXPECT_EQ(items(z->rawData), want);
 
     // The axis-rotation helper agrees with appendRotation for a unit axis.
     auto h = Matrix3D::getAxisRotation_(0, 1, 0, 30);
     auto a = rt::make<Matrix3D>();
     a->appendRotation(30, Vector3D(0, 1, 0));
-    expectNear(*h, *a->rawData, 1e-15);
+    expectNear(*h, items(a->rawData), 1e-15);
 }
 
 TEST(Matrix3DTest, AppendTranslationTouchesOnlyTheTranslation) {
     FloatData v = seq(16);
-    auto m = rt::make<Matrix3D>(&v);
+    auto m = rt::make<Matrix3D>(fv(v).get());
     m->appendTranslation(1, 2, 3);
     FloatData want = seq(16);
     want[12] += 1, want[13] += 2, want[14] += 3;
-    EXPECT_EQ(*m->rawData, want);
+    EXPECT_EQ(items(m->rawData), want);
 
     auto p = rt::make<Matrix3D>();
     p->appendScale(2, 2, 2);
@@ -107,7 +114,7 @@ TEST(Matrix3DTest, ProductsAreOrderedAndMayAliasThemselves) {
 
 TEST(Matrix3DTest, RowsAndColumnsOutsideZeroToThreeChangeNothing) {
     FloatData v = seq(16);
-    auto m = rt::make<Matrix3D>(&v);
+    auto m = rt::make<Matrix3D>(fv(v).get());
     Vector3D probe(7, 7, 7, 7);
     for (int i : {4, -1}) {
         m->copyColumnFrom(i, probe);
@@ -117,7 +124,7 @@ TEST(Matrix3DTest, RowsAndColumnsOutsideZeroToThreeChangeNothing) {
         m->copyRowTo(i, out);
         EXPECT_EQ(out.toString(), "Vector3D(9, 9, 9)");
     }
-    EXPECT_EQ(*m->rawData, seq(16));
+    EXPECT_EQ(items(m->rawData), seq(16));
     Vector3D out;
     m->copyRowTo(1, out);
     EXPECT_EQ(out.toString(), "Vector3D(2, 6, 10)");
@@ -128,22 +135,22 @@ TEST(Matrix3DTest, RowsAndColumnsOutsideZeroToThreeChangeNothing) {
 
 TEST(Matrix3DTest, TransformVectorsIgnoresATrailingPartialTriple) {
     auto m = Matrix3D::createABCD(2, 0, 0, 3, 10, 20);
-    FloatData in = {1, 1, 1, 2, 2, 2, 5};
-    FloatData out(7, -1.0);
-    m->transformVectors(in, out);
-    EXPECT_EQ(out, (FloatData{12, 23, 1, 14, 26, 2, -1}));
-    m->transformVectors(in, in);  // in place
-    EXPECT_EQ(in, (FloatData{12, 23, 1, 14, 26, 2, 5}));
+    auto in = fv({1, 1, 1, 2, 2, 2, 5});
+    auto out = fv(FloatData(7, -1.0));
+    m->transformVectors(*in, *out);
+    EXPECT_EQ(items(out), (FloatData{12, 23, 1, 14, 26, 2, -1}));
+    m->transformVectors(*in, *in);  // in place
+    EXPECT_EQ(items(in), (FloatData{12, 23, 1, 14, 26, 2, 5}));
 }
 
 TEST(Matrix3DTest, InvertRefusesNearSingularAndRoundTrips) {
     auto tiny = Matrix3D::createABCD(1e-6, 0, 0, 1e-6, 0, 0);  // determinant 1e-12
-    FloatData before = *tiny->rawData;
+    FloatData before = items(tiny->rawData);
     EXPECT_FALSE(tiny->invert());
-    EXPECT_EQ(*tiny->rawData, before);
+    EXPECT_EQ(items(tiny->rawData), before);
 
     FloatData v = {1, 2, 0, 0.5, 0, 1, 3, 0, 2, 0, 1, 0, 4, -1, 2, 1};
-    auto m = rt::make<Matrix3D>(&v);
+    auto m = rt::make<Matrix3D>(fv(v).get());
     m->appendScale(1, 1, 1);
     double det = m->get_determinant();
     ASSERT_GT(std::abs(det), 1e-11);
@@ -159,16 +166,17 @@ TEST(Matrix3DTest, InvertRefusesNearSingularAndRoundTrips) {
 
 TEST(Matrix3DTest, RawDataCopiesStopAtSixteen) {
     auto m = rt::make<Matrix3D>();
-    m->copyRawDataFrom(seq(20));
-    EXPECT_EQ(*m->rawData, seq(16));
+    m->copyRawDataFrom(*fv(seq(20)));
+    EXPECT_EQ(items(m->rawData), seq(16));
     auto n = rt::make<Matrix3D>();
-    n->copyRawDataFrom(seq(4), 1);  // a short source copies what it has
-    EXPECT_EQ((FloatData(n->rawData->begin(), n->rawData->begin() + 4)), (FloatData{2, 3, 4, 0}));
+    n->copyRawDataFrom(*fv(seq(4)), 1);  // a short source copies what it has
+    EXPECT_EQ((FloatData(items(n->rawData).begin(), items(n->rawData).begin() + 4)), (FloatData{2, 3, 4, 0}));
     auto t = rt::make<Matrix3D>();
-    t->copyRawDataFrom(seq(16), 0, true);
+    t->copyRawDataFrom(*fv(seq(16)), 0, true);
     EXPECT_EQ(t->get_(1), 5);  // transposed in
-    FloatData out = {9};
-    t->copyRawDataTo(out, 2, true);
+    auto outV = fv({9});
+    t->copyRawDataTo(*outV, 2, true);
+    const FloatData& out = items(outV);
     EXPECT_EQ(out.size(), 18u);
     EXPECT_EQ(out[0], 9);
     EXPECT_EQ(out[3], 2);  // transposed back out
@@ -176,7 +184,7 @@ TEST(Matrix3DTest, RawDataCopiesStopAtSixteen) {
 }
 
 TEST(Matrix3DTest, StaticConstructorsAndPointAt) {
-    EXPECT_EQ(*Matrix3D::create2D(0, 0)->rawData, kIdentity);
+    EXPECT_EQ(items(Matrix3D::create2D(0, 0)->rawData), kIdentity);
     auto r = Matrix3D::create2D(0, 0, 2, 90);
     EXPECT_EQ(r->get_(0), 2 * std::cos(std::numbers::pi / 2));
     EXPECT_NE(r->get_(0), 0);
@@ -187,8 +195,8 @@ TEST(Matrix3DTest, StaticConstructorsAndPointAt) {
     EXPECT_EQ(corner.x, 1);
     EXPECT_EQ(corner.y, 1);
     auto a = Matrix3D::createABCD(1, 0, 0, 1, 0, 0), b = Matrix3D::createABCD(3, 0, 0, 3, 10, 0);
-    EXPECT_EQ(*Matrix3D::interpolate(*a, *b, 0)->rawData, *a->rawData);
-    EXPECT_EQ(*Matrix3D::interpolate(*a, *b, 1)->rawData, *b->rawData);
+    EXPECT_EQ(items(Matrix3D::interpolate(*a, *b, 0)->rawData), items(a->rawData));
+    EXPECT_EQ(items(Matrix3D::interpolate(*a, *b, 1)->rawData), items(b->rawData));
     EXPECT_EQ(Matrix3D::interpolate(*a, *b, 2)->get_(12), 20);
 
     auto p = rt::make<Matrix3D>();
@@ -234,7 +242,7 @@ TEST(Matrix3DDecompositionTest, RecomposeOfDecomposeReproducesTheMatrix) {
             auto back = rt::make<Matrix3D>();
             EXPECT_TRUE(back->recompose({parts.begin(), parts.end()}, style));
             SCOPED_TRACE(testing::Message() << c.deg << " style " << static_cast<int>(style));
-            expectNear(*back, *m->rawData, 1e-12);
+            expectNear(*back, items(m->rawData), 1e-12);
         }
     }
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 #include <limits>
 #include <numbers>
 
 #include "kite/geom/Matrix.h"
+#include "kite/geom/Rectangle.h"
 #include "kite/geom/Vector3D.h"
 #include "runtime/Thrown.h"
 
@@ -125,6 +128,29 @@ TEST(MatrixTest, ArrayValuesInBothOrders) {
     EXPECT_EQ(m.arrayValues_(false), rows);
     EXPECT_EQ(m.arrayValues_(true), cols);
     EXPECT_EQ(Matrix(0.1).arrayValues_()[0], 0.1f);
+
+    // toArray fills one array per matrix; a copy has its own.
+    plat::utils::Float32Array a = m.toArray();
+    for (int32_t i = 0; i < 9; ++i) EXPECT_EQ(a.get(i), rows[static_cast<size_t>(i)]) << i;
+    plat::utils::Float32Array b = m.toArray(true);
+    EXPECT_EQ(a.view, b.view);
+    for (int32_t i = 0; i < 9; ++i) EXPECT_EQ(a.get(i), cols[static_cast<size_t>(i)]) << i;
+    Matrix copy = m;
+    copy.a = 7;
+    EXPECT_NE(copy.toArray().view, a.view);
+    EXPECT_EQ(a.get(0), 1);
+}
+
+TEST(MatrixTest, PlatformConversionsAreIndependentValues) {
+    plat::math::Matrix3 m3 = Matrix(1, 2, 3, 4, 5, 6).toMatrix3_();
+    plat::math::Matrix3 other = Matrix().toMatrix3_();
+    EXPECT_EQ(std::vector<double>({m3.a, m3.b, m3.c, m3.d, m3.tx, m3.ty}), std::vector<double>({1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(other.a, 1);
+    plat::math::Vector2 v = Point(0.5, -2).toPlatVector2_();
+    EXPECT_EQ(v.x, 0.5);
+    EXPECT_EQ(v.y, -2);
+    plat::math::Rectangle r = kite::geom::Rectangle(1, 2, 3, 4).toPlatRectangle_();
+    EXPECT_EQ(std::vector<double>({r.x, r.y, r.width, r.height}), std::vector<double>({1, 2, 3, 4}));
 }
 
 TEST(MatrixTest, TextForms) {

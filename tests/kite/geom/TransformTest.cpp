@@ -12,7 +12,6 @@
 namespace {
 
 using kite::geom::ColorTransform;
-using kite::geom::FloatData;
 using kite::geom::Matrix;
 using kite::geom::Matrix3D;
 using kite::geom::Transform;
@@ -87,15 +86,14 @@ TEST_F(TransformTest, AnEqualMatrixMarksNothingButSetsTwoDMode) {
 }
 
 TEST_F(TransformTest, Matrix3DModeKeepsTheTwoDPart) {
-    FloatData v = {2, 3, 9, 9, 4, 5, 9, 9, 9, 9, 9, 9, 6, 7, 9, 9};
-    auto m3 = rt::make<Matrix3D>(&v);
+    auto m3 = rt::make<Matrix3D>(std::array<double, 16>{2, 3, 9, 9, 4, 5, 9, 9, 9, 9, 9, 9, 6, 7, 9, 9});
     EXPECT_EQ(t->set_matrix3D(m3), m3);
     EXPECT_FALSE(t->get_matrix().has_value());
     EXPECT_FALSE(t->get_concatenatedMatrix().has_value());
     auto back = t->get_matrix3D();
     ASSERT_TRUE(back);
     EXPECT_NE(back, m3);
-    EXPECT_EQ(*back->rawData, (FloatData{2, 3, 0, 0, 4, 5, 0, 0, 0, 0, 1, 0, 6, 7, 0, 1}));
+    EXPECT_EQ(back->rawData->array_->items, (std::vector<double>{2, 3, 0, 0, 4, 5, 0, 0, 0, 0, 1, 0, 6, 7, 0, 1}));
     Matrix want(2, 3, 4, 5, 6, 7);
     EXPECT_TRUE(host.transform_.equals(&want));
     t->set_matrix3D(nullptr);

@@ -28,10 +28,6 @@ T& self(rt::Object& o) {
     return static_cast<Boxed<T>&>(o);
 }
 
-inline void addMethod(rt::ClassInfo& info, std::string_view name, std::function<rt::Dynamic(rt::Object&, rt::Args)> f) {
-    info.methods.push_back(rt::MethodInfo{rt::String(name), std::move(f)});
-}
-
 inline void addStaticProperty(rt::ClassInfo& info, const char* name, std::function<rt::Dynamic()> get) {
     info.statics.push_back(rt::StaticInfo{rt::String(name), std::move(get), {}});
 }

@@ -4,22 +4,7 @@
 
 namespace kite::utils::_internal {
 
-TouchData::Pool TouchData::pool_;
-
-rt::Ref<TouchData> TouchData::Pool::get() {
-    ++activeCount;
-    if (inactive.empty()) return rt::make<TouchData>();
-    rt::Ref<TouchData> r = std::move(inactive.back());
-    inactive.pop_back();
-    return r;
-}
-
-void TouchData::Pool::release(const rt::Ref<TouchData>& record) {
-    if (!record) return;
-    --activeCount;
-    record->reset();
-    inactive.push_back(record);
-}
+rt::Ref<plat::utils::ObjectPool<TouchData>> TouchData::pool_;
 
 void TouchData::reset() {
     touch = nullptr;
@@ -29,12 +14,15 @@ void TouchData::reset() {
 }
 
 void TouchData::registerClass() {
+    pool_ = rt::make<plat::utils::ObjectPool<TouchData>>([] { return rt::make<TouchData>(); },
+                                                         [](const rt::Ref<TouchData>& r) { r->reset(); });
     rt::ClassBuilder<TouchData>("kite.utils._internal.TouchData")
         .constructor<>()
         .field("touchDownTarget", &TouchData::touchDownTarget)
         .field("touchOverTarget", &TouchData::touchOverTarget)
-        .method("reset", &TouchData::reset);
-    rt::Registry::addResetHook([] { pool_ = Pool(); });
+        .method("reset", &TouchData::reset)
+        .staticField("pool_", &pool_);
+    rt::Registry::addResetHook([] { pool_ = nullptr; });
 }
 
 }  // namespace kite::utils::_internal

@@ -1,0 +1,93 @@
+// The reflection table of ByteArrayData.
+#include "kite/utils/ByteArrayData.h"
+
+#include "kite/errors/TypeError.h"
+#include "runtime/ClassBuilder.h"
+
+namespace kite::utils {
+
+namespace {
+
+std::optional<int32_t> optCode(const rt::Dynamic& d) {
+    if (d.isNull()) return std::nullopt;
+    return d.toInt();
+}
+
+rt::Dynamic codeValue(std::optional<int32_t> v) { return v ? rt::Dynamic(*v) : rt::Dynamic(); }
+
+ByteArrayData& self(rt::Object& o) { return static_cast<ByteArrayData&>(o); }
+
+ByteArrayData& target(rt::Args a) {
+    auto* t = dynamic_cast<ByteArrayData*>(rt::arg(a, 0).asObject());
+    if (!t) errors::throwNew<errors::TypeError>("Parameter bytes must be non-null");
+    return *t;
+}
+
+}  // namespace
+
+void ByteArrayData::registerClass() {
+    using B = ByteArrayData;
+    rt::ClassBuilder<B> b("kite.utils.ByteArrayData");
+    b.constructor<int32_t>()
+        .field("objectEncoding", &B::objectEncoding)
+        .field("position", &B::position)
+        .field("length", &B::length)
+        .property("bytesAvailable", &B::get_bytesAvailable)
+        .method("clear", &B::clear)
+        .method("deflate", &B::deflate)
+        .method("inflate", &B::inflate)
+        .method("readBoolean", &B::readBoolean)
+        .method("readByte", &B::readByte)
+        .method("readDouble", &B::readDouble)
+        .method("readFloat", &B::readFloat)
+        .method("readInt", &B::readInt)
+        .method("readMultiByte", &B::readMultiByte)
+        .method("readObject", &B::readObject)
+        .method("readShort", &B::readShort)
+        .method("readUTF", &B::readUTF)
+        .method("readUTFBytes", &B::readUTFBytes)
+        .method("readUnsignedByte", &B::readUnsignedByte)
+        .method("readUnsignedInt", &B::readUnsignedInt)
+        .method("readUnsignedShort", &B::readUnsignedShort)
+        .method("writeBoolean", &B::writeBoolean)
+        .method("writeByte", &B::writeByte)
+        .method("writeDouble", &B::writeDouble)
+        .method("writeFloat", &B::writeFloat)
+        .method("writeInt", &B::writeInt)
+        .method("writeMultiByte", &B::writeMultiByte)
+        .method("writeObject", &B::writeObject)
+        .method("writeShort", &B::writeShort)
+        .method("writeUTF", &B::writeUTF)
+        .method("writeUTFBytes", &B::writeUTFBytes)
+        .method("writeUnsignedInt", &B::writeUnsignedInt)
+        .staticField("defaultObjectEncoding", &defaultObjectEncoding);
+    b.method("compress", [](rt::Object& o, rt::Args a) {
+        self(o).compress(optCode(rt::arg(a, 0)));
+        return rt::Dynamic();
+    });
+    b.method("uncompress", [](rt::Object& o, rt::Args a) {
+        self(o).uncompress(optCode(rt::arg(a, 0)));
+        return rt::Dynamic();
+    });
+    b.method("readBytes", [](rt::Object& o, rt::Args a) {
+        self(o).readBytes(target(a), rt::arg(a, 1).toInt(), rt::arg(a, 2).toInt());
+        return rt::Dynamic();
+    });
+    b.method("writeBytes", [](rt::Object& o, rt::Args a) {
+        self(o).writeBytes(dynamic_cast<ByteArrayData*>(rt::arg(a, 0).asObject()), rt::arg(a, 1).toInt(),
+                           rt::arg(a, 2).toInt());
+        return rt::Dynamic();
+    });
+    b.method("get_endian", [](rt::Object& o, rt::Args) { return codeValue(self(o).get_endian()); });
+    b.method("set_endian", [](rt::Object& o, rt::Args a) { return codeValue(self(o).set_endian(optCode(rt::arg(a, 0)))); });
+    b.staticFunction("get_defaultEndian", [](rt::Args) { return codeValue(get_defaultEndian()); });
+    b.staticFunction("set_defaultEndian", [](rt::Args a) { return codeValue(set_defaultEndian(optCode(rt::arg(a, 0)))); });
+    rt::ClassBuilder<IDataInput>("kite.utils.IDataInput").interface();
+    rt::ClassBuilder<IDataOutput>("kite.utils.IDataOutput").interface();
+    rt::Registry::addResetHook([] {
+        defaultObjectEncoding = 10;
+        defaultEndian_.reset();
+    });
+}
+
+}  // namespace kite::utils
