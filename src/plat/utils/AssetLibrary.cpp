@@ -190,8 +190,8 @@ void AssetLibrary::fromBundle_(const rt::Ref<AssetBundle>& bundle, const rt::Ref
             continue;
         }
         rt::String type = textOf(a->get("type"));
-        if (type == "FONT") cachedFonts->set(id, rt::Dynamic(data ? text::Font::fromBytes(data->span()) : nullptr));
-        else if (type == "IMAGE") cachedImages->set(id, rt::Dynamic(data ? graphics::Image::fromBytes(data->span()) : nullptr));
+        if (type == "FONT") cachedFonts->set(id, rt::Dynamic(data ? text::Font::fromBytes(data) : nullptr));
+        else if (type == "IMAGE") cachedImages->set(id, rt::Dynamic(data ? graphics::Image::fromBytes(data) : nullptr));
         else if (type == "MUSIC" || type == "SOUND") cachedAudioBuffers->set(id, rt::Dynamic());  // SEAM: AudioBuffer.fromBytes
         else if (type == "TEXT") cachedText->set(id, data ? rt::Dynamic(data->getString(0, data->length)) : rt::Dynamic());
         else cachedBytes->set(id, rt::Dynamic(data));
@@ -365,7 +365,7 @@ rt::Ref<app::Future> AssetLibrary::loadFont(const rt::String& id) {
     return chain(Bytes::loadFromFile(has(paths, id) ? textOf(paths->get(id.view())) : rt::String()),
                  [](const rt::Dynamic& v) {
                      auto b = v.as<Bytes>();
-                     return app::Future::withValue(rt::Dynamic(b ? text::Font::fromBytes(b->span()) : nullptr));
+                     return app::Future::withValue(rt::Dynamic(b ? text::Font::fromBytes(b) : nullptr));
                  });
 }
 
@@ -374,7 +374,7 @@ rt::Ref<app::Future> AssetLibrary::loadImage(const rt::String& id) {
     if (has(classTypes, id)) return app::Future::withValue(instanceOf(classTypes, id));
     if (has(cachedBytes, id)) {
         auto b = cachedBytes->get(id.view()).as<Bytes>();
-        auto image = b ? graphics::Image::fromBytes(b->span()) : nullptr;
+        auto image = b ? graphics::Image::fromBytes(b) : nullptr;
         cachedBytes->remove(id.view());
         cachedImages->set(id, rt::Dynamic(image));
         return app::Future::withValue(rt::Dynamic(image));
@@ -382,7 +382,7 @@ rt::Ref<app::Future> AssetLibrary::loadImage(const rt::String& id) {
     return chain(Bytes::loadFromFile(has(paths, id) ? textOf(paths->get(id.view())) : rt::String()),
                  [](const rt::Dynamic& v) {
                      auto b = v.as<Bytes>();
-                     return app::Future::withValue(rt::Dynamic(b ? graphics::Image::fromBytes(b->span()) : nullptr));
+                     return app::Future::withValue(rt::Dynamic(b ? graphics::Image::fromBytes(b) : nullptr));
                  });
 }
 
