@@ -1,5 +1,7 @@
 #include "kite/utils/ByteArrayData.h"
 
+#include "plat/_internal/format/ValueText.h"
+
 #include <algorithm>
 #include <new>
 #include <string>
@@ -39,8 +41,13 @@ const char* algorithmName(std::optional<int32_t> a) {
 
 int32_t ByteArrayData::defaultObjectEncoding = 10;
 std::optional<int32_t> ByteArrayData::defaultEndian_;
-std::function<rt::Dynamic(const rt::String&)> ByteArrayData::parseText_;
-std::function<rt::String(const rt::Dynamic&)> ByteArrayData::printText_;
+// Encoding 10 stores the value text format, read by the bounded reader that builds no class instances.
+std::function<rt::Dynamic(const rt::String&)> ByteArrayData::parseText_ = [](const rt::String& text) {
+    return plat::_internal::format::ValueText::read(text);
+};
+std::function<rt::String(const rt::Dynamic&)> ByteArrayData::printText_ = [](const rt::Dynamic& value) {
+    return plat::_internal::format::ValueText::write(value);
+};
 
 ByteArrayData::ByteArrayData(int32_t length)
     : plat::utils::Bytes(std::max(length, 0), rt::make<plat::utils::BytesData>(static_cast<size_t>(std::max(length, 0)))),

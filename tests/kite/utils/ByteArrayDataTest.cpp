@@ -236,6 +236,12 @@ TEST_F(ByteArrayDataTest, ObjectEncodings) {
     a->position = 0;
     EXPECT_EQ(rt::Json::stringify(a->readObject()), rt::Json::stringify(value));
 
+    auto text = rt::make<ByteArrayData>();  // encoding 10: the value text format, by default
+    text->writeObject(value);
+    text->position = 0;
+    EXPECT_EQ(rt::Json::stringify(text->readObject()), rt::Json::stringify(value));
+    EXPECT_EQ(text->position, text->length);
+
     testing::internal::CaptureStdout();
     auto three = of({1, 2});
     three->objectEncoding = 3;
