@@ -1,5 +1,7 @@
 #include "plat/system/System.h"
 
+#include "plat/utils/Log.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -247,10 +249,13 @@ void System::openURL(const rt::String& url, const rt::String&) {
 }
 
 // The opener gets the path as its one argument, with no shell between, so no character of the path can
-// end the command or start another; whether it could open the target is not reported.
+// end the command or start another. An opener that cannot start is worth a warning; whether it could open
+// the target is not reported.
 void System::openFile(const rt::String& path) {
     if (path.isNull()) return;
-    native::plat_system_spawn_detached("xdg-open", {path.str()});
+    if (!native::plat_system_spawn_detached("xdg-open", {path.str()})) {
+        utils::Log::warn(rt::String::concat({"Could not start xdg-open for ", path.view()}));
+    }
 }
 
 void System::reset_() {

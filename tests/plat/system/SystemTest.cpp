@@ -128,6 +128,14 @@ TEST_F(SystemTest, OpenUrlHandsTheOpenerOneArgument) {
     System::openURL(rt::String());  // null: nothing
 }
 
+TEST_F(SystemTest, AnOpenerThatCannotStartIsAWarning) {
+    setEnv("PATH", dir.string().c_str());  // no xdg-open anywhere
+    testing::internal::CaptureStdout();
+    System::openURL("http://a/");
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("] WARNING: Could not start xdg-open for http://a/"), std::string::npos) << printed;
+}
+
 TEST_F(SystemTest, RunProcessReadsTheFirstLineWithoutAShell) {
     EXPECT_EQ(System::runProcess_("printf", {"  one two \\nthree\\n"}), "one two");
     EXPECT_EQ(System::runProcess_("echo", {"$HOME;", "|x"}), "$HOME; |x");
