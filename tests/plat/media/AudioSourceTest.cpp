@@ -79,12 +79,16 @@ TEST_F(AudioSourceTest, BackendFiguresForADecodedBuffer) {
     EXPECT_EQ(backend.samples, 88200);
     EXPECT_EQ(source->get_length(), 2000);
 
-    // Setting the pitch of a playing source re-times its completion before the pitch applies.
+    // Setting the pitch of a playing source re-times what is left of it before the pitch applies. The
+    // source plays on meanwhile, so the expected time comes from its position read around the change.
     source->play();
     ASSERT_TRUE(backend.timer);
     EXPECT_EQ(backend.timer->mTime, 2000);
+    int32_t before = source->get_currentTime();
     source->set_pitch(2);
-    EXPECT_EQ(backend.timer->mTime, 1000);
+    int32_t after = source->get_currentTime();
+    EXPECT_LE(backend.timer->mTime, (2000 - before) / 2 + 1);
+    EXPECT_GE(backend.timer->mTime, (2000 - after) / 2 - 1);
     EXPECT_FLOAT_EQ(source->get_pitch(), 2);
     source->dispose();
 
@@ -94,7 +98,8 @@ TEST_F(AudioSourceTest, BackendFiguresForADecodedBuffer) {
     offsetSource->play();
     ALint byteOffset = -1;
     alGetSourcei(offsetSource->backend_->handle, AL_BYTE_OFFSET, &byteOffset);
-    EXPECT_EQ(byteOffset, 44100);
+    EXPECT_GE(byteOffset, 44100);  // starts at the offset; the mixer may have moved it on since
+    EXPECT_LT(byteOffset, 176400);
     ASSERT_TRUE(offsetSource->backend_->timer);
     EXPECT_EQ(offsetSource->backend_->timer->mTime, 1500);
     offsetSource->dispose();
