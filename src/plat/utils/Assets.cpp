@@ -186,14 +186,15 @@ rt::Ref<app::Future> Assets::loadLibrary(const rt::String& name) {
         library->onChange->add([] { onChange->dispatch(); });
         promise->completeWith(library->load());
     };
-    if (bundlePaths->has(name.view())) {
-        auto f = AssetBundle::loadFromFile(bundlePaths->get(name.view()).toString());
-        f->onComplete([promise, name, registerLoaded](rt::Dynamic v) {
-            auto bundle = v.as<AssetBundle>();
-            if (!bundle) return void(promise->error(rt::String("Cannot load bundle for library " + quoted(name))));
+    // A bundle or a manifest read on a worker becomes the library. The source is checked by `is`; `open`
+    // throws or gives null when it cannot make a library of it.
+    auto finish = [&](const rt::Ref<app::Future>& f, const char* unreadable, bool (*is)(const rt::Dynamic&),
+                      std::function<rt::Ref<AssetLibrary>(const rt::Dynamic&)> open) {
+        f->onComplete([promise, name, registerLoaded, unreadable, is, open](rt::Dynamic v) {
+            if (!is(v)) return void(promise->error(rt::String(unreadable + quoted(name))));
             rt::Ref<AssetLibrary> library;
             try {
-                library = AssetLibrary::fromBundle(bundle);
+                library = open(v);
             } catch (...) {
                 return void(promise->error(app::caughtValue_()));
             }
@@ -204,6 +205,12 @@ rt::Ref<app::Future> Assets::loadLibrary(const rt::String& name) {
             promise->error(rt::String("There is no asset library with an ID of " + quoted(name)));
         });
         return promise->future;
+    };
+    if (bundlePaths->has(name.view())) {
+        return finish(AssetBundle::loadFromFile(bundlePaths->get(name.view()).toString()),
+                      "Cannot load bundle for library ",
+                      [](const rt::Dynamic& v) { return static_cast<bool>(v.as<AssetBundle>()); },
+                      [](const rt::Dynamic& v) { return AssetLibrary::fromBundle(v.as<AssetBundle>()); });
     }
     rt::String path, root;
     if (libraryPaths->has(name.view())) {
@@ -223,22 +230,9 @@ rt::Ref<app::Future> Assets::loadLibrary(const rt::String& name) {
         return app::Future::withError(app::caughtValue_());
     }
     if (!f) return app::Future::withError(rt::String("There is no asset library with an ID of " + quoted(name)));
-    f->onComplete([promise, name, registerLoaded](rt::Dynamic v) {
-        auto manifest = v.as<AssetManifest>();
-        if (!manifest) return void(promise->error(rt::String("Cannot parse asset manifest for library " + quoted(name))));
-        rt::Ref<AssetLibrary> library;
-        try {
-            library = AssetLibrary::fromManifest(manifest);
-        } catch (...) {
-            return void(promise->error(app::caughtValue_()));
-        }
-        if (!library) return void(promise->error(rt::String("Cannot open library " + quoted(name))));
-        registerLoaded(library);
-    });
-    f->onError([promise, name](rt::Dynamic) {
-        promise->error(rt::String("There is no asset library with an ID of " + quoted(name)));
-    });
-    return promise->future;
+    return finish(f, "Cannot parse asset manifest for library ",
+                  [](const rt::Dynamic& v) { return static_cast<bool>(v.as<AssetManifest>()); },
+                  [](const rt::Dynamic& v) { return AssetLibrary::fromManifest(v.as<AssetManifest>()); });
 }
 
 void Assets::registerLibrary(const rt::String& name, const rt::Ref<AssetLibrary>& library) {
