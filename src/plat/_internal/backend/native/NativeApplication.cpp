@@ -255,19 +255,22 @@ void NativeApplication::handleClipboardEvent() { system::Clipboard::update_(); }
 
 void NativeApplication::handleTouchEvent() {
     TouchEventInfo& r = *touchEventInfo;
+    auto moveTo = [&r](ui::Touch& touch) {
+        touch.x = r.x;
+        touch.y = r.y;
+        touch.dx = r.dx;
+        touch.dy = r.dy;
+        touch.pressure = r.pressure;
+    };
     switch (r.type) {
         case 0: {
             Ref<ui::Touch> touch;
             if (!unusedTouchesPool.empty()) {
                 touch = unusedTouchesPool.front();
                 unusedTouchesPool.pop_front();
-                touch->x = r.x;
-                touch->y = r.y;
                 touch->id = r.id;
-                touch->dx = r.dx;
-                touch->dy = r.dy;
-                touch->pressure = r.pressure;
                 touch->device = r.device;
+                moveTo(*touch);
             } else {
                 touch = make<ui::Touch>(r.x, r.y, r.id, r.dx, r.dy, r.pressure, r.device);
             }
@@ -282,11 +285,7 @@ void NativeApplication::handleTouchEvent() {
             auto it = currentTouches.find(r.id);
             if (it == currentTouches.end()) break;
             Ref<ui::Touch> touch = it->second;
-            touch->x = r.x;
-            touch->y = r.y;
-            touch->dx = r.dx;
-            touch->dy = r.dy;
-            touch->pressure = r.pressure;
+            moveTo(*touch);
             ui::Touch::onEnd->dispatch(touch);
             auto again = currentTouches.find(r.id);
             if (again != currentTouches.end() && again->second == touch) currentTouches.erase(again);
@@ -297,11 +296,7 @@ void NativeApplication::handleTouchEvent() {
             auto it = currentTouches.find(r.id);
             if (it == currentTouches.end()) break;
             Ref<ui::Touch> touch = it->second;
-            touch->x = r.x;
-            touch->y = r.y;
-            touch->dx = r.dx;
-            touch->dy = r.dy;
-            touch->pressure = r.pressure;
+            moveTo(*touch);
             ui::Touch::onMove->dispatch(touch);
             break;
         }
