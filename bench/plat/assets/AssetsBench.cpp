@@ -66,21 +66,24 @@ void Bundle_extract(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(plat::utils::AssetBundle::fromBytes(bytes));
 }
 
+// The raw job: inflate every entry into a buffer of its own that outlives the loop, as an extraction
+// that keeps its entries must.
 void Bundle_baseline(benchmark::State& state) {
-    std::vector<unsigned char> out(archive().entrySize);
     for (auto _ : state) {
+        std::vector<std::vector<unsigned char>> kept;
         for (const auto& e : archive().entries) {
-            uLongf n = static_cast<uLongf>(out.size());
+            std::vector<unsigned char> out(archive().entrySize);
             z_stream z{};
             inflateInit2(&z, -MAX_WBITS);
             z.next_in = const_cast<Bytef*>(e.data());
             z.avail_in = static_cast<uInt>(e.size());
             z.next_out = out.data();
-            z.avail_out = static_cast<uInt>(n);
+            z.avail_out = static_cast<uInt>(out.size());
             inflate(&z, Z_FINISH);
             inflateEnd(&z);
-            benchmark::DoNotOptimize(out.data());
+            kept.push_back(std::move(out));
         }
+        benchmark::DoNotOptimize(kept.data());
     }
 }
 
