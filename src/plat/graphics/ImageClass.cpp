@@ -37,48 +37,45 @@ std::optional<Callback> completion(const Dynamic& fn) {
 math::Rectangle* rectArg(Args a, size_t i) { return math::boxedOrNull<math::Rectangle>(arg(a, i)); }
 math::Vector2* pointArg(Args a, size_t i) { return math::boxedOrNull<math::Vector2>(arg(a, i)); }
 
+// The properties in their listed order, each with its accessor methods "get_" and "set_" + name; a
+// setter method answers what the image's setter returns.
 void addProperties(rt::ClassBuilder<Image>& b) {
-    auto& props = b.info().properties;
-    auto prop = [&](const char* name, std::function<Dynamic(Image&)> get, std::function<void(Image&, const Dynamic&)> set) {
+    using Get = Dynamic (*)(Image&);
+    using Set = Dynamic (*)(Image&, const Dynamic&);
+    auto prop = [&b](const char* name, Get get, Set set) {
         rt::PropertyInfo p{rt::String(name), [get](rt::Object& o) { return get(self(o)); }, {}, true};
         if (set) p.set = [set](rt::Object& o, const Dynamic& v) { set(self(o), v); };
-        props.push_back(std::move(p));
+        b.info().properties.push_back(std::move(p));
+        b.method(std::string("get_") + name, [get](rt::Object& o, Args) { return get(self(o)); });
+        if (set) b.method(std::string("set_") + name, [set](rt::Object& o, Args a) { return set(self(o), arg(a, 0)); });
     };
     b.field("buffer", &Image::buffer);
     prop("data", [](Image& i) { return Dynamic(i.get_data().view); },
-         [](Image& i, const Dynamic& v) { i.set_data(utils::UInt8Array(v.as<utils::ArrayBufferView>())); });
+         [](Image& i, const Dynamic& v) { return Dynamic(i.set_data(utils::UInt8Array(v.as<utils::ArrayBufferView>())).view); });
     b.field("dirty", &Image::dirty);
     prop("format", [](Image& i) { return Dynamic(static_cast<int32_t>(i.get_format())); },
-         [](Image& i, const Dynamic& v) { i.set_format(byname::pixelFormat(v)); });
+         [](Image& i, const Dynamic& v) { return Dynamic(static_cast<int32_t>(i.set_format(byname::pixelFormat(v)))); });
     b.field("height", &Image::height);
     b.field("offsetX", &Image::offsetX);
     b.field("offsetY", &Image::offsetY);
     prop("powerOfTwo", [](Image& i) { return Dynamic(i.get_powerOfTwo()); },
-         [](Image& i, const Dynamic& v) { i.set_powerOfTwo(v.toBool()); });
+         [](Image& i, const Dynamic& v) { return Dynamic(i.set_powerOfTwo(v.toBool())); });
     prop("premultiplied", [](Image& i) { return Dynamic(i.get_premultiplied()); },
-         [](Image& i, const Dynamic& v) { i.set_premultiplied(v.toBool()); });
+         [](Image& i, const Dynamic& v) { return Dynamic(i.set_premultiplied(v.toBool())); });
     prop("rect", [](Image& i) { return rt::toDynamic(i.get_rect()); }, nullptr);
     prop("src", [](Image& i) { return Dynamic(i.get_src()); },
-         [](Image& i, const Dynamic& v) { i.set_src(rt::Ref<rt::Object>(v.asObject())); });
+         [](Image& i, const Dynamic& v) { return Dynamic(i.set_src(rt::Ref<rt::Object>(v.asObject()))); });
     prop("transparent", [](Image& i) { return Dynamic(i.get_transparent()); },
-         [](Image& i, const Dynamic& v) { i.set_transparent(v.toBool()); });
-    prop("type", [](Image& i) { return Dynamic(byname::imageType(i.type)); },
-         [](Image& i, const Dynamic& v) { i.type = static_cast<ImageType>(byname::enumIndex(v, 1)); });
+         [](Image& i, const Dynamic& v) { return Dynamic(i.set_transparent(v.toBool())); });
+    // The kind reads as its enumeration value.
+    b.info().properties.push_back(rt::PropertyInfo{
+        rt::String("type"), [](rt::Object& o) { return Dynamic(byname::imageType(self(o).type)); },
+        [](rt::Object& o, const Dynamic& v) { self(o).type = static_cast<ImageType>(byname::enumIndex(v, 1)); },
+        true});
     b.field("version", &Image::version);
     b.field("width", &Image::width);
     b.field("x", &Image::x);
     b.field("y", &Image::y);
-    // The accessors by their own names, as the properties' getters and setters.
-    for (size_t i = 0, n = props.size(); i < n; ++i) {
-        const rt::PropertyInfo p = props[i];
-        b.method("get_" + std::string(p.name.view()), [get = p.get](rt::Object& o, Args) { return get(o); });
-        if (p.set) {
-            b.method("set_" + std::string(p.name.view()), [p](rt::Object& o, Args a) {
-                p.set(o, arg(a, 0));
-                return p.get(o);
-            });
-        }
-    }
 }
 
 void addPixelOperations(rt::ClassBuilder<Image>& b) {

@@ -71,6 +71,8 @@ TEST_F(ImageByNameTest, ImageFieldsPropertiesAndConstruction) {
     EXPECT_EQ(call(image, "get_format").toInt(), 2);
     EXPECT_TRUE(call(image, "set_premultiplied", {true}).toBool());
     EXPECT_TRUE(image.as<Image>()->get_premultiplied());
+    // A setter method answers what the setter returns: without a buffer, transparent stays false.
+    EXPECT_FALSE(call(create("plat.graphics.Image"), "set_transparent", {true}).toBool());
 
     // A CANVAS image from an object with a size; the src is that object.
     auto canvas = rt::make<rt::Anon>();

@@ -27,7 +27,7 @@ Vector2* point(Args a, size_t i) { return plat::math::boxedOrNull<Vector2>(arg(a
 Vector4* vec4(Args a, size_t i) { return plat::math::boxedOrNull<Vector4>(arg(a, i)); }
 
 // The bytes a UInt8Array covers, cut to its storage; empty for no array.
-std::span<uint8_t> bytesOf(const Dynamic& d) {
+std::span<uint8_t> arrayBytes(const Dynamic& d) {
     auto view = d.as<utils::ArrayBufferView>();
     if (!view || !view->buffer || view->byteOffset < 0 || view->byteLength <= 0) return {};
     auto& storage = view->buffer->b->bytes;
@@ -213,17 +213,17 @@ void addInterpolationAndBlur(rt::ClassBuilder<ImageDataUtil>& b) {
         return Dynamic(boxes);
     });
     b.staticFunction("__boxBlurH", [](Args a) {
-        ImageDataUtil::boxBlurH_(bytesOf(arg(a, 0)), bytesOf(arg(a, 1)), integer(a, 2, 0), integer(a, 3, 0),
+        ImageDataUtil::boxBlurH_(arrayBytes(arg(a, 0)), arrayBytes(arg(a, 1)), integer(a, 2, 0), integer(a, 3, 0),
                                  integer(a, 4, 0), integer(a, 5, 0));
         return none();
     });
     b.staticFunction("__boxBlurT", [](Args a) {
-        ImageDataUtil::boxBlurT_(bytesOf(arg(a, 0)), bytesOf(arg(a, 1)), integer(a, 2, 0), integer(a, 3, 0),
+        ImageDataUtil::boxBlurT_(arrayBytes(arg(a, 0)), arrayBytes(arg(a, 1)), integer(a, 2, 0), integer(a, 3, 0),
                                  integer(a, 4, 0), integer(a, 5, 0));
         return none();
     });
     b.staticFunction("__boxBlur", [](Args a) {
-        ImageDataUtil::boxBlur_(bytesOf(arg(a, 0)), bytesOf(arg(a, 1)), integer(a, 2, 0), integer(a, 3, 0),
+        ImageDataUtil::boxBlur_(arrayBytes(arg(a, 0)), arrayBytes(arg(a, 1)), integer(a, 2, 0), integer(a, 3, 0),
                                 number(a, 4, 0), number(a, 5, 0));
         return none();
     });
@@ -231,7 +231,7 @@ void addInterpolationAndBlur(rt::ClassBuilder<ImageDataUtil>& b) {
         Rectangle *s = rect(a, 1), *d = rect(a, 2);
         Vector2* p = point(a, 3);
         if (s && d && p) {
-            ImageDataUtil::translatePixel_(bytesOf(arg(a, 0)), *s, *d, *p, integer(a, 4, 0), integer(a, 5, 0),
+            ImageDataUtil::translatePixel_(arrayBytes(arg(a, 0)), *s, *d, *p, integer(a, 4, 0), integer(a, 5, 0),
                                            number(a, 6, 0));
         }
         return none();
