@@ -57,7 +57,8 @@ TEST_F(ImageByNameTest, ImageFieldsPropertiesAndConstruction) {
     EXPECT_EQ(field(image, "type"), enumValue("plat.graphics.ImageType", "DATA"));
     EXPECT_EQ(field(image, "format").toInt(), 0);
     EXPECT_FALSE(field(image, "powerOfTwo").toBool());
-    const auto* rect = rt::unboxOrNull<math::Rectangle>(field(image, "rect"));
+    const Dynamic rectBox = field(image, "rect");
+    const auto* rect = rt::unboxOrNull<math::Rectangle>(rectBox);
     ASSERT_TRUE(rect);
     EXPECT_EQ(rect->width, 3);
     EXPECT_EQ(rect->height, 2);
