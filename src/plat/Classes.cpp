@@ -2,6 +2,7 @@
 
 #include "plat/utils/BytesClasses.h"
 #include "plat/graphics/Image.h"
+#include "plat/graphics/HTTPRequest_plat_graphics_Image.h"
 #include "plat/math/ColorMatrix.h"
 #include "plat/_internal/backend/native/NativeAudioSource.h"
 #include "plat/media/AudioBuffer.h"
@@ -59,6 +60,7 @@ void registerClasses() {
     system::ThreadPool::registerClass();
     app::Future::registerClass();
     net::registerRequestClasses();
+    net::HTTPRequest_plat_graphics_Image::registerClass();
     _internal::format::ValueText::registerClass();
     utils::AssetManifest::registerClass();
     utils::AssetBundle::registerClass();

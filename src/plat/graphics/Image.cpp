@@ -10,7 +10,10 @@
 #include "plat/_internal/graphics/ImageDataUtil.h"
 #include "plat/_internal/format/Base64.h"
 #include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/app/Future.h"
+#include "plat/graphics/HTTPRequest_plat_graphics_Image.h"
 #include "plat/system/CFFI.h"
+#include "runtime/Reflect.h"
 #include "runtime/Thrown.h"
 
 namespace plat::graphics {
@@ -124,6 +127,42 @@ rt::Ref<Image> Image::fromBase64(const rt::String& base64, const rt::String& typ
     return image;
 }
 
+rt::Ref<Image> Image::fromBitmapData(const rt::Dynamic& bitmapData) {
+    if (bitmapData.isNull()) return nullptr;
+    return rt::Reflect::field(bitmapData, "image").as<Image>();
+}
+
+rt::Ref<Image> Image::fromCanvas(const rt::Dynamic& canvas) {
+    if (canvas.isNull()) return nullptr;
+    auto buffer = rt::make<ImageBuffer>(utils::UInt8Array(), rt::Reflect::field(canvas, "width").toInt(),
+                                        rt::Reflect::field(canvas, "height").toInt());
+    buffer->set_src(rt::Ref<rt::Object>(canvas.asObject()));
+    return rt::make<Image>(buffer, 0, 0, -1, -1, std::nullopt, ImageType::CANVAS);
+}
+
+// --- futures ---
+
+rt::Ref<app::Future> Image::loadFromBytes(const rt::Ref<Bytes>& bytes) {
+    if (!bytes) return app::Future::withValue(rt::Dynamic());
+    // The worker decodes and builds the image; the bytes are only read while it runs.
+    return rt::make<app::Future>(app::Future::Work([bytes] { return rt::Dynamic(fromBytes(bytes)); }), true);
+}
+
+rt::Ref<app::Future> Image::loadFromFile(const rt::String& path) {
+    if (path.isNull()) return app::Future::withValue(rt::Dynamic());
+    auto request = rt::make<net::HTTPRequest_plat_graphics_Image>();
+    return request->load(path)->then(app::Future::Next([](rt::Dynamic result) {
+        // A file that does not decode fails with the empty text: decoding failures carry no message.
+        if (result.as<Image>()) return app::Future::withValue(result);
+        return app::Future::withError(rt::Dynamic(rt::String("")));
+    }));
+}
+
+rt::Ref<app::Future> Image::loadFromBase64(const rt::String& base64, const rt::String& type) {
+    if (base64.isNull() || type.isNull()) return app::Future::withValue(rt::Dynamic());
+    return loadFromBytes(_internal::format::Base64::decode(base64));
+}
+
 bool Image::isGIF_(const Bytes* bytes) {
     if (!bytes || bytes->length < 6) return false;
     return std::memcmp(bytes->getData(), "GIF87a", 6) == 0 || std::memcmp(bytes->getData(), "GIF89a", 6) == 0;
@@ -186,6 +225,11 @@ bool Image::set_premultiplied(bool value) {
     if (!buffer || type != ImageType::DATA) return value;
     if (value && !buffer->premultiplied) ImageDataUtil::multiplyAlpha(*this);
     else if (!value && buffer->premultiplied) ImageDataUtil::unmultiplyAlpha(*this);
+    return value;
+}
+
+rt::Ref<rt::Object> Image::set_src(rt::Ref<rt::Object> value) {
+    if (buffer) buffer->set_src(value);
     return value;
 }
 

@@ -22,6 +22,9 @@
 #include "runtime/Callback.h"
 #include "runtime/String.h"
 
+namespace plat::app {
+class Future;
+}
 namespace plat::math {
 class ColorMatrix;
 }
@@ -59,6 +62,20 @@ public:
     static rt::Ref<Image> fromFile(const rt::String& path);
     // Null only for null text; text that does not decode gives an image without buffer.
     static rt::Ref<Image> fromBase64(const rt::String& base64, const rt::String& type);
+    // Null for null; else the object's member "image" when that is an Image, else null.
+    static rt::Ref<Image> fromBitmapData(const rt::Dynamic& bitmapData);
+    // Null for null; else a CANVAS image of the object's "width" × "height" over a buffer without pixel
+    // storage, whose src is the object.
+    static rt::Ref<Image> fromCanvas(const rt::Dynamic& canvas);
+    static rt::Ref<Image> fromImageElement(const rt::Dynamic& element) { return fromCanvas(element); }
+
+    // Futures of images. loadFromBytes decodes on the shared worker pool and completes with null when the
+    // bytes do not decode; loadFromFile reads through the image request and fails with "" when the file
+    // does not decode; loadFromBase64 is loadFromBytes of the decoded text. Null arguments give a future
+    // already complete with null.
+    static rt::Ref<app::Future> loadFromBytes(const rt::Ref<Bytes>& bytes);
+    static rt::Ref<app::Future> loadFromFile(const rt::String& path);
+    static rt::Ref<app::Future> loadFromBase64(const rt::String& base64, const rt::String& type);
 
     static bool isGIF_(const Bytes* bytes);
     static bool isJPG_(const Bytes* bytes);
@@ -78,6 +95,8 @@ public:
     bool get_powerOfTwo() const;
     bool set_powerOfTwo(bool value);
     bool get_premultiplied() const { return buffer && buffer->premultiplied; }
+    rt::Ref<rt::Object> get_src() const { return buffer ? buffer->get_src() : nullptr; }
+    rt::Ref<rt::Object> set_src(rt::Ref<rt::Object> value);
     bool set_premultiplied(bool value);
     math::Rectangle get_rect() const { return math::Rectangle(0, 0, width, height); }
     bool get_transparent() const { return buffer && buffer->transparent; }

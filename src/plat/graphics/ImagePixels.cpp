@@ -1,10 +1,6 @@
 // The pixel front ends of images: defaults, argument tests and clipping, then the pixel-operations library.
-#include "plat/_internal/format/BMP.h"
-#include "plat/_internal/format/JPEG.h"
-#include "plat/_internal/format/PNG.h"
 #include "plat/_internal/graphics/ImageDataUtil.h"
 #include "plat/graphics/Image.h"
-#include "runtime/ClassBuilder.h"
 
 namespace plat::graphics {
 
@@ -183,39 +179,6 @@ int32_t Image::threshold(Image* sourceImage, math::Rectangle* sourceRect, math::
     if (!isData(*this) || !sourceImage || !sourceRect || !destPoint) return 0;
     return ImageDataUtil::threshold(*this, *sourceImage, *sourceRect, *destPoint, operation, thresholdValue, color,
                                     mask, copySource, format);
-}
-
-// --- reflection ---
-
-void Image::registerClass() {
-    ImageBuffer::registerClass();
-    _internal::format::BMP::registerClass();
-    _internal::format::PNG::registerClass();
-    _internal::format::JPEG::registerClass();
-    rt::ClassBuilder<Image>("plat.graphics.Image")
-        .factory([](rt::Args a) -> rt::Ref<rt::Object> {
-            auto arg = [&](size_t i, int32_t fallback) {
-                return a.size() > i && !a[i].isNull() ? a[i].toInt() : fallback;
-            };
-            rt::Ref<ImageBuffer> buffer = a.size() > 0 ? a[0].as<ImageBuffer>() : nullptr;
-            std::optional<int32_t> color;
-            if (a.size() > 5 && !a[5].isNull()) color = a[5].toInt();
-            return rt::make<Image>(buffer, arg(1, 0), arg(2, 0), arg(3, -1), arg(4, -1), color);
-        })
-        .field("buffer", &Image::buffer)
-        .field("dirty", &Image::dirty)
-        .field("height", &Image::height)
-        .field("offsetX", &Image::offsetX)
-        .field("offsetY", &Image::offsetY)
-        .property("powerOfTwo", &Image::get_powerOfTwo, &Image::set_powerOfTwo)
-        .property("premultiplied", &Image::get_premultiplied, &Image::set_premultiplied)
-        .property("transparent", &Image::get_transparent, &Image::set_transparent)
-        .field("version", &Image::version)
-        .field("width", &Image::width)
-        .field("x", &Image::x)
-        .field("y", &Image::y)
-        .method("resize", &Image::resize)
-        .method("scroll", &Image::scroll);
 }
 
 }  // namespace plat::graphics

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "plat/_internal/format/Codecs.h"
+#include "plat/_internal/graphics/ByName.h"
 #include "runtime/ClassBuilder.h"
 
 namespace plat::_internal::format {
@@ -21,7 +22,9 @@ struct Writer {
 }  // namespace
 
 rt::Ref<Image::Bytes> BMP::encode(const Image& source, std::optional<BMPType> typeArg) {
-    const BMPType type = typeArg.value_or(BMPType::RGB);
+    // A code outside the three (possible by name) is written as the default rather than overrunning.
+    BMPType type = typeArg.value_or(BMPType::RGB);
+    if (type != BMPType::BITFIELD && type != BMPType::ICO) type = BMPType::RGB;
     rt::Ref<Image> image = prepareForEncoding(source);
     const int64_t W = std::max(image->width, 0), H = std::max(image->height, 0);
 
@@ -86,8 +89,13 @@ rt::Ref<Image::Bytes> BMP::encode(const Image& source, std::optional<BMPType> ty
 }
 
 void BMP::registerClass() {
-    rt::registerEnum("plat._internal.format.BMPType", {"RGB", "BITFIELD", "ICO"});
-    rt::ClassBuilder<BMP>("plat._internal.format.BMP");
+    BMPTypes::registerClass();
+    rt::ClassBuilder<BMP>("plat._internal.format.BMP").staticFunction("encode", [](rt::Args a) {
+        const Image* image = graphics::byname::image(rt::arg(a, 0));
+        if (!image) return rt::Dynamic();
+        const auto type = static_cast<BMPType>(graphics::byname::enumIndex(rt::arg(a, 1), 0));
+        return rt::Dynamic(encode(*image, type));
+    });
 }
 
 }  // namespace plat::_internal::format

@@ -2,11 +2,11 @@
 
 #include "plat/_internal/backend/native/ImageCodec.h"
 #include "plat/_internal/format/Codecs.h"
+#include "plat/_internal/graphics/ByName.h"
 #include "plat/_internal/graphics/ImageDataView.h"
 #include "plat/_internal/graphics/PixelBytes.h"
 #include "plat/system/CFFI.h"
 #include "runtime/ClassBuilder.h"
-#include "runtime/Function.h"
 
 namespace plat::_internal::format {
 
@@ -33,14 +33,23 @@ rt::Ref<Image> PNG::decodeFile(const rt::String& path, bool decodeData) {
 }
 
 void PNG::registerClass() {
+    namespace byname = graphics::byname;
+    using rt::arg;
     rt::ClassBuilder<PNG> b("plat._internal.format.PNG");
-    // By name: decodeFile(path, decodeData = true).
-    auto decodeFile = rt::make<rt::Function>([](rt::Args a) {
-        const rt::String path = a.empty() ? rt::String() : a[0].toString();
-        const bool decodeData = a.size() < 2 || a[1].isNull() || a[1].toBool();
-        return rt::Dynamic(PNG::decodeFile(a.empty() || a[0].isNull() ? rt::String() : path, decodeData));
+    b.staticFunction("encode", [](rt::Args a) {
+        const Image* image = byname::image(arg(a, 0));
+        return image ? rt::Dynamic(PNG::encode(*image)) : rt::Dynamic();
     });
-    b.info().statics.push_back(rt::StaticInfo{rt::String("decodeFile"), [decodeFile] { return rt::Dynamic(decodeFile); }, {}});
+    // decodeData is true when missing.
+    b.staticFunction("decodeBytes", [](rt::Args a) {
+        auto bytes = arg(a, 0).as<utils::Bytes>();
+        if (!bytes) return rt::Dynamic();
+        return rt::Dynamic(decodeBytes(bytes->span(), arg(a, 1).isNull() || arg(a, 1).toBool()));
+    });
+    b.staticFunction("decodeFile", [](rt::Args a) {
+        const rt::String path = arg(a, 0).isNull() ? rt::String() : arg(a, 0).toString();
+        return rt::Dynamic(decodeFile(path, arg(a, 1).isNull() || arg(a, 1).toBool()));
+    });
 }
 
 }  // namespace plat::_internal::format

@@ -98,6 +98,9 @@ public:
     static bool sizeAllowed(int64_t width, int64_t height) {
         return width >= 0 && height >= 0 && width <= MAX_SIDE && height <= MAX_SIDE && width * height <= MAX_PIXELS;
     }
+    // Registers "plat._internal.graphics.ImageDataUtil": every operation by name.
+    static void registerClass();
+
     static void markChanged(Image& image) {
         image.dirty = true;
         image.version = static_cast<int32_t>(static_cast<uint32_t>(image.version) + 1);

@@ -42,6 +42,10 @@ public:
     // True when the image has 32-bit pixel data that holds its whole window.
     static bool windowInside(const plat::graphics::Image& image);
 
+    // Registers "plat._internal.graphics._ImageDataUtil.ImageDataView": by name a view is an object that
+    // keeps its image and its rectangle (the caller's box, clamped in place) alive.
+    static void registerClass();
+
 private:
     plat::math::Rectangle own_;
     std::optional<plat::math::Rectangle> tempRect_;

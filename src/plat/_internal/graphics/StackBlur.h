@@ -25,6 +25,9 @@ public:
     static void stackBlurCanvasRGBA_(Image& image, int32_t width, int32_t height, double radiusX, double radiusY,
                                      int32_t iterations);
 
+    // Registers "plat._internal.graphics.StackBlur" and its ring entry "plat._internal.graphics.BlurStack".
+    static void registerClass();
+
 private:
     static void blurWindow(Image& image, int32_t x, int32_t y, int32_t width, int32_t height, double radiusX,
                            double radiusY, int32_t iterations);
