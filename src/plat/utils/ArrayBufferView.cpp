@@ -204,9 +204,8 @@ void ArrayBufferView::registerClass() {
         if (d.isNull()) return std::nullopt;
         return d.toInt();
     };
-    auto arg = [](rt::Args a, std::size_t i) { return i < a.size() ? a[i] : rt::Dynamic(); };
     rt::ClassBuilder<ArrayBufferView> b("plat.utils.ArrayBufferView");
-    b.factory([optInt, arg](rt::Args a) -> rt::Ref<rt::Object> {
+    b.factory([optInt](rt::Args a) -> rt::Ref<rt::Object> {
          return rt::make<ArrayBufferView>(optInt(rt::arg(a, 0)), rt::arg(a, 1).toInt());
      })
         .field("type", &ArrayBufferView::type)
@@ -222,37 +221,37 @@ void ArrayBufferView::registerClass() {
         b.info().methods.push_back(rt::MethodInfo{
             rt::String(name), [fn](rt::Object& o, rt::Args a) { return fn(static_cast<ArrayBufferView&>(o), a); }});
     };
-    method("initBuffer", [optInt, arg](ArrayBufferView& v, rt::Args a) {
+    method("initBuffer", [optInt](ArrayBufferView& v, rt::Args a) {
         return rt::Dynamic(rt::Ref<ArrayBufferView>(&v.initBuffer(rt::arg(a, 0).as<Bytes>(), rt::arg(a, 1).toInt(), optInt(rt::arg(a, 2)))));
     });
-    method("initArray", [arg](ArrayBufferView& v, rt::Args a) {
+    method("initArray", [](ArrayBufferView& v, rt::Args a) {
         rt::Array* array = rt::arg(a, 0).asArray();
         if (!array) rt::throwValue(rt::String("Null Object Reference"));
         return rt::Dynamic(rt::Ref<ArrayBufferView>(&v.initArray(*array)));
     });
-    method("initTypedArray", [arg](ArrayBufferView& v, rt::Args a) {
+    method("initTypedArray", [](ArrayBufferView& v, rt::Args a) {
         auto src = rt::arg(a, 0).as<ArrayBufferView>();
         if (!src) rt::throwValue(rt::String("Null Object Reference"));
         return rt::Dynamic(rt::Ref<ArrayBufferView>(&v.initTypedArray(*src)));
     });
-    method("cloneBuffer", [arg](ArrayBufferView& v, rt::Args a) {
+    method("cloneBuffer", [](ArrayBufferView& v, rt::Args a) {
         auto buf = rt::arg(a, 0).as<Bytes>();
         if (!buf) rt::throwValue(rt::String("Null Object Reference"));
         v.cloneBuffer(buf, rt::arg(a, 1).toInt());
         return rt::Dynamic();
     });
-    method("copyFromArray", [arg](ArrayBufferView& v, rt::Args a) {
+    method("copyFromArray", [](ArrayBufferView& v, rt::Args a) {
         rt::Array* array = rt::arg(a, 0).asArray();
         if (!array) rt::throwValue(rt::String("Null Object Reference"));
         v.copyFromArray(*array, rt::arg(a, 1).toInt());
         return rt::Dynamic();
     });
-    method("set", [arg](ArrayBufferView& v, rt::Args a) {
+    method("set", [](ArrayBufferView& v, rt::Args a) {
         auto src = rt::arg(a, 0).as<ArrayBufferView>();
         v.set(src.get(), rt::arg(a, 1).asArray(), rt::arg(a, 2).toInt());
         return rt::Dynamic();
     });
-    auto sub = [optInt, arg](ArrayBufferView& v, rt::Args a) {
+    auto sub = [optInt](ArrayBufferView& v, rt::Args a) {
         return rt::Dynamic(v.subarray(rt::arg(a, 0).toInt(), optInt(rt::arg(a, 1))));
     };
     method("subarray", sub);
