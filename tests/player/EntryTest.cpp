@@ -114,15 +114,18 @@ int documents() {
 
 TEST(EntryTest, PreloadStartsThePlayerOnceAndCloseEndsWithZero) {
     ChildRun r = runEntry({}, [] {
-        everyUpdate([](int n, kite::display::Window* w) {
-            // The libraries are read on a worker, so the player cannot have started before the loop ran.
+        auto started = std::make_shared<int>(0);
+        everyUpdate([started](int n, kite::display::Window* w) {
+            // Timers run before the update's listeners deliver the workers' results, so the first
+            // update always finds the player not yet started.
             if (n == 1) std::printf("documents=%d\n", documents());
-            if (n == 10) {
-                std::printf("documents=%d width=%d %s, %s\n", documents(), w->get_width(),
-                            plat::utils::Assets::getText("loading:note.txt").str().c_str(),
-                            plat::utils::Assets::getText("data/note.txt").str().c_str());
-                pushClose(w);
-            }
+            if (documents() == 0 && n < 3000) return;
+            // A few updates more: the player must not start again.
+            if (++*started < 5) return;
+            std::printf("documents=%d width=%d %s, %s\n", documents(), w->get_width(),
+                        plat::utils::Assets::getText("loading:note.txt").str().c_str(),
+                        plat::utils::Assets::getText("data/note.txt").str().c_str());
+            pushClose(w);
         });
     });
     EXPECT_EQ(r.status, 0) << r.err;

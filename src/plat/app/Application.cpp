@@ -31,7 +31,6 @@ Application::Application()
     preloader_ = rt::make<utils::Preloader>();
     preloader_->onProgress->add(bind(this, &Application::onPreloadProgress));
     preloader_->onComplete->add(bind(this, &Application::onPreloadComplete));
-    if (current.get() == this) utils::Preloader::current_ = preloader_;
 }
 
 Application::~Application() = default;
@@ -203,6 +202,8 @@ void Application::onModuleExit_(int32_t) { backend_->exit(); }
 
 int32_t Application::exec() {
     current = Ref<Application>(this);
+    // The registry's missing-library text asks the running application's preloader whether
+    // preloading is over.
     utils::Preloader::current_ = preloader_;
     return backend_->exec();
 }

@@ -109,11 +109,10 @@ TEST_F(ApplicationTest, ModulesAreRegisteredThenListed) {
 TEST_F(ApplicationTest, CurrentStaysWithTheFirstApplicationUntilAnotherExecs) {
     auto second = rt::make<Application>();
     EXPECT_EQ(Application::current, app);
-    // The registry asks the running application's preloader whether preloading is over.
-    EXPECT_EQ(utils::Preloader::current_.lock(), app->get_preloader());
     second->onUpdate->add([&](int32_t) { second->backend_->exit(); });
     EXPECT_EQ(second->exec(), 0);
     EXPECT_EQ(Application::current, second);
+    // The registry asks the running application's preloader whether preloading is over.
     EXPECT_EQ(utils::Preloader::current_.lock(), second->get_preloader());
 }
 
