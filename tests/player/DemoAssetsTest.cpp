@@ -62,7 +62,8 @@ TEST_F(DemoAssetsTest, BundlesGiveTheLibrariesOfTheirManifest) {
         SCOPED_TRACE(c.file);
         auto bundle = plat::utils::AssetBundle::fromFile(String((kRoot / c.file).string()));
         ASSERT_TRUE(bundle && bundle->data->has("library.json"));
-        auto manifest = plat::utils::AssetManifest::fromBytes(bundle->data->get("library.json").as<plat::utils::Bytes>());
+        auto manifest =
+            plat::utils::AssetManifest::fromBytes(bundle->data->get("library.json").as<plat::utils::Bytes>());
         ASSERT_TRUE(manifest && manifest->assets);
         EXPECT_EQ(manifest->name.str(), c.name);
         auto library = plat::utils::AssetLibrary::fromBundle(bundle);

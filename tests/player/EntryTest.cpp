@@ -44,7 +44,8 @@ std::string slurp(const fs::path& p) {
 // The build's layout in miniature: each library holds one text, so preloading reads two bundles and a
 // manifest from the working directory.
 void writeTinyAssets(const fs::path& root) {
-    demo::writeFile(root / "lib/loading.zip", demo::Library("loading").add("note.txt", "TEXT", "loading text").bundle());
+    demo::writeFile(root / "lib/loading.zip",
+                    demo::Library("loading").add("note.txt", "TEXT", "loading text").bundle());
     demo::writeFile(root / "lib/vorpelline.zip", demo::Library("vorpelline").add("note.txt", "TEXT", "main").bundle());
     demo::Library defaults("default");
     defaults.add("data/note.txt", "TEXT", "default text", true);

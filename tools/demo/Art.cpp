@@ -45,7 +45,9 @@ Rgba mix(const Rgba& a, const Rgba& b, double t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-bool inDisc(double x, double y, double cx, double cy, double r) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; }
+bool inDisc(double x, double y, double cx, double cy, double r) {
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+}
 
 // Inside a rectangle with round corners of radius r.
 bool inRoundRect(double x, double y, double w, double h, double r) {
@@ -114,9 +116,12 @@ Picture backdrop(int width, int height) {
 
 Picture moon(int size) {
     double c = size / 2.0, r = size * 0.45;
-    return shape(size, size,
-                 [=](double x, double y) { return inDisc(x, y, c, c, r) && !inDisc(x, y, c + r * 0.45, c - r * 0.2, r * 0.85); },
-                 [=](double x, double y) { return mix(Rgba{1, 0.97, 0.80, 1}, Rgba{0.92, 0.80, 0.55, 1}, (x + y) / (2.0 * size)); });
+    auto lit = [=](double x, double y) {
+        return inDisc(x, y, c, c, r) && !inDisc(x, y, c + r * 0.45, c - r * 0.2, r * 0.85);
+    };
+    return shape(size, size, lit, [=](double x, double y) {
+        return mix(Rgba{1, 0.97, 0.80, 1}, Rgba{0.92, 0.80, 0.55, 1}, (x + y) / (2.0 * size));
+    });
 }
 
 Picture star(int size) {
@@ -132,7 +137,8 @@ Picture star(int size) {
 
 Picture playButton(int size) {
     double c = size / 2.0, r = size * 0.47;
-    std::vector<std::pair<double, double>> triangle{{c - r * 0.30, c - r * 0.45}, {c - r * 0.30, c + r * 0.45}, {c + r * 0.50, c}};
+    std::vector<std::pair<double, double>> triangle{
+        {c - r * 0.30, c - r * 0.45}, {c - r * 0.30, c + r * 0.45}, {c + r * 0.50, c}};
     return shape(size, size, [=](double x, double y) { return inDisc(x, y, c, c, r); },
                  [=](double x, double y) {
                      if (inPolygon(x, y, triangle)) return Rgba{1, 1, 1, 1};

@@ -1,7 +1,8 @@
 #pragma once
 // The application object: one per process, owner of the windows, the registered modules, the meta, the
-// preloader and the native back end that runs the event loop. It publishes onUpdate, onCreateWindow and (from Module)
-// onExit, and wires its own handler methods, which do nothing, to the window, device and touch signals.
+// preloader and the native back end that runs the event loop. It publishes onUpdate, onCreateWindow and
+// (from Module) onExit, and wires its own handler methods, which do nothing, to the window, device,
+// touch and preload signals.
 #include <map>
 #include <vector>
 
