@@ -131,6 +131,14 @@ TEST_F(WindowTest, CairoWindowDrawsIntoItsSurface) {
     EXPECT_EQ((std::vector<uint8_t>(bytes(*pixels).end() - 4, bytes(*pixels).end())),
               (std::vector<uint8_t>{0, 0, 255, 255}))
         << "the last pixel";
+
+    // Closing frees the window's pixels: a drawing object still held elsewhere draws nowhere. (Without
+    // the application's close listener, which would end the process with the last window.)
+    w->onClose->removeAll();
+    w->backend_->close();
+    EXPECT_FALSE(drawing->native_());
+    drawing->paint();
+    EXPECT_NE(drawing->get_status(), 0);
 }
 
 TEST_F(WindowTest, SetIconTakesNullEmptyAndWindowedImagesSafely) {

@@ -24,10 +24,13 @@ void Cairo::setSourceRGBA(double red, double green, double blue, double alpha) {
 
 int32_t Cairo::get_status() const { return native::plat_cairo_status(context_); }
 
+void Cairo::dispose() { context_.reset(); }
+
 // No constructor by name: a target surface exists only inside the platform layer.
 void Cairo::registerClass() {
     rt::ClassBuilder<Cairo>("plat.graphics.cairo.Cairo")
         .property("status", &Cairo::get_status)
+        .method("dispose", &Cairo::dispose)
         .method("flush", &Cairo::flush)
         .method("paint", &Cairo::paint)
         .method("restore", &Cairo::restore)

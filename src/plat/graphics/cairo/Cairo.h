@@ -29,6 +29,8 @@ public:
     void setSourceRGBA(double red, double green, double blue, double alpha);
     // cairo's status code: 0 while the context is usable.
     int32_t get_status() const;
+    // Releases the native context now (its target's pixels are about to go); later calls do nothing.
+    void dispose();
 
     // The native context, for the drawing calls of the renderers; empty without one.
     const Context& native_() const noexcept { return context_; }

@@ -190,6 +190,9 @@ void NativeWindow::close() {
         return;
     }
     if (handle) {
+        // The render context may outlive the window: its drawing object must not keep drawing into
+        // the window's pixels once they are freed.
+        if (cairo) cairo->dispose();
         cairo = nullptr;
         primarySurface.reset();
         cacheLock.reset();
