@@ -45,7 +45,7 @@ struct Picture {
 };
 
 // Each bundle makes the library its "library.json" describes: that name, exactly its records, each
-// reachable under its type, every picture decoded at its size.
+// reachable under its type, every picture decoded (these at their drawn size).
 TEST_F(DemoAssetsTest, BundlesGiveTheLibrariesOfTheirManifest) {
     struct Case {
         std::string file, name;
@@ -78,8 +78,10 @@ TEST_F(DemoAssetsTest, BundlesGiveTheLibrariesOfTheirManifest) {
             auto bytes = bundle->data->get(record->get("path").toString().view()).as<plat::utils::Bytes>();
             ASSERT_TRUE(bytes) << id.str();
             EXPECT_EQ(record->get("size").toInt(), bytes->length) << id.str();
+            if (record->get("type").toString() == "IMAGE") {
+                EXPECT_TRUE(library->getImage(id).as<plat::graphics::Image>()) << id.str();
+            }
         }
-        ASSERT_EQ(static_cast<size_t>(manifest->assets->length()), c.pictures.size());
         for (const Picture& p : c.pictures) {
             auto image = library->getImage(String(p.id)).as<plat::graphics::Image>();
             ASSERT_TRUE(image) << p.id;
