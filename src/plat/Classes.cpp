@@ -3,6 +3,7 @@
 #include "plat/utils/BytesClasses.h"
 #include "plat/graphics/Image.h"
 #include "plat/graphics/HTTPRequest_plat_graphics_Image.h"
+#include "plat/graphics/cairo/Cairo.h"
 #include "plat/math/ColorMatrix.h"
 #include "plat/_internal/backend/native/NativeAudioSource.h"
 #include "plat/media/AudioBuffer.h"
@@ -38,6 +39,7 @@ void registerClasses() {
     utils::Log::registerClass();
     utils::registerBytesClasses();
     graphics::Image::registerClass();
+    graphics::cairo::Cairo::registerClass();
     math::Vector2::registerClass();
     math::Vector4::registerClass();
     math::Rectangle::registerClass();

@@ -2,7 +2,7 @@
 
 #include "player/entry/ApplicationMain.h"
 #include "player/entry/DocumentClass.h"
-#include "player/entry/StartupSeams.h"
+#include "player/entry/ManifestResources.h"
 #include "runtime/Registry.h"
 
 namespace player {
@@ -12,6 +12,7 @@ void registerClasses() {
     Main::registerClass();
     DocumentClass::registerClass();
     ApplicationMain::registerClass();
+    ManifestResources::registerClass();
 }
 
 }  // namespace player

@@ -11,11 +11,13 @@
 #include <functional>
 #include <sstream>
 
+#include "demo/AssetSet.h"
 #include "kite/Lib.h"
 #include "kite/display/DisplayObject.h"
 #include "kite/display/Window.h"
 #include "plat/app/Application.h"
 #include "plat/app/Timer.h"
+#include "plat/utils/Assets.h"
 #include "player/entry/DocumentClass.h"
 #include "player/entry/Entry.h"
 #include "runtime/Thrown.h"
@@ -39,11 +41,26 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
-// Runs the whole entry in a child process with these arguments. `setup` runs in the child first; the
-// timers it makes fire inside the loop, where they act as the user or a faulty listener would.
-ChildRun runEntry(std::vector<std::string> args, const std::function<void()>& setup) {
+// The build's layout in miniature: each library holds one text, so preloading reads two bundles and a
+// manifest from the working directory.
+void writeTinyAssets(const fs::path& root) {
+    demo::writeFile(root / "lib/loading.zip",
+                    demo::Library("loading").add("note.txt", "TEXT", "loading text").bundle());
+    demo::writeFile(root / "lib/vorpelline.zip", demo::Library("vorpelline").add("note.txt", "TEXT", "main").bundle());
+    demo::Library defaults("default");
+    defaults.add("data/note.txt", "TEXT", "default text", true);
+    demo::writeFile(root / "data/note.txt", "default text");
+    demo::writeFile(root / "manifest/default.json", defaults.manifest(".."));
+}
+
+// Runs the whole entry in a child process with these arguments, inside a folder with the tiny asset
+// set (none with `assets` false). `setup` runs in the child first; the timers it makes fire inside the
+// loop, where they act as the user or a faulty listener would.
+ChildRun runEntry(std::vector<std::string> args, const std::function<void()>& setup, bool assets = true) {
     fs::path dir = fs::temp_directory_path() / ("entrytest-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "run");
+    if (assets) writeTinyAssets(dir / "run");
     fs::path out = dir / "out.txt", err = dir / "err.txt";
     std::fflush(stdout);
     std::fflush(stderr);
@@ -53,6 +70,7 @@ ChildRun runEntry(std::vector<std::string> args, const std::function<void()>& se
         int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(o, STDOUT_FILENO);
         dup2(e, STDERR_FILENO);
+        fs::current_path(dir / "run");
         setup();
         std::vector<char*> argv{const_cast<char*>("vorpelline")};
         for (std::string& a : args) argv.push_back(a.data());
@@ -97,15 +115,29 @@ int documents() {
 
 TEST(EntryTest, PreloadStartsThePlayerOnceAndCloseEndsWithZero) {
     ChildRun r = runEntry({}, [] {
-        everyUpdate([](int n, kite::display::Window* w) {
-            if (n == 5) {
-                std::printf("documents=%d width=%d\n", documents(), w->get_width());
-                pushClose(w);
-            }
+        auto started = std::make_shared<int>(0);
+        everyUpdate([started](int n, kite::display::Window* w) {
+            // Timers run before the update's listeners deliver the workers' results, so the first
+            // update always finds the player not yet started.
+            if (n == 1) std::printf("documents=%d\n", documents());
+            if (documents() == 0 && n < 3000) return;
+            // A few updates more: the player must not start again.
+            if (++*started < 5) return;
+            std::printf("documents=%d width=%d %s, %s\n", documents(), w->get_width(),
+                        plat::utils::Assets::getText("loading:note.txt").str().c_str(),
+                        plat::utils::Assets::getText("data/note.txt").str().c_str());
+            pushClose(w);
         });
     });
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "documents=1 width=800\n");
+    EXPECT_EQ(r.out, "documents=0\ndocuments=1 width=800 loading text, default text\n");
+}
+
+TEST(EntryTest, MissingLibrariesEndStartUpWith255) {
+    // A preload error ends start-up through the log's error, which throws out of the loop.
+    ChildRun r = runEntry({}, [] {}, false);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "[plat.utils.Preloader] ERROR: There is no asset library with an ID of \"loading\"\n");
 }
 
 TEST(EntryTest, UnreadableWidthOpensTheDefaultSize) {

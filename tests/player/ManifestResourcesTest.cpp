@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <unistd.h>
 
+#include "demo/AssetSet.h"
 #include "plat/Classes.h"
 #include "plat/utils/AssetLibrary.h"
 #include "plat/utils/Assets.h"
@@ -58,16 +57,11 @@ TEST_F(ManifestResourcesTest, InitRegistersTheBuildsLibraries) {
 TEST_F(ManifestResourcesTest, PreloadsTheBuildLayoutFromTheWorkingDirectory) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "layout-XXXXXX").string();
     std::filesystem::path dir = mkdtemp(tmpl.data());
-    auto write = [&](const std::string& name, const std::string& content) {
-        std::filesystem::create_directories((dir / name).parent_path());
-        std::ofstream(dir / name, std::ios::binary) << content;
-    };
-    write("src/library.json", R"({"name":"loading","assets":[{"id":"msg","path":"msg.txt","type":"TEXT"}]})");
-    write("src/msg.txt", "hello");
-    write("manifest/default.json", R"({"assets":[{"id":"data/file.txt","path":"data/file.txt","type":"TEXT","preload":true}]})");
-    write("manifest/data/file.txt", "data");  // paths are relative to the manifest's folder
-    std::string cd = "cd '" + (dir / "src").string() + "' && ";
-    ASSERT_EQ(std::system((cd + "mkdir -p ../lib && zip -q ../lib/loading.zip library.json msg.txt && cp ../lib/loading.zip ../lib/vorpelline.zip").c_str()), 0);
+    demo::writeFile(dir / "lib/loading.zip", demo::Library("loading").add("msg", "TEXT", "hello").bundle());
+    demo::writeFile(dir / "lib/vorpelline.zip", demo::Library("vorpelline").add("msg", "TEXT", "main").bundle());
+    demo::writeFile(dir / "manifest/default.json",
+                    R"({"assets":[{"id":"data/file.txt","path":"data/file.txt","type":"TEXT","preload":true}]})");
+    demo::writeFile(dir / "manifest/data/file.txt", "data");  // paths are relative to the manifest's folder
 
     std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir);

@@ -9,6 +9,7 @@
 #include "plat/ui/Joystick.h"
 #include "plat/ui/Touch.h"
 #include "plat/ui/Window.h"
+#include "plat/utils/Preloader.h"
 #include "runtime/Anon.h"
 #include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
@@ -25,6 +26,11 @@ Application::Application()
     if (!current) current = Ref<Application>(this);
     backend_ = rt::make<_internal::backend::native::NativeApplication>(this);
     registerPlatModule_(this);
+    // The preloader's own listener comes first on its progress; these two follow it and precede every
+    // listener added later.
+    preloader_ = rt::make<utils::Preloader>();
+    preloader_->onProgress->add(bind(this, &Application::onPreloadProgress));
+    preloader_->onComplete->add(bind(this, &Application::onPreloadComplete));
 }
 
 Application::~Application() = default;
@@ -196,6 +202,9 @@ void Application::onModuleExit_(int32_t) { backend_->exit(); }
 
 int32_t Application::exec() {
     current = Ref<Application>(this);
+    // The registry's missing-library text asks the running application's preloader whether
+    // preloading is over.
+    utils::Preloader::current_ = preloader_;
     return backend_->exec();
 }
 
@@ -259,6 +268,7 @@ void Application::registerClass() {
         .field("onUpdate", &Application::onUpdate)
         .field("onCreateWindow", &Application::onCreateWindow)
         .field("__backend", &Application::backend_)
+        .field("__preloader", &Application::preloader_)
         .field("__window", &Application::window_)
         .staticField("current", &current);
     b.info().properties.push_back(rt::PropertyInfo{
@@ -277,7 +287,8 @@ void Application::registerClass() {
             return rt::Dynamic(a);
         },
         {}, false});
-    b.property("window", &Application::get_window)
+    b.property("preloader", &Application::get_preloader)
+        .property("window", &Application::get_window)
         .method("createWindow", &Application::createWindow)
         .method("exec", &Application::exec)
         .method("__addWindow", &Application::addWindow_)

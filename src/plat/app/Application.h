@@ -1,7 +1,8 @@
 #pragma once
-// The application object: one per process, owner of the windows, the registered modules, the meta and
-// the native back end that runs the event loop. It publishes onUpdate, onCreateWindow and (from Module)
-// onExit, and wires its own handler methods, which do nothing, to the window, device and touch signals.
+// The application object: one per process, owner of the windows, the registered modules, the meta, the
+// preloader and the native back end that runs the event loop. It publishes onUpdate, onCreateWindow and
+// (from Module) onExit, and wires its own handler methods, which do nothing, to the window, device,
+// touch and preload signals.
 #include <map>
 #include <vector>
 
@@ -12,6 +13,9 @@ class Anon;
 }
 namespace plat::_internal::backend::native {
 class NativeApplication;
+}
+namespace plat::utils {
+class Preloader;
 }
 
 namespace plat::app {
@@ -30,10 +34,12 @@ public:
     rt::Ref<Event_plat_ui_Window_Void> onCreateWindow;
 
     rt::Ref<_internal::backend::native::NativeApplication> backend_;
+    rt::Ref<utils::Preloader> preloader_;              // loads the libraries queued before start-up
     rt::Ref<ui::Window> window_;                        // the main window, or null
     std::map<int32_t, rt::Ref<ui::Window>> windowByID_;
     std::vector<rt::Ref<ui::Window>> windows_;          // open windows, in the order they were added
 
+    const rt::Ref<utils::Preloader>& get_preloader() const { return preloader_; }
     rt::Ref<ui::Window> get_window();
     const std::vector<rt::Ref<ui::Window>>& get_windows() const { return windows_; }
 

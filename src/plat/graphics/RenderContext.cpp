@@ -1,7 +1,7 @@
 #include "plat/graphics/RenderContext.h"
 
-#include "plat/_internal/backend/native/NativeCairo.h"
 #include "plat/_internal/backend/native/NativeOpenGLRenderContext.h"
+#include "plat/graphics/cairo/Cairo.h"
 #include "plat/ui/Window.h"
 #include "runtime/Anon.h"
 #include "runtime/ClassBuilder.h"

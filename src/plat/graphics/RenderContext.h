@@ -10,8 +10,10 @@ namespace plat::ui {
 class Window;
 }
 namespace plat::_internal::backend::native {
-class NativeCairo;
 class NativeOpenGLRenderContext;
+}
+namespace plat::graphics::cairo {
+class Cairo;
 }
 
 namespace plat::graphics {
@@ -21,7 +23,7 @@ public:
     using GlContext = _internal::backend::native::NativeOpenGLRenderContext;
 
     rt::Ref<rt::Anon> attributes;
-    rt::Ref<_internal::backend::native::NativeCairo> cairo;
+    rt::Ref<graphics::cairo::Cairo> cairo;
     rt::Dynamic canvas2D;
     rt::Dynamic dom;
     rt::Dynamic plugin;

@@ -9,8 +9,10 @@
 #include "plat/_internal/backend/native/System.h"
 #include "plat/app/Future.h"
 #include "plat/system/System.h"
+#include "plat/utils/AssetLibrary.h"
+#include "plat/utils/Preloader.h"
 #include "player/entry/DocumentClass.h"
-#include "player/entry/StartupSeams.h"
+#include "player/entry/ManifestResources.h"
 #include "runtime/Anon.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
@@ -102,13 +104,13 @@ void ApplicationMain::create(const Dynamic& config) {
 
     Ref<kite::display::Preloader> preloader =
         rt::make<kite::display::Preloader>(rt::make<kite::display::DefaultPreloader>());
-    // SEAM: the application object's preloader (asset layer); see StartupSeams.h.
-    Ref<StartupPreloader> platPreloader = rt::make<StartupPreloader>();
+    const Ref<plat::utils::Preloader>& platPreloader = app->get_preloader();
     platPreloader->onProgress->add([preloader](int32_t loaded, int32_t total) { preloader->update(loaded, total); });
     platPreloader->onComplete->add([preloader] { preloader->start(); });
     Ref<kite::display::Stage> stage = window->stage;
     preloader->onComplete->add([stage] { start(stage); });
-    for (const Dynamic& library : ManifestResources::preloadLibraries) platPreloader->addLibrary(library);
+    for (const Dynamic& library : ManifestResources::preloadLibraries)
+        platPreloader->addLibrary(library.as<plat::utils::AssetLibrary>());
     for (const rt::String& name : ManifestResources::preloadLibraryNames) platPreloader->addLibraryName(name);
     platPreloader->load();
 

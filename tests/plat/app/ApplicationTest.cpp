@@ -4,6 +4,8 @@
 
 #include "plat/app/ShellFixture.h"
 #include "plat/ui/Window.h"
+#include "plat/utils/Preloader.h"
+#include "runtime/Reflect.h"
 
 namespace plat::app {
 namespace {
@@ -110,6 +112,30 @@ TEST_F(ApplicationTest, CurrentStaysWithTheFirstApplicationUntilAnotherExecs) {
     second->onUpdate->add([&](int32_t) { second->backend_->exit(); });
     EXPECT_EQ(second->exec(), 0);
     EXPECT_EQ(Application::current, second);
+    // The registry asks the running application's preloader whether preloading is over.
+    EXPECT_EQ(utils::Preloader::current_.lock(), second->get_preloader());
+}
+
+TEST_F(ApplicationTest, PreloaderHandlersFollowOnlyThePreloadersOwnListener) {
+    rt::Ref<utils::Preloader> preloader = app->get_preloader();
+    ASSERT_TRUE(preloader);
+    EXPECT_EQ(rt::Reflect::field(rt::Dynamic(app), "preloader").asObject(), preloader.get());
+    const auto& progress = preloader->onProgress->listeners_list_();
+    ASSERT_EQ(progress.size(), 2u);
+    EXPECT_TRUE(progress[0] == rt::bind(preloader.get(), &utils::Preloader::update));
+    EXPECT_TRUE(progress[1] == rt::bind(app.get(), &Application::onPreloadProgress));
+    const auto& complete = preloader->onComplete->listeners_list_();
+    ASSERT_EQ(complete.size(), 1u);
+    EXPECT_TRUE(complete[0] == rt::bind(app.get(), &Application::onPreloadComplete));
+
+    // With nothing queued, loading reports (0, 0) and completes, reaching listeners added later.
+    std::string log;
+    preloader->onProgress->add([&](int32_t loaded, int32_t total) {
+        log += std::to_string(loaded) + "/" + std::to_string(total) + " ";
+    });
+    preloader->onComplete->add([&] { log += "complete"; });
+    preloader->load();
+    EXPECT_EQ(log, "0/0 complete");
 }
 
 }  // namespace

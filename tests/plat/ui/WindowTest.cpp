@@ -7,7 +7,7 @@
 
 #include "plat/app/ShellFixture.h"
 #include "plat/_internal/backend/native/Gl.h"
-#include "plat/_internal/backend/native/NativeCairo.h"
+#include "plat/graphics/cairo/Cairo.h"
 #include "plat/_internal/backend/native/NativeOpenGLRenderContext.h"
 #include "plat/_internal/backend/native/NativeWindow.h"
 #include "plat/_internal/graphics/PixelBytes.h"
@@ -91,7 +91,9 @@ TEST_F(WindowTest, CairoWindowDrawsIntoItsSurface) {
     EXPECT_FALSE(c->attributes->get("hardware").toBool());
 
     w->backend_->render();
-    ASSERT_TRUE(native::plat_cairo_paint_rgba(*c->cairo, 1, 0, 0, 1));
+    c->cairo->setSourceRGBA(1, 0, 0, 1);
+    c->cairo->paint();
+    ASSERT_EQ(c->cairo->get_status(), 0);
     w->backend_->contextFlip();
     auto pixels = w->readPixels();
     ASSERT_TRUE(pixels && pixels->buffer);
@@ -108,10 +110,35 @@ TEST_F(WindowTest, CairoWindowDrawsIntoItsSurface) {
             << "pixel " << i / 4;
 
     // The surface and the cairo context are kept while the surface's address and size stay.
-    auto* before = c->cairo->native();
+    auto* before = c->cairo->native_().get();
     w->backend_->render();
-    EXPECT_EQ(c->cairo->native(), before);
+    EXPECT_EQ(c->cairo->native_().get(), before);
     w->backend_->contextFlip();
+
+    // A new surface size points the same drawing object at the new pixels.
+    rt::Ref<graphics::cairo::Cairo> drawing = c->cairo;
+    w->resize(40, 12);
+    native::plat_flush_events();
+    w->backend_->render();
+    EXPECT_EQ(c->cairo, drawing);
+    drawing->setSourceRGBA(0, 0, 1, 1);
+    drawing->paint();
+    w->backend_->contextFlip();
+    pixels = w->readPixels();
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->width, 40);
+    EXPECT_EQ(pixels->height, 12);
+    EXPECT_EQ((std::vector<uint8_t>(bytes(*pixels).end() - 4, bytes(*pixels).end())),
+              (std::vector<uint8_t>{0, 0, 255, 255}))
+        << "the last pixel";
+
+    // Closing frees the window's pixels: a drawing object still held elsewhere draws nowhere. (Without
+    // the application's close listener, which would end the process with the last window.)
+    w->onClose->removeAll();
+    w->backend_->close();
+    EXPECT_FALSE(drawing->native_());
+    drawing->paint();
+    EXPECT_NE(drawing->get_status(), 0);
 }
 
 TEST_F(WindowTest, SetIconTakesNullEmptyAndWindowedImagesSafely) {

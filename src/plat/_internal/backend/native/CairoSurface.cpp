@@ -1,5 +1,5 @@
 #include "plat/_internal/backend/native/CairoSurface.h"
-#include "plat/_internal/backend/native/NativeCairo.h"
+#include "plat/_internal/backend/native/CairoContext.h"
 
 #include <cairo.h>
 
@@ -80,12 +80,28 @@ void plat_cairo_surface_flush(const CairoSurfaceHandle& surface) {
     if (surface) cairo_surface_flush(surface.get()->cairo);
 }
 
-bool plat_cairo_paint_rgba(const NativeCairo& target, double red, double green, double blue, double alpha) {
-    _cairo* cr = target.native();
-    if (!cr) return false;
-    cairo_set_source_rgba(cr, red, green, blue, alpha);
-    cairo_paint(cr);
-    return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+void plat_cairo_save(const CairoContextHandle& cr) {
+    if (cr) cairo_save(cr.get());
+}
+
+void plat_cairo_restore(const CairoContextHandle& cr) {
+    if (cr) cairo_restore(cr.get());
+}
+
+void plat_cairo_set_source_rgba(const CairoContextHandle& cr, double red, double green, double blue, double alpha) {
+    if (cr) cairo_set_source_rgba(cr.get(), red, green, blue, alpha);
+}
+
+void plat_cairo_paint(const CairoContextHandle& cr) {
+    if (cr) cairo_paint(cr.get());
+}
+
+int plat_cairo_status(const CairoContextHandle& cr) {
+    return cr ? static_cast<int>(cairo_status(cr.get())) : static_cast<int>(CAIRO_STATUS_NULL_POINTER);
+}
+
+void plat_cairo_flush_target(const CairoContextHandle& cr) {
+    if (cr) cairo_surface_flush(cairo_get_target(cr.get()));
 }
 
 }  // namespace plat::_internal::backend::native

@@ -6,7 +6,7 @@
 
 #include "plat/_internal/backend/native/Gl.h"
 #include "plat/_internal/backend/native/NativeApplication.h"
-#include "plat/_internal/backend/native/NativeCairo.h"
+#include "plat/graphics/cairo/Cairo.h"
 #include "plat/_internal/backend/native/NativeOpenGLRenderContext.h"
 #include "plat/_internal/graphics/PixelBytes.h"
 #include "plat/app/Application.h"
@@ -190,6 +190,9 @@ void NativeWindow::close() {
         return;
     }
     if (handle) {
+        // The render context may outlive the window: its drawing object must not keep drawing into
+        // the window's pixels once they are freed.
+        if (cairo) cairo->dispose();
         cairo = nullptr;
         primarySurface.reset();
         cacheLock.reset();
@@ -244,8 +247,8 @@ void NativeWindow::render() {
             return;
         }
         primarySurface = plat_cairo_image_surface_create_for_data(lock->pixels, lock->width, lock->height, lock->pitch);
-        if (!cairo) cairo = rt::make<NativeCairo>();
-        cairo->context = plat_cairo_create(primarySurface);
+        if (!cairo) cairo = rt::make<plat::graphics::cairo::Cairo>(primarySurface);
+        else cairo->recreate(primarySurface);
         if (parent->context) parent->context->cairo = cairo;
     }
     cacheLock = lock;

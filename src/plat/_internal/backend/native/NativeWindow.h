@@ -23,14 +23,15 @@ struct Rect;
 namespace plat::graphics {
 class Image;
 }
+namespace plat::graphics::cairo {
+class Cairo;
+}
 namespace plat::system {
 class Display;
 class DisplayMode;
 }
 
 namespace plat::_internal::backend::native {
-
-class NativeCairo;
 
 class NativeWindow : public rt::Object {
 public:
@@ -46,7 +47,7 @@ public:
     ui::Window* parent = nullptr;  // owns this back end
     bool useHardware = false;
     std::optional<SurfaceLock> cacheLock;
-    rt::Ref<NativeCairo> cairo;
+    rt::Ref<plat::graphics::cairo::Cairo> cairo;
     CairoSurfaceHandle primarySurface;
     rt::Ref<rt::Anon> contextAttributes_;  // the filled context record the render context was made from
 
