@@ -48,7 +48,6 @@ public:
 
     virtual bool exists(const rt::String& id, const rt::String& type);
     virtual rt::Dynamic getAsset(const rt::String& id, const rt::String& type);
-    // SEAM: audio buffers come from the cache only until the audio layer's entry points exist.
     virtual rt::Dynamic getAudioBuffer(const rt::String& id);
     virtual rt::Ref<Bytes> getBytes(const rt::String& id);
     virtual rt::Dynamic getFont(const rt::String& id);
@@ -62,7 +61,6 @@ public:
     // Loading: `load` preloads every flagged asset and completes with this library.
     virtual rt::Ref<app::Future> loadAsset(const rt::String& id, const rt::String& type);
     virtual rt::Ref<app::Future> load();
-    // SEAM: sounds come from the cache only until the audio layer's loaders exist.
     virtual rt::Ref<app::Future> loadAudioBuffer(const rt::String& id);
     virtual rt::Ref<app::Future> loadBytes(const rt::String& id);
     virtual rt::Ref<app::Future> loadFont(const rt::String& id);
