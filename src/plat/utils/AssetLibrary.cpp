@@ -427,57 +427,72 @@ rt::Ref<app::Future> AssetLibrary::load() {
         std::vector<rt::String> ids;
         for (const auto& f : preload->fields())
             if (f.value.toBool()) ids.push_back(f.name);
+        using Loader = rt::Ref<app::Future> (AssetLibrary::*)(const rt::String&);
+        using Handler = void (AssetLibrary::*)(const rt::String&, const rt::Dynamic&);
         for (const rt::String& id : ids) {
             Log::verbose(rt::String("Preloading asset: " + id.str() + " [" + typeText(types, id).str() + "]"));
             if (!has(types, id) || types->get(id.view()).isNull()) continue;
             rt::String type = types->get(id.view()).toString();
-            enum { Bytes_, Font_, Image_, Sound_, Text_, None_ } kind = None_;
-            if (type == "BINARY") kind = Bytes_;
-            else if (type == "FONT") kind = Font_;
-            else if (type == "IMAGE") kind = Image_;
-            else if (type == "MUSIC" || type == "SOUND") kind = Sound_;
-            else if (type == "TEXT") kind = Text_;
-            if (kind == None_) continue;
+            Loader loader = nullptr;
+            Handler done = nullptr, failed = &AssetLibrary::load_onError;
+            if (type == "BINARY") loader = &AssetLibrary::loadBytes, done = &AssetLibrary::loadBytes_onComplete;
+            else if (type == "FONT") loader = &AssetLibrary::loadFont, done = &AssetLibrary::loadFont_onComplete;
+            else if (type == "IMAGE") loader = &AssetLibrary::loadImage, done = &AssetLibrary::loadImage_onComplete;
+            else if (type == "MUSIC" || type == "SOUND") {
+                loader = &AssetLibrary::loadAudioBuffer, done = &AssetLibrary::loadAudioBuffer_onComplete;
+                failed = &AssetLibrary::loadAudioBuffer_onError;
+            } else if (type == "TEXT") loader = &AssetLibrary::loadText, done = &AssetLibrary::loadText_onComplete;
+            if (!loader) continue;
             ++assetsTotal;
-            rt::Ref<app::Future> f = kind == Bytes_ ? loadBytes(id)
-                                     : kind == Font_ ? loadFont(id)
-                                     : kind == Image_ ? loadImage(id)
-                                     : kind == Sound_ ? loadAudioBuffer(id)
-                                                      : loadText(id);
+            rt::Ref<app::Future> f = (this->*loader)(id);
             f->onProgress([self, id](int32_t a, int32_t b) { self->load_onProgress(id, a, b); });
-            f->onError([self, id](rt::Dynamic e) { self->load_onError(id, e); });
-            f->onComplete([self, id, kind](rt::Dynamic v) {
-                rt::Ref<rt::Anon> cache = kind == Bytes_ ? self->cachedBytes
-                                          : kind == Font_ ? self->cachedFonts
-                                          : kind == Image_ ? self->cachedImages
-                                          : kind == Sound_ ? self->cachedAudioBuffers
-                                                           : self->cachedText;
-                // A value of the wrong kind is stored as null.
-                bool fits = kind == Bytes_   ? bool(v.as<Bytes>())
-                            : kind == Font_  ? bool(v.as<text::Font>())
-                            : kind == Image_ ? bool(v.as<graphics::Image>())
-                            : kind == Text_  ? v.isString()
-                                             : bool(v.as<media::AudioBuffer>());
-                cache->set(id, fits ? v : rt::Dynamic());
-                if (kind == Sound_ && self->pathGroups->has(id.view())) {
-                    rt::Array* mine = self->pathGroups->get(id.view()).asArray();
-                    for (const auto& other : self->pathGroups->fields()) {
-                        if (other.name == id || !mine) continue;
-                        rt::Array* theirs = other.value.asArray();
-                        bool shared = false;
-                        for (int32_t i = 0; theirs && !shared && i < mine->length(); ++i)
-                            for (int32_t k = 0; !shared && k < theirs->length(); ++k)
-                                shared = mine->get(i) == theirs->get(k);
-                        if (shared) self->cachedAudioBuffers->set(other.name, fits ? v : rt::Dynamic());
-                    }
-                }
-                self->assetLoaded_(id);
-            });
+            f->onError([self, id, failed](rt::Dynamic e) { (self.get()->*failed)(id, e); });
+            f->onComplete([self, id, done](rt::Dynamic v) { (self.get()->*done)(id, v); });
         }
         assetLoaded_(rt::String());
     }
     return promise->future;
 }
+
+// A value not of the handler's type is stored as null.
+void AssetLibrary::loadBytes_onComplete(const rt::String& id, const rt::Dynamic& bytes) {
+    cachedBytes->set(id, rt::Dynamic(bytes.as<Bytes>()));
+    assetLoaded_(id);
+}
+
+void AssetLibrary::loadFont_onComplete(const rt::String& id, const rt::Dynamic& font) {
+    cachedFonts->set(id, rt::Dynamic(font.as<text::Font>()));
+    assetLoaded_(id);
+}
+
+void AssetLibrary::loadImage_onComplete(const rt::String& id, const rt::Dynamic& image) {
+    cachedImages->set(id, rt::Dynamic(image.as<graphics::Image>()));
+    assetLoaded_(id);
+}
+
+void AssetLibrary::loadText_onComplete(const rt::String& id, const rt::Dynamic& text) {
+    cachedText->set(id, text.isString() ? text : rt::Dynamic());
+    assetLoaded_(id);
+}
+
+// The buffer is cached for the id and for every other id whose path group shares a path with it.
+void AssetLibrary::loadAudioBuffer_onComplete(const rt::String& id, const rt::Dynamic& value) {
+    rt::Dynamic buffer(value.as<media::AudioBuffer>());
+    cachedAudioBuffers->set(id, buffer);
+    if (rt::Array* mine = has(pathGroups, id) ? pathGroups->get(id.view()).asArray() : nullptr) {
+        for (const auto& other : pathGroups->fields()) {
+            if (other.name == id) continue;
+            rt::Array* theirs = other.value.asArray();
+            bool shared = false;
+            for (int32_t i = 0; theirs && !shared && i < mine->length(); ++i)
+                for (int32_t k = 0; !shared && k < theirs->length(); ++k) shared = mine->get(i) == theirs->get(k);
+            if (shared) cachedAudioBuffers->set(other.name, buffer);
+        }
+    }
+    assetLoaded_(id);
+}
+
+void AssetLibrary::loadAudioBuffer_onError(const rt::String& id, const rt::Dynamic& error) { load_onError(id, error); }
 
 void AssetLibrary::assetLoaded_(const rt::String& id) {
     ++assetsLoaded;
@@ -578,6 +593,12 @@ void AssetLibrary::registerClass() {
         .method("loadText", &L::loadText)
         .method("load_onProgress", &L::load_onProgress)
         .method("load_onError", &L::load_onError)
+        .method("loadAudioBuffer_onError", &L::loadAudioBuffer_onError)
+        .method("loadBytes_onComplete", &L::loadBytes_onComplete)
+        .method("loadFont_onComplete", &L::loadFont_onComplete)
+        .method("loadImage_onComplete", &L::loadImage_onComplete)
+        .method("loadText_onComplete", &L::loadText_onComplete)
+        .method("loadAudioBuffer_onComplete", &L::loadAudioBuffer_onComplete)
         .method("__assetLoaded", &L::assetLoaded_)
         .staticMethod("loadFromBytes", &L::loadFromBytes)
         .staticMethod("loadFromFile", &L::loadFromFile)

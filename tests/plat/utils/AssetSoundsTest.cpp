@@ -17,6 +17,7 @@
 #include "plat/utils/Assets.h"
 #include "plat/utils/Bytes.h"
 #include "runtime/ClassBuilder.h"
+#include "runtime/Reflect.h"
 
 namespace plat::utils {
 namespace {
@@ -133,6 +134,15 @@ TEST_F(AssetSoundsTest, ManifestSoundsAndFontsLoadFromFiles) {
     auto face = Assets::loadFont(String("lib:f"));
     ASSERT_TRUE(face && face->isComplete);
     EXPECT_TRUE(Assets::cache->font->get("lib:f").as<text::Font>());
+
+    // The completion handler by name: a value that is no audio buffer is cached as null, for the
+    // group that shares the path too.
+    Dynamic handlerArgs[] = {Dynamic(String("h")), Dynamic(String("not a buffer"))};
+    rt::Reflect::callMethod(rt::Reflect::field(Dynamic(lib), "loadAudioBuffer_onComplete"), handlerArgs);
+    EXPECT_TRUE(lib->cachedAudioBuffers->has("h"));
+    EXPECT_TRUE(lib->cachedAudioBuffers->get("h").isNull());
+    EXPECT_TRUE(lib->cachedAudioBuffers->get("g").isNull());
+    EXPECT_EQ(lib->cachedAudioBuffers->get("s").as<AudioBuffer>(), s);
 }
 
 TEST_F(AssetSoundsTest, ClassNamesMakeSoundsAndFonts) {
