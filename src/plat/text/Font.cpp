@@ -195,6 +195,8 @@ rt::Dynamic vectorOrNull(const std::optional<math::Vector2>& v) {
     return rt::Dynamic(o);
 }
 
+rt::String textAt(rt::Args a, size_t i) { return rt::fromDynamic<rt::String>(arg(a, i)); }
+
 template <class F>
 void addMethod(rt::ClassInfo& info, std::string_view name, F body) {
     info.methods.push_back(rt::MethodInfo{rt::String(name), [body](rt::Object& o, rt::Args a) {
@@ -258,7 +260,7 @@ void Font::registerClass() {
         f.initializeSource_();
         return rt::Dynamic();
     });
-    addMethod(info, "__loadFromName", [](Font&, rt::Args a) { return rt::Dynamic(Font::loadFromName_(rt::fromDynamic<rt::String>(arg(a, 0)))); });
+    addMethod(info, "__loadFromName", [](Font&, rt::Args a) { return rt::Dynamic(Font::loadFromName_(textAt(a, 0))); });
     addMethod(info, "renderGlyph", [](Font& f, rt::Args a) {
         return rt::Dynamic(f.renderGlyph(arg(a, 0).toInt(), arg(a, 1).toInt()));
     });
@@ -276,8 +278,10 @@ void Font::registerClass() {
     rt::addStaticFunction(info, "loadFromBytes", [](rt::Args a) {
         return rt::Dynamic(Font::loadFromBytes(arg(a, 0).as<utils::Bytes>()));
     });
-    rt::addStaticFunction(info, "loadFromFile", [](rt::Args a) { return rt::Dynamic(Font::loadFromFile(rt::fromDynamic<rt::String>(arg(a, 0)))); });
-    rt::addStaticFunction(info, "loadFromName", [](rt::Args a) { return rt::Dynamic(Font::loadFromName(rt::fromDynamic<rt::String>(arg(a, 0)))); });
+    rt::addStaticFunction(info, "loadFromFile",
+                          [](rt::Args a) { return rt::Dynamic(Font::loadFromFile(textAt(a, 0))); });
+    rt::addStaticFunction(info, "loadFromName",
+                          [](rt::Args a) { return rt::Dynamic(Font::loadFromName(textAt(a, 0))); });
     rt::addStaticFunction(info, "fromBytes", [](rt::Args a) {
         return rt::Dynamic(Font::fromBytes(arg(a, 0).as<utils::Bytes>()));
     });

@@ -383,7 +383,8 @@ rt::Ref<app::Future> AssetLibrary::loadBytes(const rt::String& id) {
 
 rt::Ref<app::Future> AssetLibrary::loadFont(const rt::String& id) {
     if (has(cachedFonts, id)) return app::Future::withValue(cachedFonts->get(id.view()));
-    if (hasClass(classTypes, id)) return app::Future::withValue(rt::Dynamic(instanceOf(classTypes, id).as<text::Font>()));
+    if (hasClass(classTypes, id))
+        return app::Future::withValue(rt::Dynamic(instanceOf(classTypes, id).as<text::Font>()));
     return text::Font::loadFromFile(has(paths, id) ? textOf(paths->get(id.view())) : rt::String());
 }
 

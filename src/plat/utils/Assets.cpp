@@ -284,6 +284,8 @@ void Assets::library_onChange() {
 
 namespace {
 
+rt::String textAt(rt::Args a, size_t i) { return rt::fromDynamic<rt::String>(rt::arg(a, i)); }
+
 // `useCache` defaults to true when it is missing or null.
 bool useCacheArg(rt::Args a, size_t i) { return rt::arg(a, i).isNull() || rt::arg(a, i).toBool(); }
 
@@ -298,11 +300,10 @@ void Assets::registerClass() {
         .staticField("libraryPaths", &libraryPaths)
         .staticField("onChange", &onChange)
         .staticMethod("exists", &Assets::exists)
-        .staticFunction("isLocal", [](rt::Args a) {
-            return rt::Dynamic(isLocal(rt::fromDynamic<rt::String>(rt::arg(a, 0)), rt::fromDynamic<rt::String>(rt::arg(a, 1)), useCacheArg(a, 2)));
-        })
+        .staticFunction("isLocal",
+                        [](rt::Args a) { return rt::Dynamic(isLocal(textAt(a, 0), textAt(a, 1), useCacheArg(a, 2))); })
         .staticMethod("isValidAudio", &Assets::isValidAudio)
-        .staticFunction("getAudioBuffer", [](rt::Args a) { return getAudioBuffer(rt::fromDynamic<rt::String>(rt::arg(a, 0)), useCacheArg(a, 1)); })
+        .staticFunction("getAudioBuffer", [](rt::Args a) { return getAudioBuffer(textAt(a, 0), useCacheArg(a, 1)); })
         .staticMethod("getAsset", &Assets::getAsset)
         .staticMethod("getBytes", &Assets::getBytes)
         .staticMethod("getImage", &Assets::getImage)
@@ -312,8 +313,8 @@ void Assets::registerClass() {
         .staticMethod("list", &Assets::list)
         .staticMethod("loadAsset", &Assets::loadAsset)
         .staticFunction("loadAudioBuffer",
-                        [](rt::Args a) { return rt::Dynamic(loadAudioBuffer(rt::fromDynamic<rt::String>(rt::arg(a, 0)), useCacheArg(a, 1))); })
-        .staticFunction("loadFont", [](rt::Args a) { return rt::Dynamic(loadFont(rt::fromDynamic<rt::String>(rt::arg(a, 0)), useCacheArg(a, 1))); })
+                        [](rt::Args a) { return rt::Dynamic(loadAudioBuffer(textAt(a, 0), useCacheArg(a, 1))); })
+        .staticFunction("loadFont", [](rt::Args a) { return rt::Dynamic(loadFont(textAt(a, 0), useCacheArg(a, 1))); })
         .staticMethod("getLibrary", &Assets::getLibrary)
         .staticMethod("hasLibrary", &Assets::hasLibrary)
         .staticMethod("loadLibrary", &Assets::loadLibrary)

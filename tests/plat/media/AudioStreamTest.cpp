@@ -46,7 +46,7 @@ std::vector<std::uint8_t> withFinalGranule(std::vector<std::uint8_t> ogg, std::i
         last = at;
         at += header + body;
     }
-    for (int i = 0; i < 8; ++i) ogg[last + 6 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(granule >> (8 * i));
+    for (std::size_t i = 0; i < 8; ++i) ogg[last + 6 + i] = static_cast<std::uint8_t>(granule >> (8 * i));
     std::size_t header = 27 + ogg[last + 26];
     ogg_page page{ogg.data() + last, static_cast<long>(header), ogg.data() + last + header,
                   static_cast<long>(ogg.size() - last - header)};

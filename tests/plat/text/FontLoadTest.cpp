@@ -53,13 +53,13 @@ TEST_F(FontLoadTest, LoadersCompleteOrFail) {
     EXPECT_EQ(font->unitsPerEM, 2048);
     EXPECT_TRUE(font->fontPath_.isNull());  // made from the bytes the request read
 
-    std::string text = dir.file("notes.txt", "not a font");
+    std::string text = dir.file("notes.txt", "not a font"), gone = dir.path.string() + "/gone.ttf";
     struct Case {
         rt::Ref<app::Future> future;
         std::string error;
     } cases[] = {
         {Font::loadFromFile(String(text)), ""},
-        {Font::loadFromFile(String(dir.path.string() + "/gone.ttf")), "Cannot load file: " + dir.path.string() + "/gone.ttf"},
+        {Font::loadFromFile(String(gone)), "Cannot load file: " + gone},
         {Font::loadFromName(String("DejaVu Sans")), ""},
         {call("plat.text.Font", "loadFromName", {Dynamic(String("Arial"))}).as<app::Future>(), ""},
     };

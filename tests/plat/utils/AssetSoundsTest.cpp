@@ -89,6 +89,16 @@ TEST_F(AssetSoundsTest, BundleEntriesDecodeAtOnce) {
     EXPECT_TRUE(Assets::isLocal(String("lib:s"), String("SOUND")));
     EXPECT_TRUE(Assets::isValidAudio(Dynamic(sound)));
     EXPECT_FALSE(Assets::isValidAudio(Dynamic(font)));
+
+    // By name a missing `useCache` is true.
+    Assets::cache->clear();
+    EXPECT_EQ(call("plat.utils.Assets", "getAudioBuffer", {Dynamic(String("lib:s"))}).as<AudioBuffer>(), sound);
+    EXPECT_TRUE(Assets::cache->audio->has("lib:s"));
+    auto f = call("plat.utils.Assets", "loadFont", {Dynamic(String("lib:f"))}).as<app::Future>();
+    ASSERT_TRUE(f && f->isComplete);
+    EXPECT_EQ(Assets::cache->font->get("lib:f").as<text::Font>(), font);
+    EXPECT_TRUE(call("plat.utils.Assets", "isLocal", {Dynamic(String("lib:s"))}).toBool());
+    EXPECT_FALSE(call("plat.utils.Assets", "isLocal", {Dynamic(String("none:s"))}).toBool());
 }
 
 TEST_F(AssetSoundsTest, ManifestSoundsAndFontsLoadFromFiles) {
