@@ -135,7 +135,8 @@ void AudioBuffer::registerClass() {
         rt::String("data"), [](rt::Object& o) { return rt::Dynamic(static_cast<AudioBuffer&>(o).data.view); },
         [](rt::Object& o, const rt::Dynamic& v) {
             auto view = v.as<utils::ArrayBufferView>();
-            static_cast<AudioBuffer&>(o).data = view && view->type == 4 ? utils::UInt8Array(view) : utils::UInt8Array();
+            bool bytes = view && view->type == utils::UInt8Array::TYPE;
+            static_cast<AudioBuffer&>(o).data = bytes ? utils::UInt8Array(view) : utils::UInt8Array();
         }});
     b.field("sampleRate", &AudioBuffer::sampleRate)
         .property("src", &AudioBuffer::get_src, &AudioBuffer::set_src)

@@ -86,6 +86,12 @@ TEST_F(AudioBufferLoadTest, MembersByName) {
                      "__srcVorbisFile ");
     EXPECT_EQ(rt::Reflect::field(b, "data").as<utils::ArrayBufferView>(), buffer->data.view);
     EXPECT_TRUE(rt::Reflect::field(b, "__srcBuffer").isNull());
+    // Only a byte view is taken as the samples.
+    auto other = AudioBuffer::fromFile(String(ogg));
+    rt::Reflect::setField(b, "data", Dynamic(other->data.view));
+    EXPECT_EQ(buffer->data.view, other->data.view);
+    rt::Reflect::setField(b, "data", Dynamic(rt::make<utils::ArrayBufferView>(4, 8)));  // Float32
+    EXPECT_FALSE(buffer->data);
 
     auto paths = rt::make<rt::Array>();
     paths->push(Dynamic());
