@@ -26,6 +26,8 @@
 #include "plat/system/ThreadPool.h"
 #include "plat/utils/Log.h"
 #include "plat/net/HTTPRequest.h"
+#include "plat/media/HTTPRequest_plat_media_AudioBuffer.h"
+#include "plat/text/HTTPRequest_plat_text_Font.h"
 #include "plat/_internal/format/ValueText.h"
 #include "plat/utils/AssetManifest.h"
 #include "plat/utils/AssetBundle.h"
@@ -63,6 +65,8 @@ void registerClasses() {
     app::Future::registerClass();
     net::registerRequestClasses();
     net::HTTPRequest_plat_graphics_Image::registerClass();
+    net::HTTPRequest_plat_media_AudioBuffer::registerClass();
+    net::HTTPRequest_plat_text_Font::registerClass();
     _internal::format::ValueText::registerClass();
     utils::AssetManifest::registerClass();
     utils::AssetBundle::registerClass();

@@ -3,9 +3,11 @@
 #include "plat/_internal/backend/native/AudioDecode.h"
 #include "plat/_internal/format/Base64.h"
 #include "plat/app/Future.h"
+#include "plat/media/HTTPRequest_plat_media_AudioBuffer.h"
 #include "plat/media/vorbis/VorbisFile.h"
 #include "plat/utils/Bytes.h"
 #include "plat/utils/Log.h"
+#include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
 
 #include <cstring>
@@ -80,6 +82,12 @@ rt::Ref<AudioBuffer> AudioBuffer::fromVorbisFile(const rt::Ref<vorbis::VorbisFil
     return buffer;
 }
 
+rt::Ref<app::Future> AudioBuffer::loadFromFile(const rt::String& path) {
+    return rt::make<net::HTTPRequest_plat_media_AudioBuffer>()->load(path)->then([](rt::Dynamic v) {
+        return v.as<AudioBuffer>() ? app::Future::withValue(v) : app::Future::withError(rt::String(""));
+    });
+}
+
 rt::Ref<app::Future> AudioBuffer::loadFromFiles(const std::vector<rt::String>& paths) {
     return rt::make<app::Future>(app::Future::Work([paths]() { return rt::Dynamic(fromFiles(paths)); }), true);
 }
@@ -106,22 +114,49 @@ rt::String AudioBuffer::getCodec_(const rt::Ref<utils::Bytes>& bytes) {
     return rt::String();
 }
 
+namespace {
+
+std::vector<rt::String> pathsOf(const rt::Dynamic& list) {
+    std::vector<rt::String> paths;
+    if (const rt::Array* a = list.asArray())
+        for (const rt::Dynamic& p : a->items) paths.push_back(p.isNull() ? rt::String() : p.toString());
+    return paths;
+}
+
+}  // namespace
+
 void AudioBuffer::registerClass() {
     rt::ClassBuilder<AudioBuffer> b("plat.media.AudioBuffer");
     b.constructor<>()
         .field("bitsPerSample", &AudioBuffer::bitsPerSample)
-        .field("channels", &AudioBuffer::channels)
-        .field("sampleRate", &AudioBuffer::sampleRate)
+        .field("channels", &AudioBuffer::channels);
+    // By name the samples are their UInt8Array view; an OpenAL buffer name of 0 reads as null.
+    b.info().properties.push_back(rt::PropertyInfo{
+        rt::String("data"), [](rt::Object& o) { return rt::Dynamic(static_cast<AudioBuffer&>(o).data.view); },
+        [](rt::Object& o, const rt::Dynamic& v) {
+            auto view = v.as<utils::ArrayBufferView>();
+            bool bytes = view && view->type == utils::UInt8Array::TYPE;
+            static_cast<AudioBuffer&>(o).data = bytes ? utils::UInt8Array(view) : utils::UInt8Array();
+        }});
+    b.field("sampleRate", &AudioBuffer::sampleRate)
         .property("src", &AudioBuffer::get_src, &AudioBuffer::set_src)
-        .field("__srcAudio", &AudioBuffer::srcAudio_)
-        .field("__srcCustom", &AudioBuffer::srcCustom_)
+        .field("__srcAudio", &AudioBuffer::srcAudio_);
+    b.info().properties.push_back(rt::PropertyInfo{rt::String("__srcBuffer"), [](rt::Object& o) {
+        std::uint32_t name = static_cast<AudioBuffer&>(o).srcBuffer_;
+        return name ? rt::Dynamic(static_cast<double>(name)) : rt::Dynamic();
+    }, {}});
+    b.field("__srcCustom", &AudioBuffer::srcCustom_)
         .field("__srcHowl", &AudioBuffer::srcHowl_)
         .field("__srcSound", &AudioBuffer::srcSound_)
+        .field("__srcVorbisFile", &AudioBuffer::srcVorbisFile_)
         .method("dispose", &AudioBuffer::dispose);
     b.staticMethod("fromBytes", &AudioBuffer::fromBytes);
     b.staticMethod("fromFile", &AudioBuffer::fromFile);
     b.staticMethod("fromBase64", &AudioBuffer::fromBase64);
+    b.staticFunction("fromFiles", [](rt::Args a) { return rt::Dynamic(fromFiles(pathsOf(rt::arg(a, 0)))); });
     b.staticMethod("fromVorbisFile", &AudioBuffer::fromVorbisFile);
+    b.staticMethod("loadFromFile", &AudioBuffer::loadFromFile);
+    b.staticFunction("loadFromFiles", [](rt::Args a) { return rt::Dynamic(loadFromFiles(pathsOf(rt::arg(a, 0)))); });
     b.staticMethod("__getCodec", &AudioBuffer::getCodec_);
 }
 

@@ -47,6 +47,9 @@ public:
     // The first path that decodes, tried in order; null paths are skipped.
     static rt::Ref<AudioBuffer> fromFiles(const std::vector<rt::String>& paths);
     static rt::Ref<AudioBuffer> fromVorbisFile(const rt::Ref<vorbis::VorbisFile>& vorbisFile);
+    // Reads the file through the audio request and decodes it on the main thread; a file that reads
+    // but does not decode fails with "", one that cannot be read with the request's error.
+    static rt::Ref<app::Future> loadFromFile(const rt::String& path);
     // Decodes on a worker thread; the future completes on the main thread with the buffer or null.
     static rt::Ref<app::Future> loadFromFiles(const std::vector<rt::String>& paths);
     // The MIME type from the first bytes; "Unsupported sound format" through Log.error otherwise.

@@ -4,7 +4,11 @@
 
 #include "plat/_internal/backend/native/Font.h"
 #include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/app/Future.h"
+#include "plat/app/Promise.h"
 #include "plat/graphics/Image.h"
+#include "plat/text/HTTPRequest_plat_text_Font.h"
+#include "plat/utils/Assets.h"
 #include "plat/utils/Bytes.h"
 #include "runtime/Anon.h"
 #include "runtime/Array.h"
@@ -25,8 +29,12 @@ void Font::constructed_() {
     if (init_) return;
     ascender = descender = height = numGlyphs = 0;
     underlinePosition = underlineThickness = unitsPerEM = 0;
-    // An asset id loads through the asset registry, which is not part of this layer yet: nothing loads.
-    if (fontID_.isNull() && !fontPath_.isNull()) fromFile_(fontPath_);
+    if (!fontID_.isNull()) {
+        // An asset the registry cannot give at once (another library's, or only asynchronously) loads nothing.
+        if (utils::Assets::isLocal(fontID_, rt::String(), true)) fromBytes_(utils::Assets::getBytes(fontID_));
+    } else if (!fontPath_.isNull()) {
+        fromFile_(fontPath_);
+    }
 }
 
 rt::Ref<Font> Font::fromBytes(const rt::Ref<utils::Bytes>& bytes) {
@@ -41,6 +49,24 @@ rt::Ref<Font> Font::fromFile(const rt::String& path) {
     auto font = rt::make<Font>();
     font->fromFile_(path);
     return font->src ? font : nullptr;
+}
+
+rt::Ref<app::Future> Font::loadFromBytes(const rt::Ref<utils::Bytes>& bytes) {
+    return app::Future::withValue(rt::Dynamic(fromBytes(bytes)));
+}
+
+rt::Ref<app::Future> Font::loadFromFile(const rt::String& path) {
+    return rt::make<net::HTTPRequest_plat_text_Font>()->load(path)->then([](rt::Dynamic v) {
+        return v.as<Font>() ? app::Future::withValue(v) : app::Future::withError(rt::String(""));
+    });
+}
+
+rt::Ref<app::Future> Font::loadFromName(const rt::String& name) { return loadFromName_(name); }
+
+rt::Ref<app::Future> Font::loadFromName_(const rt::String&) {
+    auto promise = rt::make<app::Promise<rt::Dynamic>>();
+    promise->error(rt::String(""));
+    return promise->future;
 }
 
 void Font::fromBytes_(const rt::Ref<utils::Bytes>& bytes) {
@@ -169,6 +195,8 @@ rt::Dynamic vectorOrNull(const std::optional<math::Vector2>& v) {
     return rt::Dynamic(o);
 }
 
+rt::String textAt(rt::Args a, size_t i) { return rt::fromDynamic<rt::String>(arg(a, i)); }
+
 template <class F>
 void addMethod(rt::ClassInfo& info, std::string_view name, F body) {
     info.methods.push_back(rt::MethodInfo{rt::String(name), [body](rt::Object& o, rt::Args a) {
@@ -224,6 +252,36 @@ void Font::registerClass() {
         f.fromFile_(arg(a, 0).isNull() ? rt::String() : arg(a, 0).toString());
         return rt::Dynamic();
     });
+    addMethod(info, "__fromBytes", [](Font& f, rt::Args a) {
+        f.fromBytes_(arg(a, 0).as<utils::Bytes>());
+        return rt::Dynamic();
+    });
+    addMethod(info, "__initializeSource", [](Font& f, rt::Args) {
+        f.initializeSource_();
+        return rt::Dynamic();
+    });
+    addMethod(info, "__loadFromName", [](Font&, rt::Args a) { return rt::Dynamic(Font::loadFromName_(textAt(a, 0))); });
+    addMethod(info, "renderGlyph", [](Font& f, rt::Args a) {
+        return rt::Dynamic(f.renderGlyph(arg(a, 0).toInt(), arg(a, 1).toInt()));
+    });
+    // By name the map's keys are the glyph indices as text, in ascending order.
+    addMethod(info, "renderGlyphs", [](Font& f, rt::Args a) {
+        std::vector<Glyph> glyphs;
+        if (rt::Array* list = arg(a, 0).asArray())
+            for (const rt::Dynamic& g : list->items) glyphs.push_back(g.toInt());
+        std::optional<GlyphImages> images = f.renderGlyphs(glyphs, arg(a, 1).toInt());
+        if (!images) return rt::Dynamic();
+        auto map = rt::make<rt::Anon>();
+        for (const auto& [g, image] : *images) map->set(rt::String(std::to_string(g)), rt::Dynamic(image));
+        return rt::Dynamic(map);
+    });
+    rt::addStaticFunction(info, "loadFromBytes", [](rt::Args a) {
+        return rt::Dynamic(Font::loadFromBytes(arg(a, 0).as<utils::Bytes>()));
+    });
+    rt::addStaticFunction(info, "loadFromFile",
+                          [](rt::Args a) { return rt::Dynamic(Font::loadFromFile(textAt(a, 0))); });
+    rt::addStaticFunction(info, "loadFromName",
+                          [](rt::Args a) { return rt::Dynamic(Font::loadFromName(textAt(a, 0))); });
     rt::addStaticFunction(info, "fromBytes", [](rt::Args a) {
         return rt::Dynamic(Font::fromBytes(arg(a, 0).as<utils::Bytes>()));
     });

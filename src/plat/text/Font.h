@@ -5,9 +5,8 @@
 // another; faces and fonts belong to the main thread.
 //
 // A rendered glyph is an 8-bit Image; a rendered set maps each glyph to an Image, all windows of one
-// shared atlas buffer. Seams for work not built here: the future-returning loaders (loadFromBytes,
-// loadFromFile, loadFromName) and the font request wait for futures and requests; `__fontID` loading
-// waits for the asset registry.
+// shared atlas buffer. Files load asynchronously through the font request; a font whose derived class
+// names an asset id takes that asset's bytes from the asset registry.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -30,6 +29,10 @@ class Anon;
 
 namespace plat::utils {
 class Bytes;
+}
+
+namespace plat::app {
+class Future;
 }
 
 namespace plat::text {
@@ -56,13 +59,23 @@ public:
 
     explicit Font(rt::String name = {});
     ~Font() override;
-    // Loads what a derived constructor named in fontID_ or fontPath_, unless it already loaded a face.
+    // Loads what a derived constructor named in fontID_ (the bytes of a local asset of the registry) or
+    // fontPath_, unless it already loaded a face.
     void constructed_() override;
 
     // Null for null bytes without calling the back end, and when no face loads.
     static rt::Ref<Font> fromBytes(const rt::Ref<utils::Bytes>& bytes);
     // Null for a null path without calling the back end, and when no face loads.
     static rt::Ref<Font> fromFile(const rt::String& path);
+
+    // A future already completed with fromBytes, null included.
+    static rt::Ref<app::Future> loadFromBytes(const rt::Ref<utils::Bytes>& bytes);
+    // Reads the file through the font request; a null result (no loadable face) fails with "", a file
+    // that cannot be read with the request's error.
+    static rt::Ref<app::Future> loadFromFile(const rt::String& path);
+    // System fonts by name belong to the text subsystem: always a future failed with "".
+    static rt::Ref<app::Future> loadFromName(const rt::String& name);
+    static rt::Ref<app::Future> loadFromName_(const rt::String& name);
 
     // Null bytes load no face.
     void fromBytes_(const rt::Ref<utils::Bytes>& bytes);

@@ -7,6 +7,7 @@
 
 #include "plat/app/Promise.h"
 #include "plat/graphics/Image.h"
+#include "plat/media/AudioBuffer.h"
 #include "plat/net/HTTPRequest.h"
 #include "plat/text/Font.h"
 #include "plat/utils/AssetBundle.h"
@@ -34,7 +35,7 @@ const rt::ClassInfo* classUnder(const rt::String& name, const rt::ClassInfo* fam
 
 const rt::ClassInfo* assetClass(const rt::String& name) {
     for (const rt::ClassInfo* family : {rt::Registry::classOf<Bytes>(), rt::Registry::classOf<graphics::Image>(),
-                                        rt::Registry::findClass("plat.media.AudioBuffer"),
+                                        rt::Registry::classOf<media::AudioBuffer>(),
                                         rt::Registry::classOf<text::Font>()})
         if (const rt::ClassInfo* c = classUnder(name, family)) return c;
     return nullptr;
@@ -50,6 +51,11 @@ bool outsideRoot(std::string_view path, std::string_view root) {
     return !(path == root || root == "/" || (path.starts_with(root) && path[root.size()] == '/'));
 }
 
+// A class source: an id whose "className" named no asset class holds null and is skipped.
+bool hasClass(const rt::Ref<rt::Anon>& classTypes, const rt::String& id) {
+    return has(classTypes, id) && !classTypes->get(id.view()).isNull();
+}
+
 rt::Dynamic instanceOf(const rt::Ref<rt::Anon>& classTypes, const rt::String& id) {
     auto* info = dynamic_cast<const rt::ClassInfo*>(classTypes->get(id.view()).asObject());
     return info ? rt::Dynamic(rt::Type::createInstance(info)) : rt::Dynamic();
@@ -62,6 +68,12 @@ rt::Ref<T> checked(const rt::Dynamic& v) {
     auto t = v.as<T>();
     if (!t) rt::throwValue(rt::String("Type error"));
     return t;
+}
+
+// The sound of a class instance: an audio buffer as it is, bytes decoded; anything else is a type error.
+rt::Ref<media::AudioBuffer> soundOf(const rt::Dynamic& instance) {
+    if (auto buffer = instance.as<media::AudioBuffer>()) return buffer;
+    return media::AudioBuffer::fromBytes(checked<Bytes>(instance));
 }
 
 }  // namespace
@@ -192,7 +204,8 @@ void AssetLibrary::fromBundle_(const rt::Ref<AssetBundle>& bundle, const rt::Ref
         rt::String type = textOf(a->get("type"));
         if (type == "FONT") cachedFonts->set(id, rt::Dynamic(data ? text::Font::fromBytes(data) : nullptr));
         else if (type == "IMAGE") cachedImages->set(id, rt::Dynamic(data ? graphics::Image::fromBytes(data) : nullptr));
-        else if (type == "MUSIC" || type == "SOUND") cachedAudioBuffers->set(id, rt::Dynamic());  // SEAM: AudioBuffer.fromBytes
+        else if (type == "MUSIC" || type == "SOUND")
+            cachedAudioBuffers->set(id, rt::Dynamic(media::AudioBuffer::fromBytes(data)));
         else if (type == "TEXT") cachedText->set(id, data ? rt::Dynamic(data->getString(0, data->length)) : rt::Dynamic());
         else cachedBytes->set(id, rt::Dynamic(data));
         types->set(id, type);
@@ -264,7 +277,9 @@ rt::Dynamic AssetLibrary::getAsset(const rt::String& id, const rt::String& type)
 }
 
 rt::Dynamic AssetLibrary::getAudioBuffer(const rt::String& id) {
-    return has(cachedAudioBuffers, id) ? cachedAudioBuffers->get(id.view()) : rt::Dynamic();
+    if (has(cachedAudioBuffers, id)) return cachedAudioBuffers->get(id.view());
+    if (hasClass(classTypes, id)) return rt::Dynamic(soundOf(instanceOf(classTypes, id)));
+    return rt::Dynamic(media::AudioBuffer::fromFile(has(paths, id) ? textOf(paths->get(id.view())) : rt::String()));
 }
 
 rt::Ref<Bytes> AssetLibrary::getBytes(const rt::String& id) {
@@ -275,19 +290,19 @@ rt::Ref<Bytes> AssetLibrary::getBytes(const rt::String& id) {
         cachedBytes->set(id, rt::Dynamic(b));
         return b;
     }
-    if (has(classTypes, id)) return checked<Bytes>(instanceOf(classTypes, id));
+    if (hasClass(classTypes, id)) return checked<Bytes>(instanceOf(classTypes, id));
     return has(paths, id) ? Bytes::fromFile(paths->get(id.view()).toString()) : nullptr;
 }
 
 rt::Dynamic AssetLibrary::getFont(const rt::String& id) {
     if (has(cachedFonts, id)) return cachedFonts->get(id.view());
-    if (has(classTypes, id)) return rt::Dynamic(checked<text::Font>(instanceOf(classTypes, id)));
+    if (hasClass(classTypes, id)) return rt::Dynamic(checked<text::Font>(instanceOf(classTypes, id)));
     return has(paths, id) ? rt::Dynamic(text::Font::fromFile(paths->get(id.view()).toString())) : rt::Dynamic();
 }
 
 rt::Dynamic AssetLibrary::getImage(const rt::String& id) {
     if (has(cachedImages, id)) return cachedImages->get(id.view());
-    if (has(classTypes, id)) return rt::Dynamic(checked<graphics::Image>(instanceOf(classTypes, id)));
+    if (hasClass(classTypes, id)) return rt::Dynamic(checked<graphics::Image>(instanceOf(classTypes, id)));
     return has(paths, id) ? rt::Dynamic(graphics::Image::fromFile(paths->get(id.view()).toString())) : rt::Dynamic();
 }
 
@@ -349,29 +364,33 @@ rt::Ref<app::Future> AssetLibrary::loadAsset(const rt::String& id, const rt::Str
 }
 
 rt::Ref<app::Future> AssetLibrary::loadAudioBuffer(const rt::String& id) {
-    return app::Future::withValue(has(cachedAudioBuffers, id) ? cachedAudioBuffers->get(id.view()) : rt::Dynamic());
+    if (has(cachedAudioBuffers, id)) return app::Future::withValue(cachedAudioBuffers->get(id.view()));
+    if (hasClass(classTypes, id)) return app::Future::withValue(rt::Dynamic(soundOf(instanceOf(classTypes, id))));
+    if (has(pathGroups, id)) {
+        std::vector<rt::String> group;
+        if (rt::Array* g = pathGroups->get(id.view()).asArray())
+            for (const rt::Dynamic& p : g->items) group.push_back(textOf(p));
+        return media::AudioBuffer::loadFromFiles(group);
+    }
+    return media::AudioBuffer::loadFromFile(has(paths, id) ? textOf(paths->get(id.view())) : rt::String());
 }
 
 rt::Ref<app::Future> AssetLibrary::loadBytes(const rt::String& id) {
     if (has(cachedBytes, id)) return app::Future::withValue(cachedBytes->get(id.view()));
-    if (has(classTypes, id)) return app::Future::withValue(instanceOf(classTypes, id));
+    if (hasClass(classTypes, id)) return app::Future::withValue(instanceOf(classTypes, id));
     return Bytes::loadFromFile(has(paths, id) ? textOf(paths->get(id.view())) : rt::String());
 }
 
 rt::Ref<app::Future> AssetLibrary::loadFont(const rt::String& id) {
     if (has(cachedFonts, id)) return app::Future::withValue(cachedFonts->get(id.view()));
-    if (has(classTypes, id)) return app::Future::withValue(rt::Dynamic(instanceOf(classTypes, id).as<text::Font>()));
-    // The font is decoded from the bytes read on the request worker.
-    return chain(Bytes::loadFromFile(has(paths, id) ? textOf(paths->get(id.view())) : rt::String()),
-                 [](const rt::Dynamic& v) {
-                     auto b = v.as<Bytes>();
-                     return app::Future::withValue(rt::Dynamic(b ? text::Font::fromBytes(b) : nullptr));
-                 });
+    if (hasClass(classTypes, id))
+        return app::Future::withValue(rt::Dynamic(instanceOf(classTypes, id).as<text::Font>()));
+    return text::Font::loadFromFile(has(paths, id) ? textOf(paths->get(id.view())) : rt::String());
 }
 
 rt::Ref<app::Future> AssetLibrary::loadImage(const rt::String& id) {
     if (has(cachedImages, id)) return app::Future::withValue(cachedImages->get(id.view()));
-    if (has(classTypes, id)) return app::Future::withValue(instanceOf(classTypes, id));
+    if (hasClass(classTypes, id)) return app::Future::withValue(instanceOf(classTypes, id));
     if (has(cachedBytes, id)) {
         auto b = cachedBytes->get(id.view()).as<Bytes>();
         auto image = b ? graphics::Image::fromBytes(b) : nullptr;
@@ -388,7 +407,7 @@ rt::Ref<app::Future> AssetLibrary::loadImage(const rt::String& id) {
 
 rt::Ref<app::Future> AssetLibrary::loadText(const rt::String& id) {
     if (has(cachedText, id)) return app::Future::withValue(cachedText->get(id.view()));
-    if (has(cachedBytes, id) || has(classTypes, id)) {
+    if (has(cachedBytes, id) || hasClass(classTypes, id)) {
         rt::Ref<Bytes> b = getBytes(id);
         if (!b) return app::Future::withValue(rt::Dynamic());
         rt::String t = b->getString(0, b->length);
@@ -409,57 +428,72 @@ rt::Ref<app::Future> AssetLibrary::load() {
         std::vector<rt::String> ids;
         for (const auto& f : preload->fields())
             if (f.value.toBool()) ids.push_back(f.name);
+        using Loader = rt::Ref<app::Future> (AssetLibrary::*)(const rt::String&);
+        using Handler = void (AssetLibrary::*)(const rt::String&, const rt::Dynamic&);
         for (const rt::String& id : ids) {
             Log::verbose(rt::String("Preloading asset: " + id.str() + " [" + typeText(types, id).str() + "]"));
             if (!has(types, id) || types->get(id.view()).isNull()) continue;
             rt::String type = types->get(id.view()).toString();
-            enum { Bytes_, Font_, Image_, Sound_, Text_, None_ } kind = None_;
-            if (type == "BINARY") kind = Bytes_;
-            else if (type == "FONT") kind = Font_;
-            else if (type == "IMAGE") kind = Image_;
-            else if (type == "MUSIC" || type == "SOUND") kind = Sound_;
-            else if (type == "TEXT") kind = Text_;
-            if (kind == None_) continue;
+            Loader loader = nullptr;
+            Handler done = nullptr, failed = &AssetLibrary::load_onError;
+            if (type == "BINARY") loader = &AssetLibrary::loadBytes, done = &AssetLibrary::loadBytes_onComplete;
+            else if (type == "FONT") loader = &AssetLibrary::loadFont, done = &AssetLibrary::loadFont_onComplete;
+            else if (type == "IMAGE") loader = &AssetLibrary::loadImage, done = &AssetLibrary::loadImage_onComplete;
+            else if (type == "MUSIC" || type == "SOUND") {
+                loader = &AssetLibrary::loadAudioBuffer, done = &AssetLibrary::loadAudioBuffer_onComplete;
+                failed = &AssetLibrary::loadAudioBuffer_onError;
+            } else if (type == "TEXT") loader = &AssetLibrary::loadText, done = &AssetLibrary::loadText_onComplete;
+            if (!loader) continue;
             ++assetsTotal;
-            rt::Ref<app::Future> f = kind == Bytes_ ? loadBytes(id)
-                                     : kind == Font_ ? loadFont(id)
-                                     : kind == Image_ ? loadImage(id)
-                                     : kind == Sound_ ? loadAudioBuffer(id)
-                                                      : loadText(id);
+            rt::Ref<app::Future> f = (this->*loader)(id);
             f->onProgress([self, id](int32_t a, int32_t b) { self->load_onProgress(id, a, b); });
-            f->onError([self, id](rt::Dynamic e) { self->load_onError(id, e); });
-            f->onComplete([self, id, kind](rt::Dynamic v) {
-                rt::Ref<rt::Anon> cache = kind == Bytes_ ? self->cachedBytes
-                                          : kind == Font_ ? self->cachedFonts
-                                          : kind == Image_ ? self->cachedImages
-                                          : kind == Sound_ ? self->cachedAudioBuffers
-                                                           : self->cachedText;
-                // A value of the wrong kind is stored as null.
-                bool fits = kind == Bytes_   ? bool(v.as<Bytes>())
-                            : kind == Font_  ? bool(v.as<text::Font>())
-                            : kind == Image_ ? bool(v.as<graphics::Image>())
-                            : kind == Text_  ? v.isString()
-                                             : true;
-                cache->set(id, fits ? v : rt::Dynamic());
-                if (kind == Sound_ && self->pathGroups->has(id.view())) {
-                    rt::Array* mine = self->pathGroups->get(id.view()).asArray();
-                    for (const auto& other : self->pathGroups->fields()) {
-                        if (other.name == id || !mine) continue;
-                        rt::Array* theirs = other.value.asArray();
-                        bool shared = false;
-                        for (int32_t i = 0; theirs && !shared && i < mine->length(); ++i)
-                            for (int32_t k = 0; !shared && k < theirs->length(); ++k)
-                                shared = mine->get(i) == theirs->get(k);
-                        if (shared) self->cachedAudioBuffers->set(other.name, fits ? v : rt::Dynamic());
-                    }
-                }
-                self->assetLoaded_(id);
-            });
+            f->onError([self, id, failed](rt::Dynamic e) { (self.get()->*failed)(id, e); });
+            f->onComplete([self, id, done](rt::Dynamic v) { (self.get()->*done)(id, v); });
         }
         assetLoaded_(rt::String());
     }
     return promise->future;
 }
+
+// A value not of the handler's type is stored as null.
+void AssetLibrary::loadBytes_onComplete(const rt::String& id, const rt::Dynamic& bytes) {
+    cachedBytes->set(id, rt::Dynamic(bytes.as<Bytes>()));
+    assetLoaded_(id);
+}
+
+void AssetLibrary::loadFont_onComplete(const rt::String& id, const rt::Dynamic& font) {
+    cachedFonts->set(id, rt::Dynamic(font.as<text::Font>()));
+    assetLoaded_(id);
+}
+
+void AssetLibrary::loadImage_onComplete(const rt::String& id, const rt::Dynamic& image) {
+    cachedImages->set(id, rt::Dynamic(image.as<graphics::Image>()));
+    assetLoaded_(id);
+}
+
+void AssetLibrary::loadText_onComplete(const rt::String& id, const rt::Dynamic& text) {
+    cachedText->set(id, text.isString() ? text : rt::Dynamic());
+    assetLoaded_(id);
+}
+
+// The buffer is cached for the id and for every other id whose path group shares a path with it.
+void AssetLibrary::loadAudioBuffer_onComplete(const rt::String& id, const rt::Dynamic& value) {
+    rt::Dynamic buffer(value.as<media::AudioBuffer>());
+    cachedAudioBuffers->set(id, buffer);
+    if (rt::Array* mine = has(pathGroups, id) ? pathGroups->get(id.view()).asArray() : nullptr) {
+        for (const auto& other : pathGroups->fields()) {
+            if (other.name == id) continue;
+            rt::Array* theirs = other.value.asArray();
+            bool shared = false;
+            for (int32_t i = 0; theirs && !shared && i < mine->length(); ++i)
+                for (int32_t k = 0; !shared && k < theirs->length(); ++k) shared = mine->get(i) == theirs->get(k);
+            if (shared) cachedAudioBuffers->set(other.name, buffer);
+        }
+    }
+    assetLoaded_(id);
+}
+
+void AssetLibrary::loadAudioBuffer_onError(const rt::String& id, const rt::Dynamic& error) { load_onError(id, error); }
 
 void AssetLibrary::assetLoaded_(const rt::String& id) {
     ++assetsLoaded;
@@ -560,6 +594,12 @@ void AssetLibrary::registerClass() {
         .method("loadText", &L::loadText)
         .method("load_onProgress", &L::load_onProgress)
         .method("load_onError", &L::load_onError)
+        .method("loadAudioBuffer_onError", &L::loadAudioBuffer_onError)
+        .method("loadBytes_onComplete", &L::loadBytes_onComplete)
+        .method("loadFont_onComplete", &L::loadFont_onComplete)
+        .method("loadImage_onComplete", &L::loadImage_onComplete)
+        .method("loadText_onComplete", &L::loadText_onComplete)
+        .method("loadAudioBuffer_onComplete", &L::loadAudioBuffer_onComplete)
         .method("__assetLoaded", &L::assetLoaded_)
         .staticMethod("loadFromBytes", &L::loadFromBytes)
         .staticMethod("loadFromFile", &L::loadFromFile)

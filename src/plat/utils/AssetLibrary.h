@@ -48,7 +48,6 @@ public:
 
     virtual bool exists(const rt::String& id, const rt::String& type);
     virtual rt::Dynamic getAsset(const rt::String& id, const rt::String& type);
-    // SEAM: audio buffers come from the cache only until the audio layer's entry points exist.
     virtual rt::Dynamic getAudioBuffer(const rt::String& id);
     virtual rt::Ref<Bytes> getBytes(const rt::String& id);
     virtual rt::Dynamic getFont(const rt::String& id);
@@ -62,7 +61,6 @@ public:
     // Loading: `load` preloads every flagged asset and completes with this library.
     virtual rt::Ref<app::Future> loadAsset(const rt::String& id, const rt::String& type);
     virtual rt::Ref<app::Future> load();
-    // SEAM: sounds come from the cache only until the audio layer's loaders exist.
     virtual rt::Ref<app::Future> loadAudioBuffer(const rt::String& id);
     virtual rt::Ref<app::Future> loadBytes(const rt::String& id);
     virtual rt::Ref<app::Future> loadFont(const rt::String& id);
@@ -70,6 +68,14 @@ public:
     virtual rt::Ref<app::Future> loadText(const rt::String& id);
     void load_onProgress(const rt::String& id, int32_t bytesLoaded, int32_t bytesTotal);
     void load_onError(const rt::String& id, const rt::Dynamic& error);
+    void loadAudioBuffer_onError(const rt::String& id, const rt::Dynamic& error);
+    // Completion handlers of `load`: each caches the value (null when it is not of its type) and counts it.
+    void loadBytes_onComplete(const rt::String& id, const rt::Dynamic& bytes);
+    void loadFont_onComplete(const rt::String& id, const rt::Dynamic& font);
+    void loadImage_onComplete(const rt::String& id, const rt::Dynamic& image);
+    void loadText_onComplete(const rt::String& id, const rt::Dynamic& text);
+    // Also caches the buffer under every id whose path group shares a path with the id's.
+    void loadAudioBuffer_onComplete(const rt::String& id, const rt::Dynamic& buffer);
     void assetLoaded_(const rt::String& id);
     static rt::Ref<app::Future> loadFromBytes(const rt::Ref<Bytes>& bytes, const rt::String& rootPath);
     static rt::Ref<app::Future> loadFromFile(const rt::String& path, const rt::String& rootPath);

@@ -3,6 +3,7 @@
 #include "plat/app/Future.h"
 #include "plat/app/Promise.h"
 #include "plat/graphics/Image.h"
+#include "plat/media/AudioBuffer.h"
 #include "plat/text/Font.h"
 #include "plat/utils/AssetBundle.h"
 #include "plat/utils/AssetCache.h"
@@ -70,6 +71,15 @@ bool Assets::exists(const rt::String& id, const rt::String& type) {
     return resolve(id, library, symbol, name) && library->exists(symbol, type.isNull() ? rt::String("BINARY") : type);
 }
 
+bool Assets::isLocal(const rt::String& id, const rt::String& type, bool useCache) {
+    if (useCache && cache->enabled && cache->exists(id, type)) return true;
+    rt::Ref<AssetLibrary> library;
+    rt::String symbol, name;
+    return resolve(id, library, symbol, name) && library->isLocal(symbol, type);
+}
+
+bool Assets::isValidAudio(const rt::Dynamic& value) { return static_cast<bool>(value.as<media::AudioBuffer>()); }
+
 bool Assets::fromCache(const rt::String& id, const rt::String& type, bool& useCache, rt::Dynamic& hit) {
     if (!useCache || !cache->enabled) return false;
     if (type == "BINARY" || type == "TEXT") {
@@ -115,6 +125,11 @@ rt::Dynamic Assets::getAsset(const rt::String& id, const rt::String& type, bool 
     // Only what the cache takes is cached: a missing image (null) is returned, not refused.
     if (useCache && cache->enabled && AssetCache::accepts(type, asset)) cache->set(id, type, asset);
     return asset;
+}
+
+rt::Dynamic Assets::getAudioBuffer(const rt::String& id, bool useCache) {
+    rt::Dynamic v = getAsset(id, rt::String("SOUND"), useCache);
+    return isValidAudio(v) ? v : rt::Dynamic();
 }
 
 rt::Ref<Bytes> Assets::getBytes(const rt::String& id) {
@@ -176,6 +191,14 @@ rt::Ref<app::Future> Assets::loadAsset(const rt::String& id, const rt::String& t
             if (AssetCache::accepts(type, v)) cache->set(id, type, v);
         });
     return f;
+}
+
+rt::Ref<app::Future> Assets::loadAudioBuffer(const rt::String& id, bool useCache) {
+    return loadAsset(id, rt::String("SOUND"), useCache);
+}
+
+rt::Ref<app::Future> Assets::loadFont(const rt::String& id, bool useCache) {
+    return loadAsset(id, rt::String("FONT"), useCache);
 }
 
 rt::Ref<app::Future> Assets::loadLibrary(const rt::String& name) {
@@ -259,6 +282,15 @@ void Assets::library_onChange() {
     onChange->dispatch();
 }
 
+namespace {
+
+rt::String textAt(rt::Args a, size_t i) { return rt::fromDynamic<rt::String>(rt::arg(a, i)); }
+
+// `useCache` defaults to true when it is missing or null.
+bool useCacheArg(rt::Args a, size_t i) { return rt::arg(a, i).isNull() || rt::arg(a, i).toBool(); }
+
+}  // namespace
+
 void Assets::registerClass() {
     struct Tag : rt::Object {};
     rt::ClassBuilder<Tag>("plat.utils.Assets")
@@ -268,6 +300,10 @@ void Assets::registerClass() {
         .staticField("libraryPaths", &libraryPaths)
         .staticField("onChange", &onChange)
         .staticMethod("exists", &Assets::exists)
+        .staticFunction("isLocal",
+                        [](rt::Args a) { return rt::Dynamic(isLocal(textAt(a, 0), textAt(a, 1), useCacheArg(a, 2))); })
+        .staticMethod("isValidAudio", &Assets::isValidAudio)
+        .staticFunction("getAudioBuffer", [](rt::Args a) { return getAudioBuffer(textAt(a, 0), useCacheArg(a, 1)); })
         .staticMethod("getAsset", &Assets::getAsset)
         .staticMethod("getBytes", &Assets::getBytes)
         .staticMethod("getImage", &Assets::getImage)
@@ -276,6 +312,9 @@ void Assets::registerClass() {
         .staticMethod("getPath", &Assets::getPath)
         .staticMethod("list", &Assets::list)
         .staticMethod("loadAsset", &Assets::loadAsset)
+        .staticFunction("loadAudioBuffer",
+                        [](rt::Args a) { return rt::Dynamic(loadAudioBuffer(textAt(a, 0), useCacheArg(a, 1))); })
+        .staticFunction("loadFont", [](rt::Args a) { return rt::Dynamic(loadFont(textAt(a, 0), useCacheArg(a, 1))); })
         .staticMethod("getLibrary", &Assets::getLibrary)
         .staticMethod("hasLibrary", &Assets::hasLibrary)
         .staticMethod("loadLibrary", &Assets::loadLibrary)

@@ -25,7 +25,12 @@ public:
     static rt::Ref<app::Event_Void_Void> onChange;
 
     static bool exists(const rt::String& id, const rt::String& type);
+    // True when the cache holds the id for the type (cache in use), else the library's answer; false
+    // without the library.
+    static bool isLocal(const rt::String& id, const rt::String& type, bool useCache = true);
+    static bool isValidAudio(const rt::Dynamic& value);
     static rt::Dynamic getAsset(const rt::String& id, const rt::String& type, bool useCache);
+    static rt::Dynamic getAudioBuffer(const rt::String& id, bool useCache = true);
     static rt::Ref<Bytes> getBytes(const rt::String& id);
     static rt::Dynamic getImage(const rt::String& id, bool useCache = true);
     static rt::Dynamic getFont(const rt::String& id, bool useCache = true);
@@ -33,6 +38,8 @@ public:
     static rt::String getPath(const rt::String& id);
     static rt::Ref<rt::Array> list(const rt::String& type);
     static rt::Ref<app::Future> loadAsset(const rt::String& id, const rt::String& type, bool useCache);
+    static rt::Ref<app::Future> loadAudioBuffer(const rt::String& id, bool useCache = true);
+    static rt::Ref<app::Future> loadFont(const rt::String& id, bool useCache = true);
 
     static rt::Ref<AssetLibrary> getLibrary(const rt::String& name);
     static bool hasLibrary(const rt::String& name);

@@ -7,6 +7,7 @@
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -34,6 +35,24 @@ protected:
         return AudioBuffer::fromVorbisFile(VorbisFile::fromBytes(ogg));
     }
 };
+
+// The Ogg file with its last page claiming `granule` as the stream's end position (checksum redone):
+// a small file that a decoder reports as a long sound.
+std::vector<std::uint8_t> withFinalGranule(std::vector<std::uint8_t> ogg, std::int64_t granule) {
+    std::size_t last = 0;
+    for (std::size_t at = 0; at + 27 <= ogg.size();) {
+        std::size_t header = 27 + ogg[at + 26], body = 0;
+        for (std::size_t i = 0; i < ogg[at + 26]; ++i) body += ogg[at + 27 + i];
+        last = at;
+        at += header + body;
+    }
+    for (std::size_t i = 0; i < 8; ++i) ogg[last + 6 + i] = static_cast<std::uint8_t>(granule >> (8 * i));
+    std::size_t header = 27 + ogg[last + 26];
+    ogg_page page{ogg.data() + last, static_cast<long>(header), ogg.data() + last + header,
+                  static_cast<long>(ogg.size() - last - header)};
+    ogg_page_checksum_set(&page);
+    return ogg;
+}
 
 int runningTimers() {
     int n = 0;
@@ -87,6 +106,20 @@ TEST_F(AudioStreamTest, RingIsFilledFromTheStartAndAfterASeek) {
     source->dispose();
     other->dispose();
     EXPECT_EQ(runningTimers(), 0);
+}
+
+TEST_F(AudioStreamTest, ThirtyMinutesKeepTheirByteAndSampleCounts) {
+    // 30 minutes of stereo 16-bit 44100 Hz: 317,520,000 bytes, past what 32-bit products hold.
+    // Audio over more than one page, so the first page still gives the stream's start.
+    std::vector<std::uint8_t> ogg = plat::tests::encodeOgg(2, 44100, plat::tests::sineFrames(2, 44100, 4.0, 440));
+    auto file = VorbisFile::fromBytes(withFinalGranule(ogg, 79380000));
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->pcmTotal(), 79380000);
+    auto source = rt::make<AudioSource>(AudioBuffer::fromVorbisFile(file));
+    EXPECT_EQ(source->backend_->dataLength, 317520000);
+    EXPECT_EQ(source->backend_->samples, 79380000);
+    EXPECT_EQ(source->get_length(), 1800000);
+    source->dispose();
 }
 
 TEST_F(AudioStreamTest, PlaysToTheEndOfTheDecoder) {
