@@ -202,9 +202,6 @@ void Application::onModuleExit_(int32_t) { backend_->exit(); }
 
 int32_t Application::exec() {
     current = Ref<Application>(this);
-    // The registry's missing-library text asks the running application's preloader whether
-    // preloading is over.
-    utils::Preloader::current_ = preloader_;
     return backend_->exec();
 }
 

@@ -392,17 +392,16 @@ rt::Ref<app::Future> AssetLibrary::loadImage(const rt::String& id) {
     if (has(cachedImages, id)) return app::Future::withValue(cachedImages->get(id.view()));
     if (hasClass(classTypes, id)) return app::Future::withValue(instanceOf(classTypes, id));
     if (has(cachedBytes, id)) {
-        auto b = cachedBytes->get(id.view()).as<Bytes>();
-        auto image = b ? graphics::Image::fromBytes(b) : nullptr;
-        cachedBytes->remove(id.view());
-        cachedImages->set(id, rt::Dynamic(image));
-        return app::Future::withValue(rt::Dynamic(image));
+        // Decoded on the worker pool; the image then takes the bytes' place in the caches.
+        rt::Ref<AssetLibrary> self(this);
+        return chain(graphics::Image::loadFromBytes(cachedBytes->get(id.view()).as<Bytes>()),
+                     [self, id](const rt::Dynamic& image) {
+                         self->cachedBytes->remove(id.view());
+                         self->cachedImages->set(id, image);
+                         return app::Future::withValue(image);
+                     });
     }
-    return chain(Bytes::loadFromFile(has(paths, id) ? textOf(paths->get(id.view())) : rt::String()),
-                 [](const rt::Dynamic& v) {
-                     auto b = v.as<Bytes>();
-                     return app::Future::withValue(rt::Dynamic(b ? graphics::Image::fromBytes(b) : nullptr));
-                 });
+    return graphics::Image::loadFromFile(has(paths, id) ? textOf(paths->get(id.view())) : rt::String());
 }
 
 rt::Ref<app::Future> AssetLibrary::loadText(const rt::String& id) {
@@ -421,6 +420,7 @@ rt::Ref<app::Future> AssetLibrary::load() {
     if (loaded) return app::Future::withValue(rt::Dynamic(rt::Ref<AssetLibrary>(this)));
     if (!promise) {
         promise = rt::make<app::Promise<rt::Dynamic>>();
+        rt::Ref<app::Future> future = promise->future;  // the promise is let go once it completes
         bytesLoadedCache = rt::make<rt::Anon>();
         assetsLoaded = 0;
         assetsTotal = 1;
@@ -451,6 +451,7 @@ rt::Ref<app::Future> AssetLibrary::load() {
             f->onComplete([self, id, done](rt::Dynamic v) { (self.get()->*done)(id, v); });
         }
         assetLoaded_(rt::String());
+        return future;
     }
     return promise->future;
 }
@@ -505,12 +506,16 @@ void AssetLibrary::assetLoaded_(const rt::String& id) {
         else if (int32_t seen = bytesLoadedCache->get(id.view()).toInt(); seen < size) bytesLoaded += size - seen;
         bytesLoadedCache->set(id, size);
     }
+    if (!promise) return;  // finished already
     if (assetsLoaded < assetsTotal) {
         promise->progress(bytesLoaded, bytesTotal);
     } else {
         loaded = true;
-        promise->progress(bytesTotal, bytesTotal);
-        promise->complete(rt::Dynamic(rt::Ref<AssetLibrary>(this)));
+        // The finished promise is let go: its future holds this library as its value, and later
+        // loads answer from `loaded`.
+        rt::Ref<app::Promise<rt::Dynamic>> finished = std::move(promise);
+        finished->progress(bytesTotal, bytesTotal);
+        finished->complete(rt::Dynamic(rt::Ref<AssetLibrary>(this)));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "plat/utils/Assets.h"
 
+#include "plat/app/Application.h"
 #include "plat/app/Future.h"
 #include "plat/app/Promise.h"
 #include "plat/graphics/Image.h"
@@ -60,8 +61,9 @@ bool Assets::hasLibrary(const rt::String& name) { return libraries->has(orDefaul
 
 rt::String Assets::libraryNotFound_(const rt::String& name) {
     std::string text = "There is no asset library named " + quoted(orDefault(name));
-    rt::Ref<Preloader> preloader = Preloader::current_.lock();
-    if (preloader && !preloader->complete) text += ", or it is not yet preloaded";
+    const rt::Ref<app::Application>& application = app::Application::current;
+    if (application && application->get_preloader() && !application->get_preloader()->complete)
+        text += ", or it is not yet preloaded";
     return rt::String(text);
 }
 
@@ -80,6 +82,11 @@ bool Assets::isLocal(const rt::String& id, const rt::String& type, bool useCache
 
 bool Assets::isValidAudio(const rt::Dynamic& value) { return static_cast<bool>(value.as<media::AudioBuffer>()); }
 
+bool Assets::isValidImage(const rt::Dynamic& value) {
+    auto image = value.as<graphics::Image>();
+    return image && image->buffer;
+}
+
 bool Assets::fromCache(const rt::String& id, const rt::String& type, bool& useCache, rt::Dynamic& hit) {
     if (!useCache || !cache->enabled) return false;
     if (type == "BINARY" || type == "TEXT") {
@@ -91,8 +98,8 @@ bool Assets::fromCache(const rt::String& id, const rt::String& type, bool& useCa
         return false;
     }
     if (type == "IMAGE") {
-        auto image = cache->image->get(id.view()).as<graphics::Image>();
-        if (image && image->buffer) return hit = rt::Dynamic(image), true;
+        rt::Dynamic image = cache->image->get(id.view());
+        if (isValidImage(image)) return hit = image, true;
         return false;
     }
     if (type == "MUSIC" || type == "SOUND") {
@@ -197,9 +204,17 @@ rt::Ref<app::Future> Assets::loadAudioBuffer(const rt::String& id, bool useCache
     return loadAsset(id, rt::String("SOUND"), useCache);
 }
 
+rt::Ref<app::Future> Assets::loadBytes(const rt::String& id) { return loadAsset(id, rt::String("BINARY"), false); }
+
 rt::Ref<app::Future> Assets::loadFont(const rt::String& id, bool useCache) {
     return loadAsset(id, rt::String("FONT"), useCache);
 }
+
+rt::Ref<app::Future> Assets::loadImage(const rt::String& id, bool useCache) {
+    return loadAsset(id, rt::String("IMAGE"), useCache);
+}
+
+rt::Ref<app::Future> Assets::loadText(const rt::String& id) { return loadAsset(id, rt::String("TEXT"), false); }
 
 rt::Ref<app::Future> Assets::loadLibrary(const rt::String& name) {
     auto promise = rt::make<app::Promise<rt::Dynamic>>();
@@ -303,6 +318,7 @@ void Assets::registerClass() {
         .staticFunction("isLocal",
                         [](rt::Args a) { return rt::Dynamic(isLocal(textAt(a, 0), textAt(a, 1), useCacheArg(a, 2))); })
         .staticMethod("isValidAudio", &Assets::isValidAudio)
+        .staticMethod("isValidImage", &Assets::isValidImage)
         .staticFunction("getAudioBuffer", [](rt::Args a) { return getAudioBuffer(textAt(a, 0), useCacheArg(a, 1)); })
         .staticMethod("getAsset", &Assets::getAsset)
         .staticMethod("getBytes", &Assets::getBytes)
@@ -314,7 +330,10 @@ void Assets::registerClass() {
         .staticMethod("loadAsset", &Assets::loadAsset)
         .staticFunction("loadAudioBuffer",
                         [](rt::Args a) { return rt::Dynamic(loadAudioBuffer(textAt(a, 0), useCacheArg(a, 1))); })
+        .staticMethod("loadBytes", &Assets::loadBytes)
         .staticFunction("loadFont", [](rt::Args a) { return rt::Dynamic(loadFont(textAt(a, 0), useCacheArg(a, 1))); })
+        .staticFunction("loadImage", [](rt::Args a) { return rt::Dynamic(loadImage(textAt(a, 0), useCacheArg(a, 1))); })
+        .staticMethod("loadText", &Assets::loadText)
         .staticMethod("getLibrary", &Assets::getLibrary)
         .staticMethod("hasLibrary", &Assets::hasLibrary)
         .staticMethod("loadLibrary", &Assets::loadLibrary)

@@ -29,6 +29,7 @@ public:
     // without the library.
     static bool isLocal(const rt::String& id, const rt::String& type, bool useCache = true);
     static bool isValidAudio(const rt::Dynamic& value);
+    static bool isValidImage(const rt::Dynamic& value);
     static rt::Dynamic getAsset(const rt::String& id, const rt::String& type, bool useCache);
     static rt::Dynamic getAudioBuffer(const rt::String& id, bool useCache = true);
     static rt::Ref<Bytes> getBytes(const rt::String& id);
@@ -39,7 +40,10 @@ public:
     static rt::Ref<rt::Array> list(const rt::String& type);
     static rt::Ref<app::Future> loadAsset(const rt::String& id, const rt::String& type, bool useCache);
     static rt::Ref<app::Future> loadAudioBuffer(const rt::String& id, bool useCache = true);
+    static rt::Ref<app::Future> loadBytes(const rt::String& id);
     static rt::Ref<app::Future> loadFont(const rt::String& id, bool useCache = true);
+    static rt::Ref<app::Future> loadImage(const rt::String& id, bool useCache = true);
+    static rt::Ref<app::Future> loadText(const rt::String& id);
 
     static rt::Ref<AssetLibrary> getLibrary(const rt::String& name);
     static bool hasLibrary(const rt::String& name);

@@ -11,8 +11,6 @@
 
 namespace plat::utils {
 
-rt::WeakRef<Preloader> Preloader::current_;
-
 Preloader::Preloader()
     : onComplete(rt::make<app::Event_Void_Void>()), onProgress(rt::make<app::Event_Int_Int_Void>()),
       bytesLoadedCache2(rt::make<rt::Anon>()), bytesTotalCache(rt::make<rt::Anon>()),
@@ -152,7 +150,6 @@ void Preloader::registerClass() {
         .method("updateProgress", &P::updateProgress)
         .method("start", &P::start)
         .method("update", &P::update);
-    rt::Registry::addResetHook([] { current_ = nullptr; });
 }
 
 }  // namespace plat::utils

@@ -43,10 +43,6 @@ public:
     void start();
     void update(int32_t loaded, int32_t total);
 
-    // The application's preloader (the application shell has no field for it yet); the registry's
-    // missing-library text asks whether it has completed.
-    static rt::WeakRef<Preloader> current_;
-
     static void registerClass();
 
 private:

@@ -112,8 +112,6 @@ TEST_F(ApplicationTest, CurrentStaysWithTheFirstApplicationUntilAnotherExecs) {
     second->onUpdate->add([&](int32_t) { second->backend_->exit(); });
     EXPECT_EQ(second->exec(), 0);
     EXPECT_EQ(Application::current, second);
-    // The registry asks the running application's preloader whether preloading is over.
-    EXPECT_EQ(utils::Preloader::current_.lock(), second->get_preloader());
 }
 
 TEST_F(ApplicationTest, PreloaderHandlersFollowOnlyThePreloadersOwnListener) {

@@ -10,8 +10,11 @@
 #include "plat/app/Future.h"
 #include "plat/app/Promise.h"
 #include "plat/ui/Window.h"
+#include "plat/graphics/Image.h"
+#include "plat/utils/AssetCache.h"
 #include "plat/utils/AssetLibrary.h"
 #include "plat/utils/AssetManifest.h"
+#include "plat/utils/Assets.h"
 #include "plat/utils/Bytes.h"
 
 namespace plat::utils {
@@ -102,6 +105,52 @@ TEST_F(AssetLoadingTest, ProgressScalingAndErrors) {
     EXPECT_EQ(failed->error.toString().str(),
               "Error loading asset \"m\": Cannot load file: " + (dir.path / "nope.bin").string());
     EXPECT_EQ(AssetLibrary::loadFromManifest(nullptr)->error.toString().str(), "Could not load asset manifest");
+}
+
+TEST_F(AssetLoadingTest, SingleAssetsThroughTheRegistry) {
+    auto png = rt::make<graphics::Image>(nullptr, 0, 0, 3, 2, 0xFF0000FF)->encode();
+    dir.file("p.png", std::string_view(reinterpret_cast<const char*>(png->getData()), size_t(png->length)));
+    dir.file("t.txt", "text");
+    auto lib = library(R"({"assets":[{"id":"p","path":"p.png","type":"IMAGE"},{"id":"t","path":"t.txt","type":"TEXT"},
+        {"id":"b","path":"t.txt","type":"BINARY"},{"id":"q","path":"p.png","type":"IMAGE"}]})");
+    Assets::registerLibrary(String("default"), lib);
+
+    auto image = Assets::loadImage(String("p"));
+    ASSERT_TRUE(settle(image));
+    ASSERT_TRUE(image->isComplete);
+    EXPECT_EQ(image->value.as<graphics::Image>()->width, 3);
+    EXPECT_TRUE(Assets::cache->exists(String("p"), String("IMAGE")));  // stored by the registry
+    auto text = Assets::loadText(String("t"));
+    ASSERT_TRUE(settle(text));
+    EXPECT_EQ(text->value.toString().str(), "text");
+    auto bytes = Assets::loadBytes(String("b"));
+    ASSERT_TRUE(settle(bytes));
+    EXPECT_EQ(bytes->value.as<Bytes>()->length, 4);
+    EXPECT_EQ(Assets::loadImage(String("x"))->error.toString().str(), "There is no IMAGE asset with an ID of \"x\"");
+
+    // Cached bytes decode into an image that takes their place.
+    lib->cachedBytes->set(String("q"), rt::Dynamic(png));
+    auto moved = lib->loadImage(String("q"));
+    ASSERT_TRUE(settle(moved));
+    EXPECT_FALSE(lib->cachedBytes->has("q"));
+    EXPECT_EQ(lib->cachedImages->get("q").as<graphics::Image>(), moved->value.as<graphics::Image>());
+
+    EXPECT_TRUE(Assets::isValidImage(image->value));
+    EXPECT_FALSE(Assets::isValidImage(rt::Dynamic(rt::make<graphics::Image>())));
+    EXPECT_FALSE(Assets::isValidImage(rt::Dynamic()));
+}
+
+TEST_F(AssetLoadingTest, FinishedLibraryIsFreedWithItsLastHolder) {
+    dir.file("a.bin", "1");
+    auto lib = library(R"({"assets":[{"id":"a","path":"a.bin","type":"BINARY","preload":true}]})");
+    auto f = lib->load();
+    ASSERT_TRUE(settle(f));
+    ASSERT_TRUE(f->isComplete);
+    rt::WeakRef<AssetLibrary> weak(lib);
+    lib.reset();
+    EXPECT_TRUE(weak.lock());  // the future still holds it
+    f.reset();
+    EXPECT_FALSE(weak.lock());
 }
 
 }  // namespace

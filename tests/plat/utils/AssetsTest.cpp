@@ -63,12 +63,12 @@ TEST_F(AssetsTest, IdsLibrariesAndErrors) {
     EXPECT_EQ(Assets::getText(String("default:f")).str(), "F");
     EXPECT_EQ(Assets::getText(String("f")).str(), "F");
     EXPECT_EQ(Assets::getText(String("a:b:c")).str(), "BC");
-    EXPECT_EQ(thrownText([] { Assets::getText(String("x:y")); }),
-              "[plat.utils.Assets] ERROR: There is no asset library named \"x\"");
-    auto preloader = rt::make<Preloader>();
-    Preloader::current_ = preloader;
+    // The running application's preloader has not completed yet, then completes with nothing queued.
     EXPECT_EQ(thrownText([] { Assets::getText(String("x:y")); }),
               "[plat.utils.Assets] ERROR: There is no asset library named \"x\", or it is not yet preloaded");
+    application->get_preloader()->load();
+    EXPECT_EQ(thrownText([] { Assets::getText(String("x:y")); }),
+              "[plat.utils.Assets] ERROR: There is no asset library named \"x\"");
     EXPECT_EQ(thrownText([] { Assets::getText(String("nope")); }),
               "[plat.utils.Assets] ERROR: There is no TEXT asset with an ID of \"nope\"");
 
