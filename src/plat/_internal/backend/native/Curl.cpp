@@ -84,6 +84,25 @@ struct Setter {
     }
 };
 
+// The method's own road; the body, when there is one, is read through onRead.
+void setMethod(Setter& set, const CurlOptions& o, curl_off_t size) {
+    if (o.method == "GET") {
+        set(CURLOPT_HTTPGET, 1L);
+    } else if (o.method == "HEAD") {
+        set(CURLOPT_NOBODY, 1L);
+    } else if (o.method == "POST") {
+        set(CURLOPT_POST, 1L);
+        if (o.body) set(CURLOPT_INFILESIZE_LARGE, size)(CURLOPT_POSTFIELDSIZE_LARGE, size);
+        else set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{0});
+    } else if (o.method == "PUT") {
+        set(CURLOPT_UPLOAD, 1L);
+        if (o.body) set(CURLOPT_INFILESIZE_LARGE, size);
+    } else {
+        set(CURLOPT_CUSTOMREQUEST, o.method.c_str());
+        if (o.body) set(CURLOPT_INFILESIZE_LARGE, size);
+    }
+}
+
 // The multi handle and the queue that feeds it, for the life of the process (worker threads may still
 // use them while it exits, so they are never destroyed).
 struct Multi {
@@ -185,28 +204,12 @@ rt::Ref<CurlTransfer> plat_curl_transfer_create(const CurlOptions& o, int& error
     }
     t->headerList.reset(lines);
 
-    CURL* easy = t->easy.get();
-    const auto size = static_cast<curl_off_t>(t->upload.size());
-    Setter set{easy};
+    Setter set{t->easy.get()};
     set(CURLOPT_URL, o.url.c_str());
     set(CURLOPT_PROTOCOLS_STR, kProtocols)(CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
     set(CURLOPT_READFUNCTION, onRead)(CURLOPT_READDATA, t.get());
     set(CURLOPT_SEEKFUNCTION, onSeek)(CURLOPT_SEEKDATA, t.get());
-    if (o.method == "GET") {
-        set(CURLOPT_HTTPGET, 1L);
-    } else if (o.method == "HEAD") {
-        set(CURLOPT_NOBODY, 1L);
-    } else if (o.method == "POST") {
-        set(CURLOPT_POST, 1L);
-        if (o.body) set(CURLOPT_INFILESIZE_LARGE, size)(CURLOPT_POSTFIELDSIZE_LARGE, size);
-        else set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{0});
-    } else if (o.method == "PUT") {
-        set(CURLOPT_UPLOAD, 1L);
-        if (o.body) set(CURLOPT_INFILESIZE_LARGE, size);
-    } else {
-        set(CURLOPT_CUSTOMREQUEST, o.method.c_str());
-        if (o.body) set(CURLOPT_INFILESIZE_LARGE, size);
-    }
+    setMethod(set, o, static_cast<curl_off_t>(t->upload.size()));
     set(CURLOPT_FOLLOWLOCATION, o.followRedirects ? 1L : 0L);
     set(CURLOPT_AUTOREFERER, 1L);
     set(CURLOPT_HTTPHEADER, t->headerList.get());
