@@ -1,5 +1,6 @@
 #include "plat/_internal/backend/native/NativeHTTPRequest.h"
 
+#include "plat/_internal/backend/native/Curl.h"
 #include "plat/app/Future.h"
 #include "plat/app/Promise.h"
 #include "plat/net/AbstractHTTPRequest.h"
@@ -46,17 +47,12 @@ void NativeHTTPRequest::init(net::AbstractHTTPRequest* p) { parent = p; }
 
 void NativeHTTPRequest::cancel() { canceled = true; }
 
-rt::Ref<app::Future> NativeHTTPRequest::loadData(const rt::String& uri, bool /*binary*/) {
+rt::Ref<app::Future> NativeHTTPRequest::loadData(const rt::String& uri, bool binary) {
     if (uri.isNull()) return app::Future::withError(rt::String("The URI must not be null"));
     auto p = rt::make<DynPromise>();
     promise = p;
     canceled = false;
-    if (isUrl(uri.view())) {
-        // The URL road is not built in this back end yet; the load fails rather than hanging.
-        p->error(rt::String("URL transfers are not supported"));
-        promise = nullptr;
-        return p->future;
-    }
+    if (isUrl(uri.view())) return loadUrl_(p, uri, binary);
     if (!localThreadPool) {
         localThreadPool = rt::make<system::ThreadPool>(0, 1);
         localThreadPool->doWork->add(&NativeHTTPRequest::localThreadPool_doWork);
@@ -147,8 +143,15 @@ void NativeHTTPRequest::registerClass() {
     b.staticMethod("localThreadPool_doWork", &NativeHTTPRequest::localThreadPool_doWork)
         .staticMethod("localThreadPool_onProgress", &NativeHTTPRequest::localThreadPool_onProgress)
         .staticMethod("localThreadPool_onComplete", &NativeHTTPRequest::localThreadPool_onComplete)
-        .staticMethod("localThreadPool_onError", &NativeHTTPRequest::localThreadPool_onError);
-    rt::Registry::addResetHook([] { localThreadPool = nullptr; });
+        .staticMethod("localThreadPool_onError", &NativeHTTPRequest::localThreadPool_onError)
+        .staticMethod("multiThreadPool_doWork", &NativeHTTPRequest::multiThreadPool_doWork)
+        .staticMethod("multiThreadPool_onProgress", &NativeHTTPRequest::multiThreadPool_onProgress)
+        .staticMethod("multiThreadPool_onComplete", &NativeHTTPRequest::multiThreadPool_onComplete)
+        .staticMethod("multiProgressTimer_onRun", &NativeHTTPRequest::multiProgressTimer_onRun);
+    rt::Registry::addResetHook([] {
+        localThreadPool = nullptr;
+        resetUrlRoad_();
+    });
 }
 
 }  // namespace plat::_internal::backend::native
