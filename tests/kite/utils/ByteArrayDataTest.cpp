@@ -14,6 +14,7 @@
 #include "kite/utils/ByteArrayData.h"
 #include "kite/utils/CompressionAlgorithm.h"
 #include "kite/utils/Endian.h"
+#include "plat/_internal/backend/native/Compression.h"
 #include "runtime/Anon.h"
 #include "runtime/Array.h"
 #include "runtime/Json.h"
@@ -297,6 +298,30 @@ TEST_F(ByteArrayDataTest, CompressionRoundTripsThroughTheRealCodecs) {
         EXPECT_EQ(junk->b, storage);
         EXPECT_EQ(junk->length, 9);
         EXPECT_EQ(junk->position, 4);
+    }
+}
+
+TEST_F(ByteArrayDataTest, InflatingPastTheOutputLimitChangesNothing) {
+    namespace native = plat::_internal::backend::native;
+    struct LimitGuard {
+        ~LimitGuard() { native::plat_compression_set_output_limit(native::kDefaultDecompressLimit); }
+    } guard;
+    for (int32_t code : {0, 1, 2}) {
+        auto a = rt::make<ByteArrayData>(4096);  // zeros: a small packed form of a large output
+        a->compress(code);
+        native::plat_compression_set_output_limit(4095);
+        a->position = 3;
+        auto storage = a->b;
+        int32_t length = a->length, capacity = a->length_;
+        EXPECT_EQ(thrownClass([&] { a->uncompress(code); }), "kite.errors.IOError") << code;
+        EXPECT_EQ(a->b, storage);
+        EXPECT_EQ(a->length, length);
+        EXPECT_EQ(a->length_, capacity);
+        EXPECT_EQ(a->position, 3);
+        native::plat_compression_set_output_limit(4096);  // exactly at the limit is allowed
+        a->uncompress(code);
+        EXPECT_EQ(contents(*a), Bytes(4096, 0)) << code;
+        native::plat_compression_set_output_limit(native::kDefaultDecompressLimit);
     }
 }
 
