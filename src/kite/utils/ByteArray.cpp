@@ -20,10 +20,7 @@ rt::Ref<plat::app::Future> asByteArray(rt::Dynamic value) {
 }  // namespace
 
 ByteArray::Ref ByteArray::fromArrayBuffer(const rt::Ref<plat::utils::Bytes>& buffer) {
-    if (!buffer) return nullptr;
-    auto out = rt::make<ByteArrayData>(0);
-    out->fromBytes_(*buffer);
-    return out;
+    return ByteArrayData::fromBytes(buffer);
 }
 
 ByteArray::Ref ByteArray::fromBytesData(const rt::Ref<plat::utils::BytesData>& data) {

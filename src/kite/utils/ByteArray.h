@@ -20,7 +20,10 @@ struct ByteArray {
 
     static Ref _new(int32_t length = 0) { return rt::make<ByteArrayData>(length); }
     // Null for null; the same object when it is a byte array already; else a new array on its storage.
-    static Ref fromBytes(const rt::Ref<plat::utils::Bytes>& bytes) { return ByteArrayData::fromBytes(bytes); }
+    static Ref fromBytes(const rt::Ref<plat::utils::Bytes>& bytes) {
+        if (auto* same = dynamic_cast<ByteArrayData*>(bytes.get())) return Ref(same);
+        return ByteArrayData::fromBytes(bytes);
+    }
     static Ref fromPlatBytes(const rt::Ref<plat::utils::Bytes>& bytes) { return fromBytes(bytes); }
     // Always a new array on the buffer's storage, even when the buffer is a byte array.
     static Ref fromArrayBuffer(const rt::Ref<plat::utils::Bytes>& buffer);

@@ -216,7 +216,12 @@ TEST_F(ByteArrayDataTest, BlocksAndSharedStorage) {
     auto plain = plat::utils::Bytes::alloc(4);
     auto x = ByteArrayData::fromBytes(plain), y = ByteArrayData::fromBytes(plain);
     EXPECT_EQ(x->length, 4);
-    EXPECT_EQ(ByteArrayData::fromBytes(x), x);
+    x->position = 3;
+    auto z = ByteArrayData::fromBytes(x);  // always a new array, at position 0
+    EXPECT_NE(z, x);
+    EXPECT_EQ(z->b, x->b);
+    EXPECT_EQ(z->position, 0);
+    x->position = 0;
     x->writeByte(42);
     EXPECT_EQ(y->readUnsignedByte(), 42);  // shared until one grows
     x->position = 4;
@@ -395,6 +400,28 @@ TEST_F(ByteArrayDataTest, ByName) {
     call(a, "uncompress");
     EXPECT_EQ(rt::Reflect::field(a, "length").toInt(), 4);
     EXPECT_TRUE(rt::Registry::findClass("kite.utils.IDataInput")->isInterface);
+
+    auto grown = rt::make<ByteArrayData>(2);
+    rt::Dynamic g(grown);
+    call(g, "resize_", {10});
+    EXPECT_EQ(grown->length, 10);
+    EXPECT_EQ(grown->length_, 16);  // (3 * 10 + 3) >> 1
+    auto block = plat::utils::Bytes::alloc(3);
+    call(g, "setData_", {rt::Dynamic(block)});
+    EXPECT_EQ(grown->b, block->b);
+    EXPECT_EQ(grown->length_, 3);
+    EXPECT_EQ(grown->length, 10);
+    grown->position = 2;
+    call(g, "fromBytes_", {rt::Dynamic(plat::utils::Bytes::alloc(5))});
+    EXPECT_EQ(grown->length, 5);
+    EXPECT_EQ(grown->length_, 5);
+    EXPECT_EQ(grown->position, 2);
+    EXPECT_THROW(call(g, "setData_", {rt::Dynamic()}), rt::Thrown);
+    rt::Dynamic cls(const_cast<rt::ClassInfo*>(rt::Registry::findClass("kite.utils.ByteArrayData")));
+    auto fresh = call(cls, "fromBytes", {g}).as<ByteArrayData>();
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, grown);
+    EXPECT_EQ(fresh->b, grown->b);
 }
 
 TEST_F(ByteArrayDataTest, FromFile) {
