@@ -7,6 +7,7 @@
 
 #include "kite/events/Event.h"
 #include "kite/events/_internal/Args.h"
+#include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::events {
@@ -237,6 +238,18 @@ void EventDispatcher::registerClass() {
     b.method("dispatchEvent_", [](rt::Object& o, rt::Args a) {
         rt::Ref<Event> e = arg(a, 0).as<Event>();
         return rt::Dynamic(e ? static_cast<EventDispatcher&>(o).dispatchEvent_(*e) : true);
+    });
+    // By name a list is an array of listener records, ordered by the same rule.
+    b.staticFunction("addListenerByPriority_", [](rt::Args a) {
+        rt::Array* list = arg(a, 0).asArray();
+        rt::Ref<Listener> l = arg(a, 1).as<Listener>();
+        if (!list || !l) return rt::Dynamic();
+        auto at = std::find_if(list->items.begin(), list->items.end(), [&](const rt::Dynamic& d) {
+            rt::Ref<Listener> other = d.as<Listener>();
+            return other && other->priority < l->priority;
+        });
+        list->items.insert(at, rt::Dynamic(l));
+        return rt::Dynamic();
     });
     rt::Registry::addResetHook(FunctionListener::reset_);
     _EventDispatcher::Listener::registerClass();

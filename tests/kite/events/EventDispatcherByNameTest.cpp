@@ -7,6 +7,7 @@
 #include "kite/KiteTest.h"
 #include "kite/events/Event.h"
 #include "kite/events/EventDispatcher.h"
+#include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Reflect.h"
 #include "runtime/Thrown.h"
@@ -165,6 +166,20 @@ TEST_F(ByNameTest, ListenerRecordsByName) {
     EXPECT_TRUE(call(l, "match", {a, true}).toBool());
     EXPECT_FALSE(call(l, "match", {a, false}).toBool());
     EXPECT_FALSE(call(l, "match", {logger("a"), true}).toBool());
+
+    // Insertion by priority into an array of records: before the first strictly lower priority.
+    auto record = [&](int priority) {
+        std::vector<rt::Dynamic> a = {logger("r"), false, priority};
+        return rt::Dynamic(rt::Type::createInstance("kite.events._EventDispatcher.Listener", a));
+    };
+    auto list = rt::make<rt::Array>();
+    rt::Dynamic cls(const_cast<rt::ClassInfo*>(rt::Registry::findClass("kite.events.EventDispatcher")));
+    rt::Dynamic five = record(5), zero = record(0), secondFive = record(5);
+    for (const rt::Dynamic& r : {zero, five, secondFive}) call(cls, "addListenerByPriority_", {rt::Dynamic(list), r});
+    ASSERT_EQ(list->length(), 3);
+    EXPECT_EQ(list->get(0), five);
+    EXPECT_EQ(list->get(1), secondFive);
+    EXPECT_EQ(list->get(2), zero);
 
     // A listener registered from code reads as a function that calls it.
     int calls = 0;

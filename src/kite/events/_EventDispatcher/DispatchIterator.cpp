@@ -1,6 +1,7 @@
 #include "kite/events/_EventDispatcher/DispatchIterator.h"
 
 #include "kite/events/Event.h"
+#include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::events::_EventDispatcher {
@@ -45,6 +46,15 @@ void DispatchIterator::registerClass() {
         .method("next", &DispatchIterator::next)
         .method("copy", &DispatchIterator::copy);
     b.method("hasNext", &DispatchIterator::hasNext);
+    // The walked list (the live one or the cursor's copy), as an array of the listener records.
+    b.info().properties.push_back(rt::PropertyInfo{
+        rt::String("list"),
+        [](rt::Object& o) {
+            auto out = rt::make<rt::Array>();
+            for (const auto& l : static_cast<DispatchIterator&>(o).list()) out->push(rt::Dynamic(l));
+            return rt::Dynamic(out);
+        },
+        {}, true});
     b.method("remove", [](rt::Object& o, rt::Args a) {
         static_cast<DispatchIterator&>(o).remove(rt::arg(a, 0).as<Listener>().get(), rt::arg(a, 1).toInt());
         return rt::Dynamic();
