@@ -376,6 +376,19 @@ TEST_F(ByteArrayDataTest, ConversionsShareStorage) {
     EXPECT_EQ(thrownClass([&] { ByteArray::set(*e, INT32_MAX, 1); }), "kite.errors.RangeError");
     EXPECT_EQ(e->length, 10);
     EXPECT_EQ(ByteArray::toString(of({0x68, 0x69})).view(), "hi");
+    auto hi = of({0x68, 0x69});
+    ByteArray::set_length(*hi, 1);
+    EXPECT_EQ(ByteArray::toString(hi).view(), "h");
+
+    auto three = rt::make<ByteArrayData>(3);
+    three->b->bytes[0] = 7;
+    three->position = 2;
+    ByteArray::set_length(*three, 8);
+    EXPECT_EQ(contents(*three), (Bytes{7, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(three->position, 2);
+    three->position = 5;
+    ByteArray::set_length(*three, 0);
+    EXPECT_EQ(three->position, 0);
 }
 
 TEST_F(ByteArrayDataTest, ByName) {
