@@ -23,7 +23,7 @@ FunctionListener* gAdding = nullptr;
 }  // namespace
 
 void FunctionListener::call(Event& event) {
-    rt::Ref<FunctionListener> self(this);  // the call may remove this listener
+    // The bound callback that calls this holds this object for the call, which may remove the listener.
     rt::Function* f = function.asFunction();
     rt::Dynamic arg(&event);
     f->call(rt::Args(&arg, 1));
