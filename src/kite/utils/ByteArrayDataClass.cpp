@@ -84,6 +84,11 @@ void ByteArrayData::registerClass() {
                            rt::arg(a, 2).toInt());
         return rt::Dynamic();
     });
+    b.info().properties.push_back(rt::PropertyInfo{
+        rt::String("endian"), [](rt::Object& o) { return codeValue(self(o).get_endian()); },
+        [](rt::Object& o, const rt::Dynamic& v) { self(o).set_endian(optCode(v)); }, false});
+    b.info().statics.push_back(rt::StaticInfo{rt::String("defaultEndian"), [] { return codeValue(get_defaultEndian()); },
+                                              [](const rt::Dynamic& v) { set_defaultEndian(optCode(v)); }});
     b.method("get_endian", [](rt::Object& o, rt::Args) { return codeValue(self(o).get_endian()); });
     b.method("set_endian", [](rt::Object& o, rt::Args a) { return codeValue(self(o).set_endian(optCode(rt::arg(a, 0)))); });
     b.staticFunction("fromBytes", [](rt::Args a) {

@@ -399,8 +399,10 @@ TEST_F(ByteArrayDataTest, ByName) {
     rt::Dynamic a(rt::Type::createInstance("kite.utils.ByteArrayData", ctorArgs));
     ASSERT_FALSE(a.isNull());
     EXPECT_EQ(rt::Reflect::field(a, "length").toInt(), 2);
+    rt::Reflect::setField(a, rt::String("endian"), 1);
+    EXPECT_EQ(call(a, "get_endian").toInt(), 1);
     call(a, "set_endian", {rt::Dynamic()});
-    EXPECT_TRUE(call(a, "get_endian").isNull());
+    EXPECT_TRUE(rt::Reflect::field(a, "endian").isNull());
     call(a, "writeInt", {258});
     rt::Reflect::setField(a, rt::String("position"), 0);
     EXPECT_EQ(call(a, "readInt").toInt(), 258);
@@ -435,6 +437,9 @@ TEST_F(ByteArrayDataTest, ByName) {
     ASSERT_TRUE(fresh);
     EXPECT_NE(fresh, grown);
     EXPECT_EQ(fresh->b, grown->b);
+    rt::Reflect::setField(cls, rt::String("defaultEndian"), 0);
+    EXPECT_EQ(rt::make<ByteArrayData>()->endian_, 0);
+    EXPECT_EQ(rt::Reflect::field(cls, "defaultEndian").toInt(), 0);
 }
 
 TEST_F(ByteArrayDataTest, FromFile) {
