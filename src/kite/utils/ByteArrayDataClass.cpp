@@ -33,7 +33,8 @@ const plat::utils::Bytes& bytesArg(rt::Args a) {
 
 void ByteArrayData::registerClass() {
     using B = ByteArrayData;
-    rt::ClassBuilder<B> b("kite.utils.ByteArrayData");
+    // A Bytes by name too, once the platform registered its classes.
+    rt::ClassBuilder<B> b("kite.utils.ByteArrayData", rt::Registry::classOf<plat::utils::Bytes>());
     b.constructor<int32_t>()
         .field("objectEncoding", &B::objectEncoding)
         .field("position", &B::position)

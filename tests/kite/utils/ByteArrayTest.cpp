@@ -163,6 +163,13 @@ TEST_F(ByteArrayTest, OperationsByName) {
     EXPECT_EQ(byName("get_length", {rt::Dynamic()}).toInt(), 0);
     EXPECT_TRUE(byName("fromFile", {path("missing.bin")}).isNull());
     EXPECT_EQ(text(byName("fromFile", {path("data.bin")})), std::string("ab\0c", 4));
+    // An array is a Bytes by name as well.
+    EXPECT_TRUE(rt::Type::getClass(a)->isSubclassOf(rt::Registry::findClass("plat.utils.Bytes")));
+    std::vector<rt::Dynamic> range = {0, 2};
+    EXPECT_EQ(rt::Reflect::callMethod(rt::Reflect::field(byName("fromFile", {path("data.bin")}), "getString"), range)
+                  .toString()
+                  .str(),
+              "ab");
     EXPECT_THROW(byName("readInt", {rt::Dynamic()}), rt::Thrown);  // a null array
     EXPECT_THROW(byName("readInt", {a}), rt::Thrown);               // EOFError passes through
 
