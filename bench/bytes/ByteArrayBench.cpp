@@ -1,7 +1,8 @@
 // The byte array's hot paths beside the raw operations they wrap: byte appends against
 // vector::push_back, 32-bit reads and writes against memcpy with a byte swap, block copies against
-// memcpy, and zlib compression against zlib itself.
+// memcpy, and zlib and LZMA compression against zlib and liblzma themselves.
 #include <benchmark/benchmark.h>
+#include <lzma.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -128,6 +129,48 @@ void Compress_baseline(benchmark::State& state) {
     }
 }
 
+void Lzma_ByteArray(benchmark::State& state) {
+    std::vector<uint8_t> data = mixedData();
+    for (auto _ : state) {
+        auto a = arrayOf(data);
+        a->compress(1);
+        a->uncompress(1);
+        benchmark::DoNotOptimize(a->length);
+    }
+}
+
+// One whole-buffer pass of a liblzma stream; the output buffer is sized by the caller.
+size_t lzmaPass(lzma_stream& s, const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+    s.next_in = in.data();
+    s.avail_in = in.size();
+    s.next_out = out.data();
+    s.avail_out = out.size();
+    size_t n = lzma_code(&s, LZMA_FINISH) == LZMA_STREAM_END ? out.size() - s.avail_out : 0;
+    lzma_end(&s);
+    return n;
+}
+
+void Lzma_baseline(benchmark::State& state) {
+    std::vector<uint8_t> data = mixedData();
+    for (auto _ : state) {
+        lzma_options_lzma opt;
+        lzma_stream enc = LZMA_STREAM_INIT;
+        if (lzma_lzma_preset(&opt, LZMA_PRESET_DEFAULT) || lzma_alone_encoder(&enc, &opt) != LZMA_OK) {
+            state.SkipWithError("lzma encoder");
+            break;
+        }
+        std::vector<uint8_t> packed(kBytes + kBytes / 2 + 1024);
+        packed.resize(lzmaPass(enc, data, packed));
+        lzma_stream dec = LZMA_STREAM_INIT;
+        if (lzma_alone_decoder(&dec, UINT64_MAX) != LZMA_OK) {
+            state.SkipWithError("lzma decoder");
+            break;
+        }
+        std::vector<uint8_t> out(kBytes);
+        benchmark::DoNotOptimize(lzmaPass(dec, packed, out));
+    }
+}
+
 }  // namespace
 
 BENCHMARK(WriteByte_ByteArray)->Name("WriteByte/ByteArray");
@@ -140,3 +183,5 @@ BENCHMARK(CopyBlock_ByteArray)->Name("CopyBlock/ByteArray");
 BENCHMARK(CopyBlock_baseline)->Name("CopyBlock/baseline");
 BENCHMARK(Compress_ByteArray)->Name("ZlibRoundTrip/ByteArray");
 BENCHMARK(Compress_baseline)->Name("ZlibRoundTrip/baseline");
+BENCHMARK(Lzma_ByteArray)->Name("LzmaRoundTrip/ByteArray");
+BENCHMARK(Lzma_baseline)->Name("LzmaRoundTrip/baseline");

@@ -39,6 +39,7 @@ void registerVector(std::string_view name, bool copyFlag) {
         if constexpr (requires { Self(0, false, array, false); }) {
             return rt::make<Self>(argAt<int32_t>(a, 0), argAt<bool>(a, 1), array, copyFlag && argAt<bool>(a, 3));
         } else {
+            (void)copyFlag;  // only the classes that may copy the caller's array read it
             return rt::make<Self>(argAt<int32_t>(a, 0), argAt<bool>(a, 1), array);
         }
     });

@@ -7,7 +7,7 @@
 
 #include "kite/events/Event.h"
 #include "kite/events/_internal/Args.h"
-#include "runtime/ClassBuilder.h"
+#include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::events {
@@ -35,7 +35,7 @@ void EventDispatcher::addEventListener(const rt::String& type, const EventListen
     if (!entry) {
         auto e = rt::make<TypeEntry>();
         e->type = type;
-        e->list.push_back(rt::make<Listener>(listener, useCapture, priority));
+        e->list.push_back(newListener_(listener, useCapture, priority));
         e->iterators.push_back(rt::make<DispatchIterator>(&e->list));
         eventMap_->push_back(std::move(e));
         return;
@@ -46,7 +46,27 @@ void EventDispatcher::addEventListener(const rt::String& type, const EventListen
     // Running dispatches walk on over their own copy, which the new listener does not enter.
     for (const auto& c : entry->iterators)
         if (c->active) c->copy();
-    addListenerByPriority_(entry->list, rt::make<Listener>(listener, useCapture, priority));
+    addListenerByPriority_(entry->list, newListener_(listener, useCapture, priority));
+}
+
+rt::Ref<Listener> EventDispatcher::newListener_(const EventListener& callback, bool useCapture, int32_t priority) {
+    auto l = rt::make<Listener>(callback, useCapture, priority);
+    l->function_ = _internal::FunctionListener::adding(callback);
+    return l;
+}
+
+void EventDispatcher::addFunctionListener_(const rt::String& type, const rt::Dynamic& listener, bool useCapture,
+                                           int32_t priority, bool useWeakReference) {
+    rt::Ref<_internal::FunctionListener> f = _internal::FunctionListener::of(listener, true);
+    if (!f) return;
+    _internal::FunctionListener::AddScope scope(f.get());
+    addEventListener(type, f->callback, useCapture, priority, useWeakReference);
+}
+
+void EventDispatcher::removeFunctionListener_(const rt::String& type, const rt::Dynamic& listener, bool useCapture) {
+    // No living FunctionListener of the function: it is registered nowhere.
+    rt::Ref<_internal::FunctionListener> f = _internal::FunctionListener::of(listener, false);
+    if (f) removeEventListener(type, f->callback, useCapture);
 }
 
 void EventDispatcher::addListenerByPriority_(ListenerList& list, rt::Ref<Listener> listener) {
@@ -201,11 +221,37 @@ void EventDispatcher::registerClass() {
     b.method("hasEventListener", &EventDispatcher::hasEventListener);
     b.method("willTrigger", &EventDispatcher::willTrigger);
     b.method("toString", &EventDispatcher::toString);
-    // Listeners are typed callbacks, registered from code; dispatch is reachable by name.
-    b.info().methods.push_back(rt::MethodInfo{rt::String("dispatchEvent"), [](rt::Object& o, rt::Args a) {
+    // By name a listener is a function value; code passes typed callbacks.
+    b.method("addEventListener", [](rt::Object& o, rt::Args a) {
+        static_cast<EventDispatcher&>(o).addFunctionListener_(strArg(a, 0), arg(a, 1), boolArg(a, 2, false),
+                                                             intArg(a, 3), boolArg(a, 4, false));
+        return rt::Dynamic();
+    });
+    b.method("removeEventListener", [](rt::Object& o, rt::Args a) {
+        static_cast<EventDispatcher&>(o).removeFunctionListener_(strArg(a, 0), arg(a, 1), boolArg(a, 2, false));
+        return rt::Dynamic();
+    });
+    b.method("dispatchEvent", [](rt::Object& o, rt::Args a) {
         rt::Ref<Event> e = arg(a, 0).as<Event>();
         return rt::Dynamic(e ? static_cast<EventDispatcher&>(o).dispatchEvent(*e) : true);
-    }});
+    });
+    b.method("dispatchEvent_", [](rt::Object& o, rt::Args a) {
+        rt::Ref<Event> e = arg(a, 0).as<Event>();
+        return rt::Dynamic(e ? static_cast<EventDispatcher&>(o).dispatchEvent_(*e) : true);
+    });
+    // By name a list is an array of listener records, ordered by the same rule.
+    b.staticFunction("addListenerByPriority_", [](rt::Args a) {
+        rt::Array* list = arg(a, 0).asArray();
+        rt::Ref<Listener> l = arg(a, 1).as<Listener>();
+        if (!list || !l) return rt::Dynamic();
+        auto at = std::find_if(list->items.begin(), list->items.end(), [&](const rt::Dynamic& d) {
+            rt::Ref<Listener> other = d.as<Listener>();
+            return other && other->priority < l->priority;
+        });
+        list->items.insert(at, rt::Dynamic(l));
+        return rt::Dynamic();
+    });
+    rt::Registry::addResetHook(FunctionListener::reset_);
     _EventDispatcher::Listener::registerClass();
     _EventDispatcher::DispatchIterator::registerClass();
 }

@@ -33,6 +33,12 @@ public:
     bool hasEventListener(const rt::String& type) const override;
     void removeEventListener(const rt::String& type, const EventListener& listener, bool useCapture = false) override;
     bool willTrigger(const rt::String& type) const override { return hasEventListener(type); }
+    // The same with a function value as the listener, as calls by name pass it: values that are the
+    // same function (rt::sameFunction) are one listener. They go through the virtual add and remove.
+    // A value that is neither null nor a function throws TypeError.
+    void addFunctionListener_(const rt::String& type, const rt::Dynamic& listener, bool useCapture = false,
+                              int32_t priority = 0, bool useWeakReference = false);
+    void removeFunctionListener_(const rt::String& type, const rt::Dynamic& listener, bool useCapture = false);
     rt::String toString() const override;
 
     // Runs this object's listeners of the event's type for its phase; returns whether the default
@@ -48,6 +54,8 @@ public:
     static void registerClass();
 
 private:
+    static rt::Ref<_EventDispatcher::Listener> newListener_(const EventListener& callback, bool useCapture,
+                                                            int32_t priority);
     TypeEntry* find_(const rt::String& type) const;
     // The removal of list position i, with every cursor of the type kept consistent.
     static void removeAt_(TypeEntry& entry, size_t i);

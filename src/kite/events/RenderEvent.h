@@ -33,6 +33,11 @@ public:
     rt::Ref<Event> clone() const override;
     void init_() override;
     rt::String toString() const override;
+    // By name the matrix and colour transform travel as boxed copies (null for none).
+    rt::Dynamic get_objectMatrix_() const;
+    rt::Dynamic set_objectMatrix_(rt::Dynamic value);
+    rt::Dynamic get_objectColorTransform_() const;
+    rt::Dynamic set_objectColorTransform_(rt::Dynamic value);
     static void registerClass();
 };
 

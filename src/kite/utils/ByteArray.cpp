@@ -1,14 +1,26 @@
 #include "kite/utils/ByteArray.h"
 
+#include "plat/app/Future.h"
+#include "plat/utils/BytePointer.h"
 #include "plat/utils/BytesError.h"
+#include "plat/utils/DataPointer.h"
+#include "runtime/Registry.h"
 
 namespace kite::utils {
 
+namespace {
+
+rt::Ref<plat::utils::BytePointerData> gBytePointer;
+
+// The step chained onto the platform loaders: their bytes as a byte array, already complete.
+rt::Ref<plat::app::Future> asByteArray(rt::Dynamic value) {
+    return plat::app::Future::withValue(rt::Dynamic(ByteArray::fromBytes(value.as<plat::utils::Bytes>())));
+}
+
+}  // namespace
+
 ByteArray::Ref ByteArray::fromArrayBuffer(const rt::Ref<plat::utils::Bytes>& buffer) {
-    if (!buffer) return nullptr;
-    auto out = rt::make<ByteArrayData>(0);
-    out->fromBytes_(*buffer);
-    return out;
+    return ByteArrayData::fromBytes(buffer);
 }
 
 ByteArray::Ref ByteArray::fromBytesData(const rt::Ref<plat::utils::BytesData>& data) {
@@ -17,6 +29,32 @@ ByteArray::Ref ByteArray::fromBytesData(const rt::Ref<plat::utils::BytesData>& d
 }
 
 ByteArray::Ref ByteArray::fromFile(const rt::String& path) { return fromBytes(plat::utils::Bytes::fromFile(path)); }
+
+rt::Ref<plat::app::Future> ByteArray::loadFromBytes(const rt::Ref<plat::utils::Bytes>& bytes) {
+    return plat::utils::Bytes::loadFromBytes(bytes)->then(asByteArray);
+}
+
+rt::Ref<plat::app::Future> ByteArray::loadFromFile(const rt::String& path) {
+    return plat::utils::Bytes::loadFromFile(path)->then(asByteArray);
+}
+
+const rt::Ref<plat::utils::BytePointerData>& ByteArray::bytePointer_() {
+    if (!gBytePointer) {
+        gBytePointer = plat::utils::BytePointer::_new(nullptr, 0);
+        rt::Registry::addResetHook([] { gBytePointer.reset(); });
+    }
+    return gBytePointer;
+}
+
+rt::Ref<plat::utils::BytePointerData> ByteArray::toBytePointer(ByteArrayData& a) {
+    const auto& p = bytePointer_();
+    plat::utils::BytePointer::set(*p, rt::Ref<plat::utils::Bytes>(&a), nullptr, nullptr, a.position);
+    return p;
+}
+
+double ByteArray::toDataPointer(ByteArrayData& a) {
+    return plat::utils::DataPointer::fromBytesPointer(toBytePointer(a).get());
+}
 
 rt::String ByteArray::toString(const Ref& a) {
     if (!a) return rt::String();

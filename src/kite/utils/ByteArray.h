@@ -6,6 +6,13 @@
 
 #include "kite/utils/ByteArrayData.h"
 
+namespace plat::app {
+class Future;
+}
+namespace plat::utils {
+class BytePointerData;
+}
+
 namespace kite::utils {
 
 struct ByteArray {
@@ -13,7 +20,10 @@ struct ByteArray {
 
     static Ref _new(int32_t length = 0) { return rt::make<ByteArrayData>(length); }
     // Null for null; the same object when it is a byte array already; else a new array on its storage.
-    static Ref fromBytes(const rt::Ref<plat::utils::Bytes>& bytes) { return ByteArrayData::fromBytes(bytes); }
+    static Ref fromBytes(const rt::Ref<plat::utils::Bytes>& bytes) {
+        if (auto* same = dynamic_cast<ByteArrayData*>(bytes.get())) return Ref(same);
+        return ByteArrayData::fromBytes(bytes);
+    }
     static Ref fromPlatBytes(const rt::Ref<plat::utils::Bytes>& bytes) { return fromBytes(bytes); }
     // Always a new array on the buffer's storage, even when the buffer is a byte array.
     static Ref fromArrayBuffer(const rt::Ref<plat::utils::Bytes>& buffer);
@@ -21,6 +31,10 @@ struct ByteArray {
     static Ref fromBytesData(const rt::Ref<plat::utils::BytesData>& data);
     // The whole file; null when it is missing, unreadable or empty.
     static Ref fromFile(const rt::String& path);
+    // Futures of a byte array over the platform loaders' bytes: null stays null, a byte array stays
+    // itself, other bytes get a new array on their storage. A failed read fails the future.
+    static rt::Ref<plat::app::Future> loadFromBytes(const rt::Ref<plat::utils::Bytes>& bytes);
+    static rt::Ref<plat::app::Future> loadFromFile(const rt::String& path);
 
     static rt::Ref<plat::utils::Bytes> toBytes(const Ref& a) { return a; }
     static rt::Ref<plat::utils::Bytes> toPlatBytes(const Ref& a) { return a; }
@@ -28,6 +42,12 @@ struct ByteArray {
     static rt::Ref<plat::utils::BytesData> toBytesData(const Ref& a) { return a ? a->b : nullptr; }
     // The first `length` bytes as UTF-8 text; a negative length raises the bytes' out-of-bounds error.
     static rt::String toString(const Ref& a);
+    // The one shared pointer, re-pointed at this array with its position as offset: a pointer taken
+    // earlier follows the latest call. toDataPointer gives the storage address plus the position.
+    static rt::Ref<plat::utils::BytePointerData> toBytePointer(ByteArrayData& a);
+    static double toDataPointer(ByteArrayData& a);
+    // The pointer that toBytePointer re-points; made on first use and anew after the statics reset.
+    static const rt::Ref<plat::utils::BytePointerData>& bytePointer_();
 
     // The storage byte at index: 0 outside the capacity. The position is not used.
     static int32_t get(const ByteArrayData& a, int32_t index) noexcept {
@@ -41,6 +61,10 @@ struct ByteArray {
     // A value of 0 or more grows the capacity to it when needed and pulls the position back to it; a
     // negative value is stored as it is, never used as a size.
     static int32_t set_length(ByteArrayData& a, int32_t value);
+
+    // Registers the operations as "kite.utils._ByteArray.ByteArray_Impl_", with Endian and
+    // CompressionAlgorithm beside it.
+    static void registerClass();
 };
 
 }  // namespace kite::utils

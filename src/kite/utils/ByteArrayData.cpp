@@ -66,7 +66,6 @@ std::optional<int32_t> ByteArrayData::set_defaultEndian(std::optional<int32_t> v
 
 rt::Ref<ByteArrayData> ByteArrayData::fromBytes(const rt::Ref<plat::utils::Bytes>& bytes) {
     if (!bytes) return nullptr;
-    if (auto* same = dynamic_cast<ByteArrayData*>(bytes.get())) return rt::Ref<ByteArrayData>(same);
     auto out = rt::make<ByteArrayData>(0);
     out->fromBytes_(*bytes);
     return out;

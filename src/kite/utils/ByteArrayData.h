@@ -33,7 +33,8 @@ public:
     static std::function<rt::Dynamic(const rt::String&)> parseText_;
     static std::function<rt::String(const rt::Dynamic&)> printText_;
 
-    // A new array over the storage of `bytes` (shared): its length, position 0, the defaults.
+    // A new array over the storage of `bytes` (shared): its length, position 0, the defaults; null for
+    // null. Also for a byte array, which ByteArray::fromBytes would give back as it is.
     static rt::Ref<ByteArrayData> fromBytes(const rt::Ref<plat::utils::Bytes>& bytes);
 
     uint32_t get_bytesAvailable() const override {

@@ -23,11 +23,18 @@ ByteArrayData& target(rt::Args a) {
     return *t;
 }
 
+const plat::utils::Bytes& bytesArg(rt::Args a) {
+    auto* b = dynamic_cast<plat::utils::Bytes*>(rt::arg(a, 0).asObject());
+    if (!b) errors::throwNew<errors::TypeError>("Parameter bytes must be non-null");
+    return *b;
+}
+
 }  // namespace
 
 void ByteArrayData::registerClass() {
     using B = ByteArrayData;
-    rt::ClassBuilder<B> b("kite.utils.ByteArrayData");
+    // A Bytes by name too, once the platform registered its classes.
+    rt::ClassBuilder<B> b("kite.utils.ByteArrayData", rt::Registry::classOf<plat::utils::Bytes>());
     b.constructor<int32_t>()
         .field("objectEncoding", &B::objectEncoding)
         .field("position", &B::position)
@@ -78,8 +85,28 @@ void ByteArrayData::registerClass() {
                            rt::arg(a, 2).toInt());
         return rt::Dynamic();
     });
+    b.info().properties.push_back(rt::PropertyInfo{
+        rt::String("endian"), [](rt::Object& o) { return codeValue(self(o).get_endian()); },
+        [](rt::Object& o, const rt::Dynamic& v) { self(o).set_endian(optCode(v)); }, false});
+    b.info().statics.push_back(rt::StaticInfo{rt::String("defaultEndian"), [] { return codeValue(get_defaultEndian()); },
+                                              [](const rt::Dynamic& v) { set_defaultEndian(optCode(v)); }});
     b.method("get_endian", [](rt::Object& o, rt::Args) { return codeValue(self(o).get_endian()); });
     b.method("set_endian", [](rt::Object& o, rt::Args a) { return codeValue(self(o).set_endian(optCode(rt::arg(a, 0)))); });
+    b.staticFunction("fromBytes", [](rt::Args a) {
+        return rt::Dynamic(fromBytes(rt::arg(a, 0).as<plat::utils::Bytes>()));
+    });
+    b.method("fromBytes_", [](rt::Object& o, rt::Args a) {
+        self(o).fromBytes_(bytesArg(a));
+        return rt::Dynamic();
+    });
+    b.method("resize_", [](rt::Object& o, rt::Args a) {
+        self(o).resize_(rt::arg(a, 0).toInt());
+        return rt::Dynamic();
+    });
+    b.method("setData_", [](rt::Object& o, rt::Args a) {
+        self(o).setData_(bytesArg(a));
+        return rt::Dynamic();
+    });
     b.staticFunction("get_defaultEndian", [](rt::Args) { return codeValue(get_defaultEndian()); });
     b.staticFunction("set_defaultEndian", [](rt::Args a) { return codeValue(set_defaultEndian(optCode(rt::arg(a, 0)))); });
     rt::ClassBuilder<IDataInput>("kite.utils.IDataInput").interface();

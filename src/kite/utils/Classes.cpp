@@ -1,6 +1,8 @@
 #include "kite/utils/Classes.h"
 
+#include "kite/utils/ByteArray.h"
 #include "kite/utils/ByteArrayData.h"
+#include "kite/utils/HTTPRequest_kite_utils_ByteArray.h"
 #include "kite/utils/_Dictionary/Dictionary_Impl_.h"
 #include "kite/utils/_Object/Object_Impl_.h"
 
@@ -19,6 +21,8 @@ void registerClasses() {
     _Dictionary::Dictionary_Impl_::registerClass();
     _Object::Object_Impl_::registerClass();
     ByteArrayData::registerClass();
+    ByteArray::registerClass();
+    HTTPRequest_kite_utils_ByteArray::registerClass();
 }
 
 }  // namespace kite::utils

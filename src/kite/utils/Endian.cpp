@@ -1,8 +1,25 @@
 #include "kite/utils/Endian.h"
 
 #include "kite/utils/CompressionAlgorithm.h"
+#include "plat/system/System.h"
+#include "runtime/Registry.h"
 
 namespace kite::utils {
+
+std::optional<int32_t> Endian_Impl_::fromPlatEndian(const rt::Dynamic& value) {
+    rt::EnumValue e = value.asEnum();
+    if (!e.type || e.type != rt::Registry::findEnum("plat.system.Endian")) return std::nullopt;
+    if (e.index == plat::system::Endian::LITTLE) return Endian::LITTLE;
+    if (e.index == plat::system::Endian::BIG) return Endian::BIG;
+    return std::nullopt;
+}
+
+rt::Dynamic Endian_Impl_::toPlatEndian(std::optional<int32_t> value) {
+    if (!rt::Registry::findEnum("plat.system.Endian")) return rt::Dynamic();  // the platform registered none
+    if (value == Endian::BIG) return rt::Dynamic(plat::system::Endian::value(plat::system::Endian::BIG));
+    if (value == Endian::LITTLE) return rt::Dynamic(plat::system::Endian::value(plat::system::Endian::LITTLE));
+    return rt::Dynamic();
+}
 
 std::optional<int32_t> Endian_Impl_::fromString(const rt::String& text) {
     if (text.isNull()) return std::nullopt;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "runtime/String.h"
+#include "runtime/Dynamic.h"
 
 namespace kite::utils {
 
@@ -13,10 +13,14 @@ struct Endian {
 };
 
 struct Endian_Impl_ {
+    // The platform's LITTLE_ENDIAN ("plat.system.Endian") gives 1, BIG_ENDIAN 0; anything else none.
+    static std::optional<int32_t> fromPlatEndian(const rt::Dynamic& value);
     // "bigEndian" gives 0, "littleEndian" 1 (exact); anything else none.
     static std::optional<int32_t> fromString(const rt::String& text);
     // 0 gives "bigEndian", 1 "littleEndian"; anything else a null string.
     static rt::String toString(std::optional<int32_t> value);
+    // 0 gives the platform's BIG_ENDIAN, 1 its LITTLE_ENDIAN; anything else null.
+    static rt::Dynamic toPlatEndian(std::optional<int32_t> value);
 };
 
 }  // namespace kite::utils

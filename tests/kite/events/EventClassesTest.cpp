@@ -166,6 +166,39 @@ TEST_F(EventClassesTest, ClonesAndResets) {
     EXPECT_FALSE(render->allowSmoothing || render->renderer);
 }
 
+TEST_F(EventClassesTest, RenderEventClonesOwnGeometry) {
+    auto m = std::make_shared<geom::Matrix>(2, 0.5, -1, 3, 10, 20);
+    auto ct = std::make_shared<geom::ColorTransform>(0.5, 1, 1, 0.25, 16, 0, -8, 4);
+    auto render = rt::make<RenderEvent>("renderOpenGL", true, true, m, ct, false);
+    render->renderer = rt::make<rt::Object>();
+    auto rc = rt::cast<RenderEvent>(render->clone());
+    ASSERT_TRUE(rc->objectMatrix && rc->objectColorTransform);
+    EXPECT_NE(rc->objectMatrix, m);
+    EXPECT_NE(rc->objectColorTransform, ct);
+    EXPECT_EQ(rc->objectMatrix->toString().str(), m->toString().str());
+    EXPECT_EQ(rc->objectColorTransform->toString().str(), ct->toString().str());
+    EXPECT_TRUE(rc->bubbles && rc->cancelable);
+    EXPECT_FALSE(rc->allowSmoothing || rc->renderer);
+    // The clone's values are its own: changing them leaves the event cloned alone.
+    rc->objectMatrix->translate(100, 100);
+    rc->objectColorTransform->redOffset = 99;
+    EXPECT_EQ(m->tx, 10);
+    EXPECT_EQ(ct->redOffset, 16);
+
+    // By name the geometry travels as boxed copies; a value of another class is a TypeError.
+    auto named = rt::cast<RenderEvent>(rt::Type::createInstance(
+        "kite.events.RenderEvent", std::vector<rt::Dynamic>{"renderCairo", false, false, rt::box(*m), rt::Dynamic()}));
+    ASSERT_TRUE(named && named->objectMatrix);
+    EXPECT_EQ(named->objectMatrix->a, 2);
+    EXPECT_FALSE(named->objectColorTransform);
+    rt::Dynamic self(named);
+    EXPECT_EQ(rt::unboxOrNull<geom::Matrix>(rt::Reflect::field(self, "objectMatrix"))->ty, 20);
+    EXPECT_TRUE(rt::Reflect::field(self, "objectColorTransform").isNull());
+    rt::Reflect::setField(self, rt::String("objectColorTransform"), rt::box(*ct));
+    EXPECT_EQ(named->objectColorTransform->alphaOffset, 4);
+    EXPECT_THROW(rt::Reflect::setField(self, rt::String("objectMatrix"), rt::box(*ct)), rt::Thrown);
+}
+
 TEST_F(EventClassesTest, UncaughtErrorListenersEnable) {
     auto u = rt::make<UncaughtErrorEvents>();
     EventListener a([](Event&) {}), b([](Event&) {}), other([](Event&) {});

@@ -14,6 +14,7 @@
 #include "kite/utils/ByteArrayData.h"
 #include "kite/utils/CompressionAlgorithm.h"
 #include "kite/utils/Endian.h"
+#include "plat/_internal/backend/native/Compression.h"
 #include "runtime/Anon.h"
 #include "runtime/Array.h"
 #include "runtime/Json.h"
@@ -215,7 +216,12 @@ TEST_F(ByteArrayDataTest, BlocksAndSharedStorage) {
     auto plain = plat::utils::Bytes::alloc(4);
     auto x = ByteArrayData::fromBytes(plain), y = ByteArrayData::fromBytes(plain);
     EXPECT_EQ(x->length, 4);
-    EXPECT_EQ(ByteArrayData::fromBytes(x), x);
+    x->position = 3;
+    auto z = ByteArrayData::fromBytes(x);  // always a new array, at position 0
+    EXPECT_NE(z, x);
+    EXPECT_EQ(z->b, x->b);
+    EXPECT_EQ(z->position, 0);
+    x->position = 0;
     x->writeByte(42);
     EXPECT_EQ(y->readUnsignedByte(), 42);  // shared until one grows
     x->position = 4;
@@ -300,6 +306,30 @@ TEST_F(ByteArrayDataTest, CompressionRoundTripsThroughTheRealCodecs) {
     }
 }
 
+TEST_F(ByteArrayDataTest, InflatingPastTheOutputLimitChangesNothing) {
+    namespace native = plat::_internal::backend::native;
+    struct LimitGuard {
+        ~LimitGuard() { native::plat_compression_set_output_limit(native::kDefaultDecompressLimit); }
+    } guard;
+    for (int32_t code : {0, 1, 2}) {
+        auto a = rt::make<ByteArrayData>(4096);  // zeros: a small packed form of a large output
+        a->compress(code);
+        native::plat_compression_set_output_limit(4095);
+        a->position = 3;
+        auto storage = a->b;
+        int32_t length = a->length, capacity = a->length_;
+        EXPECT_EQ(thrownClass([&] { a->uncompress(code); }), "kite.errors.IOError") << code;
+        EXPECT_EQ(a->b, storage);
+        EXPECT_EQ(a->length, length);
+        EXPECT_EQ(a->length_, capacity);
+        EXPECT_EQ(a->position, 3);
+        native::plat_compression_set_output_limit(4096);  // exactly at the limit is allowed
+        a->uncompress(code);
+        EXPECT_EQ(contents(*a), Bytes(4096, 0)) << code;
+        native::plat_compression_set_output_limit(native::kDefaultDecompressLimit);
+    }
+}
+
 TEST_F(ByteArrayDataTest, CodesAndNames) {
     EXPECT_EQ(Endian_Impl_::fromString("littleEndian"), 1);
     EXPECT_EQ(Endian_Impl_::fromString("LittleEndian"), std::nullopt);
@@ -346,6 +376,19 @@ TEST_F(ByteArrayDataTest, ConversionsShareStorage) {
     EXPECT_EQ(thrownClass([&] { ByteArray::set(*e, INT32_MAX, 1); }), "kite.errors.RangeError");
     EXPECT_EQ(e->length, 10);
     EXPECT_EQ(ByteArray::toString(of({0x68, 0x69})).view(), "hi");
+    auto hi = of({0x68, 0x69});
+    ByteArray::set_length(*hi, 1);
+    EXPECT_EQ(ByteArray::toString(hi).view(), "h");
+
+    auto three = rt::make<ByteArrayData>(3);
+    three->b->bytes[0] = 7;
+    three->position = 2;
+    ByteArray::set_length(*three, 8);
+    EXPECT_EQ(contents(*three), (Bytes{7, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(three->position, 2);
+    three->position = 5;
+    ByteArray::set_length(*three, 0);
+    EXPECT_EQ(three->position, 0);
 }
 
 TEST_F(ByteArrayDataTest, ByName) {
@@ -356,8 +399,10 @@ TEST_F(ByteArrayDataTest, ByName) {
     rt::Dynamic a(rt::Type::createInstance("kite.utils.ByteArrayData", ctorArgs));
     ASSERT_FALSE(a.isNull());
     EXPECT_EQ(rt::Reflect::field(a, "length").toInt(), 2);
+    rt::Reflect::setField(a, rt::String("endian"), 1);
+    EXPECT_EQ(call(a, "get_endian").toInt(), 1);
     call(a, "set_endian", {rt::Dynamic()});
-    EXPECT_TRUE(call(a, "get_endian").isNull());
+    EXPECT_TRUE(rt::Reflect::field(a, "endian").isNull());
     call(a, "writeInt", {258});
     rt::Reflect::setField(a, rt::String("position"), 0);
     EXPECT_EQ(call(a, "readInt").toInt(), 258);
@@ -370,6 +415,31 @@ TEST_F(ByteArrayDataTest, ByName) {
     call(a, "uncompress");
     EXPECT_EQ(rt::Reflect::field(a, "length").toInt(), 4);
     EXPECT_TRUE(rt::Registry::findClass("kite.utils.IDataInput")->isInterface);
+
+    auto grown = rt::make<ByteArrayData>(2);
+    rt::Dynamic g(grown);
+    call(g, "resize_", {10});
+    EXPECT_EQ(grown->length, 10);
+    EXPECT_EQ(grown->length_, 16);  // (3 * 10 + 3) >> 1
+    auto block = plat::utils::Bytes::alloc(3);
+    call(g, "setData_", {rt::Dynamic(block)});
+    EXPECT_EQ(grown->b, block->b);
+    EXPECT_EQ(grown->length_, 3);
+    EXPECT_EQ(grown->length, 10);
+    grown->position = 2;
+    call(g, "fromBytes_", {rt::Dynamic(plat::utils::Bytes::alloc(5))});
+    EXPECT_EQ(grown->length, 5);
+    EXPECT_EQ(grown->length_, 5);
+    EXPECT_EQ(grown->position, 2);
+    EXPECT_THROW(call(g, "setData_", {rt::Dynamic()}), rt::Thrown);
+    rt::Dynamic cls(const_cast<rt::ClassInfo*>(rt::Registry::findClass("kite.utils.ByteArrayData")));
+    auto fresh = call(cls, "fromBytes", {g}).as<ByteArrayData>();
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, grown);
+    EXPECT_EQ(fresh->b, grown->b);
+    rt::Reflect::setField(cls, rt::String("defaultEndian"), 0);
+    EXPECT_EQ(rt::make<ByteArrayData>()->endian_, 0);
+    EXPECT_EQ(rt::Reflect::field(cls, "defaultEndian").toInt(), 0);
 }
 
 TEST_F(ByteArrayDataTest, FromFile) {

@@ -1,6 +1,7 @@
 #pragma once
 // One registration on a dispatcher: the callback, its priority and its phase.
 #include "kite/events/IEventDispatcher.h"
+#include "kite/events/_internal/FunctionListener.h"
 #include "runtime/Object.h"
 
 namespace kite::events::_EventDispatcher {
@@ -13,6 +14,8 @@ public:
     EventListener callback;
     int32_t priority;
     bool useCapture;
+    // For a listener added by name: the function value behind the callback, kept alive with the entry.
+    rt::Ref<_internal::FunctionListener> function_;
 
     // The same callback (the same function, or the same method of the same living object) and phase.
     bool match(const EventListener& other, bool capture) const { return callback == other && useCapture == capture; }
