@@ -29,6 +29,33 @@ const plat::utils::Bytes& bytesArg(rt::Args a) {
     return *b;
 }
 
+// An interface's members by name: each forwards to the member of that name on the object's own class.
+void interfaceMembers(rt::ClassInfo& info, std::initializer_list<std::string_view> names) {
+    for (std::string_view n : names) {
+        rt::String name(n);
+        if (name == "objectEncoding") {
+            auto property = [name](rt::Object& o) -> const rt::PropertyInfo& {
+                const rt::PropertyInfo* p = rt::Registry::classOf(o)->findProperty(name.view());
+                if (!p) rt::throwValue(rt::String("Invalid field:" + name.str()));
+                return *p;
+            };
+            info.properties.push_back(rt::PropertyInfo{
+                name, [property](rt::Object& o) { return property(o).get(o); },
+                [property, name](rt::Object& o, const rt::Dynamic& v) {
+                    const rt::PropertyInfo& p = property(o);
+                    if (!p.set) rt::throwValue(rt::String("Invalid field:" + name.str()));
+                    p.set(o, v);
+                }});
+            continue;
+        }
+        info.methods.push_back(rt::MethodInfo{name, [name](rt::Object& o, rt::Args a) {
+            const rt::MethodInfo* m = rt::Registry::classOf(o)->findMethod(name.view());
+            if (!m) rt::throwNullFunction();
+            return m->call(o, a);
+        }});
+    }
+}
+
 }  // namespace
 
 void ByteArrayData::registerClass() {
@@ -109,8 +136,14 @@ void ByteArrayData::registerClass() {
     });
     b.staticFunction("get_defaultEndian", [](rt::Args) { return codeValue(get_defaultEndian()); });
     b.staticFunction("set_defaultEndian", [](rt::Args a) { return codeValue(set_defaultEndian(optCode(rt::arg(a, 0)))); });
-    rt::ClassBuilder<IDataInput>("kite.utils.IDataInput").interface();
-    rt::ClassBuilder<IDataOutput>("kite.utils.IDataOutput").interface();
+    interfaceMembers(rt::ClassBuilder<IDataInput>("kite.utils.IDataInput").interface().info(),
+                     {"get_bytesAvailable", "get_endian", "set_endian", "objectEncoding", "readBoolean", "readByte",
+                      "readBytes", "readDouble", "readFloat", "readInt", "readMultiByte", "readObject", "readShort",
+                      "readUnsignedByte", "readUnsignedInt", "readUnsignedShort", "readUTF", "readUTFBytes"});
+    interfaceMembers(rt::ClassBuilder<IDataOutput>("kite.utils.IDataOutput").interface().info(),
+                     {"get_endian", "set_endian", "objectEncoding", "writeBoolean", "writeByte", "writeBytes",
+                      "writeDouble", "writeFloat", "writeInt", "writeMultiByte", "writeObject", "writeShort",
+                      "writeUnsignedInt", "writeUTF", "writeUTFBytes"});
     rt::Registry::addResetHook([] {
         defaultObjectEncoding = 10;
         defaultEndian_.reset();

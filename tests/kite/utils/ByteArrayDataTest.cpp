@@ -414,7 +414,16 @@ TEST_F(ByteArrayDataTest, ByName) {
     call(a, "compress", {rt::Dynamic()});
     call(a, "uncompress");
     EXPECT_EQ(rt::Reflect::field(a, "length").toInt(), 4);
-    EXPECT_TRUE(rt::Registry::findClass("kite.utils.IDataInput")->isInterface);
+    // The interfaces' members reach the implementing class's members of the same names.
+    const rt::ClassInfo* input = rt::Registry::findClass("kite.utils.IDataInput");
+    ASSERT_TRUE(input && input->isInterface);
+    EXPECT_EQ(input->methods.front().name.str(), "get_bytesAvailable");
+    EXPECT_EQ(input->methods.back().name.str(), "readUTFBytes");
+    rt::Reflect::setField(a, rt::String("position"), 0);
+    EXPECT_EQ(input->findMethod("readInt")->call(*a.asObject(), {}).toInt(), 258);
+    const rt::ClassInfo* output = rt::Registry::findClass("kite.utils.IDataOutput");
+    output->findProperty("objectEncoding")->set(*a.asObject(), 12);
+    EXPECT_EQ(rt::Reflect::field(a, "objectEncoding").toInt(), 12);
 
     auto grown = rt::make<ByteArrayData>(2);
     rt::Dynamic g(grown);
