@@ -7,6 +7,7 @@
 #include "kite/net/URLRequest.h"
 #include "kite/utils/_internal/Lib.h"
 #include "plat/app/Timer.h"
+#include "plat/net/_internal/UrlEncode.h"
 #include "plat/system/System.h"
 #include "plat/utils/Log.h"
 #include "runtime/Anon.h"
@@ -117,23 +118,7 @@ void Lib::clearInterval(uint32_t id) {
 
 // ---- URLs
 
-std::string Lib::encode_(std::string_view text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                     std::strchr("-_.!*'()", c) != nullptr;
-        if (plain && c != 0) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
+std::string Lib::encode_(std::string_view text) { return plat::net::_internal::urlEncode(text); }
 
 rt::String Lib::urlWithQuery_(const rt::String& url, const rt::Dynamic& data) {
     rt::Anon* fields = data.asAnon();

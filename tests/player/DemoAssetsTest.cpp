@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ManifestFixture.h"
 #include "plat/Classes.h"
 #include "plat/graphics/Image.h"
 #include "plat/media/AudioBuffer.h"
@@ -28,16 +29,7 @@ using rt::String;
 
 const fs::path kRoot = KITE_DEMO_ASSETS_DIR;
 
-struct DemoAssetsTest : testing::Test {
-    void SetUp() override {
-        rt::Registry::reset();
-        plat::registerClasses();
-    }
-    void TearDown() override {
-        ManifestResources::reset_();
-        rt::Registry::reset();
-    }
-};
+struct DemoAssetsTest : ManifestFixture {};
 
 struct Picture {
     std::string id;

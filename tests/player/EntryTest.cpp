@@ -71,6 +71,12 @@ ChildRun runEntry(std::vector<std::string> args, const std::function<void()>& se
         dup2(o, STDOUT_FILENO);
         dup2(e, STDERR_FILENO);
         fs::current_path(dir / "run");
+        // The headless drivers, whatever the caller's environment: the outputs compared below hold only
+        // what the player writes.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         setup();
         std::vector<char*> argv{const_cast<char*>("vorpelline")};
         for (std::string& a : args) argv.push_back(a.data());

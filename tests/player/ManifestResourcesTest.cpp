@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "demo/AssetSet.h"
+#include "ManifestFixture.h"
 #include "plat/Classes.h"
 #include "plat/utils/AssetLibrary.h"
 #include "plat/utils/Assets.h"
@@ -22,16 +23,7 @@ namespace {
 using plat::utils::Assets;
 using rt::String;
 
-struct ManifestResourcesTest : testing::Test {
-    void SetUp() override {
-        rt::Registry::reset();
-        plat::registerClasses();
-    }
-    void TearDown() override {
-        ManifestResources::reset_();
-        rt::Registry::reset();
-    }
-};
+struct ManifestResourcesTest : ManifestFixture {};
 
 TEST_F(ManifestResourcesTest, InitRegistersTheBuildsLibraries) {
     ManifestResources::init(rt::Dynamic());

@@ -67,20 +67,26 @@ void ZipWriter::add(const std::string& name, const std::string& text) {
     add(name, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
+// The fields a local header and its directory record share: version needed (2.0), no flags, method,
+// time, date, CRC, sizes, name length and no extra field.
+void ZipWriter::sharedFields(std::vector<std::uint8_t>& out, const Entry& e) {
+    u16(out, 20);
+    u16(out, 0);
+    u16(out, e.method);
+    u16(out, kDosTime);
+    u16(out, kDosDate);
+    u32(out, e.crc);
+    u32(out, static_cast<std::uint32_t>(e.stored.size()));
+    u32(out, e.size);
+    u16(out, static_cast<std::uint32_t>(e.name.size()));
+    u16(out, 0);
+}
+
 std::vector<std::uint8_t> ZipWriter::finish() const {
     std::vector<std::uint8_t> out;
     for (const Entry& e : entries_) {
         u32(out, 0x04034b50);
-        u16(out, 20);  // version needed: 2.0
-        u16(out, 0);   // flags
-        u16(out, e.method);
-        u16(out, kDosTime);
-        u16(out, kDosDate);
-        u32(out, e.crc);
-        u32(out, static_cast<std::uint32_t>(e.stored.size()));
-        u32(out, e.size);
-        u16(out, static_cast<std::uint32_t>(e.name.size()));
-        u16(out, 0);  // no extra field
+        sharedFields(out, e);
         out.insert(out.end(), e.name.begin(), e.name.end());
         out.insert(out.end(), e.stored.begin(), e.stored.end());
     }
@@ -88,16 +94,7 @@ std::vector<std::uint8_t> ZipWriter::finish() const {
     for (const Entry& e : entries_) {
         u32(out, 0x02014b50);
         u16(out, (3 << 8) | 20);  // made by: Unix, 2.0
-        u16(out, 20);
-        u16(out, 0);
-        u16(out, e.method);
-        u16(out, kDosTime);
-        u16(out, kDosDate);
-        u32(out, e.crc);
-        u32(out, static_cast<std::uint32_t>(e.stored.size()));
-        u32(out, e.size);
-        u16(out, static_cast<std::uint32_t>(e.name.size()));
-        u16(out, 0);  // extra
+        sharedFields(out, e);
         u16(out, 0);  // comment
         u16(out, 0);  // disk
         u16(out, 0);  // internal attributes

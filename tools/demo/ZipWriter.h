@@ -25,6 +25,8 @@ private:
         std::uint32_t offset = 0;  // of its local header
         std::vector<std::uint8_t> stored;  // the bytes as written
     };
+    static void sharedFields(std::vector<std::uint8_t>& out, const Entry& e);
+
     std::vector<Entry> entries_;
     std::uint64_t offset_ = 0;
 };

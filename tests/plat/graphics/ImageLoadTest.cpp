@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "../utils/Settling.h"
 #include "../utils/TempDir.h"
 #include "plat/Classes.h"
 #include "plat/_internal/format/Base64.h"
@@ -26,36 +27,15 @@ using rt::Ref;
 using plat::_internal::graphics::bytesOf;
 using plat::_internal::graphics::pixelArrayOf;
 
-// A window makes the worker pools threaded; updates are dispatched by hand until a future settles.
-struct ImageLoadTest : ::testing::Test {
-    Ref<app::Application> application;
+struct ImageLoadTest : plat::testing_::Settling {
     plat::testing_::TempDir dir;
     Ref<utils::Bytes> png;
 
     void SetUp() override {
-        rt::Registry::reset();
-        plat::registerClasses();
-        application = rt::make<app::Application>();
-        auto attributes = rt::make<rt::Anon>();
-        attributes->set("width", 32).set("height", 32).set("hidden", true);
-        application->createWindow(attributes);
+        Settling::SetUp();
         auto image = rt::make<Image>(nullptr, 0, 0, 3, 2, 0x336699FF);
         png = image->encode(ImageFileFormat::PNG);
         ASSERT_TRUE(png);
-    }
-    void TearDown() override {
-        application->onExit->add([this](int32_t) { application->onExit->cancel(); });
-        if (application->get_window()) application->get_window()->close();
-        application.reset();
-        rt::Registry::reset();
-        app::Application::current.reset();
-    }
-    bool settle(const Ref<app::Future>& f) {
-        for (int i = 0; i < 5000 && !f->isComplete && !f->isError; ++i) {
-            application->onUpdate->dispatch(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return f->isComplete || f->isError;
     }
     std::string file(const char* name, const Ref<utils::Bytes>& bytes) const {
         auto s = bytes->span();

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "../utils/Settling.h"
 #include "../utils/TempDir.h"
 #include "plat/Classes.h"
 #include "plat/_internal/backend/native/NativeHTTPRequest.h"
@@ -25,33 +26,9 @@ namespace {
 using rt::Dynamic;
 using rt::Ref;
 
-// A window makes the pools threaded; updates are dispatched by hand until the future settles.
-struct RequestTest : ::testing::Test {
-    Ref<app::Application> application;
+struct RequestTest : plat::testing_::Settling {
     plat::testing_::TempDir dir;
 
-    void SetUp() override {
-        rt::Registry::reset();
-        plat::registerClasses();
-        application = rt::make<app::Application>();
-        auto attributes = rt::make<rt::Anon>();
-        attributes->set("width", 32).set("height", 32).set("hidden", true);
-        application->createWindow(attributes);
-    }
-    void TearDown() override {
-        application->onExit->add([this](int32_t) { application->onExit->cancel(); });
-        if (application->get_window()) application->get_window()->close();
-        application.reset();
-        rt::Registry::reset();
-        app::Application::current.reset();
-    }
-    bool settle(const Ref<app::Future>& f) {
-        for (int i = 0; i < 5000 && !f->isComplete && !f->isError; ++i) {
-            application->onUpdate->dispatch(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return f->isComplete || f->isError;
-    }
     std::string path(const char* name) const { return (dir.path / name).string(); }
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "../utils/Settling.h"
 #include "LoopbackServer.h"
 #include "plat/Classes.h"
 #include "plat/_internal/backend/native/Curl.h"
@@ -28,26 +29,9 @@ using plat::testing_::LoopbackServer;
 using rt::Dynamic;
 using rt::Ref;
 
-// A window makes the pools threaded; updates and timers are run by hand until the future settles, so
-// every settlement happens here, on the main thread.
-struct UrlRequestTest : ::testing::Test {
-    Ref<app::Application> application;
-
-    void SetUp() override {
-        rt::Registry::reset();
-        plat::registerClasses();
-        application = rt::make<app::Application>();
-        auto attributes = rt::make<rt::Anon>();
-        attributes->set("width", 32).set("height", 32).set("hidden", true);
-        application->createWindow(attributes);
-    }
-    void TearDown() override {
-        application->onExit->add([this](int32_t) { application->onExit->cancel(); });
-        if (application->get_window()) application->get_window()->close();
-        application.reset();
-        rt::Registry::reset();
-        app::Application::current.reset();
-    }
+// Updates and timers are run by hand until the future settles, so every settlement happens here, on the
+// main thread.
+struct UrlRequestTest : plat::testing_::Settling {
     static std::string body(const Ref<app::Future>& f) {
         auto b = f->value.as<utils::Bytes>();
         return b ? std::string(b->toString().view()) : "<null>";

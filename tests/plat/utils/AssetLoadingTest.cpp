@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 
-#include "Registered.h"
+#include "Settling.h"
 #include "TempDir.h"
 #include "plat/app/Application.h"
 #include "plat/app/Future.h"
@@ -22,31 +22,8 @@ namespace {
 
 using rt::String;
 
-// A hidden window makes the file pool threaded; updates are dispatched by hand.
-struct AssetLoadingTest : plat::testing_::Registered {
-    rt::Ref<app::Application> application;
+struct AssetLoadingTest : plat::testing_::Settling {
     plat::testing_::TempDir dir;
-    void SetUp() override {
-        Registered::SetUp();
-        application = rt::make<app::Application>();
-        auto attributes = rt::make<rt::Anon>();
-        attributes->set("width", 32).set("height", 32).set("hidden", true);
-        application->createWindow(attributes);
-    }
-    void TearDown() override {
-        application->onExit->add([this](int32_t) { application->onExit->cancel(); });
-        application->get_window()->close();
-        application.reset();
-        app::Application::current.reset();
-        Registered::TearDown();
-    }
-    bool settle(const rt::Ref<app::Future>& f) {
-        for (int i = 0; i < 5000 && !f->isComplete && !f->isError; ++i) {
-            application->onUpdate->dispatch(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return f->isComplete || f->isError;
-    }
     rt::Ref<AssetLibrary> library(const std::string& json) {
         return AssetLibrary::fromManifest(AssetManifest::parse(String(json), String(dir.path.string())));
     }

@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 
-#include "Registered.h"
+#include "Settling.h"
 #include "TempDir.h"
 #include "plat/app/Application.h"
 #include "plat/app/Future.h"
@@ -24,23 +24,11 @@ namespace {
 using plat::testing_::thrownText;
 using rt::String;
 
-struct AssetsTest : plat::testing_::Registered {
-    rt::Ref<app::Application> application;
+struct AssetsTest : plat::testing_::Settling {
     plat::testing_::TempDir dir;
-    void SetUp() override {
-        Registered::SetUp();
-        application = rt::make<app::Application>();
-        auto attributes = rt::make<rt::Anon>();
-        attributes->set("width", 32).set("height", 32).set("hidden", true);
-        application->createWindow(attributes);
-    }
     void TearDown() override {
         Log::level = LogLevel::INFO;
-        application->onExit->add([this](int32_t) { application->onExit->cancel(); });
-        application->get_window()->close();
-        application.reset();
-        app::Application::current.reset();
-        Registered::TearDown();
+        Settling::TearDown();
     }
     template <class F>
     void pump(F done) {
@@ -81,12 +69,12 @@ TEST_F(AssetsTest, IdsLibrariesAndErrors) {
     dir.file("x", R"({"libraryType":"no.Such"})");
     testing::internal::CaptureStdout();
     auto f = Assets::loadLibrary(String((dir.path / "x").string()));
-    pump([&] { return f->isError || f->isComplete; });
+    settle(f);
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("[plat.utils.AssetLibrary] WARNING: Could not find library type: no.Such"), std::string::npos);
     EXPECT_EQ(f->error.toString().str(), "Cannot open library \"" + (dir.path / "x").string() + "\"");
     auto missing = Assets::loadLibrary(String((dir.path / "none").string()));
-    pump([&] { return missing->isError || missing->isComplete; });
+    settle(missing);
     EXPECT_TRUE(missing->isError);
 }
 

@@ -13,6 +13,7 @@
 #include "plat/app/Timer.h"
 #include "plat/net/AbstractHTTPRequest.h"
 #include "plat/net/HTTPRequestHeader.h"
+#include "plat/net/_internal/UrlEncode.h"
 #include "plat/system/ThreadPool.h"
 #include "plat/utils/Bytes.h"
 #include "plat/utils/BytesData.h"
@@ -49,32 +50,14 @@ std::vector<std::string> cookieList;
 
 constexpr const char* kDefaultUserAgent = "libcurl-agent/1.0";
 
-// Letters, digits and ! ' ( ) * - . _ stay; every other UTF-8 byte becomes %XX.
-std::string urlEncode(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    std::string_view("!'()*-._").find(static_cast<char>(c)) != std::string_view::npos;
-        if (keep) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 std::string formQuery(const rt::Ref<rt::Anon>& form) {
     std::string query;
     if (!form) return query;
     for (const rt::Anon::Field& f : form->fields()) {
         if (!query.empty()) query += '&';
-        query += urlEncode(f.name.view());
+        query += plat::net::_internal::urlEncode(f.name.view());
         query += '=';
-        query += urlEncode(f.value.toString().view());
+        query += plat::net::_internal::urlEncode(f.value.toString().view());
     }
     return query;
 }
