@@ -72,12 +72,37 @@ String PosInfos::methodOf(std::string_view function) {
     return String(sep == std::string::npos ? std::string_view(q) : std::string_view(q).substr(sep + 2));
 }
 
+#ifndef __cpp_lib_source_location
+namespace {
+
+// The dotted class of a source path under "src/", one class per file: ".../src/plat/utils/Log.cpp"
+// gives "plat.utils.Log"; empty outside "src/".
+String classOfFile(std::string_view path) {
+    size_t src = path.rfind("src/");
+    if (src == std::string_view::npos) return String("");
+    std::string name(path.substr(src + 4));
+    name = name.substr(0, name.rfind('.'));
+    for (char& c : name)
+        if (c == '/') c = '.';
+    return String(name);
+}
+
+}  // namespace
+#endif
+
 PosInfos PosInfos::from(const SourceLoc& loc) {
-    std::string_view file = loc.file_name();
+    std::string_view path = loc.file_name();
+    std::string_view file = path;
     size_t slash = file.find_last_of("/\\");
     if (slash != std::string_view::npos) file = file.substr(slash + 1);
-    return PosInfos{String(file), static_cast<int32_t>(loc.line()), classOf(loc.function_name()),
-                    methodOf(loc.function_name())};
+    std::string_view function = loc.function_name();
+#ifdef __cpp_lib_source_location
+    String cls = classOf(function);
+#else
+    // Without the standard source location the function is its bare name; the file names the class.
+    String cls = classOfFile(path);
+#endif
+    return PosInfos{String(file), static_cast<int32_t>(loc.line()), cls, methodOf(function)};
 }
 
 }  // namespace rt

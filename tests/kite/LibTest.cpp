@@ -295,10 +295,14 @@ TEST_F(LibTest, NotImplementedWarnsOncePerMethod) {
     Loader::close();
     Loader::load();
     Loader::unload();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "[kite.Loader] WARNING: close is not implemented\n"
-              "[kite.Loader] WARNING: load is not implemented\n"
-              "[kite.Loader] WARNING: unload is not implemented\n");
+#ifdef __cpp_lib_source_location
+    const std::string cls = "[kite.Loader]";
+#else
+    const std::string cls = "[]";  // the class then comes from the source path; tests live outside src/
+#endif
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), cls + " WARNING: close is not implemented\n" + cls +
+                                                          " WARNING: load is not implemented\n" + cls +
+                                                          " WARNING: unload is not implemented\n");
     // Suppressed lines still count; the two classes keep separate records.
     plat::utils::Log::level = 1;
     Loader::unload();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <version>
+
 #include "plat/utils/Log.h"
 #include "runtime/Anon.h"
 #include "runtime/Reflect.h"
@@ -42,7 +44,11 @@ struct LogTest : testing::Test {
 };
 
 TEST_F(LogTest, LevelsFormatsAndThrowing) {
+#ifdef __cpp_lib_source_location
     const std::string cls = "[plat.utils.Preloader]";
+#else
+    const std::string cls = "[]";  // the class then comes from the source path; tests live outside src/
+#endif
     struct Case {
         int32_t level;
         bool throwErrors;
