@@ -141,6 +141,66 @@ TEST_F(WindowTest, CairoWindowDrawsIntoItsSurface) {
     EXPECT_NE(drawing->get_status(), 0);
 }
 
+// The window's pixels go away in more ways than a close; a drawing object held elsewhere (a listener,
+// a renderer, a by-name caller) must never be left drawing into them.
+TEST_F(WindowTest, CairoHeldBeyondTheWindowsPixelsDrawsNowhere) {
+    auto cairoAttributes = [] {
+        return attributes({{"width", 30}, {"height", 10}, {"context", attributes({{"type", "cairo"}})}});
+    };
+    // A window dropped without a close: its native window goes with it.
+    auto w = rt::make<Window>(app.get(), cairoAttributes());
+    ASSERT_NE(w->id, -1);
+    native::plat_flush_events();
+    rt::Ref<graphics::RenderContext> context = w->context;
+    rt::Ref<graphics::cairo::Cairo> drawing = context->cairo;
+    ASSERT_TRUE(drawing && drawing->native_());
+    w = nullptr;
+    EXPECT_FALSE(context->window);
+    EXPECT_FALSE(drawing->native_());
+    drawing->paint();
+
+    // A read between frames after a resize makes the window library replace its surface; the old
+    // pixels are freed, so the drawing object stops until the next frame points it at the new ones.
+    auto v = open(cairoAttributes());
+    ASSERT_TRUE(v);
+    drawing = v->context->cairo;
+    v->backend_->render();
+    v->backend_->contextFlip();
+    v->resize(40, 12);
+    native::plat_flush_events();
+    ASSERT_TRUE(v->readPixels());
+    EXPECT_FALSE(drawing->native_());
+    drawing->paint();
+    v->backend_->render();
+    ASSERT_TRUE(drawing->native_());
+    EXPECT_EQ(v->context->cairo, drawing);
+    drawing->setSourceRGBA(0, 1, 0, 1);
+    drawing->paint();
+    v->backend_->contextFlip();
+    auto pixels = v->readPixels();
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->width, 40);
+    EXPECT_EQ((std::vector<uint8_t>(bytes(*pixels).end() - 4, bytes(*pixels).end())),
+              (std::vector<uint8_t>{0, 255, 0, 255}));
+
+    // Inside a frame the locked surface stays until the flip, whatever a listener resizes or reads.
+    v->backend_->render();
+    v->resize(50, 14);
+    native::plat_flush_events();
+    pixels = v->readPixels();
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->width, 40) << "the frame being drawn";
+    ASSERT_TRUE(drawing->native_());
+    drawing->setSourceRGBA(0, 0, 1, 1);
+    drawing->paint();
+    v->backend_->contextFlip();
+    v->backend_->render();
+    v->backend_->contextFlip();
+    pixels = v->readPixels();
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->width, 50);
+}
+
 TEST_F(WindowTest, SetIconTakesNullEmptyAndWindowedImagesSafely) {
     auto w = open(attributes({{"width", 20}, {"height", 10}, {"context", attributes({{"type", "cairo"}})}}));
     ASSERT_TRUE(w);

@@ -144,7 +144,19 @@ NativeWindow::NativeWindow(ui::Window* parent) : displayMode(rt::make<system::Di
     frameRate = frames;
 }
 
-NativeWindow::~NativeWindow() = default;
+NativeWindow::~NativeWindow() {
+    // The native window and its pixels go with this back end; the render context, and the drawing
+    // object in it, may live on in other hands.
+    releaseSurface_();
+}
+
+// Stops the drawing object drawing into the surface's pixels, which are about to go (or went); the
+// next frame that finds a surface points it at the new pixels.
+void NativeWindow::releaseSurface_() {
+    if (cairo) cairo->dispose();
+    primarySurface.reset();
+    cacheLock.reset();
+}
 
 // Builds the render context as at opening: GL when the window has a GL context, else cairo.
 void NativeWindow::buildContext() {
@@ -192,10 +204,8 @@ void NativeWindow::close() {
     if (handle) {
         // The render context may outlive the window: its drawing object must not keep drawing into
         // the window's pixels once they are freed.
-        if (cairo) cairo->dispose();
+        releaseSurface_();
         cairo = nullptr;
-        primarySurface.reset();
-        cacheLock.reset();
         plat_window_close(handle);
     }
 }
@@ -420,6 +430,8 @@ Ref<plat::graphics::Image> NativeWindow::readPixels(const ui::Rect* rect) {
         return imageOf(readGl(0, 0, fbWidth, fbHeight, fbWidth, fbHeight));
     }
     if (!handle) return nullptr;
+    // Between frames the read may find the surface replaced after a resize, its old pixels freed.
+    if (cacheLock && !plat_window_context_holds(handle, *cacheLock)) releaseSurface_();
     PixelRect r;
     if (rect) {
         r = {rt::num::truncToInt32(rect->x), rt::num::truncToInt32(rect->y), rt::num::truncToInt32(rect->width),

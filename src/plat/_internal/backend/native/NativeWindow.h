@@ -94,6 +94,7 @@ public:
 
 private:
     void buildContext();
+    void releaseSurface_();
 };
 
 }  // namespace plat::_internal::backend::native

@@ -113,11 +113,16 @@ struct SurfaceLock {
 };
 std::optional<SurfaceLock> plat_window_context_lock(const WindowHandle& window);
 void plat_window_context_unlock(const WindowHandle& window);
+// Whether the pixels of `lock` are still the software surface's. Between frames, asking may make the window
+// library replace a surface that a resize invalidated, freeing the old pixels: false then. A frame in
+// progress keeps its locked surface, so it answers true.
+bool plat_window_context_holds(const WindowHandle& window, const SurfaceLock& lock);
 // Shows the frame: swaps GL buffers, or copies the software surface to the screen.
 void plat_window_context_flip(const WindowHandle& window);
 
 // The software surface's pixels as RGBA bytes, rows top to bottom, inside `x, y, width, height` (all of it
 // without a rectangle; parts outside the surface read 0). Nothing without a surface or for a bad size.
+// During a frame it reads the surface being drawn, which a resize cannot free before the flip.
 struct PixelRect {
     int32_t x = 0, y = 0, width = 0, height = 0;
 };

@@ -285,6 +285,17 @@ void plat_window_context_unlock(const WindowHandle& w) {
     SDL_UnlockSurface(s);
 }
 
+bool plat_window_context_holds(const WindowHandle& w, const SurfaceLock& lock) {
+    if (!w || w.get()->gl) return false;
+    Window& win = *w.get();
+    if (win.locked) return true;
+    SDL_Surface* s = SDL_GetWindowSurface(win.sdl);
+    if (!s) return false;
+    if (isArgb32(s)) return s->pixels == lock.pixels && s->w == lock.width && s->h == lock.height;
+    // Our own buffer changes only when a lock finds a new surface size.
+    return win.buffer.data() == lock.pixels && win.bufferWidth == lock.width && win.bufferHeight == lock.height;
+}
+
 void plat_window_context_flip(const WindowHandle& w) {
     if (!w) return;
     if (w.get()->gl) SDL_GL_SwapWindow(sdl(w));
@@ -294,7 +305,9 @@ void plat_window_context_flip(const WindowHandle& w) {
 std::optional<std::vector<uint8_t>> plat_window_read_pixels(const WindowHandle& w, const PixelRect* rect,
                                                             int32_t& width, int32_t& height) {
     if (!w || w.get()->gl) return std::nullopt;
-    SDL_Surface* s = SDL_GetWindowSurface(sdl(w));
+    // A locked surface is the frame being drawn: asking for the window's surface then could free it
+    // under the lock (after a resize) while drawing still targets it.
+    SDL_Surface* s = w.get()->locked ? w.get()->locked : SDL_GetWindowSurface(sdl(w));
     if (!s) return std::nullopt;
     PixelRect r = rect ? *rect : PixelRect{0, 0, s->w, s->h};
     if (r.width < 0 || r.height < 0 || static_cast<int64_t>(r.width) * r.height * 4 > 2147483647) return std::nullopt;
