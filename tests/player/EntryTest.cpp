@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 using plat::app::Application;
 using plat::app::Timer;
+
+// Longer than any run below takes, the slowest waiting up to 3,000 updates at 30 a second.
+constexpr unsigned kChildSeconds = 300;
+// The child's status when the harness itself failed in it.
+constexpr int kHarnessFailed = 121;
 
 struct ChildRun {
     int status = -1;
@@ -66,10 +72,13 @@ ChildRun runEntry(std::vector<std::string> args, const std::function<void()>& se
     std::fflush(stderr);
     pid_t pid = fork();
     if (pid == 0) {
+        // A child that hangs is killed, so the test fails instead of the run waiting for ever.
+        alarm(kChildSeconds);
         int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(o, STDOUT_FILENO);
-        dup2(e, STDERR_FILENO);
+        if (o < 0 || e < 0 || dup2(o, STDOUT_FILENO) < 0 || dup2(e, STDERR_FILENO) < 0) _exit(kHarnessFailed);
+        close(o);
+        close(e);
         fs::current_path(dir / "run");
         // The headless drivers, whatever the caller's environment: the outputs compared below hold only
         // what the player writes.
@@ -77,18 +86,27 @@ ChildRun runEntry(std::vector<std::string> args, const std::function<void()>& se
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setup();
-        std::vector<char*> argv{const_cast<char*>("vorpelline")};
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        entry::run(static_cast<int>(args.size() + 1), argv.data());
+        // The child never returns into the test: whatever `setup` throws ends it too.
+        try {
+            setup();
+            std::vector<char*> argv{const_cast<char*>("vorpelline")};
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            entry::run(static_cast<int>(args.size() + 1), argv.data());
+        } catch (...) {
+        }
+        _exit(kHarnessFailed);
     }
     ChildRun r;
     int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    pid_t waited = -1;
+    if (pid > 0)
+        do waited = waitpid(pid, &status, 0);
+        while (waited < 0 && errno == EINTR);
+    r.status = waited == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (waited == pid && WIFSIGNALED(status)) r.err = "child ended by signal " + std::to_string(WTERMSIG(status)) + "\n";
     r.out = slurp(out);
-    r.err = slurp(err);
+    r.err += slurp(err);
     fs::remove_all(dir);
     return r;
 }
