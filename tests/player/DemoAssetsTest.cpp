@@ -1,11 +1,21 @@
 // The demo asset set that the build generates (tools/), read the way the player reads it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ManifestFixture.h"
+#include "demo/DemoAssets.h"
+#include "demo/OggWriter.h"
+#include "demo/PngWriter.h"
+#include "demo/ZipWriter.h"
 #include "plat/Classes.h"
 #include "plat/graphics/Image.h"
 #include "plat/media/AudioBuffer.h"
@@ -30,6 +40,93 @@ using rt::String;
 const fs::path kRoot = KITE_DEMO_ASSETS_DIR;
 
 struct DemoAssetsTest : ManifestFixture {};
+
+// Puts the working directory back however the test ends.
+struct InDirectory {
+    explicit InDirectory(const fs::path& dir) : before(fs::current_path()) { fs::current_path(dir); }
+    ~InDirectory() { fs::current_path(before); }
+    fs::path before;
+};
+
+// A fresh folder under the temporary directory, removed at the end.
+struct TempDir {
+    TempDir() : path(fs::temp_directory_path() / ("demoassets-" + std::to_string(getpid()))) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    fs::path path;
+};
+
+std::vector<std::uint8_t> fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The generator writes the same bytes on every run, the build's tree included.
+TEST_F(DemoAssetsTest, GeneratorOutputIsTheSameOnEveryRun) {
+    TempDir a;
+    demo::writeDemoAssets(a.path / "one");
+    demo::writeDemoAssets(a.path / "two");
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(a.path / "one")) {
+        if (!entry.is_regular_file()) continue;
+        fs::path relative = fs::relative(entry.path(), a.path / "one");
+        SCOPED_TRACE(relative.string());
+        std::vector<std::uint8_t> bytes = fileBytes(entry.path());
+        EXPECT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes, fileBytes(a.path / "two" / relative));
+        EXPECT_EQ(bytes, fileBytes(kRoot / relative));
+        ++files;
+    }
+    EXPECT_EQ(files, 6);
+}
+
+// The writers at their edge sizes, read back by the player's own readers.
+TEST_F(DemoAssetsTest, WritersHandleEdgeSizes) {
+    TempDir dir;
+    // Zip: an empty entry, one byte, bytes that do not compress (stored), a long run (deflated).
+    std::vector<std::uint8_t> noise(300);
+    std::uint32_t state = 1;
+    for (auto& v : noise) v = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> entries{
+        {"empty", {}}, {"one", {42}}, {"noise", noise}, {"run", std::vector<std::uint8_t>(5000, 7)}};
+    demo::ZipWriter zip;
+    for (const auto& [name, bytes] : entries) zip.add(name, bytes);
+    demo::writeFile(dir.path / "edge.zip", zip.finish());
+    auto bundle = plat::utils::AssetBundle::fromFile(String((dir.path / "edge.zip").string()));
+    ASSERT_TRUE(bundle);
+    for (const auto& [name, bytes] : entries) {
+        SCOPED_TRACE(name);
+        auto read = bundle->data->get(name).as<plat::utils::Bytes>();
+        ASSERT_TRUE(read);
+        std::span<const std::uint8_t> got = read->span();
+        EXPECT_EQ(std::vector<std::uint8_t>(got.begin(), got.end()), bytes);
+    }
+    EXPECT_THROW(demo::ZipWriter().add("", "x"), std::runtime_error);
+
+    // PNG: one pixel, and a picture one pixel high; no pixels at all is refused.
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {7, 1}}) {
+        demo::Picture picture(w, h);
+        for (int x = 0; x < w; ++x) picture.at(x, 0)[0] = picture.at(x, 0)[3] = 255;
+        demo::writeFile(dir.path / "edge.png", demo::encodePng(picture));
+        auto image = plat::graphics::Image::fromFile(String((dir.path / "edge.png").string()));
+        ASSERT_TRUE(image) << w << "x" << h;
+        EXPECT_EQ(image->width, w);
+        EXPECT_EQ(image->height, h);
+    }
+    EXPECT_THROW(demo::encodePng(demo::Picture(0, 3)), std::runtime_error);
+
+    // Ogg Vorbis: no samples, one sample, and not a whole number of the encoder's chunks.
+    for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{1025}}) {
+        demo::writeFile(dir.path / "edge.ogg", demo::encodeOggVorbis(std::vector<float>(n, 0.5f), 22050, 0.1f));
+        auto sound = plat::media::AudioBuffer::fromFile(String((dir.path / "edge.ogg").string()));
+        ASSERT_TRUE(sound) << n;
+        EXPECT_EQ(sound->channels, 1);
+        EXPECT_EQ(sound->data.get_length(), static_cast<std::int32_t>(n * 2)) << n << " 16-bit samples";
+    }
+    EXPECT_THROW(demo::encodeOggVorbis({}, 0, 0.1f), std::runtime_error);
+}
 
 struct Picture {
     std::string id;
@@ -86,8 +183,7 @@ TEST_F(DemoAssetsTest, BundlesGiveTheLibrariesOfTheirManifest) {
 // The build's asset folder preloads from its working directory as start-up does it; the data file
 // then gives the design size and names songs that the default library holds as playable Vorbis.
 TEST_F(DemoAssetsTest, GeneratedTreePreloadsAndItsDataFileNamesItsSongs) {
-    fs::path before = fs::current_path();
-    fs::current_path(kRoot);
+    InDirectory in(kRoot);
     ManifestResources::init(rt::Dynamic());
     auto preloader = rt::make<plat::utils::Preloader>();
     int completions = 0;
@@ -118,7 +214,6 @@ TEST_F(DemoAssetsTest, GeneratedTreePreloadsAndItsDataFileNamesItsSongs) {
         ++songs;
     }
     EXPECT_EQ(songs, 2);
-    fs::current_path(before);
 }
 
 }  // namespace
