@@ -27,9 +27,10 @@ void RenderContext::registerClass() {
         .field("webgl", &RenderContext::webgl)
         .field("webgl2", &RenderContext::webgl2);
     b.info().properties.push_back(rt::PropertyInfo{
-        rt::String("window"), [](rt::Object& o) { return rt::Dynamic(static_cast<RenderContext&>(o).window); },
+        rt::String("window"),
+        [](rt::Object& o) { return rt::Dynamic(static_cast<RenderContext&>(o).window.lock()); },
         [](rt::Object& o, const rt::Dynamic& v) {
-            static_cast<RenderContext&>(o).window = dynamic_cast<ui::Window*>(v.asObject());
+            static_cast<RenderContext&>(o).window = rt::WeakRef<ui::Window>(dynamic_cast<ui::Window*>(v.asObject()));
         },
         true});
 }

@@ -34,7 +34,9 @@ public:
     rt::String version;
     rt::Ref<GlContext> webgl;
     rt::Ref<GlContext> webgl2;
-    ui::Window* window = nullptr;  // the window owns its context
+    // The window owns its context; a context held elsewhere, or given a window by name, must not keep
+    // pointing at a window that is gone.
+    rt::WeakRef<ui::Window> window;
 
     ~RenderContext() override;
 

@@ -13,6 +13,7 @@
 #include "plat/_internal/graphics/PixelBytes.h"
 #include "plat/graphics/Image.h"
 #include "plat/graphics/RenderContext.h"
+#include "runtime/Reflect.h"
 
 namespace plat::ui {
 namespace {
@@ -155,9 +156,17 @@ TEST_F(WindowTest, CairoHeldBeyondTheWindowsPixelsDrawsNowhere) {
     rt::Ref<graphics::cairo::Cairo> drawing = context->cairo;
     ASSERT_TRUE(drawing && drawing->native_());
     w = nullptr;
-    EXPECT_FALSE(context->window);
+    EXPECT_FALSE(context->window.lock());
     EXPECT_FALSE(drawing->native_());
     drawing->paint();
+
+    // A render context given a window by name forgets it when the window goes, whoever owns which.
+    auto loose = rt::make<graphics::RenderContext>();
+    auto other = rt::make<Window>(app.get(), cairoAttributes());
+    rt::Reflect::setField(rt::Dynamic(loose), rt::String("window"), rt::Dynamic(other));
+    EXPECT_EQ(rt::Reflect::field(rt::Dynamic(loose), "window").asObject(), other.get());
+    other = nullptr;
+    EXPECT_TRUE(rt::Reflect::field(rt::Dynamic(loose), "window").isNull());
 
     // A read between frames after a resize makes the window library replace its surface; the old
     // pixels are freed, so the drawing object stops until the next frame points it at the new ones.

@@ -161,7 +161,7 @@ void NativeWindow::releaseSurface_() {
 // Builds the render context as at opening: GL when the window has a GL context, else cairo.
 void NativeWindow::buildContext() {
     auto context = rt::make<plat::graphics::RenderContext>();
-    context->window = parent;
+    context->window = rt::WeakRef<ui::Window>(parent);
     if (handle && plat_window_get_context_type(handle) == "opengl") {
         auto gl = rt::make<NativeOpenGLRenderContext>(plat_window_get_gl_version(handle));
         useHardware = true;
