@@ -51,6 +51,7 @@ bool inDisc(double x, double y, double cx, double cy, double r) {
 
 // Inside a rectangle with round corners of radius r.
 bool inRoundRect(double x, double y, double w, double h, double r) {
+    r = std::min({r, w / 2, h / 2});  // a corner no larger than half the shape keeps the clamp bounds ordered
     double cx = std::clamp(x, r, w - r), cy = std::clamp(y, r, h - r);
     return x >= 0 && y >= 0 && x <= w && y <= h && inDisc(x, y, cx, cy, r);
 }

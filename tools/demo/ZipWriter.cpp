@@ -104,6 +104,7 @@ std::vector<std::uint8_t> ZipWriter::finish() const {
     }
     if (entries_.size() > 0xFFFF) throw std::runtime_error("too many zip entries");
     std::size_t directorySize = out.size() - directory;
+    if (directory > 0xFFFFFFFFu || directorySize > 0xFFFFFFFFu) throw std::runtime_error("zip archive too large");
     u32(out, 0x06054b50);
     u16(out, 0);
     u16(out, 0);
