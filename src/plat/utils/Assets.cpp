@@ -193,9 +193,13 @@ rt::Ref<app::Future> Assets::loadAsset(const rt::String& id, const rt::String& t
     if (!library->exists(symbol, type))
         return app::Future::withError(rt::String("There is no " + typeName(type) + " asset with an ID of " + quoted(id)));
     rt::Ref<app::Future> f = library->loadAsset(symbol, type);
+    // An asset that arrives after its library was unloaded (or replaced) is not cached: unloading
+    // cleared the library's entries, and a stale one would shadow the next library of that name.
+    rt::WeakRef<AssetLibrary> from(library);
     if (f && useCache && cache->enabled)
-        f->onComplete([id, type](rt::Dynamic v) {
-            if (AssetCache::accepts(type, v)) cache->set(id, type, v);
+        f->onComplete([id, type, name, from](rt::Dynamic v) {
+            rt::Ref<AssetLibrary> still = from.lock();
+            if (still && getLibrary(name) == still && AssetCache::accepts(type, v)) cache->set(id, type, v);
         });
     return f;
 }

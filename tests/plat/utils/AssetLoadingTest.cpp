@@ -152,6 +152,14 @@ TEST_F(AssetLoadingTest, SingleAssetsThroughTheRegistry) {
     EXPECT_EQ(bytes->value.as<Bytes>()->length, 4);
     EXPECT_EQ(Assets::loadImage(String("x"))->error.toString().str(), "There is no IMAGE asset with an ID of \"x\"");
 
+    // A library unloaded while its asset loads: the caller gets the asset, the cache stays clear.
+    Assets::registerLibrary(String("gone"), lib);
+    auto late = Assets::loadImage(String("gone:q"));
+    Assets::unloadLibrary(String("gone"));
+    ASSERT_TRUE(settle(late));
+    EXPECT_TRUE(late->value.as<graphics::Image>());
+    EXPECT_FALSE(Assets::cache->exists(String("gone:q"), String("IMAGE")));
+
     // Cached bytes decode into an image that takes their place.
     lib->cachedBytes->set(String("q"), rt::Dynamic(png));
     auto moved = lib->loadImage(String("q"));
