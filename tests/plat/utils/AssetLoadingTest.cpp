@@ -160,6 +160,11 @@ TEST_F(AssetLoadingTest, SingleAssetsThroughTheRegistry) {
     EXPECT_TRUE(late->value.as<graphics::Image>());
     EXPECT_FALSE(Assets::cache->exists(String("gone:q"), String("IMAGE")));
 
+    // By name a missing `useCache` is true: the image is cached as by the C++ default.
+    Assets::cache->clear();
+    EXPECT_TRUE(call("plat.utils.Assets", "getImage", {rt::Dynamic(String("p"))}).as<graphics::Image>());
+    EXPECT_TRUE(Assets::cache->exists(String("p"), String("IMAGE")));
+
     // Cached bytes decode into an image that takes their place.
     lib->cachedBytes->set(String("q"), rt::Dynamic(png));
     auto moved = lib->loadImage(String("q"));
