@@ -590,6 +590,7 @@ void AssetLibrary::registerClass() {
         .field("pathGroups", &L::pathGroups)
         .field("paths", &L::paths)
         .field("preload", &L::preload)
+        .field("promise", &L::promise)
         .field("sizes", &L::sizes)
         .field("types", &L::types)
         .method("exists", &L::exists)

@@ -36,8 +36,10 @@ TEST_F(AssetLoadingTest, DeclaredSizesDriveProgress) {
     dir.file("b.txt", "text");
     auto lib = library(R"({"assets":[{"id":"a","path":"a.bin","type":"BINARY","size":100,"preload":true},
         {"id":"b","path":"b.txt","type":"TEXT","size":300,"preload":true},{"id":"c","path":"x","type":"IMAGE","preload":false}]})");
+    EXPECT_TRUE(rt::Reflect::field(rt::Dynamic(lib), "promise").isNull());
     auto f = lib->load();
     EXPECT_EQ(lib->load(), f);
+    EXPECT_EQ(rt::Reflect::field(rt::Dynamic(lib), "promise").as<app::Promise<rt::Dynamic>>(), lib->promise);
     std::vector<std::pair<int, int>> reports;
     f->onProgress([&](int32_t a, int32_t b) { reports.emplace_back(a, b); });
     ASSERT_TRUE(settle(f));
