@@ -71,10 +71,11 @@ void Preloader::load() {
         });
         f->onComplete([weak, weakLibrary](rt::Dynamic) {
             rt::Ref<Preloader> self = weak.lock();
+            if (!self) return;
+            // Counted even without the library (dropped from `libraries` by name), so completion comes.
             rt::Ref<AssetLibrary> library = weakLibrary.lock();
-            if (!self || !library) return;
-            int32_t* entry = self->cacheEntry(library);
-            self->bytesLoaded = plus(self->bytesLoaded, double(library->bytesTotal) - (entry ? *entry : 0));
+            int32_t* entry = library ? self->cacheEntry(library) : nullptr;
+            self->bytesLoaded = plus(self->bytesLoaded, double(library ? library->bytesTotal : 0) - (entry ? *entry : 0));
             self->loadedAssetLibrary(rt::String());
         });
         f->onError([weak](rt::Dynamic e) {
