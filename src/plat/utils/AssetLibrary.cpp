@@ -15,6 +15,7 @@
 #include "plat/utils/Bytes.h"
 #include "plat/utils/Log.h"
 #include "runtime/ClassBuilder.h"
+#include "runtime/Number.h"
 #include "runtime/Registry.h"
 #include "runtime/Thrown.h"
 #include "runtime/Type.h"
@@ -26,6 +27,9 @@ namespace {
 rt::String textOf(const rt::Dynamic& v) { return v.isNull() ? rt::String() : v.toString(); }
 
 bool has(const rt::Ref<rt::Anon>& map, const rt::String& id) { return !id.isNull() && map->has(id.view()); }
+
+// Byte counts add declared sizes from the manifest: a sum past the 32-bit range stops at its limit.
+int32_t plus(int32_t count, double amount) { return rt::num::truncToInt32(count + amount); }
 
 // Only registered classes of the given family are made by name.
 const rt::ClassInfo* classUnder(const rt::String& name, const rt::ClassInfo* family) {
@@ -177,7 +181,7 @@ void AssetLibrary::fromManifest_(const rt::Ref<AssetManifest>& manifest) {
     bytesTotal = 0;
     for (const rt::String& id : ids)
         if (has(preload, id) && preload->get(id.view()).toBool() && has(sizes, id))
-            bytesTotal += sizes->get(id.view()).toInt();
+            bytesTotal = plus(bytesTotal, sizes->get(id.view()).toInt());
 }
 
 void AssetLibrary::fromBundle_(const rt::Ref<AssetBundle>& bundle, const rt::Ref<AssetManifest>& manifest) {
@@ -445,7 +449,14 @@ rt::Ref<app::Future> AssetLibrary::load() {
             } else if (type == "TEXT") loader = &AssetLibrary::loadText, done = &AssetLibrary::loadText_onComplete;
             if (!loader) continue;
             ++assetsTotal;
-            rt::Ref<app::Future> f = (this->*loader)(id);
+            rt::Ref<app::Future> f;
+            try {
+                f = (this->*loader)(id);
+            } catch (...) {
+                // A loader that throws (a class instance of the wrong type) fails its asset like a failed
+                // read, so the library's future settles instead of staying pending for ever.
+                f = app::Future::withError(app::caughtValue_());
+            }
             f->onProgress([self, id](int32_t a, int32_t b) { self->load_onProgress(id, a, b); });
             f->onError([self, id, failed](rt::Dynamic e) { (self.get()->*failed)(id, e); });
             f->onComplete([self, id, done](rt::Dynamic v) { (self.get()->*done)(id, v); });
@@ -502,8 +513,10 @@ void AssetLibrary::assetLoaded_(const rt::String& id) {
         Log::verbose(rt::String("Loaded asset: " + id.str() + " [" + typeText(types, id).str() + "] (" +
                                 std::to_string(assetsLoaded - 1) + "/" + std::to_string(assetsTotal - 1) + ")"));
         int32_t size = has(sizes, id) ? sizes->get(id.view()).toInt() : 0;
-        if (!bytesLoadedCache->has(id.view())) bytesLoaded += size;
-        else if (int32_t seen = bytesLoadedCache->get(id.view()).toInt(); seen < size) bytesLoaded += size - seen;
+        if (!bytesLoadedCache) bytesLoadedCache = rt::make<rt::Anon>();  // a handler called by name before `load`
+        if (!bytesLoadedCache->has(id.view())) bytesLoaded = plus(bytesLoaded, size);
+        else if (int32_t seen = bytesLoadedCache->get(id.view()).toInt(); seen < size)
+            bytesLoaded = plus(bytesLoaded, double(size) - seen);
         bytesLoadedCache->set(id, size);
     }
     if (!promise) return;  // finished already
@@ -527,8 +540,8 @@ void AssetLibrary::load_onProgress(const rt::String& id, int32_t done, int32_t t
     else count = has(sizes, id) && done > size ? size : done;
     if (bytesLoadedCache->has(id.view())) {
         int32_t seen = bytesLoadedCache->get(id.view()).toInt();
-        if (seen != count) bytesLoaded += count - seen;
-    } else bytesLoaded += count;
+        if (seen != count) bytesLoaded = plus(bytesLoaded, double(count) - seen);
+    } else bytesLoaded = plus(bytesLoaded, count);
     bytesLoadedCache->set(id, count);
     promise->progress(bytesLoaded, bytesTotal);
 }
@@ -577,6 +590,7 @@ void AssetLibrary::registerClass() {
         .field("pathGroups", &L::pathGroups)
         .field("paths", &L::paths)
         .field("preload", &L::preload)
+        .field("promise", &L::promise)
         .field("sizes", &L::sizes)
         .field("types", &L::types)
         .method("exists", &L::exists)

@@ -193,9 +193,13 @@ rt::Ref<app::Future> Assets::loadAsset(const rt::String& id, const rt::String& t
     if (!library->exists(symbol, type))
         return app::Future::withError(rt::String("There is no " + typeName(type) + " asset with an ID of " + quoted(id)));
     rt::Ref<app::Future> f = library->loadAsset(symbol, type);
+    // An asset that arrives after its library was unloaded (or replaced) is not cached: unloading
+    // cleared the library's entries, and a stale one would shadow the next library of that name.
+    rt::WeakRef<AssetLibrary> from(library);
     if (f && useCache && cache->enabled)
-        f->onComplete([id, type](rt::Dynamic v) {
-            if (AssetCache::accepts(type, v)) cache->set(id, type, v);
+        f->onComplete([id, type, name, from](rt::Dynamic v) {
+            rt::Ref<AssetLibrary> still = from.lock();
+            if (still && getLibrary(name) == still && AssetCache::accepts(type, v)) cache->set(id, type, v);
         });
     return f;
 }
@@ -322,8 +326,8 @@ void Assets::registerClass() {
         .staticFunction("getAudioBuffer", [](rt::Args a) { return getAudioBuffer(textAt(a, 0), useCacheArg(a, 1)); })
         .staticMethod("getAsset", &Assets::getAsset)
         .staticMethod("getBytes", &Assets::getBytes)
-        .staticMethod("getImage", &Assets::getImage)
-        .staticMethod("getFont", &Assets::getFont)
+        .staticFunction("getImage", [](rt::Args a) { return getImage(textAt(a, 0), useCacheArg(a, 1)); })
+        .staticFunction("getFont", [](rt::Args a) { return getFont(textAt(a, 0), useCacheArg(a, 1)); })
         .staticMethod("getText", &Assets::getText)
         .staticMethod("getPath", &Assets::getPath)
         .staticMethod("list", &Assets::list)

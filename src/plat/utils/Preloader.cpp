@@ -1,5 +1,6 @@
 #include "plat/utils/Preloader.h"
 
+#include <algorithm>
 #include <string>
 
 #include "plat/app/Future.h"
@@ -7,9 +8,17 @@
 #include "plat/utils/Assets.h"
 #include "plat/utils/Log.h"
 #include "runtime/ClassBuilder.h"
+#include "runtime/Number.h"
 #include "runtime/Registry.h"
 
 namespace plat::utils {
+
+namespace {
+
+// Library totals are declared sizes from manifests: a sum past the 32-bit range stops at its limit.
+int32_t plus(int32_t count, double amount) { return rt::num::truncToInt32(count + amount); }
+
+}  // namespace
 
 Preloader::Preloader()
     : onComplete(rt::make<app::Event_Void_Void>()), onProgress(rt::make<app::Event_Int_Int_Void>()),
@@ -33,31 +42,47 @@ void Preloader::addLibraryName(const rt::String& name) {
 }
 
 void Preloader::load() {
-    rt::Ref<Preloader> self(this);
+    rt::Ref<Preloader> keep(this);
+    // The listeners hold this preloader and its libraries weakly: a library keeps its failed (or
+    // never-ending) load's future, and a strong hold there would make a cycle through `libraries`.
+    rt::WeakRef<Preloader> weak(this);
     for (auto& l : libraries->items)
-        if (auto library = l.as<AssetLibrary>()) bytesTotal += library->bytesTotal;
+        if (auto library = l.as<AssetLibrary>()) bytesTotal = plus(bytesTotal, library->bytesTotal);
     loadedLibraries = -1;
     preloadStarted = false;
     for (int32_t i = 0; i < libraries->length(); ++i) {
         auto library = libraries->get(i).as<AssetLibrary>();
-        if (!library) continue;
+        if (!library) {
+            loadedAssetLibrary(rt::String());  // nothing to load (a null added by name): done at once
+            continue;
+        }
         Log::verbose(rt::String("Preloading asset library"));
         rt::Ref<app::Future> f = library->load();
-        f->onProgress([self, library](int32_t loaded, int32_t) {
+        rt::WeakRef<AssetLibrary> weakLibrary(library);
+        f->onProgress([weak, weakLibrary](int32_t loaded, int32_t) {
+            rt::Ref<Preloader> self = weak.lock();
+            rt::Ref<AssetLibrary> library = weakLibrary.lock();
+            if (!self || !library) return;
             int32_t* entry = self->cacheEntry(library);
-            self->bytesLoaded += loaded - (entry ? *entry : 0);
+            self->bytesLoaded = plus(self->bytesLoaded, double(loaded) - (entry ? *entry : 0));
             if (entry) *entry = loaded;
             else self->bytesLoadedCache.emplace_back(library, loaded);
             if (!self->simulateProgress) self->onProgress->dispatch(self->bytesLoaded, self->bytesTotal);
         });
-        f->onComplete([self, library](rt::Dynamic) {
-            int32_t* entry = self->cacheEntry(library);
-            self->bytesLoaded += library->bytesTotal - (entry ? *entry : 0);
+        f->onComplete([weak, weakLibrary](rt::Dynamic) {
+            rt::Ref<Preloader> self = weak.lock();
+            if (!self) return;
+            // Counted even without the library (dropped from `libraries` by name), so completion comes.
+            rt::Ref<AssetLibrary> library = weakLibrary.lock();
+            int32_t* entry = library ? self->cacheEntry(library) : nullptr;
+            self->bytesLoaded = plus(self->bytesLoaded, double(library ? library->bytesTotal : 0) - (entry ? *entry : 0));
             self->loadedAssetLibrary(rt::String());
         });
-        f->onError([self](rt::Dynamic e) { self->reportError(e); });
+        f->onError([weak](rt::Dynamic e) {
+            if (rt::Ref<Preloader> self = weak.lock()) self->reportError(e);
+        });
     }
-    bytesTotal += 200 * libraryNames->length();
+    bytesTotal = plus(bytesTotal, 200.0 * libraryNames->length());
     ++loadedLibraries;
     preloadStarted = true;
     updateProgress();
@@ -66,7 +91,8 @@ void Preloader::load() {
 void Preloader::reportError(const rt::Dynamic& error) { Log::error(error); }
 
 void Preloader::updateProgress() {
-    rt::Ref<Preloader> self(this);
+    rt::Ref<Preloader> keep(this);
+    rt::WeakRef<Preloader> weak(this);
     if (!simulateProgress) onProgress->dispatch(bytesLoaded, bytesTotal);
     if (loadedLibraries == libraries->length() && !initLibraryNames) {
         initLibraryNames = true;
@@ -74,25 +100,30 @@ void Preloader::updateProgress() {
             rt::String name = libraryNames->get(i).toString();
             Log::verbose(rt::String("Preloading asset library: " + name.str()));
             rt::Ref<app::Future> f = Assets::loadLibrary(name);
-            f->onProgress([self, name](int32_t loaded, int32_t total) {
-                if (total <= 0) return;
+            f->onProgress([weak, name](int32_t loaded, int32_t total) {
+                rt::Ref<Preloader> self = weak.lock();
+                if (!self || total <= 0) return;
                 if (!self->bytesTotalCache->has(name.view())) {
                     self->bytesTotalCache->set(name, total);
-                    self->bytesTotal += total - 200;
+                    self->bytesTotal = plus(self->bytesTotal, double(total) - 200);
                 }
                 int32_t amount = std::min(loaded, total);
                 int32_t seen = self->bytesLoadedCache2->has(name.view()) ? self->bytesLoadedCache2->get(name.view()).toInt() : 0;
-                self->bytesLoaded += amount - seen;
+                self->bytesLoaded = plus(self->bytesLoaded, double(amount) - seen);
                 self->bytesLoadedCache2->set(name, amount);
                 if (!self->simulateProgress) self->onProgress->dispatch(self->bytesLoaded, self->bytesTotal);
             });
-            f->onComplete([self, name](rt::Dynamic) {
+            f->onComplete([weak, name](rt::Dynamic) {
+                rt::Ref<Preloader> self = weak.lock();
+                if (!self) return;
                 int32_t full = self->bytesTotalCache->has(name.view()) ? self->bytesTotalCache->get(name.view()).toInt() : 200;
                 int32_t seen = self->bytesLoadedCache2->has(name.view()) ? self->bytesLoadedCache2->get(name.view()).toInt() : 0;
-                self->bytesLoaded += full - seen;
+                self->bytesLoaded = plus(self->bytesLoaded, double(full) - seen);
                 self->loadedAssetLibrary(name);
             });
-            f->onError([self](rt::Dynamic e) { self->reportError(e); });
+            f->onError([weak](rt::Dynamic e) {
+                if (rt::Ref<Preloader> self = weak.lock()) self->reportError(e);
+            });
         }
     }
     if (simulateProgress || loadedLibraries != libraries->length() + libraryNames->length()) return;

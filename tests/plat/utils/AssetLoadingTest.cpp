@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "plat/utils/AssetManifest.h"
 #include "plat/utils/Assets.h"
 #include "plat/utils/Bytes.h"
+#include "runtime/Reflect.h"
 
 namespace plat::utils {
 namespace {
@@ -34,8 +36,10 @@ TEST_F(AssetLoadingTest, DeclaredSizesDriveProgress) {
     dir.file("b.txt", "text");
     auto lib = library(R"({"assets":[{"id":"a","path":"a.bin","type":"BINARY","size":100,"preload":true},
         {"id":"b","path":"b.txt","type":"TEXT","size":300,"preload":true},{"id":"c","path":"x","type":"IMAGE","preload":false}]})");
+    EXPECT_TRUE(rt::Reflect::field(rt::Dynamic(lib), "promise").isNull());
     auto f = lib->load();
     EXPECT_EQ(lib->load(), f);
+    EXPECT_EQ(rt::Reflect::field(rt::Dynamic(lib), "promise").as<app::Promise<rt::Dynamic>>(), lib->promise);
     std::vector<std::pair<int, int>> reports;
     f->onProgress([&](int32_t a, int32_t b) { reports.emplace_back(a, b); });
     ASSERT_TRUE(settle(f));
@@ -76,12 +80,57 @@ TEST_F(AssetLoadingTest, ProgressScalingAndErrors) {
     other->load_onError(String("id"), String(""));
     EXPECT_EQ(other->promise->future->error.toString().str(), "Error loading asset \"id\"");
 
+    // A completion handler called by name before any `load` counts without a per-asset map.
+    auto early = library(R"({"assets":[{"id":"a","type":"BINARY","size":100}]})");
+    rt::Dynamic handlerArgs[] = {rt::Dynamic(String("a")), rt::Dynamic(Bytes::ofString(String("x")))};
+    rt::Reflect::callMethod(rt::Reflect::field(rt::Dynamic(early), "loadBytes_onComplete"), handlerArgs);
+    EXPECT_EQ(early->bytesLoaded, 100);
+    EXPECT_EQ(early->cachedBytes->get("a").as<Bytes>()->length, 1);
+
     auto missing = library(R"({"assets":[{"id":"m","path":"nope.bin","type":"BINARY","preload":true}]})");
     auto failed = missing->load();
     ASSERT_TRUE(settle(failed));
     EXPECT_EQ(failed->error.toString().str(),
               "Error loading asset \"m\": Cannot load file: " + (dir.path / "nope.bin").string());
     EXPECT_EQ(AssetLibrary::loadFromManifest(nullptr)->error.toString().str(), "Could not load asset manifest");
+}
+
+// A preloaded asset whose loader throws (its class makes neither bytes nor a sound) fails the load
+// with that asset's error; the library's future does not stay pending for ever.
+TEST_F(AssetLoadingTest, ALoaderThatThrowsFailsTheLoad) {
+    for (const char* type : {"SOUND", "TEXT"}) {
+        auto lib = library(std::string(R"({"assets":[{"id":"w","type":")") + type +
+                           R"(","className":"plat.text.Font","preload":true}]})");
+        rt::Ref<app::Future> f;
+        EXPECT_NO_THROW(f = lib->load()) << type;
+        ASSERT_TRUE(f && f->isError) << type;
+        EXPECT_EQ(f->error.toString().str(), "Error loading asset \"w\": Type error") << type;
+        EXPECT_EQ(lib->load(), f);
+        EXPECT_FALSE(lib->loaded);
+    }
+}
+
+// Declared sizes come from the manifest: sums past the 32-bit range stop at its limits.
+TEST_F(AssetLoadingTest, HostileSizesSaturateTheByteCounts) {
+    dir.file("a.bin", "1");
+    struct Case {
+        const char* size;
+        int32_t total;
+    } cases[] = {{"2147483647", INT32_MAX}, {"1e12", INT32_MAX}, {"-2147483648", INT32_MIN}};
+    for (const Case& c : cases) {
+        std::string record = std::string(R"("path":"a.bin","type":"BINARY","preload":true,"size":)") + c.size;
+        auto lib = library(R"({"assets":[{"id":"a",)" + record + R"(},{"id":"b",)" + record + "}]}");
+        EXPECT_EQ(lib->bytesTotal, c.total) << c.size;
+        auto f = lib->load();
+        std::pair<int32_t, int32_t> last;
+        f->onProgress([&](int32_t a, int32_t b) { last = {a, b}; });
+        lib->load_onProgress(String("a"), 1, 2);
+        lib->load_onProgress(String("b"), 1, 2);
+        ASSERT_TRUE(settle(f));
+        ASSERT_TRUE(f->isComplete) << c.size;
+        EXPECT_EQ(lib->bytesLoaded, c.total) << c.size;
+        EXPECT_EQ(last, std::make_pair(c.total, c.total)) << c.size;
+    }
 }
 
 TEST_F(AssetLoadingTest, SingleAssetsThroughTheRegistry) {
@@ -104,6 +153,19 @@ TEST_F(AssetLoadingTest, SingleAssetsThroughTheRegistry) {
     ASSERT_TRUE(settle(bytes));
     EXPECT_EQ(bytes->value.as<Bytes>()->length, 4);
     EXPECT_EQ(Assets::loadImage(String("x"))->error.toString().str(), "There is no IMAGE asset with an ID of \"x\"");
+
+    // A library unloaded while its asset loads: the caller gets the asset, the cache stays clear.
+    Assets::registerLibrary(String("gone"), lib);
+    auto late = Assets::loadImage(String("gone:q"));
+    Assets::unloadLibrary(String("gone"));
+    ASSERT_TRUE(settle(late));
+    EXPECT_TRUE(late->value.as<graphics::Image>());
+    EXPECT_FALSE(Assets::cache->exists(String("gone:q"), String("IMAGE")));
+
+    // By name a missing `useCache` is true: the image is cached as by the C++ default.
+    Assets::cache->clear();
+    EXPECT_TRUE(call("plat.utils.Assets", "getImage", {rt::Dynamic(String("p"))}).as<graphics::Image>());
+    EXPECT_TRUE(Assets::cache->exists(String("p"), String("IMAGE")));
 
     // Cached bytes decode into an image that takes their place.
     lib->cachedBytes->set(String("q"), rt::Dynamic(png));

@@ -97,6 +97,9 @@ TEST_F(AssetSoundsTest, BundleEntriesDecodeAtOnce) {
     auto f = call("plat.utils.Assets", "loadFont", {Dynamic(String("lib:f"))}).as<app::Future>();
     ASSERT_TRUE(f && f->isComplete);
     EXPECT_EQ(Assets::cache->font->get("lib:f").as<text::Font>(), font);
+    Assets::cache->clear();
+    EXPECT_EQ(call("plat.utils.Assets", "getFont", {Dynamic(String("lib:f"))}).as<text::Font>(), font);
+    EXPECT_TRUE(Assets::cache->font->has("lib:f"));
     EXPECT_TRUE(call("plat.utils.Assets", "isLocal", {Dynamic(String("lib:s"))}).toBool());
     EXPECT_FALSE(call("plat.utils.Assets", "isLocal", {Dynamic(String("none:s"))}).toBool());
 }

@@ -8,6 +8,7 @@
 #include "TempDir.h"
 #include "plat/app/Application.h"
 #include "plat/app/Future.h"
+#include "plat/app/Promise.h"
 #include "plat/ui/Window.h"
 #include "plat/graphics/Image.h"
 #include "plat/utils/AssetCache.h"
@@ -22,12 +23,14 @@ namespace plat::utils {
 namespace {
 
 using plat::testing_::thrownText;
+using rt::Dynamic;
 using rt::String;
 
 struct AssetsTest : plat::testing_::Settling {
     plat::testing_::TempDir dir;
     void TearDown() override {
         Log::level = LogLevel::INFO;
+        Log::throwErrors = true;
         Settling::TearDown();
     }
     template <class F>
@@ -160,6 +163,65 @@ TEST_F(AssetsTest, PreloaderLoadsNamesAndCompletesOnce) {
     EXPECT_EQ(Assets::getText(String("loading:a")).str(), "AAAA");
     preloader->start();
     EXPECT_EQ(completions, 1);
+}
+
+
+// Library totals past the 32-bit range stop at its limit instead of wrapping; a null library (added
+// by name) counts as loaded instead of holding completion back for ever.
+TEST_F(AssetsTest, PreloaderCountsHostileTotalsAndNullLibraries) {
+    auto preloader = rt::make<Preloader>();
+    Dynamic none[] = {Dynamic()};
+    rt::Reflect::callMethod(rt::Reflect::field(Dynamic(preloader), "addLibrary"), none);
+    for (int i = 0; i < 2; ++i) {
+        auto lib = rt::make<AssetLibrary>();  // nothing to preload: completes inside `load`
+        lib->bytesTotal = INT32_MAX;
+        preloader->addLibrary(lib);
+    }
+    std::pair<int32_t, int32_t> last;
+    preloader->onProgress->add([&](int32_t a, int32_t b) { last = {a, b}; });
+    preloader->load();
+    EXPECT_TRUE(preloader->complete);
+    EXPECT_EQ(preloader->bytesTotal, INT32_MAX);
+    EXPECT_EQ(last, std::make_pair(INT32_MAX, INT32_MAX));
+}
+
+// A library whose preloaded asset never settles.
+struct StuckLibrary : AssetLibrary {
+    rt::Ref<app::Future> loadBytes(const String&) override { return rt::make<app::Future>(); }
+};
+
+// The preloader's listeners on a library's future hold neither the preloader nor the library, so a
+// failed or never-ending load leaves no cycle behind.
+TEST_F(AssetsTest, PreloaderAndLibrariesAreFreedAfterAFailedOrStuckLoad) {
+    Log::throwErrors = false;  // the preloader's report of the failure is printed, not thrown
+    auto failing = AssetLibrary::fromManifest(AssetManifest::parse(
+        String(R"({"assets":[{"id":"m","path":"gone.bin","type":"BINARY","preload":true}]})"), String(dir.path.string())));
+    auto stuck = rt::make<StuckLibrary>();
+    stuck->types->set("s", String("BINARY"));
+    stuck->preload->set("s", true);
+    for (rt::Ref<AssetLibrary> lib : {failing, rt::Ref<AssetLibrary>(stuck)}) {
+        auto preloader = rt::make<Preloader>();
+        preloader->addLibrary(lib);
+        preloader->load();
+        ASSERT_TRUE(lib->promise);
+        if (lib == failing) {
+            ASSERT_TRUE(settle(lib->promise->future));
+            EXPECT_EQ(lib->promise->future->error.toString().str(), "Error loading asset \"m\": Cannot load file: " +
+                                                                         (dir.path / "gone.bin").string());
+        }
+        EXPECT_FALSE(preloader->complete);
+        rt::WeakRef<Preloader> weakPreloader(preloader);
+        rt::WeakRef<AssetLibrary> weakLibrary(lib);
+        preloader.reset();
+        lib.reset();
+        EXPECT_FALSE(weakPreloader.lock());
+        EXPECT_TRUE(weakLibrary.lock());  // still held by the list above
+    }
+    rt::WeakRef<AssetLibrary> weakFailing(failing), weakStuck(stuck);
+    failing.reset();
+    stuck.reset();
+    EXPECT_FALSE(weakFailing.lock());
+    EXPECT_FALSE(weakStuck.lock());
 }
 
 }  // namespace
