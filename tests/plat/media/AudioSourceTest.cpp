@@ -4,6 +4,7 @@
 #include "AudioTestSupport.h"
 #include "plat/_internal/backend/native/NativeAudioSource.h"
 #include "plat/app/Timer.h"
+#include "plat/system/System.h"
 #include "plat/media/AudioBuffer.h"
 #include "plat/media/AudioManager.h"
 
@@ -139,17 +140,24 @@ TEST_F(AudioSourceTest, PlayedSoundReachesTheDeviceWithItsRepeatGainAndPosition)
     int done = 0;
     auto source = rt::make<AudioSource>(buffer, 0, std::nullopt, 1);
     completions(source, done);
+    // The repeat is a rewind by the completion timer. The clock is pinned and moved past the timer only
+    // once the device has played the source out, so a slow device start cannot trim a play's tail.
+    plat::system::System::pinClock_(0);
     source->play();
-    ASSERT_TRUE(pumpUntil([&] { return done > 0; }));
+    for (int play = 0; play < 2; ++play) {
+        ASSERT_TRUE(pumpUntil([&] {
+            ALint state = 0;
+            alGetSourcei(source->backend_->handle, AL_SOURCE_STATE, &state);
+            return state == AL_STOPPED;
+        })) << "play " << play;
+        plat::system::System::pinClock_(600.0 * (play + 1));
+        plat::app::Timer::update_();
+    }
+    plat::system::System::unpinClock_();
+    EXPECT_EQ(done, 1);
     source->dispose();
     plat::tests::WaveAudio full = captured();
-    EXPECT_EQ(done, 1);
-    // The repeat is a timer-driven rewind: the device's start latency trims the first play's tail by up to
-    // a mixer period, more on a loaded machine, so the count only has to show more than one play (440)
-    // and no more than two (880).
-    int crossings = zeroCrossings(full);
-    EXPECT_GT(crossings, 660) << "two plays of 220 periods";
-    EXPECT_LE(crossings, 884) << "two plays of 220 periods";
+    EXPECT_NEAR(zeroCrossings(full), 880, 4) << "two plays of 220 periods";
     float fullPeak = peakOf(full, 0);
     ASSERT_GT(fullPeak, 0.1f);
 
