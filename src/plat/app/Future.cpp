@@ -71,7 +71,7 @@ rt::Ref<Future> Future::onError(ValueListener listener) {
 }
 
 rt::Ref<Future> Future::onProgress(ProgressListener listener) {
-    if (listener) {
+    if (listener && !settled()) {  // a settled future reports no progress
         if (!progressListeners_) progressListeners_ = std::make_unique<std::vector<ProgressListener>>();
         progressListeners_->push_back(std::move(listener));
     }
@@ -79,12 +79,16 @@ rt::Ref<Future> Future::onProgress(ProgressListener listener) {
 }
 
 // The walk re-reads the list's length at each step (a listener may add to it) and copies each listener
-// before calling it. A listener that throws leaves the walk and the list in place.
+// before calling it. A listener that throws leaves the walk and the list in place. The lists that can no
+// longer be called are let go at once: what their listeners hold (often the object that waits for this
+// future, which holds the future in turn) is released with them.
 void Future::complete_(const rt::Dynamic& v) {
     if (settled()) return;
     rt::Ref<Future> keep(this);
     value = v;
     isComplete.store(true, std::memory_order_release);
+    errorListeners_.reset();
+    progressListeners_.reset();
     if (!completeListeners_) return;
     for (size_t i = 0; completeListeners_ && i < completeListeners_->size(); ++i) {
         ValueListener l = (*completeListeners_)[i];
@@ -98,6 +102,8 @@ void Future::fail_(const rt::Dynamic& e) {
     rt::Ref<Future> keep(this);
     error = e;
     isError.store(true, std::memory_order_release);
+    completeListeners_.reset();
+    progressListeners_.reset();
     if (!errorListeners_) return;
     for (size_t i = 0; errorListeners_ && i < errorListeners_->size(); ++i) {
         ValueListener l = (*errorListeners_)[i];

@@ -20,7 +20,13 @@ rt::Ref<app::Future> relay(AbstractHTTPRequest& request, const rt::Ref<app::Futu
     source->onProgress([promise](int32_t a, int32_t b) { promise->progress(a, b); });
     source->onError([promise](rt::Dynamic e) { promise->error(e); });
     source->onComplete([promise, self, convert](rt::Dynamic v) {
-        self->responseData = convert(*self, v);
+        // A conversion that throws (bytes that do not decode, memory) fails this load, not the update loop.
+        try {
+            self->responseData = convert(*self, v);
+        } catch (...) {
+            promise->error(app::caughtValue_());
+            return;
+        }
         promise->complete(self->responseData);
     });
     return promise->future;

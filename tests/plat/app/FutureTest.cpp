@@ -79,6 +79,24 @@ TEST_F(FutureTest, ProgressOnlyWhilePendingAndReachesListenersAddedDuringIt) {
     EXPECT_EQ(log, "1:1/4 2 ");
 }
 
+// A settled future keeps no listener it can no longer call, so what they hold is released: an object that
+// listens to a future it owns is not kept alive by it.
+TEST_F(FutureTest, SettlingLetsGoOfEveryListener) {
+    for (bool fail : {false, true}) {
+        auto p = rt::make<Promise<>>();
+        auto held = rt::make<rt::Anon>();
+        rt::WeakRef<rt::Anon> weak(held);
+        p->future->onComplete([held](Dynamic) {});
+        p->future->onError([held](Dynamic) {});
+        p->future->onProgress([held](int32_t, int32_t) {});
+        held.reset();
+        ASSERT_TRUE(weak.lock());
+        if (fail) p->error(1);
+        else p->complete(1);
+        EXPECT_FALSE(weak.lock()) << (fail ? "failed" : "completed");
+    }
+}
+
 TEST_F(FutureTest, ThenOnSettledFutures) {
     int calls = 0;
     Future::Next next = [&](Dynamic v) {

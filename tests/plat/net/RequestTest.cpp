@@ -18,6 +18,7 @@
 #include "runtime/Anon.h"
 #include "runtime/Reflect.h"
 #include "runtime/Registry.h"
+#include "runtime/Thrown.h"
 #include "runtime/Type.h"
 
 namespace plat::net {
@@ -67,6 +68,18 @@ TEST_F(RequestTest, FileReadWithQueryReportsOneProgressThenCompletes) {
     EXPECT_EQ(bytes->toString().str(), "hello");
     EXPECT_EQ(r->responseData, f->value);
     EXPECT_FALSE(r->backend_->promise);
+}
+
+// A typed request whose conversion throws fails its own load; the update loop goes on.
+TEST_F(RequestTest, ThrowingConversionFailsTheLoad) {
+    struct Refusing : HTTPRequest_Bytes {
+        rt::Dynamic fromBytes(const rt::Ref<utils::Bytes>&) override { rt::throwValue(rt::String("bad bytes")); }
+    };
+    dir.file("a.bin", "x");
+    auto f = rt::make<Refusing>()->load(rt::String(path("a.bin")));
+    ASSERT_TRUE(settle(f));
+    ASSERT_TRUE(f->isError);
+    EXPECT_EQ(f->error.toString().str(), "bad bytes");
 }
 
 TEST_F(RequestTest, UnreadablePathsFailWithTheCutPath) {
