@@ -6,6 +6,7 @@
 #include "plat/media/HTTPRequest_plat_media_AudioBuffer.h"
 #include "plat/media/vorbis/VorbisFile.h"
 #include "plat/utils/Bytes.h"
+#include "plat/utils/BytesData.h"
 #include "plat/utils/Log.h"
 #include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
@@ -26,8 +27,9 @@ rt::Ref<AudioBuffer> fromDecoded(std::optional<native::DecodedAudio> decoded) {
     buffer->channels = decoded->channels;
     buffer->sampleRate = decoded->sampleRate;
     // The decoder caps its output below 2^31 bytes, so the count fits the array's length.
-    auto bytes = utils::Bytes::alloc(static_cast<std::int32_t>(decoded->data.size()));
-    if (!decoded->data.empty()) std::memcpy(bytes->getData(), decoded->data.data(), decoded->data.size());
+    // The decoded samples become the buffer's storage as they are, without a second copy.
+    auto n = static_cast<std::int32_t>(decoded->data.size());
+    auto bytes = rt::make<utils::Bytes>(n, rt::make<utils::BytesData>(std::move(decoded->data)));
     buffer->data = utils::UInt8Array::fromBytes(bytes);
     return buffer;
 }
