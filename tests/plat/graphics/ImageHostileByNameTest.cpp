@@ -179,5 +179,51 @@ TEST_F(ImageHostileByNameTest, ImageMethodsAndSettersSurviveHostileArguments) {
     }
 }
 
+TEST_F(ImageHostileByNameTest, FactoriesViewsAndBuffersSurviveHostileArguments) {
+    for (const char* name : {"plat.graphics.Image", "plat.graphics.ImageBuffer",
+                             "plat._internal.graphics._ImageDataUtil.ImageDataView", "plat._internal.graphics.BlurStack",
+                             "plat.net._HTTPRequest_plat_graphics_Image"}) {
+        const rt::ClassInfo* info = rt::Type::resolveClass(name);
+        ASSERT_TRUE(info) << name;
+        for (int round = 0; round < 300; ++round) {
+            std::vector<Dynamic> p = pool();
+            SCOPED_TRACE(name);
+            Dynamic made;
+            callSafely([&](rt::Args a) { return made = Dynamic(rt::Type::createInstance(name, a)); }, argsFrom(p));
+            if (made.isNull()) continue;
+            // A few members of what was made, read, written and called with hostile values.
+            for (int k = 0; k < 4; ++k) {
+                if (!info->properties.empty()) {
+                    const rt::PropertyInfo& prop = info->properties[random() % info->properties.size()];
+                    if (prop.set) {
+                        const Dynamic value = p[random() % p.size()];
+                        callSafely([&](rt::Args) { prop.set(*made.asObject(), value); return Dynamic(); }, {});
+                    }
+                }
+                if (!info->methods.empty()) {
+                    const rt::MethodInfo& m = info->methods[random() % info->methods.size()];
+                    if (m.name.str() == "load") continue;  // requests reach the file system and the pools
+                    callSafely([&](rt::Args a) { return m.call(*made.asObject(), a); }, argsFrom(p));
+                }
+                for (const rt::PropertyInfo& prop : info->properties) {
+                    callSafely([&](rt::Args) { return prop.get(*made.asObject()); }, {});
+                }
+            }
+            // An image made by name goes through the pixel library once more.
+            if (made.as<Image>()) {
+                const rt::ClassInfo* util = rt::Type::resolveClass("plat._internal.graphics.ImageDataUtil");
+                for (const rt::StaticInfo& st : util->statics) {
+                    if (st.name.str() == "__getBoxesForGaussianBlur") continue;
+                    auto fn = st.get().as<rt::Function>();
+                    if (!fn) continue;
+                    std::vector<Dynamic> args = argsFrom(p);
+                    if (!args.empty()) args[0] = made;
+                    callSafely([&](rt::Args a) { return fn->call(a); }, args);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace plat::graphics
