@@ -28,8 +28,11 @@ public:
     // An independent buffer: the same settings over a copy of the bytes (or no data when this has none).
     rt::Ref<ImageBuffer> clone() const;
 
-    // Bytes of one row: width × (bitsPerPixel / 8, truncated).
-    int32_t get_stride() const noexcept { return width * (bitsPerPixel / 8); }
+    // Bytes of one row: width × (bitsPerPixel / 8, truncated), wrapped to 32 bits as integer arithmetic
+    // is (a width written by name may be past what a row can hold).
+    int32_t get_stride() const noexcept {
+        return static_cast<int32_t>(static_cast<uint32_t>(width) * static_cast<uint32_t>(bitsPerPixel / 8));
+    }
     const rt::Ref<rt::Object>& get_src() const noexcept { return srcCustom_; }
     rt::Ref<rt::Object> set_src(rt::Ref<rt::Object> value) {
         srcCustom_ = value;

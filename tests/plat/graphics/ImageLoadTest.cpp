@@ -53,9 +53,12 @@ struct ImageLoadTest : plat::testing_::Settling {
 TEST_F(ImageLoadTest, LoadFromBytesDecodesOnTheWorker) {
     auto f = Image::loadFromBytes(png);
     EXPECT_FALSE(f->isComplete);  // settled on the main thread only, during an update
+    std::thread::id completedOn;
+    f->onComplete([&completedOn](Dynamic) { completedOn = std::this_thread::get_id(); });
     ASSERT_TRUE(settle(f));
     ASSERT_TRUE(f->isComplete);
     expectTheImage(f->value);
+    EXPECT_EQ(completedOn, std::this_thread::get_id());
 
     // Bytes that do not decode complete with null: a decoding failure is not an error.
     auto bad = Image::loadFromBytes(utils::Bytes::ofString("not an image"));

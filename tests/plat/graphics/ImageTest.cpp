@@ -285,6 +285,20 @@ TEST(ImageEncodeTest, BmpLayouts) {
     EXPECT_EQ(pre->get_format(), PixelFormat::BGRA32);
     EXPECT_TRUE(pre->get_premultiplied());
     EXPECT_EQ(vec(pre->buffer->data), std::vector<uint8_t>({0, 0, 64, 128}));
+
+    // A size past the largest image is refused as construction refuses it, rather than written into an
+    // output whose 32-bit length wrapped (2^30 × 2^30) or that takes gigabytes (a 20000² canvas).
+    auto claimed = imageOf(1, 1, {1, 2, 3, 4});
+    claimed->width = claimed->height = 1 << 30;
+    auto canvas = rt::make<Image>(nullptr, 0, 0, 20000, 20000, std::nullopt, ImageType::CANVAS);
+    for (const Image* image : {claimed.get(), canvas.get()}) {
+        try {
+            BMP::encode(*image);
+            ADD_FAILURE() << "no throw";
+        } catch (const rt::Thrown& t) {
+            EXPECT_EQ(t.value().toString().str(), "Invalid image size");
+        }
+    }
 }
 
 TEST(ImageEncodeTest, PngEncodesTheImagesOwnWindowAndHonoursTheSwitch) {

@@ -4,7 +4,9 @@
 
 #include "plat/_internal/format/Codecs.h"
 #include "plat/_internal/graphics/ByName.h"
+#include "plat/_internal/graphics/ImageDataUtil.h"
 #include "runtime/ClassBuilder.h"
+#include "runtime/Thrown.h"
 
 namespace plat::_internal::format {
 
@@ -27,6 +29,9 @@ rt::Ref<Image::Bytes> BMP::encode(const Image& source, std::optional<BMPType> ty
     if (type != BMPType::BITFIELD && type != BMPType::ICO) type = BMPType::RGB;
     rt::Ref<Image> image = prepareForEncoding(source);
     const int64_t W = std::max(image->width, 0), H = std::max(image->height, 0);
+    // A size past the largest image (written by name, or a canvas's) is refused as construction refuses
+    // it: its byte count would not fit the output's 32-bit length.
+    if (!graphics::ImageDataUtil::sizeAllowed(W, H)) rt::throwValue(rt::Dynamic(rt::String("Invalid image size")));
 
     const int64_t pad = (4 - (3 * W) % 4) % 4;
     const int64_t maskRow = (W + 31) / 32 * 4;  // the AND mask: 1 bit a pixel, rows padded to 4 bytes

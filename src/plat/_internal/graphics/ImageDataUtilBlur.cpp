@@ -104,11 +104,13 @@ std::vector<double> ImageDataUtil::getBoxesForGaussianBlur_(double sigma, int32_
     const double wIdeal = std::sqrt(12 * sigma * sigma / n + 1);
     int32_t wl = rt::num::truncToInt32(std::floor(wIdeal));
     if (wl % 2 == 0) wl -= 1;
-    const int32_t wu = wl + 2;
-    const double mIdeal = (12 * sigma * sigma - n * wl * wl - 4.0 * n * wl - 3.0 * n) / (-4.0 * wl - 4);
+    // In 64 bits and doubles: a huge sigma saturates wl, whose square or successor would overflow.
+    const int64_t wu = int64_t{wl} + 2;
+    const double w = wl;
+    const double mIdeal = (12 * sigma * sigma - n * w * w - 4.0 * n * w - 3.0 * n) / (-4.0 * w - 4);
     const int32_t m = rt::num::truncToInt32(std::floor(mIdeal + 0.5));
     std::vector<double> sizes(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) sizes[static_cast<size_t>(i)] = i < m ? wl : wu;
+    for (int32_t i = 0; i < n; ++i) sizes[static_cast<size_t>(i)] = i < m ? w : static_cast<double>(wu);
     return sizes;
 }
 
@@ -118,17 +120,22 @@ namespace {
 // first(l) + i × step pixels. Positions beyond a line's ends repeat its end pixels.
 void boxPass(std::span<const uint8_t> source, std::span<uint8_t> target, int64_t lines, int64_t len, int64_t lineStep,
              int64_t step, int32_t r, int32_t channel) {
-    if (r < 0 || len <= 0 || channel < 0 || channel > 3) return;
-    const int64_t need = (lines - 1) * lineStep * 4 + (len - 1) * step * 4 + channel + 1;
-    if (lines <= 0 || need > static_cast<int64_t>(source.size()) || need > static_cast<int64_t>(target.size())) return;
+    if (r < 0 || len <= 0 || lines <= 0 || channel < 0 || channel > 3) return;
+    // The last byte the pass touches, in doubles: sizes given by name may multiply past 64 bits.
+    const double need = double(lines - 1) * double(lineStep) * 4 + double(len - 1) * double(step) * 4 + channel + 1;
+    if (need > static_cast<double>(source.size()) || need > static_cast<double>(target.size())) return;
     const double k = 1.0 / (2.0 * r + 1);
     for (int64_t l = 0; l < lines; ++l) {
         auto at = [&](int64_t i) {
             i = std::clamp<int64_t>(i, 0, len - 1);
             return (l * lineStep + i * step) * 4 + channel;
         };
-        double val = 0;
-        for (int64_t j = -r - 1; j < r; ++j) val += source[static_cast<size_t>(at(j))];
+        // The window before the first step: r + 1 copies of the first pixel, then positions 0 to r − 1,
+        // those past the end repeating the last pixel; summed in steps bounded by the line, not by r.
+        const int64_t inside = std::min<int64_t>(r, len);
+        double val = (int64_t{r} + 1) * double(source[static_cast<size_t>(at(0))]) +
+                     double(r - inside) * source[static_cast<size_t>(at(len - 1))];
+        for (int64_t j = 0; j < inside; ++j) val += source[static_cast<size_t>(at(j))];
         for (int64_t i = 0; i < len; ++i) {
             val += source[static_cast<size_t>(at(i + r))] - source[static_cast<size_t>(at(i - r - 1))];
             target[static_cast<size_t>(at(i))] = static_cast<uint8_t>(std::clamp(std::floor(val * k + 0.5), 0.0, 255.0));
@@ -149,7 +156,7 @@ void ImageDataUtil::boxBlurT_(std::span<const uint8_t> source, std::span<uint8_t
 }
 
 void ImageDataUtil::boxBlur_(std::span<uint8_t> a, std::span<uint8_t> b, int32_t w, int32_t h, double bx, double by) {
-    std::memcpy(b.data(), a.data(), std::min(a.size(), b.size()));
+    if (const size_t n = std::min(a.size(), b.size())) std::memcpy(b.data(), a.data(), n);
     const int32_t rx = rt::num::truncToInt32(bx), ry = rt::num::truncToInt32(by);
     for (int32_t c = 0; c < 4; ++c) boxBlurH_(b, a, w, h, rx, c);
     for (int32_t c = 0; c < 4; ++c) boxBlurT_(a, b, w, h, ry, c);

@@ -9,6 +9,7 @@
 #include "plat/math/ColorMatrix.h"
 #include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
+#include "runtime/Thrown.h"
 
 namespace plat::_internal::graphics {
 
@@ -223,6 +224,10 @@ void addInterpolationAndBlur(rt::ClassBuilder<ImageDataUtil>& b) {
         return none();
     });
     b.staticFunction("__boxBlur", [](Args a) {
+        // b takes a's bytes through the typed array's set, which refuses a null source.
+        if (!arg(a, 0).as<utils::ArrayBufferView>()) {
+            rt::throwValue(rt::String("Invalid .set call. either view, or array must be not-null."));
+        }
         ImageDataUtil::boxBlur_(arrayBytes(arg(a, 0)), arrayBytes(arg(a, 1)), integer(a, 2, 0), integer(a, 3, 0),
                                 number(a, 4, 0), number(a, 5, 0));
         return none();

@@ -214,6 +214,7 @@ namespace {
 
 void ImageDataUtil::resize(Image& image, int32_t newWidth, int32_t newHeight) {
     if (!sizeAllowed(newWidth, newHeight)) invalidSize();
+    if (!image.buffer) return;
     auto& buffer = *image.buffer;
     if (newWidth == buffer.width && newHeight == buffer.height) return;
     utils::UInt8Array out = pixelArray(int64_t{newWidth} * newHeight * 4);
@@ -252,9 +253,10 @@ void ImageDataUtil::resize(Image& image, int32_t newWidth, int32_t newHeight) {
 
 void ImageDataUtil::resizeBuffer(Image& image, int32_t newWidth, int32_t newHeight) {
     if (!sizeAllowed(newWidth, newHeight)) invalidSize();
+    if (!image.buffer) return;
     auto& buffer = *image.buffer;
     utils::UInt8Array out = pixelArray(int64_t{newWidth} * newHeight * 4);
-    if (buffer.data && buffer.width > 0) {
+    if (buffer.data && buffer.width > 0 && newWidth > 0) {
         const size_t oldRow = static_cast<size_t>(buffer.width) * 4;
         const size_t rows = std::min<size_t>(std::max(buffer.height, 0), static_cast<size_t>(buffer.data->byteLength) / oldRow);
         const size_t copyRows = std::min<size_t>(rows, newHeight);
@@ -273,11 +275,13 @@ void ImageDataUtil::resizeBuffer(Image& image, int32_t newWidth, int32_t newHeig
 
 rt::Ref<utils::Bytes> ImageDataUtil::getPixels(Image& image, Rectangle& rect, PixelFormat format) {
     if (!image.buffer || !image.buffer->data) return nullptr;
-    // The count comes from the rectangle as given, cut to the image's pixel count: the bytes past the
-    // pixels that exist are zero, and a huge rectangle must not allocate without bound.
+    // The count comes from the rectangle as given, cut to the image's pixel count and to the largest
+    // image (a size written by name can claim more): the bytes past the pixels that exist are zero, and
+    // a huge rectangle must not allocate without bound.
     const double area = rect.width * rect.height;
     int64_t n = std::isfinite(area) && area > 0 ? static_cast<int64_t>(std::min(area, 9e15)) : 0;
     n = std::min(n, std::max<int64_t>(0, int64_t{image.width} * std::max(image.height, 0)));
+    n = std::min(n, MAX_PIXELS);
     auto out = utils::Bytes::alloc(static_cast<int32_t>(n * 4));
     if (!ImageDataView::windowInside(image)) return out;
     ImageDataView view(&image, &rect);

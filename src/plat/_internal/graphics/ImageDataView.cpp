@@ -31,7 +31,9 @@ bool ImageDataView::windowInside(const plat::graphics::Image& image) {
     const auto* buffer = image.buffer.get();
     if (!buffer || !buffer->data || buffer->bitsPerPixel != 32) return false;
     if (image.offsetX < 0 || image.offsetY < 0 || image.width < 0 || image.height < 0) return false;
-    const int64_t stride = buffer->get_stride();
+    // The true row length: a stride that wrapped past 32 bits would let rows overlap the data's end.
+    const int64_t stride = int64_t{buffer->width} * 4;
+    if (stride != buffer->get_stride()) return false;
     if ((static_cast<int64_t>(image.offsetX) + image.width) * 4 > stride) return false;
     return (static_cast<int64_t>(image.offsetY) + image.height) * stride <=
            static_cast<int64_t>(buffer->data->byteLength);

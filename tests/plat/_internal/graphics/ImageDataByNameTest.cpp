@@ -10,6 +10,7 @@
 #include "runtime/Array.h"
 #include "runtime/Reflect.h"
 #include "runtime/Registry.h"
+#include "runtime/Thrown.h"
 #include "runtime/Type.h"
 
 namespace plat::_internal::graphics {
@@ -112,6 +113,12 @@ TEST_F(ImageDataByNameTest, LibraryOperationsByName) {
     call(util, "copyPixels", {Dynamic(image), Dynamic(), rect, Dynamic()});
     call(util, "multiplyAlpha", {Dynamic()});
     EXPECT_EQ(image->version, 1);
+    // An image without a buffer is left alone by the resizers too.
+    auto empty = rt::make<Image>();
+    call(util, "resize", {Dynamic(empty), 2, 2});
+    call(util, "resizeBuffer", {Dynamic(empty), 2, 2});
+    EXPECT_FALSE(empty->buffer);
+    EXPECT_EQ(empty->version, 0);
 
     Dynamic boxes = call(util, "__getBoxesForGaussianBlur", {2, 3});
     auto list = boxes.as<rt::Array>();
@@ -131,6 +138,13 @@ TEST_F(ImageDataByNameTest, LibraryOperationsByName) {
     utils::UInt8Array tiny(4);
     call(util, "__boxBlurH", {Dynamic(source.view), Dynamic(tiny.view), 5, 1, 1, 0});
     EXPECT_EQ(tiny.get(0), 0);
+    // __boxBlur copies a into b through the typed array's set, which refuses a null source.
+    try {
+        call(util, "__boxBlur", {Dynamic(), Dynamic(target.view), 5, 1, 1, 1});
+        ADD_FAILURE() << "no throw";
+    } catch (const rt::Thrown& t) {
+        EXPECT_EQ(t.value().toString().str(), "Invalid .set call. either view, or array must be not-null.");
+    }
 }
 
 TEST_F(ImageDataByNameTest, StackBlurTablesAndRingEntries) {

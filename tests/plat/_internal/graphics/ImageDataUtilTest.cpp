@@ -111,6 +111,15 @@ TEST(ImageDataViewTest, AWindowOutsideItsDataFailsTheGuard) {
     ImageDataUtil::floodFill(*image, 0, 0, 0x123456FF);
     EXPECT_EQ(image->version, 0);
     EXPECT_EQ(vec(buffer->data), std::vector<uint8_t>(16, 0));
+
+    // A width written past 2^30 wraps the 32-bit stride to 4 bytes, which two 1-pixel rows of data would
+    // seem to satisfy; the rows really lie 2^32 bytes apart, so the guard refuses the image.
+    auto wrapped = rt::make<ImageBuffer>(pixelArray(8), (1 << 30) + 1, 2);
+    EXPECT_EQ(wrapped->get_stride(), 4);
+    auto window = rt::make<Image>(wrapped, 0, 0, 1, 2);
+    EXPECT_FALSE(ImageDataView::windowInside(*window));
+    ImageDataUtil::setPixel32(*window, 0, 1, 0x11223344);
+    EXPECT_EQ(window->version, 0);
 }
 
 // --- formats and single pixels ---
@@ -467,6 +476,11 @@ TEST(ImageDataUtilTest, GetPixelsAndSetPixels) {
     EXPECT_TRUE(corner.x == 8 && corner.y == 8 && corner.width == 2 && corner.height == 2);
     Rectangle negative(0, 0, -3, 4);
     EXPECT_EQ(big->getPixels(&negative)->length, 0);
+    // A size written past the largest image (by name) cannot make the count exceed that image.
+    auto claimed = makeImage(2, 2);
+    claimed->width = claimed->height = 1 << 30;
+    Rectangle huge(0, 0, 1e5, 1e5);
+    EXPECT_EQ(claimed->getPixels(&huge)->length, ImageDataUtil::MAX_PIXELS * 4);
 
     auto target = makeImage(2, 1);
     auto in = utils::BytePointer::fromBytes(bytesOf({0x44, 0x33, 0x22, 0x11}));
@@ -495,7 +509,8 @@ TEST(ImageDataUtilTest, BoxesAndBoxPasses) {
     struct Case {
         double sigma;
         std::vector<double> boxes;
-    } cases[] = {{2, {3, 3, 5}}, {1, {1, 1, 3}}, {4, {7, 7, 9}}, {0, {1, 1, 1}}};
+    } cases[] = {{2, {3, 3, 5}}, {1, {1, 1, 3}}, {4, {7, 7, 9}}, {0, {1, 1, 1}},
+                 {1e5, {199999, 199999, 200001}}};  // n × wl² is past 32 bits
     for (auto& c : cases) EXPECT_EQ(ImageDataUtil::getBoxesForGaussianBlur_(c.sigma, 3), c.boxes) << c.sigma;
 
     std::vector<uint8_t> row = {0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -508,6 +523,12 @@ TEST(ImageDataUtilTest, BoxesAndBoxPasses) {
     // A window wider than the row repeats the edge pixels and stays inside the arrays.
     ImageDataUtil::boxBlurH_(row, out, 5, 1, 10, 0);
     EXPECT_EQ(out[0], 12);
+    // However wide the window, the pass costs a few steps a pixel: a radius of 2^30 over edges 100 and
+    // 200 averages to their mean without walking the window.
+    std::vector<uint8_t> edges = {100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 200, 0, 0, 0};
+    ImageDataUtil::boxBlurH_(edges, out, 5, 1, 1 << 30, 0);
+    EXPECT_EQ(std::vector<uint8_t>({out[0], out[4], out[8], out[12], out[16]}),
+              std::vector<uint8_t>({150, 150, 150, 150, 150}));
     EXPECT_EQ(ImageDataUtil::calculateSourceOffset_(Rectangle(0, 0, 10, 10), Vector2(2, 3), 4, 5), 88);
     EXPECT_EQ(ImageDataUtil::calculateSourceOffset_(Rectangle(0, 0, 10, 10), Vector2(2, 3), 1, 5), -1);
 }
