@@ -34,8 +34,8 @@ std::optional<Callback> completion(const Dynamic& fn) {
     });
 }
 
-math::Rectangle* rectArg(Args a, size_t i) { return math::boxedOrNull<math::Rectangle>(arg(a, i)); }
-math::Vector2* pointArg(Args a, size_t i) { return math::boxedOrNull<math::Vector2>(arg(a, i)); }
+using _internal::graphics::byname::rect;
+using _internal::graphics::byname::point;
 
 // The properties in their listed order, each with its accessor methods "get_" and "set_" + name; a
 // setter method answers what the image's setter returns.
@@ -84,23 +84,23 @@ void addPixelOperations(rt::ClassBuilder<Image>& b) {
     b.method("colorTransform", [](rt::Object& o, Args a) {
         // A null matrix is ignored, as a null rectangle is.
         if (auto data = arg(a, 1).as<utils::ArrayBufferView>()) {
-            self(o).colorTransform(rectArg(a, 0), math::ColorMatrix(utils::Float32Array(data)));
+            self(o).colorTransform(rect(a, 0), math::ColorMatrix(utils::Float32Array(data)));
         }
         return Dynamic();
     });
     b.method("copyChannel", [](rt::Object& o, Args a) {
-        self(o).copyChannel(byname::image(arg(a, 0)), rectArg(a, 1), pointArg(a, 2),
+        self(o).copyChannel(byname::image(arg(a, 0)), rect(a, 1), point(a, 2),
                             static_cast<ImageChannel>(byname::enumIndex(arg(a, 3), 0)),
                             static_cast<ImageChannel>(byname::enumIndex(arg(a, 4), 0)));
         return Dynamic();
     });
     b.method("copyPixels", [](rt::Object& o, Args a) {
-        self(o).copyPixels(byname::image(arg(a, 0)), rectArg(a, 1), pointArg(a, 2), byname::image(arg(a, 3)),
-                           pointArg(a, 4), arg(a, 5).toBool());
+        self(o).copyPixels(byname::image(arg(a, 0)), rect(a, 1), point(a, 2), byname::image(arg(a, 3)),
+                           point(a, 4), arg(a, 5).toBool());
         return Dynamic();
     });
     b.method("fillRect", [](rt::Object& o, Args a) {
-        self(o).fillRect(rectArg(a, 0), integer(a, 1, 0), pixelFormat(arg(a, 2)));
+        self(o).fillRect(rect(a, 0), integer(a, 1, 0), pixelFormat(arg(a, 2)));
         return Dynamic();
     });
     b.method("floodFill", [](rt::Object& o, Args a) {
@@ -119,10 +119,10 @@ void addPixelOperations(rt::ClassBuilder<Image>& b) {
         return Dynamic(self(o).getPixel32(integer(a, 0, 0), integer(a, 1, 0), pixelFormat(arg(a, 2))));
     });
     b.method("getPixels", [](rt::Object& o, Args a) {
-        return Dynamic(self(o).getPixels(rectArg(a, 0), pixelFormat(arg(a, 1))));
+        return Dynamic(self(o).getPixels(rect(a, 0), pixelFormat(arg(a, 1))));
     });
     b.method("merge", [](rt::Object& o, Args a) {
-        self(o).merge(byname::image(arg(a, 0)), rectArg(a, 1), pointArg(a, 2), integer(a, 3, 0), integer(a, 4, 0),
+        self(o).merge(byname::image(arg(a, 0)), rect(a, 1), point(a, 2), integer(a, 3, 0), integer(a, 4, 0),
                       integer(a, 5, 0), integer(a, 6, 0));
         return Dynamic();
     });
@@ -138,18 +138,18 @@ void addPixelOperations(rt::ClassBuilder<Image>& b) {
     });
     b.method("setPixels", [](rt::Object& o, Args a) {
         auto pointer = arg(a, 1).as<utils::BytePointerData>();
-        self(o).setPixels(rectArg(a, 0), pointer.get(), pixelFormat(arg(a, 2)),
+        self(o).setPixels(rect(a, 0), pointer.get(), pixelFormat(arg(a, 2)),
                           byname::enumIndex(arg(a, 3), system::Endian::BIG));
         return Dynamic();
     });
     b.method("threshold", [](rt::Object& o, Args a) {
         const rt::String operation = arg(a, 3).isNull() ? rt::String() : arg(a, 3).toString();
-        return Dynamic(self(o).threshold(byname::image(arg(a, 0)), rectArg(a, 1), pointArg(a, 2), operation,
+        return Dynamic(self(o).threshold(byname::image(arg(a, 0)), rect(a, 1), point(a, 2), operation,
                                          integer(a, 4, 0), integer(a, 5, 0), integer(a, 6, -1), arg(a, 7).toBool(),
                                          pixelFormat(arg(a, 8))));
     });
     b.method("__clipRect", [](rt::Object& o, Args a) {
-        return self(o).clipRect_(rectArg(a, 0)) ? arg(a, 0) : Dynamic();
+        return self(o).clipRect_(rect(a, 0)) ? arg(a, 0) : Dynamic();
     });
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "plat/utils/Log.h"
+#include "plat/utils/ArrayBufferView.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 #include "runtime/Registry.h"
@@ -49,7 +50,7 @@ ColorMatrix ColorMatrix::clone() const {
 }
 
 void ColorMatrix::copyFrom(const ColorMatrix* other) {
-    if (!other) rt::throwValue(rt::String("Invalid .set call. either view, or array must be not-null."));
+    if (!other) utils::ArrayBufferView::throwInvalidSet_();
     for (int32_t i = 0; i < kSize; ++i) data_.set(i, other->data_.get(i));
 }
 

@@ -6,6 +6,7 @@
 #include "plat/math/Boxed.h"
 #include "runtime/ClassBuilder.h"
 #include "plat/utils/Log.h"
+#include "plat/utils/ArrayBufferView.h"
 #include "runtime/Number.h"
 
 namespace plat::math {
@@ -67,7 +68,7 @@ Matrix4 Matrix4::clone() const {
 }
 
 void Matrix4::copyFrom(const Matrix4* other) {
-    if (!other) rt::throwValue(rt::String("Invalid .set call. either view, or array must be not-null."));
+    if (!other) utils::ArrayBufferView::throwInvalidSet_();
     double m[16];
     other->read(m);
     load(m);

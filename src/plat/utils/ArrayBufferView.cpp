@@ -171,9 +171,11 @@ void ArrayBufferView::storeNumbers(std::span<const double> values, std::int32_t 
     }
 }
 
+void ArrayBufferView::throwInvalidSet_() { throwText("Invalid .set call. either view, or array must be not-null."); }
+
 void ArrayBufferView::set(const ArrayBufferView* view, const rt::Array* array, std::int32_t offset) {
     if ((view != nullptr) == (array != nullptr))
-        throwText("Invalid .set call. either view, or array must be not-null.");
+        throwInvalidSet_();
     if (array) {
         copyFromArray(*array, offset);
         return;

@@ -60,6 +60,8 @@ public:
     rt::String toString() const override;
     // "Int8Array" ... "Float64Array", or "ArrayBufferView" for 0 and codes outside 0..9.
     static const char* typeName(std::int32_t type) noexcept;
+    // The refusal of a `set` given neither or both of a view and an array.
+    [[noreturn]] static void throwInvalidSet_();
 
     // Start of element 0 (valid while the buffer's storage does not grow); null without a buffer.
     std::uint8_t* data() const noexcept { return buffer ? buffer->getData() + byteOffset : nullptr; }

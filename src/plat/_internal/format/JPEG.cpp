@@ -40,16 +40,7 @@ void JPEG::registerClass() {
         const Image* image = byname::image(arg(a, 0));
         return image ? rt::Dynamic(JPEG::encode(*image, byname::integer(a, 1, 0))) : rt::Dynamic();
     });
-    // decodeData is true when missing.
-    b.staticFunction("decodeBytes", [](rt::Args a) {
-        auto bytes = arg(a, 0).as<utils::Bytes>();
-        if (!bytes) return rt::Dynamic();
-        return rt::Dynamic(decodeBytes(bytes->span(), arg(a, 1).isNull() || arg(a, 1).toBool()));
-    });
-    b.staticFunction("decodeFile", [](rt::Args a) {
-        const rt::String path = arg(a, 0).isNull() ? rt::String() : arg(a, 0).toString();
-        return rt::Dynamic(decodeFile(path, arg(a, 1).isNull() || arg(a, 1).toBool()));
-    });
+    byname::addDecoders<JPEG>(b);
 }
 
 }  // namespace plat::_internal::format

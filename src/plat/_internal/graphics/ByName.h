@@ -9,6 +9,7 @@
 
 #include "plat/graphics/Image.h"
 #include "plat/math/Boxed.h"
+#include "plat/utils/Bytes.h"
 #include "plat/utils/_internal/EnumThrown.h"
 
 namespace plat::_internal::graphics::byname {
@@ -32,6 +33,25 @@ inline double number(rt::Args a, std::size_t i, double fallback) { return plat::
 inline int32_t integer(rt::Args a, std::size_t i, int32_t fallback) {
     rt::Dynamic v = rt::arg(a, i);
     return v.isNull() ? fallback : v.toInt();
+}
+
+// The rectangle or point box an argument holds, or null.
+inline plat::math::Rectangle* rect(rt::Args a, std::size_t i) { return plat::math::boxedOrNull<plat::math::Rectangle>(rt::arg(a, i)); }
+inline plat::math::Vector2* point(rt::Args a, std::size_t i) { return plat::math::boxedOrNull<plat::math::Vector2>(rt::arg(a, i)); }
+
+// A codec's `decodeBytes` (bytes, decodeData) and `decodeFile` (path, decodeData) by name; decodeData is
+// true when missing.
+template <class Codec, class B>
+void addDecoders(B& b) {
+    b.staticFunction("decodeBytes", [](rt::Args a) {
+        auto* bytes = dynamic_cast<utils::Bytes*>(rt::arg(a, 0).asObject());
+        if (!bytes) return rt::Dynamic();
+        return rt::Dynamic(Codec::decodeBytes(bytes->span(), rt::arg(a, 1).isNull() || rt::arg(a, 1).toBool()));
+    });
+    b.staticFunction("decodeFile", [](rt::Args a) {
+        const rt::String path = rt::arg(a, 0).isNull() ? rt::String() : rt::arg(a, 0).toString();
+        return rt::Dynamic(Codec::decodeFile(path, rt::arg(a, 1).isNull() || rt::arg(a, 1).toBool()));
+    });
 }
 
 inline rt::EnumValue imageType(plat::graphics::ImageType t) {

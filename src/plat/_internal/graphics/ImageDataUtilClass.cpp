@@ -7,6 +7,7 @@
 #include "plat/_internal/graphics/ImageDataUtil.h"
 #include "plat/_internal/graphics/ImageDataView.h"
 #include "plat/math/ColorMatrix.h"
+#include "plat/utils/ArrayBufferView.h"
 #include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Thrown.h"
@@ -23,8 +24,8 @@ using rt::Args;
 using rt::Dynamic;
 
 Image* img(Args a, size_t i) { return byname::image(arg(a, i)); }
-Rectangle* rect(Args a, size_t i) { return plat::math::boxedOrNull<Rectangle>(arg(a, i)); }
-Vector2* point(Args a, size_t i) { return plat::math::boxedOrNull<Vector2>(arg(a, i)); }
+using byname::point;
+using byname::rect;
 Vector4* vec4(Args a, size_t i) { return plat::math::boxedOrNull<Vector4>(arg(a, i)); }
 
 // The bytes a UInt8Array covers, cut to its storage; empty for no array.
@@ -226,7 +227,7 @@ void addInterpolationAndBlur(rt::ClassBuilder<ImageDataUtil>& b) {
     b.staticFunction("__boxBlur", [](Args a) {
         // b takes a's bytes through the typed array's set, which refuses a null source.
         if (!arg(a, 0).as<utils::ArrayBufferView>()) {
-            rt::throwValue(rt::String("Invalid .set call. either view, or array must be not-null."));
+            utils::ArrayBufferView::throwInvalidSet_();
         }
         ImageDataUtil::boxBlur_(arrayBytes(arg(a, 0)), arrayBytes(arg(a, 1)), integer(a, 2, 0), integer(a, 3, 0),
                                 number(a, 4, 0), number(a, 5, 0));
