@@ -71,14 +71,25 @@ rt::Ref<ByteArrayData> ByteArrayData::fromBytes(const rt::Ref<plat::utils::Bytes
     return out;
 }
 
+namespace {
+
+// The capacity that taking over `bytes` gives: its length, but never more than its block holds (a
+// byte array's length may pass its storage, or be negative), since writes trust the capacity.
+int32_t capacityOf(const plat::utils::Bytes& bytes) {
+    return std::clamp(bytes.length, 0, bytes.b->size());
+}
+
+}  // namespace
+
 void ByteArrayData::fromBytes_(const plat::utils::Bytes& bytes) {
     b = bytes.b;
-    length_ = length = bytes.length;
+    length = bytes.length;
+    length_ = capacityOf(bytes);
 }
 
 void ByteArrayData::setData_(const plat::utils::Bytes& bytes) {
     b = bytes.b;
-    length_ = bytes.length;
+    length_ = capacityOf(bytes);
 }
 
 // ---- growth
@@ -163,7 +174,8 @@ void ByteArrayData::readBytes(ByteArrayData& bytes, int32_t offset, int32_t n) {
     if (n == 0) n = length - position;
     if (static_cast<int64_t>(position) + n > length) endOfFile();
     if (n < 0 || offset < 0 || position < 0) plat::utils::BytesError::throwOutsideBounds();
-    if (static_cast<int64_t>(bytes.length) < static_cast<int64_t>(offset) + n) bytes.resize_(static_cast<int64_t>(offset) + n);
+    // Grows the target's storage too when its length already passes offset + n but its capacity does not.
+    bytes.resize_(static_cast<int64_t>(offset) + n);
     if (n > 0) {
         // The source storage may be shorter than its length (a length set past it): those bytes read 0.
         for (int32_t i = 0; i < n;) {
