@@ -514,6 +514,32 @@ TEST_F(ByteArrayDataTest, ByName) {
     EXPECT_EQ(rt::Reflect::field(cls, "defaultEndian").toInt(), 0);
 }
 
+// By name a code is any value: only the number 1 is little-endian, and only the numbers 0 and 1 pick
+// DEFLATE and LZMA; every other value is big-endian or ZLIB.
+TEST_F(ByteArrayDataTest, CodesByNameAreExactNumbers) {
+    auto call = [](const rt::Dynamic& o, std::string_view name, std::vector<rt::Dynamic> args = {}) {
+        return rt::Reflect::callMethod(rt::Reflect::field(o, name), args);
+    };
+    const std::pair<rt::Dynamic, bool> endians[] = {
+        {1, true}, {1.0, true}, {1.5, false}, {rt::Dynamic("1"), false}, {4294967297.0, false},
+        {0, false}, {rt::Dynamic(), false}};
+    for (const auto& [code, little] : endians) {
+        SCOPED_TRACE(code.toString().str());
+        rt::Dynamic a(rt::make<ByteArrayData>());
+        call(a, "set_endian", {code});
+        call(a, "writeShort", {0x0102});
+        EXPECT_EQ(contents(*a.as<ByteArrayData>()), little ? (Bytes{2, 1}) : (Bytes{1, 2}));
+    }
+    const std::pair<rt::Dynamic, uint8_t> algorithms[] = {
+        {0, 0x4B}, {1, 0x5D}, {0.5, 0x78}, {1.9, 0x78}, {rt::Dynamic("0"), 0x78}, {rt::Dynamic(), 0x78}};
+    for (const auto& [code, first] : algorithms) {
+        SCOPED_TRACE(code.toString().str());
+        rt::Dynamic a(of({'a', 'b', 'c'}));
+        call(a, "compress", {code});
+        EXPECT_EQ(a.as<ByteArrayData>()->b->bytes[0], first);
+    }
+}
+
 TEST_F(ByteArrayDataTest, FromFile) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("kite-bytes-" + std::to_string(::getpid()));
