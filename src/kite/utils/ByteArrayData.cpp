@@ -71,14 +71,25 @@ rt::Ref<ByteArrayData> ByteArrayData::fromBytes(const rt::Ref<plat::utils::Bytes
     return out;
 }
 
+namespace {
+
+// The capacity that taking over `bytes` gives: its length, but never more than its block holds (a
+// byte array's length may pass its storage, or be negative), since writes trust the capacity.
+int32_t capacityOf(const plat::utils::Bytes& bytes) {
+    return std::clamp(bytes.length, 0, bytes.b->size());
+}
+
+}  // namespace
+
 void ByteArrayData::fromBytes_(const plat::utils::Bytes& bytes) {
     b = bytes.b;
-    length_ = length = bytes.length;
+    length = bytes.length;
+    length_ = capacityOf(bytes);
 }
 
 void ByteArrayData::setData_(const plat::utils::Bytes& bytes) {
     b = bytes.b;
-    length_ = bytes.length;
+    length_ = capacityOf(bytes);
 }
 
 // ---- growth
@@ -160,10 +171,13 @@ rt::String ByteArrayData::readUTFBytes(int32_t n) {
 }
 
 void ByteArrayData::readBytes(ByteArrayData& bytes, int32_t offset, int32_t n) {
-    if (n == 0) n = length - position;
-    if (static_cast<int64_t>(position) + n > length) endOfFile();
-    if (n < 0 || offset < 0 || position < 0) plat::utils::BytesError::throwOutsideBounds();
-    if (static_cast<int64_t>(bytes.length) < static_cast<int64_t>(offset) + n) bytes.resize_(static_cast<int64_t>(offset) + n);
+    // "To the end" in 64 bits: position and length may be anything. Past the checks it fits 32.
+    int64_t count = n == 0 ? static_cast<int64_t>(length) - position : n;
+    if (position + count > length) endOfFile();
+    if (count < 0 || offset < 0 || position < 0) plat::utils::BytesError::throwOutsideBounds();
+    n = static_cast<int32_t>(count);
+    // Grows the target's storage too when its length already passes offset + n but its capacity does not.
+    bytes.resize_(static_cast<int64_t>(offset) + n);
     if (n > 0) {
         // The source storage may be shorter than its length (a length set past it): those bytes read 0.
         for (int32_t i = 0; i < n;) {
@@ -210,7 +224,11 @@ void ByteArrayData::writeIntSlow(int32_t value) {
     if (!littleEndian_()) v = byteswap32(v);
     if (position >= 0) {
         std::memcpy(b->bytes.data() + position, &v, 4);
-    }  // a negative position drops the bytes
+    } else {  // byte by byte: those before the start are dropped
+        uint8_t bytes[4];
+        std::memcpy(bytes, &v, 4);
+        for (int i = 0; i < 4; ++i) storeByte(static_cast<int64_t>(position) + i, bytes[i]);
+    }
     position += 4;
 }
 
@@ -261,12 +279,13 @@ void ByteArrayData::writeUTF(const rt::String& value) {
 
 void ByteArrayData::writeBytes(const ByteArrayData* bytes, int32_t offset, int32_t n) {
     if (!bytes || bytes->length == 0) return;
-    if (n == 0) n = bytes->length - offset;
+    int64_t count = n == 0 ? static_cast<int64_t>(bytes->length) - offset : n;  // 64 bits: offset may be anything
     // Checked before growing: a copy that cannot be made changes nothing.
-    if (offset < 0 || n < 0 || position < 0 || static_cast<int64_t>(offset) + n > bytes->length ||
-        static_cast<int64_t>(offset) + n > static_cast<int64_t>(bytes->b->bytes.size())) {
+    if (offset < 0 || count < 0 || position < 0 || offset + count > bytes->length ||
+        offset + count > static_cast<int64_t>(bytes->b->bytes.size())) {
         plat::utils::BytesError::throwOutsideBounds();
     }
+    n = static_cast<int32_t>(count);
     rt::Ref<plat::utils::BytesData> source = bytes->b;  // kept alive if this array is the source and grows
     resize_(static_cast<int64_t>(position) + n);
     std::memmove(b->bytes.data() + position, source->bytes.data() + offset, static_cast<size_t>(n));

@@ -97,9 +97,11 @@ public:
     // Ensures capacity for `size` bytes and length >= size. Growth takes (3·size + 3) >> 1 bytes of new
     // storage (at most INT32_MAX); a size beyond INT32_MAX throws RangeError, changing nothing.
     void resize_(int64_t size);
-    // Takes over the storage of `bytes`: capacity and length become its length; position unchanged.
+    // Takes over the storage of `bytes`: length becomes its length, capacity too (within what its block
+    // holds, never negative); position unchanged.
     void fromBytes_(const plat::utils::Bytes& bytes);
-    // Takes over the storage of `bytes`: capacity becomes its length; length and position unchanged.
+    // Takes over the storage of `bytes`: capacity becomes its length (within its block, never negative);
+    // length and position unchanged.
     void setData_(const plat::utils::Bytes& bytes);
 
     bool littleEndian_() const noexcept { return endian_ == 1; }

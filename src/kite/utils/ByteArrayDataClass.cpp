@@ -8,9 +8,16 @@ namespace kite::utils {
 
 namespace {
 
+// A code by name: a whole number in 32 bits; anything else is none, which picks what every code other
+// than 0 and 1 picks (big-endian order, ZLIB), as no conversion to an integer may turn it into one.
 std::optional<int32_t> optCode(const rt::Dynamic& d) {
-    if (d.isNull()) return std::nullopt;
-    return d.toInt();
+    if (d.isInt()) return d.asInt();
+    if (!d.isDouble()) return std::nullopt;
+    double v = d.toNumber();
+    if (v >= INT32_MIN && v <= INT32_MAX && static_cast<double>(static_cast<int32_t>(v)) == v) {
+        return static_cast<int32_t>(v);
+    }
+    return std::nullopt;
 }
 
 rt::Dynamic codeValue(std::optional<int32_t> v) { return v ? rt::Dynamic(*v) : rt::Dynamic(); }

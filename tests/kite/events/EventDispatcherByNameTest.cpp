@@ -115,6 +115,18 @@ TEST_F(ByNameTest, TheDispatcherHoldsAFunctionOnlyWhileRegistered) {
     EXPECT_TRUE(weak.expired());
 }
 
+TEST_F(ByNameTest, AStaticsResetKeepsTheFunctionsStillRegistered) {
+    rt::Dynamic a = logger("a");
+    add(a);
+    rt::Registry::reset();  // the dispatcher outlives it
+    registerClasses();
+    add(a);  // still the same listener
+    dispatch();
+    EXPECT_EQ(log, "a");
+    remove(a);
+    EXPECT_FALSE(d->hasEventListener("e"));
+}
+
 TEST_F(ByNameTest, AddAndRemoveGoThroughTheOverridableOperations) {
     auto c = rt::make<CountingDispatcher>();
     rt::Dynamic a = logger("a");

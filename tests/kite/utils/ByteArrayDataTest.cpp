@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -197,6 +198,68 @@ TEST_F(ByteArrayDataTest, BadInputChangesNothing) {
     neg->writeByte(7);
     EXPECT_EQ(contents(*neg), (Bytes{5, 6}));
     EXPECT_EQ(neg->position, 0);
+}
+
+// Positions, offsets and lengths at the ends of the 32-bit range: each block operation refuses with an
+// error, whatever "to the end" would come to, and changes nothing.
+TEST_F(ByteArrayDataTest, BlockCopiesAtTheEndsOfTheRange) {
+    struct Case {
+        const char* name;
+        int32_t length, position, offset;  // the source array's length and position, the offset given
+        bool read;                          // readBytes from it, else writeBytes of it
+    };
+    const Case cases[] = {
+        {"read to the end from the lowest position", 4, INT32_MIN, 0, true},
+        {"read to the end of the lowest length", INT32_MIN, 1, 0, true},
+        {"read to the end of the lowest length, from the highest position", INT32_MIN, INT32_MAX, 0, true},
+        {"write to the end from the lowest offset", 4, 0, INT32_MIN, false},
+        {"write to the end of the lowest length", INT32_MIN, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto src = of({1, 2, 3, 4});
+        ByteArray::set_length(*src, c.length);
+        src->position = c.position;
+        auto other = of({9});
+        other->position = 1;
+        EXPECT_NE(thrownClass([&] {
+                      if (c.read) src->readBytes(*other, c.offset);
+                      else other->writeBytes(src.get(), c.offset);
+                  }),
+                  "nothing");
+        EXPECT_EQ(src->position, c.position);
+        EXPECT_EQ(src->length, c.length);
+        EXPECT_EQ(contents(*other), Bytes{9});
+        EXPECT_EQ(other->position, 1);
+    }
+}
+
+// A number written across position 0 from below drops only the bytes that fall before the start.
+TEST_F(ByteArrayDataTest, NumbersWrittenAcrossTheStart) {
+    struct Case {
+        const char* name;
+        std::optional<int32_t> endian;
+        int32_t at;
+        std::function<void(ByteArrayData&)> write;
+        Bytes stored;
+    };
+    const Case cases[] = {
+        {"big-endian int", 0, -2, [](ByteArrayData& a) { a.writeInt(0x01020304); }, {3, 4}},
+        {"little-endian int", 1, -3, [](ByteArrayData& a) { a.writeUnsignedInt(0x01020304); }, {1}},
+        {"big-endian float", 0, -1, [](ByteArrayData& a) { a.writeFloat(1.0); }, {0x80, 0, 0}},
+        {"big-endian double", 0, -6, [](ByteArrayData& a) { a.writeDouble(1.0); }, {0, 0}},
+        {"little-endian double", 1, -7, [](ByteArrayData& a) { a.writeDouble(1.0); }, {0x3F}},
+        {"short", 0, -1, [](ByteArrayData& a) { a.writeShort(0x0102); }, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = rt::make<ByteArrayData>();
+        a->set_endian(c.endian);
+        a->position = c.at;
+        c.write(*a);
+        EXPECT_EQ(contents(*a), c.stored);
+        EXPECT_EQ(a->position, static_cast<int32_t>(c.stored.size()));
+    }
 }
 
 TEST_F(ByteArrayDataTest, BlocksAndSharedStorage) {
@@ -449,6 +512,32 @@ TEST_F(ByteArrayDataTest, ByName) {
     rt::Reflect::setField(cls, rt::String("defaultEndian"), 0);
     EXPECT_EQ(rt::make<ByteArrayData>()->endian_, 0);
     EXPECT_EQ(rt::Reflect::field(cls, "defaultEndian").toInt(), 0);
+}
+
+// By name a code is any value: only the number 1 is little-endian, and only the numbers 0 and 1 pick
+// DEFLATE and LZMA; every other value is big-endian or ZLIB.
+TEST_F(ByteArrayDataTest, CodesByNameAreExactNumbers) {
+    auto call = [](const rt::Dynamic& o, std::string_view name, std::vector<rt::Dynamic> args = {}) {
+        return rt::Reflect::callMethod(rt::Reflect::field(o, name), args);
+    };
+    const std::pair<rt::Dynamic, bool> endians[] = {
+        {1, true}, {1.0, true}, {1.5, false}, {rt::Dynamic("1"), false}, {4294967297.0, false},
+        {0, false}, {rt::Dynamic(), false}};
+    for (const auto& [code, little] : endians) {
+        SCOPED_TRACE(code.toString().str());
+        rt::Dynamic a(rt::make<ByteArrayData>());
+        call(a, "set_endian", {code});
+        call(a, "writeShort", {0x0102});
+        EXPECT_EQ(contents(*a.as<ByteArrayData>()), little ? (Bytes{2, 1}) : (Bytes{1, 2}));
+    }
+    const std::pair<rt::Dynamic, uint8_t> algorithms[] = {
+        {0, 0x4B}, {1, 0x5D}, {0.5, 0x78}, {1.9, 0x78}, {rt::Dynamic("0"), 0x78}, {rt::Dynamic(), 0x78}};
+    for (const auto& [code, first] : algorithms) {
+        SCOPED_TRACE(code.toString().str());
+        rt::Dynamic a(of({'a', 'b', 'c'}));
+        call(a, "compress", {code});
+        EXPECT_EQ(a.as<ByteArrayData>()->b->bytes[0], first);
+    }
 }
 
 TEST_F(ByteArrayDataTest, FromFile) {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -179,6 +180,74 @@ TEST_F(ByteArrayTest, OperationsByName) {
     EXPECT_EQ(ByteArray::_new()->endian_, 0);
     byName("set_defaultEndian", {rt::Dynamic()});  // null: computed again from the machine
     EXPECT_EQ(byName("get_defaultEndian", {}).toInt(), std::endian::native == std::endian::little ? 1 : 0);
+}
+
+// Lengths that do not match the storage, made by name, then handed on and written through: every
+// array's capacity stays within its storage and the bytes land where they belong.
+TEST_F(ByteArrayTest, LengthsBeyondTheStorageByName) {
+    auto field = [](const rt::Dynamic& o, const char* name, rt::Dynamic v) {
+        rt::Reflect::setField(o, rt::String(name), std::move(v));
+    };
+    struct Case {
+        const char* name;
+        std::function<rt::Dynamic(ByteArrayTest&)> make;  // the array the write goes to
+        int32_t at;
+    };
+    const Case cases[] = {
+        {"length field past the capacity, then a view",
+         [&](ByteArrayTest& t) {
+             rt::Dynamic a = t.byName("_new", {0});
+             field(a, "length", 64);
+             return t.byName("fromArrayBuffer", {a});
+         },
+         0},
+        {"most negative length, then a view",
+         [](ByteArrayTest& t) {
+             rt::Dynamic a = t.byName("_new", {2});
+             t.byName("set_length", {a, INT32_MIN});
+             return t.byName("fromArrayBuffer", {a});
+         },
+         0},
+        {"a smaller block taken over, then a view",
+         [](ByteArrayTest& t) {
+             rt::Dynamic a = t.byName("_new", {10});
+             std::vector<rt::Dynamic> block = {rt::Dynamic(plat::utils::Bytes::alloc(3))};
+             rt::Reflect::callMethod(rt::Reflect::field(a, "setData_"), block);
+             return t.byName("fromArrayBuffer", {a});
+         },
+         4},
+        {"a view of an array whose length passes its block",
+         [&](ByteArrayTest& t) {
+             rt::Dynamic a = t.byName("_new", {0});
+             field(a, "length", 64);
+             rt::Dynamic v = t.byName("_new", {0});
+             std::vector<rt::Dynamic> from = {a};
+             rt::Reflect::callMethod(rt::Reflect::field(v, "fromBytes_"), from);
+             return v;
+         },
+         8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::Dynamic v = c.make(*this);
+        auto* a = v.as<ByteArrayData>().get();
+        ASSERT_TRUE(a);
+        EXPECT_LE(static_cast<int64_t>(a->length_), static_cast<int64_t>(a->b->bytes.size()));
+        byName("set_endian", {v, 0});
+        byName("set_position", {v, c.at});
+        byName("writeInt", {v, 0x01020304});
+        byName("set", {v, c.at + 4, 5});
+        ASSERT_LE(static_cast<int64_t>(a->length_), static_cast<int64_t>(a->b->bytes.size()));
+        for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(byName("get", {v, c.at + i}).toInt(), i + 1);
+    }
+
+    // A block read into a target whose length passes its storage grows the storage first.
+    auto target = ByteArray::_new(0);
+    field(rt::Dynamic(target), "length", 64);
+    rt::Dynamic source(array({1, 2, 3, 4}));
+    byName("readBytes", {source, rt::Dynamic(target), 50, 4});
+    ASSERT_LE(static_cast<int64_t>(target->length_), static_cast<int64_t>(target->b->bytes.size()));
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(ByteArray::get(*target, 50 + i), i + 1);
 }
 
 TEST_F(ByteArrayTest, EndianAndCompressionCodesByName) {

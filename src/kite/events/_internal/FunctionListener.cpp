@@ -57,8 +57,9 @@ FunctionListener::AddScope::AddScope(FunctionListener* listener) : previous(gAdd
 FunctionListener::AddScope::~AddScope() { gAdding = previous; }
 
 void FunctionListener::reset_() {
-    living().clear();
-    gAdding = nullptr;
+    // The table only refers to listeners that dispatchers still hold: those stay, so a dispatcher
+    // that outlives the reset still meets its functions. The add marker is restored by its scope.
+    std::erase_if(living(), [](const rt::WeakRef<FunctionListener>& w) { return w.expired(); });
 }
 
 }  // namespace kite::events::_internal

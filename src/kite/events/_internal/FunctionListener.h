@@ -36,7 +36,7 @@ public:
         FunctionListener* previous;
     };
 
-    // Forgets every living FunctionListener (they stay valid for the entries holding them).
+    // Forgets the FunctionListeners that are gone; those some dispatcher entry still holds remain.
     static void reset_();
 };
 
