@@ -4,6 +4,7 @@
 #include "kite/utils/ByteArray.h"
 #include "kite/utils/CompressionAlgorithm.h"
 #include "kite/utils/Endian.h"
+#include "kite/utils/_internal/Codes.h"
 #include "plat/app/Future.h"
 #include "plat/utils/BytePointerData.h"
 #include "runtime/ClassBuilder.h"
@@ -12,18 +13,8 @@ namespace kite::utils {
 
 namespace {
 
-// A code argument: null and anything but a whole number give none.
-std::optional<int32_t> codeArg(const rt::Dynamic& d) {
-    if (d.isInt()) return d.asInt();
-    if (!d.isDouble()) return std::nullopt;
-    double v = d.toNumber();
-    if (v >= INT32_MIN && v <= INT32_MAX && static_cast<double>(static_cast<int32_t>(v)) == v) {
-        return static_cast<int32_t>(v);
-    }
-    return std::nullopt;
-}
-
-rt::Dynamic codeValue(std::optional<int32_t> v) { return v ? rt::Dynamic(*v) : rt::Dynamic(); }
+using _internal::codeValue;
+constexpr auto codeArg = _internal::codeOf;
 
 ByteArrayData& arrayArg(rt::Args a) {
     auto* array = dynamic_cast<ByteArrayData*>(rt::arg(a, 0).asObject());

@@ -2,6 +2,7 @@
 #include "kite/utils/ByteArrayData.h"
 
 #include "kite/errors/TypeError.h"
+#include "kite/utils/_internal/Codes.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::utils {
@@ -10,17 +11,8 @@ namespace {
 
 // A code by name: a whole number in 32 bits; anything else is none, which picks what every code other
 // than 0 and 1 picks (big-endian order, ZLIB), as no conversion to an integer may turn it into one.
-std::optional<int32_t> optCode(const rt::Dynamic& d) {
-    if (d.isInt()) return d.asInt();
-    if (!d.isDouble()) return std::nullopt;
-    double v = d.toNumber();
-    if (v >= INT32_MIN && v <= INT32_MAX && static_cast<double>(static_cast<int32_t>(v)) == v) {
-        return static_cast<int32_t>(v);
-    }
-    return std::nullopt;
-}
-
-rt::Dynamic codeValue(std::optional<int32_t> v) { return v ? rt::Dynamic(*v) : rt::Dynamic(); }
+using _internal::codeValue;
+constexpr auto optCode = _internal::codeOf;
 
 ByteArrayData& self(rt::Object& o) { return static_cast<ByteArrayData&>(o); }
 
