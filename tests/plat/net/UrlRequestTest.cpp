@@ -61,6 +61,10 @@ struct UrlRequestTest : plat::testing_::Settling {
     }
 };
 
+// libcurl takes proxies from the environment; the servers here are on 127.0.0.1 and are reached
+// directly, whatever the caller's shell holds. Set before any thread starts.
+[[maybe_unused]] const bool noProxy = setenv("no_proxy", "*", 1) == 0 && setenv("NO_PROXY", "*", 1) == 0;
+
 // Runs after the platform's statics are torn down at exit (this file's statics are made before them,
 // so they go after them); the exit test's child arms it.
 struct AfterThePlatformStatics {
