@@ -293,7 +293,8 @@ TEST_F(UrlRequestTest, ExitingWithATransferRunningStopsItFirst) {
             auto r = rt::make<HTTPRequest_Bytes>();
             load(r, server->url("/set"));  // the cookie list now holds a line
             r->load(rt::String(server->url("/late")));
-            while (server->requests().size() < 2) {
+            for (int i = 0; server->requests().size() < 2; ++i) {
+                if (i == 30000) std::exit(3);  // the transfer never reached the server
                 app::Timer::update_();
                 application->onUpdate->dispatch(1);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
