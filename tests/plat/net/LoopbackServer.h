@@ -3,7 +3,8 @@
 // LoopbackServer: plain HTTP on a thread that takes one connection at a time, reads one request (head
 // and a Content-Length body), records it and writes what the responder gives, then closes; an empty
 // answer keeps the connection open and silent until the server stops.
-// TlsServer: `openssl s_server` with a fresh self-signed certificate, for one connection.
+// TlsServer: `openssl s_server` with a fresh self-signed certificate naming 127.0.0.1 (so only its signer
+// is wrong), for one connection.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -147,7 +148,7 @@ public:
     TlsServer() {
         std::string cert = (dir_.path / "cert.pem").string(), key = (dir_.path / "key.pem").string();
         std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
-                           "-subj /CN=localhost -keyout " + key + " -out " + cert + " >/dev/null 2>&1";
+                           "-subj /CN=localhost -addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " >/dev/null 2>&1";
         if (std::system(make.c_str()) != 0) return;
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0) return;

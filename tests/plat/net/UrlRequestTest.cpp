@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -57,6 +60,19 @@ struct UrlRequestTest : plat::testing_::Settling {
         return f;
     }
 };
+
+// libcurl takes proxies from the environment; the servers here are on 127.0.0.1 and are reached
+// directly, whatever the caller's shell holds. Set before any thread starts.
+[[maybe_unused]] const bool noProxy = setenv("no_proxy", "*", 1) == 0 && setenv("NO_PROXY", "*", 1) == 0;
+
+// Runs after the platform's statics are torn down at exit (this file's statics are made before them,
+// so they go after them); the exit test's child arms it.
+struct AfterThePlatformStatics {
+    std::function<void()> run;
+    ~AfterThePlatformStatics() {
+        if (run) run();
+    }
+} afterThePlatformStatics;
 
 rt::Ref<HTTPRequestHeader> header(const char* name, const char* value) {
     return rt::make<HTTPRequestHeader>(rt::String(name), rt::String(value));
@@ -259,6 +275,37 @@ TEST_F(UrlRequestTest, TransfersStartedTogetherSettleTheirOwnFutures) {
     EXPECT_EQ(body(fb), "/b");
     EXPECT_EQ(body(fc), "/c");
     EXPECT_EQ(server.requests().size(), 3u);
+}
+
+// A transfer still running when the process exits is stopped and waited for at exit, so its end can no
+// longer reach the cookie list (or anything else) after the statics are gone: an answer that arrives
+// then changes nothing and the process exits cleanly.
+TEST_F(UrlRequestTest, ExitingWithATransferRunningStopsItFirst) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto* release = new std::atomic<bool>(false);
+            auto* server = new LoopbackServer([release](const HttpRequestSeen& r) {
+                while (r.line.find("/late") != std::string::npos && !*release)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return httpAnswer(200, "c", "Set-Cookie: k=v; Path=/\r\n");
+            });
+            auto r = rt::make<HTTPRequest_Bytes>();
+            load(r, server->url("/set"));  // the cookie list now holds a line
+            r->load(rt::String(server->url("/late")));
+            for (int i = 0; server->requests().size() < 2; ++i) {
+                if (i == 30000) std::exit(3);  // the transfer never reached the server
+                app::Timer::update_();
+                application->onUpdate->dispatch(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            afterThePlatformStatics.run = [release] {
+                *release = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            };
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

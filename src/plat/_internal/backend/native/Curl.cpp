@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 #include "runtime/Number.h"
 
@@ -112,7 +114,11 @@ struct Multi {
     std::deque<rt::Ref<CurlTransfer>> queue;
     // Moved on by plat_curl_multi_abandon; a drive that sees it move drops its transfers.
     std::uint64_t generation = 0;
+    // Set when the process exits: no drive runs after it.
+    bool closed = false;
     std::mutex driveMutex;
+    // The thread inside plat_curl_multi_run, if any.
+    std::atomic<std::thread::id> driver{};
 };
 
 Multi& multi() {
@@ -173,11 +179,34 @@ void CurlSlistRelease::operator()(curl_slist* list) const noexcept { curl_slist_
 
 CurlTransfer::~CurlTransfer() = default;
 
+namespace {
+
+// At exit the drive is stopped and waited for: its transfers leave the multi handle before the TLS
+// library's own exit handler (registered earlier, so run later) and the statics the drive reports into
+// are torn down under it.
+void stopAtExit() {
+    Multi& m = multi();
+    std::deque<rt::Ref<CurlTransfer>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(m.queueMutex);
+        m.closed = true;
+        ++m.generation;
+        dropped.swap(m.queue);
+    }
+    curl_multi_wakeup(m.handle);
+    // exit() called from inside a drive (a listener on a pool without workers) has nothing to wait for.
+    if (m.driver.load() == std::this_thread::get_id()) return;
+    std::lock_guard<std::mutex> wait(m.driveMutex);
+}
+
+}  // namespace
+
 void plat_curl_global_init() {
     Multi& m = multi();
     std::call_once(m.once, [&m] {
         curl_global_init(CURL_GLOBAL_ALL);
         m.handle = curl_multi_init();
+        std::atexit(stopAtExit);
     });
 }
 
@@ -272,9 +301,15 @@ void plat_curl_multi_run(const std::function<void(CurlFinished)>& finished) {
     plat_curl_global_init();
     Multi& m = multi();
     std::lock_guard<std::mutex> drive(m.driveMutex);
+    struct Driver {
+        Multi& m;
+        explicit Driver(Multi& multi) : m(multi) { m.driver.store(std::this_thread::get_id()); }
+        ~Driver() { m.driver.store(std::thread::id()); }
+    } driver(m);
     std::uint64_t generation;
     {
         std::lock_guard<std::mutex> lock(m.queueMutex);
+        if (m.closed) return;
         generation = m.generation;
     }
     Running running{m.handle, {}};
