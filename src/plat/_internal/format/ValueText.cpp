@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "plat/net/_internal/UrlEncode.h"
 #include "runtime/Anon.h"
 #include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
@@ -15,11 +16,6 @@
 namespace plat::_internal::format {
 
 namespace {
-
-bool unescaped(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '!' || c == '\'' ||
-           c == '(' || c == ')' || c == '*' || c == '-' || c == '.' || c == '_';
-}
 
 class Writer {
 public:
@@ -61,16 +57,7 @@ private:
             return;
         }
         table_.emplace(key, static_cast<int32_t>(table_.size()));
-        static const char hex[] = "0123456789ABCDEF";
-        std::string enc;
-        for (unsigned char c : key) {
-            if (unescaped(c)) enc += static_cast<char>(c);
-            else {
-                enc += '%';
-                enc += hex[c >> 4];
-                enc += hex[c & 15];
-            }
-        }
+        std::string enc = net::_internal::urlEncode(key);
         out += 'y' + std::to_string(enc.size()) + ':' + enc;
     }
     void array(const rt::Array& a) {

@@ -1,5 +1,5 @@
 #pragma once
-// Percent-encoding of form fields and query values.
+// Percent-encoding of text: form fields, query values and the strings of the value text format.
 #include <string>
 #include <string_view>
 
