@@ -153,6 +153,7 @@ TEST_F(UrlRequestTest, MethodsBodiesAndHeaders) {
 TEST_F(UrlRequestTest, AnswersHeadersAndRedirects) {
     LoopbackServer server([](const HttpRequestSeen& r) {
         if (r.line.find(" /moved ") != std::string::npos) return httpAnswer(302, "moving", "Location: /hello\r\n");
+        if (r.line.find(" /loop ") != std::string::npos) return httpAnswer(302, "again", "Location: /loop\r\n");
         return httpAnswer(200, "hello world!", "X-Two: a: b\r\nX-Pad:   v \t\r\n");
     });
     auto r = rt::make<HTTPRequest_plat_utils_Bytes>();
@@ -179,6 +180,12 @@ TEST_F(UrlRequestTest, AnswersHeadersAndRedirects) {
     auto stopped = load(r, server.url("/moved"));
     EXPECT_EQ(body(stopped), "moving");
     EXPECT_EQ(r->responseStatus, 302);
+    // An endless redirect fails instead of running for ever, even without a time limit.
+    r->followRedirects = true;
+    r->timeout = 0;
+    auto looping = load(r, server.url("/loop"));
+    EXPECT_TRUE(looping->isError);
+    EXPECT_NE(looping->error.toString().str().find("redirects"), std::string::npos) << looping->error.toString().str();
 
     // Text requests come through the same road.
     auto text = rt::make<HTTPRequest_String>(rt::String(server.url("/hello")))->load();

@@ -240,6 +240,9 @@ rt::Ref<CurlTransfer> plat_curl_transfer_create(const CurlOptions& o, int& error
     set(CURLOPT_SEEKFUNCTION, onSeek)(CURLOPT_SEEKDATA, t.get());
     setMethod(set, o, static_cast<curl_off_t>(t->upload.size()));
     set(CURLOPT_FOLLOWLOCATION, o.followRedirects ? 1L : 0L);
+    // A server that redirects for ever would keep a load without a time limit pending: stop after 30, the
+    // limit newer libcurl applies by default.
+    set(CURLOPT_MAXREDIRS, 30L);
     set(CURLOPT_AUTOREFERER, 1L);
     set(CURLOPT_HTTPHEADER, t->headerList.get());
     set(CURLOPT_XFERINFOFUNCTION, onProgress)(CURLOPT_XFERINFODATA, t.get())(CURLOPT_NOPROGRESS, 0L);
