@@ -2,8 +2,11 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "runtime/Anon.h"
 #include "runtime/Array.h"
@@ -18,8 +21,8 @@ namespace {
 namespace od = simdjson::ondemand;
 
 struct Reader {
-    const char* base;
-    od::document* doc;
+    const char* base = nullptr;
+    od::document* doc = nullptr;
 
     [[noreturn]] void fail(simdjson::error_code e) {
         size_t pos = 0;
@@ -47,6 +50,24 @@ struct Reader {
         }
     }
 
+    bool sawBigInteger = false;
+    std::string_view lastBigInteger;  // its raw token: the number and what follows it
+
+    static std::string_view token(std::string_view t) { return t; }
+    std::string_view token(simdjson::simdjson_result<std::string_view>&& t) { return check(std::move(t)); }
+    // The number's text up to the whitespace or delimiter after it.
+    static std::string_view integerPart(std::string_view raw) {
+        return raw.substr(0, std::min(raw.size(), raw.find_first_not_of("-0123456789")));
+    }
+    // An integer as JSON writes it: an optional minus, then 0 or digits not starting with 0.
+    static bool isInteger(std::string_view raw) {
+        std::string_view t = integerPart(raw);
+        if (!t.empty() && t[0] == '-') t.remove_prefix(1);
+        if (t.empty() || t.find('-') != std::string_view::npos || (t[0] == '0' && t.size() > 1)) return false;
+        size_t end = t.size() + (raw.size() > 0 && raw[0] == '-' ? 1 : 0);
+        return end == raw.size() || std::string_view(" \t\r\n,]}").find(raw[end]) != std::string_view::npos;
+    }
+
     template <class V>
     Dynamic value(V& v) {
         switch (check(v.type())) {
@@ -71,7 +92,18 @@ struct Reader {
                 }
                 return Dynamic(arr);
             }
-            case od::json_type::number: return number(check(v.get_number()));
+            case od::json_type::number: {
+                // An integer past 64 bits is still a number: read it as the nearest double.
+                std::string_view raw = token(v.raw_json_token());
+                od::number n;
+                if (auto e = v.get_number().get(n)) {
+                    if (!isInteger(raw)) fail(e);
+                    sawBigInteger = true;
+                    lastBigInteger = raw;
+                    return Dynamic(std::strtod(std::string(integerPart(raw)).c_str(), nullptr));
+                }
+                return number(n);
+            }
             case od::json_type::string: return Dynamic(String(check(v.get_string())));
             case od::json_type::boolean: return Dynamic(check(v.get_bool()));
             case od::json_type::null:
@@ -198,24 +230,37 @@ Dynamic fromDom(simdjson::dom::element e) {
     return Dynamic();
 }
 
-// Only for text the DOM parser refused: walks it on demand to find where it goes wrong.
-[[noreturn]] void failWithPosition(const simdjson::padded_string& padded, simdjson::error_code domError) {
+// For text the DOM parser refused: walks it on demand, which reads integers past 64 bits (the DOM parser
+// refuses them) and otherwise finds where the text goes wrong. Throws the walk's error, or the DOM
+// parser's when the walk finds none.
+Dynamic walk(const simdjson::padded_string& padded, simdjson::error_code domError) {
     od::parser parser;
-    Reader r{padded.data(), nullptr};
+    Reader r;
+    r.base = padded.data();
     od::document doc;
     if (auto e = parser.iterate(padded).get(doc)) r.fail(e);
     r.doc = &doc;
+    Dynamic result;
     switch (r.check(doc.type())) {
         case od::json_type::object:
         case od::json_type::array: {
             od::value root = r.check(doc.get_value());
-            r.value(root);
+            result = r.value(root);
             break;
         }
-        default: r.value(doc);
+        default:
+            result = r.value(doc);
+            if (r.sawBigInteger) {
+                // The document is that one integer, which the walk did not consume: only whitespace may follow.
+                const char* after = r.lastBigInteger.data() + Reader::integerPart(r.lastBigInteger).size();
+                std::string_view rest(after, static_cast<size_t>(padded.data() + padded.size() - after));
+                if (rest.find_first_not_of(" \t\r\n") != std::string_view::npos) r.fail(simdjson::TRAILING_CONTENT);
+                return result;
+            }
     }
     const char* rest = nullptr;
     if (doc.current_location().get(rest) == simdjson::SUCCESS) r.fail(simdjson::TRAILING_CONTENT);
+    if (r.sawBigInteger) return result;  // the only thing the DOM parser refused
     r.fail(domError);  // the walk found nothing: report the parser's own error at the start
 }
 
@@ -225,7 +270,7 @@ Dynamic parse(std::string_view text) {
     thread_local simdjson::dom::parser parser;
     simdjson::padded_string padded(text);
     simdjson::dom::element root;
-    if (auto e = parser.parse(padded).get(root)) failWithPosition(padded, e);
+    if (auto e = parser.parse(padded).get(root)) return walk(padded, e);
     return fromDom(root);
 }
 

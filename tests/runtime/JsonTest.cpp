@@ -39,7 +39,9 @@ TEST(JsonTest, ScalarDocuments) {
 }
 
 TEST(JsonTest, MalformedTextThrowsWithPosition) {
-    const char* bad[] = {"", "{", "{\"a\":}", "[1,]", "[1] 2", "{\"a\" 1}", "nul", "[\"\\x\"]", "01", "[1,2"};
+    const char* bad[] = {"",      "{",    "{\"a\":}", "[1,]",   "[1] 2",  "{\"a\" 1}", "nul",
+                         "[\"\\x\"]", "01",   "[1,2",    "-",      "[00000000000000000000000]",
+                         "[1, 123456789012345678901234567890 x]", "123456789012345678901234567890 x"};
     for (const char* text : bad) {
         try {
             rt::Json::parse(text);
@@ -48,6 +50,19 @@ TEST(JsonTest, MalformedTextThrowsWithPosition) {
             EXPECT_NE(std::string(t.what()).find("position"), std::string::npos) << t.what();
         }
     }
+}
+
+// Integers past 64 bits are numbers too: they read as the nearest double, and what they write reads back.
+TEST(JsonTest, IntegersPastSixtyFourBits) {
+    Dynamic read = rt::Json::parse("[44444444444444442624, -123456789012345678901234567890 ,{\"k\":18446744073709551616}]");
+    rt::Array* a = read.asArray();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->get(0).asDouble(), 44444444444444442624.0);
+    EXPECT_EQ(a->get(1).asDouble(), -123456789012345678901234567890.0);
+    EXPECT_EQ(a->get(2).asAnon()->get("k").asDouble(), 18446744073709551616.0);
+    EXPECT_EQ(rt::Json::parse(" 44444444444444442624\n").asDouble(), 44444444444444442624.0);
+    String written = rt::Json::stringify(Dynamic(a));
+    EXPECT_EQ(rt::Json::stringify(rt::Json::parse(written.view())), written);
 }
 
 TEST(JsonTest, WritesBackWhatItRead) {
