@@ -6,7 +6,7 @@
 
 namespace plat::ui {
 
-namespace native = _internal::backend::native;
+namespace native = plat::_internal::backend::native;
 
 std::map<int32_t, rt::Ref<Gamepad>> Gamepad::devices;
 rt::Ref<app::Event_plat_ui_Gamepad_Void> Gamepad::onConnect = rt::make<app::Event_plat_ui_Gamepad_Void>();

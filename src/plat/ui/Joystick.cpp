@@ -5,7 +5,7 @@
 
 namespace plat::ui {
 
-namespace native = _internal::backend::native;
+namespace native = plat::_internal::backend::native;
 
 std::map<int32_t, rt::Ref<Joystick>> Joystick::devices;
 rt::Ref<app::Event_plat_ui_Joystick_Void> Joystick::onConnect = rt::make<app::Event_plat_ui_Joystick_Void>();

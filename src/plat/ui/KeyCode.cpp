@@ -7,7 +7,7 @@
 
 namespace plat::ui {
 
-namespace native = _internal::backend::native;
+namespace native = plat::_internal::backend::native;
 
 int32_t KeyCode_Impl_::fromScanCode(int32_t scanCode) { return rt::num::truncToInt32(native::plat_key_code_from_scan_code(scanCode)); }
 int32_t KeyCode_Impl_::toScanCode(int32_t keyCode) { return rt::num::truncToInt32(native::plat_key_code_to_scan_code(keyCode)); }
@@ -17,11 +17,9 @@ int32_t ScanCode_Impl_::toKeyCode(int32_t scanCode) { return KeyCode_Impl_::from
 namespace {
 template <class B>
 void comparisons(B& b) {
-    b.staticMethod("gt", +[](int32_t a, int32_t c) { return a > c; })
-        .staticMethod("gte", +[](int32_t a, int32_t c) { return a >= c; })
-        .staticMethod("lt", +[](int32_t a, int32_t c) { return a < c; })
-        .staticMethod("lte", +[](int32_t a, int32_t c) { return a <= c; })
-        .staticMethod("plus", +[](int32_t a, int32_t c) { return KeyCode_Impl_::plus(a, c); });
+    using O = _internal::CodeOperators;
+    b.staticMethod("gt", &O::gt).staticMethod("gte", &O::gte).staticMethod("lt", &O::lt);
+    b.staticMethod("lte", &O::lte).staticMethod("plus", &O::plus);
 }
 }  // namespace
 

@@ -2,12 +2,14 @@
 // A key as a character (ASCII for the 71 character keys) or a virtual key (its scan code with bit 30 set).
 #include <cstdint>
 
+#include "plat/ui/_internal/CodeOperators.h"
+
 namespace plat::ui {
 
 using KeyCode = int32_t;
 
 // The named values and operations of KeyCode, registered as "plat.ui._KeyCode.KeyCode_Impl_".
-struct KeyCode_Impl_ {
+struct KeyCode_Impl_ : _internal::CodeOperators {
     static constexpr int32_t UNKNOWN = 0;
     static constexpr int32_t BACKSPACE = 8;
     static constexpr int32_t TAB = 9;
@@ -246,11 +248,6 @@ struct KeyCode_Impl_ {
 
     static int32_t fromScanCode(int32_t scanCode);
     static int32_t toScanCode(int32_t keyCode);
-    static bool gt(int32_t a, int32_t b) { return a > b; }
-    static bool gte(int32_t a, int32_t b) { return a >= b; }
-    static bool lt(int32_t a, int32_t b) { return a < b; }
-    static bool lte(int32_t a, int32_t b) { return a <= b; }
-    static int32_t plus(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
     static void registerClass();
 };
 

@@ -2,12 +2,14 @@
 // A physical key position: the USB HID keyboard usage ids, extended from 257.
 #include <cstdint>
 
+#include "plat/ui/_internal/CodeOperators.h"
+
 namespace plat::ui {
 
 using ScanCode = int32_t;
 
 // The named values and operations of ScanCode, registered as "plat.ui._ScanCode.ScanCode_Impl_".
-struct ScanCode_Impl_ {
+struct ScanCode_Impl_ : _internal::CodeOperators {
     static constexpr int32_t UNKNOWN = 0;
     static constexpr int32_t A = 4;
     static constexpr int32_t B = 5;
@@ -229,11 +231,6 @@ struct ScanCode_Impl_ {
 
     static int32_t fromKeyCode(int32_t keyCode);
     static int32_t toKeyCode(int32_t scanCode);
-    static bool gt(int32_t a, int32_t b) { return a > b; }
-    static bool gte(int32_t a, int32_t b) { return a >= b; }
-    static bool lt(int32_t a, int32_t b) { return a < b; }
-    static bool lte(int32_t a, int32_t b) { return a <= b; }
-    static int32_t plus(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
     static void registerClass();
 };
 

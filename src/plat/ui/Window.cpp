@@ -46,7 +46,7 @@ Window::Window(app::Application* application, Ref<rt::Anon> attributes)
     this->application = application;
     attributes_ = attributes ? attributes : make<rt::Anon>();
     if (attributes_->has("parameters")) parameters = attributes_->get("parameters");
-    backend_ = make<_internal::backend::native::NativeWindow>(this);
+    backend_ = make<plat::_internal::backend::native::NativeWindow>(this);
     Gamepad::addMappings(gamepadMappings());
 }
 

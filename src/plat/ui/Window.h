@@ -76,7 +76,7 @@ public:
     rt::Dynamic stage;
 
     rt::Ref<rt::Anon> attributes_;
-    rt::Ref<_internal::backend::native::NativeWindow> backend_;
+    rt::Ref<plat::_internal::backend::native::NativeWindow> backend_;
     bool borderless_ = false;
     bool fullscreen_ = false;
     int32_t height_ = 0;

@@ -57,7 +57,7 @@ TEST_F(DevicesTest, SensorRegistry) {
 }
 
 TEST_F(DevicesTest, ClipboardDispatchesOnlyWhenTheTextChanges) {
-    auto loop = _internal::backend::native::plat_application_create();
+    auto loop = plat::_internal::backend::native::plat_application_create();
     ASSERT_TRUE(loop);
     using system::Clipboard;
     int updates = 0;

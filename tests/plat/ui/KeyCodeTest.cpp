@@ -30,7 +30,7 @@ TEST(KeyCodeTest, NamedValues) {
 }
 
 TEST(KeyCodeTest, ConversionsGoThroughTheNativeLibrary) {
-    auto loop = _internal::backend::native::plat_application_create();
+    auto loop = plat::_internal::backend::native::plat_application_create();
     ASSERT_TRUE(loop);
     EXPECT_EQ(KeyCode_Impl_::fromScanCode(4), 97);
     EXPECT_EQ(KeyCode_Impl_::toScanCode(KeyCode_Impl_::DELETE), 76);

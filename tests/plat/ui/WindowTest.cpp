@@ -19,7 +19,7 @@ namespace plat::ui {
 namespace {
 
 using testing::ShellFixture;
-namespace native = _internal::backend::native;
+namespace native = plat::_internal::backend::native;
 
 struct WindowTest : ShellFixture {};
 
