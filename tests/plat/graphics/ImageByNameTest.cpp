@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ByNameFixture.h"
 #include "plat/Classes.h"
 #include "plat/_internal/graphics/PixelBytes.h"
 #include "plat/graphics/Image.h"
@@ -20,23 +21,7 @@ using rt::Dynamic;
 using rt::Reflect::callMethod;
 using rt::Reflect::field;
 
-struct ImageByNameTest : ::testing::Test {
-    void SetUp() override {
-        rt::Registry::reset();
-        plat::registerClasses();
-    }
-    void TearDown() override { rt::Registry::reset(); }
-
-    static Dynamic cls(const char* name) {
-        const rt::ClassInfo* info = rt::Type::resolveClass(name);
-        EXPECT_TRUE(info) << name;
-        return Dynamic(const_cast<rt::ClassInfo*>(info));
-    }
-    static Dynamic call(const Dynamic& target, const char* name, std::vector<Dynamic> args = {}) {
-        Dynamic fn = field(target, name);
-        EXPECT_FALSE(fn.isNull()) << name;
-        return callMethod(fn, args);
-    }
+struct ImageByNameTest : plat::testing_::ByNameFixture {
     static Dynamic create(const char* name, std::vector<Dynamic> args = {}) {
         return Dynamic(rt::Type::createInstance(name, args));
     }

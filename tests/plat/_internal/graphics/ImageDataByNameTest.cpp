@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../../graphics/ByNameFixture.h"
 #include "plat/Classes.h"
 #include "plat/graphics/Image.h"
 #include "plat/math/Boxed.h"
@@ -22,23 +23,7 @@ using rt::Dynamic;
 using rt::Reflect::callMethod;
 using rt::Reflect::field;
 
-struct ImageDataByNameTest : ::testing::Test {
-    void SetUp() override {
-        rt::Registry::reset();
-        plat::registerClasses();
-    }
-    void TearDown() override { rt::Registry::reset(); }
-
-    static Dynamic cls(const char* name) {
-        const rt::ClassInfo* info = rt::Type::resolveClass(name);
-        EXPECT_TRUE(info) << name;
-        return Dynamic(const_cast<rt::ClassInfo*>(info));
-    }
-    static Dynamic call(const Dynamic& target, const char* name, std::vector<Dynamic> args = {}) {
-        Dynamic fn = field(target, name);
-        EXPECT_FALSE(fn.isNull()) << name;
-        return callMethod(fn, args);
-    }
+struct ImageDataByNameTest : plat::testing_::ByNameFixture {
     static Dynamic view(const rt::Ref<Image>& image, Dynamic rect) {
         std::vector<Dynamic> args = {Dynamic(image), rect};
         return Dynamic(rt::Type::createInstance("plat._internal.graphics._ImageDataUtil.ImageDataView", args));
