@@ -129,7 +129,10 @@ TEST_F(UrlRequestTest, MethodsBodiesAndHeaders) {
         {"POST", nullptr, false, {}, nullptr, nullptr, "POST /m HTTP/1.1", "", "Content-Length: 0\r\n", "Expect"},
         {"PUT", "put!", false, {}, "text/x", nullptr, "PUT /m HTTP/1.1", "put!", "Content-Length: 4\r\n", "Expect"},
         {"HEAD", nullptr, false, {}, nullptr, nullptr, "HEAD /m HTTP/1.1", "", "User-Agent: libcurl-agent/1.0", "Content-Length"},
-        {"DELETE", nullptr, true, {}, nullptr, nullptr, "DELETE /m HTTP/1.1", "", "Host: ", "?a=1"},
+        {"DELETE", nullptr, true, {}, nullptr, nullptr, "DELETE /m HTTP/1.1", "a=1",
+         "Content-Type: application/x-www-form-urlencoded\r\n", "?a=1"},
+        {"PATCH", "xyz", false, {}, nullptr, nullptr, "PATCH /m HTTP/1.1", "xyz", "Content-Length: 3\r\n", "Expect"},
+        {"OPTIONS", nullptr, false, {}, nullptr, nullptr, "OPTIONS /m HTTP/1.1", "", "Host: ", "Content-Length"},
     };
     for (const Case& c : cases) {
         auto r = rt::make<HTTPRequest_Bytes>();

@@ -101,7 +101,9 @@ void setMethod(Setter& set, const CurlOptions& o, curl_off_t size) {
         if (o.body) set(CURLOPT_INFILESIZE_LARGE, size);
     } else {
         set(CURLOPT_CUSTOMREQUEST, o.method.c_str());
-        if (o.body) set(CURLOPT_INFILESIZE_LARGE, size);
+        // libcurl sends a request body only for a post or an upload: a body goes as a post under the
+        // custom method's name, where it would otherwise be dropped while the load still succeeded.
+        if (o.body) set(CURLOPT_POST, 1L)(CURLOPT_INFILESIZE_LARGE, size)(CURLOPT_POSTFIELDSIZE_LARGE, size);
     }
 }
 
