@@ -5,20 +5,11 @@
 
 #include <vector>
 
-#include "plat/Classes.h"
-#include "runtime/Reflect.h"
-#include "runtime/Registry.h"
-#include "runtime/Type.h"
+#include "../utils/Registered.h"
 
 namespace plat::testing_ {
 
-struct ByNameFixture : ::testing::Test {
-    void SetUp() override {
-        rt::Registry::reset();
-        plat::registerClasses();
-    }
-    void TearDown() override { rt::Registry::reset(); }
-
+struct ByNameFixture : Registered {
     // The class itself, whose statics reflection reads.
     static rt::Dynamic cls(const char* name) {
         const rt::ClassInfo* info = rt::Type::resolveClass(name);
