@@ -4,247 +4,253 @@
 
 #include "plat/ui/_internal/CodeOperators.h"
 
+// The named values in their registration order; one list serves the constants and their registration.
+#define PLAT_UI_KEY_CODES(X) \
+    X(UNKNOWN, 0) \
+    X(BACKSPACE, 8) \
+    X(TAB, 9) \
+    X(RETURN, 13) \
+    X(ESCAPE, 27) \
+    X(SPACE, 32) \
+    X(EXCLAMATION, 33) \
+    X(QUOTE, 34) \
+    X(HASH, 35) \
+    X(DOLLAR, 36) \
+    X(PERCENT, 37) \
+    X(AMPERSAND, 38) \
+    X(SINGLE_QUOTE, 39) \
+    X(LEFT_PARENTHESIS, 40) \
+    X(RIGHT_PARENTHESIS, 41) \
+    X(ASTERISK, 42) \
+    X(PLUS, 43) \
+    X(COMMA, 44) \
+    X(MINUS, 45) \
+    X(PERIOD, 46) \
+    X(SLASH, 47) \
+    X(NUMBER_0, 48) \
+    X(NUMBER_1, 49) \
+    X(NUMBER_2, 50) \
+    X(NUMBER_3, 51) \
+    X(NUMBER_4, 52) \
+    X(NUMBER_5, 53) \
+    X(NUMBER_6, 54) \
+    X(NUMBER_7, 55) \
+    X(NUMBER_8, 56) \
+    X(NUMBER_9, 57) \
+    X(COLON, 58) \
+    X(SEMICOLON, 59) \
+    X(LESS_THAN, 60) \
+    X(EQUALS, 61) \
+    X(GREATER_THAN, 62) \
+    X(QUESTION, 63) \
+    X(AT, 64) \
+    X(LEFT_BRACKET, 91) \
+    X(BACKSLASH, 92) \
+    X(RIGHT_BRACKET, 93) \
+    X(CARET, 94) \
+    X(UNDERSCORE, 95) \
+    X(GRAVE, 96) \
+    X(A, 97) \
+    X(B, 98) \
+    X(C, 99) \
+    X(D, 100) \
+    X(E, 101) \
+    X(F, 102) \
+    X(G, 103) \
+    X(H, 104) \
+    X(I, 105) \
+    X(J, 106) \
+    X(K, 107) \
+    X(L, 108) \
+    X(M, 109) \
+    X(N, 110) \
+    X(O, 111) \
+    X(P, 112) \
+    X(Q, 113) \
+    X(R, 114) \
+    X(S, 115) \
+    X(T, 116) \
+    X(U, 117) \
+    X(V, 118) \
+    X(W, 119) \
+    X(X, 120) \
+    X(Y, 121) \
+    X(Z, 122) \
+    X(DELETE, 127) \
+    X(CAPS_LOCK, 1073741881) \
+    X(F1, 1073741882) \
+    X(F2, 1073741883) \
+    X(F3, 1073741884) \
+    X(F4, 1073741885) \
+    X(F5, 1073741886) \
+    X(F6, 1073741887) \
+    X(F7, 1073741888) \
+    X(F8, 1073741889) \
+    X(F9, 1073741890) \
+    X(F10, 1073741891) \
+    X(F11, 1073741892) \
+    X(F12, 1073741893) \
+    X(PRINT_SCREEN, 1073741894) \
+    X(SCROLL_LOCK, 1073741895) \
+    X(PAUSE, 1073741896) \
+    X(INSERT, 1073741897) \
+    X(HOME, 1073741898) \
+    X(PAGE_UP, 1073741899) \
+    X(END, 1073741901) \
+    X(PAGE_DOWN, 1073741902) \
+    X(RIGHT, 1073741903) \
+    X(LEFT, 1073741904) \
+    X(DOWN, 1073741905) \
+    X(UP, 1073741906) \
+    X(NUM_LOCK, 1073741907) \
+    X(NUMPAD_DIVIDE, 1073741908) \
+    X(NUMPAD_MULTIPLY, 1073741909) \
+    X(NUMPAD_MINUS, 1073741910) \
+    X(NUMPAD_PLUS, 1073741911) \
+    X(NUMPAD_ENTER, 1073741912) \
+    X(NUMPAD_1, 1073741913) \
+    X(NUMPAD_2, 1073741914) \
+    X(NUMPAD_3, 1073741915) \
+    X(NUMPAD_4, 1073741916) \
+    X(NUMPAD_5, 1073741917) \
+    X(NUMPAD_6, 1073741918) \
+    X(NUMPAD_7, 1073741919) \
+    X(NUMPAD_8, 1073741920) \
+    X(NUMPAD_9, 1073741921) \
+    X(NUMPAD_0, 1073741922) \
+    X(NUMPAD_PERIOD, 1073741923) \
+    X(APPLICATION, 1073741925) \
+    X(POWER, 1073741926) \
+    X(NUMPAD_EQUALS, 1073741927) \
+    X(F13, 1073741928) \
+    X(F14, 1073741929) \
+    X(F15, 1073741930) \
+    X(F16, 1073741931) \
+    X(F17, 1073741932) \
+    X(F18, 1073741933) \
+    X(F19, 1073741934) \
+    X(F20, 1073741935) \
+    X(F21, 1073741936) \
+    X(F22, 1073741937) \
+    X(F23, 1073741938) \
+    X(F24, 1073741939) \
+    X(EXECUTE, 1073741940) \
+    X(HELP, 1073741941) \
+    X(MENU, 1073741942) \
+    X(SELECT, 1073741943) \
+    X(STOP, 1073741944) \
+    X(AGAIN, 1073741945) \
+    X(UNDO, 1073741946) \
+    X(CUT, 1073741947) \
+    X(COPY, 1073741948) \
+    X(PASTE, 1073741949) \
+    X(FIND, 1073741950) \
+    X(MUTE, 1073741951) \
+    X(VOLUME_UP, 1073741952) \
+    X(VOLUME_DOWN, 1073741953) \
+    X(NUMPAD_COMMA, 1073741957) \
+    X(ALT_ERASE, 1073741977) \
+    X(SYSTEM_REQUEST, 1073741978) \
+    X(CANCEL, 1073741979) \
+    X(CLEAR, 1073741980) \
+    X(PRIOR, 1073741981) \
+    X(RETURN2, 1073741982) \
+    X(SEPARATOR, 1073741983) \
+    X(OUT, 1073741984) \
+    X(OPER, 1073741985) \
+    X(CLEAR_AGAIN, 1073741986) \
+    X(CRSEL, 1073741987) \
+    X(EXSEL, 1073741988) \
+    X(NUMPAD_00, 1073742000) \
+    X(NUMPAD_000, 1073742001) \
+    X(THOUSAND_SEPARATOR, 1073742002) \
+    X(DECIMAL_SEPARATOR, 1073742003) \
+    X(CURRENCY_UNIT, 1073742004) \
+    X(CURRENCY_SUBUNIT, 1073742005) \
+    X(NUMPAD_LEFT_PARENTHESIS, 1073742006) \
+    X(NUMPAD_RIGHT_PARENTHESIS, 1073742007) \
+    X(NUMPAD_LEFT_BRACE, 1073742008) \
+    X(NUMPAD_RIGHT_BRACE, 1073742009) \
+    X(NUMPAD_TAB, 1073742010) \
+    X(NUMPAD_BACKSPACE, 1073742011) \
+    X(NUMPAD_A, 1073742012) \
+    X(NUMPAD_B, 1073742013) \
+    X(NUMPAD_C, 1073742014) \
+    X(NUMPAD_D, 1073742015) \
+    X(NUMPAD_E, 1073742016) \
+    X(NUMPAD_F, 1073742017) \
+    X(NUMPAD_XOR, 1073742018) \
+    X(NUMPAD_POWER, 1073742019) \
+    X(NUMPAD_PERCENT, 1073742020) \
+    X(NUMPAD_LESS_THAN, 1073742021) \
+    X(NUMPAD_GREATER_THAN, 1073742022) \
+    X(NUMPAD_AMPERSAND, 1073742023) \
+    X(NUMPAD_DOUBLE_AMPERSAND, 1073742024) \
+    X(NUMPAD_VERTICAL_BAR, 1073742025) \
+    X(NUMPAD_DOUBLE_VERTICAL_BAR, 1073742026) \
+    X(NUMPAD_COLON, 1073742027) \
+    X(NUMPAD_HASH, 1073742028) \
+    X(NUMPAD_SPACE, 1073742029) \
+    X(NUMPAD_AT, 1073742030) \
+    X(NUMPAD_EXCLAMATION, 1073742031) \
+    X(NUMPAD_MEM_STORE, 1073742032) \
+    X(NUMPAD_MEM_RECALL, 1073742033) \
+    X(NUMPAD_MEM_CLEAR, 1073742034) \
+    X(NUMPAD_MEM_ADD, 1073742035) \
+    X(NUMPAD_MEM_SUBTRACT, 1073742036) \
+    X(NUMPAD_MEM_MULTIPLY, 1073742037) \
+    X(NUMPAD_MEM_DIVIDE, 1073742038) \
+    X(NUMPAD_PLUS_MINUS, 1073742039) \
+    X(NUMPAD_CLEAR, 1073742040) \
+    X(NUMPAD_CLEAR_ENTRY, 1073742041) \
+    X(NUMPAD_BINARY, 1073742042) \
+    X(NUMPAD_OCTAL, 1073742043) \
+    X(NUMPAD_DECIMAL, 1073742044) \
+    X(NUMPAD_HEXADECIMAL, 1073742045) \
+    X(LEFT_CTRL, 1073742048) \
+    X(LEFT_SHIFT, 1073742049) \
+    X(LEFT_ALT, 1073742050) \
+    X(LEFT_META, 1073742051) \
+    X(RIGHT_CTRL, 1073742052) \
+    X(RIGHT_SHIFT, 1073742053) \
+    X(RIGHT_ALT, 1073742054) \
+    X(RIGHT_META, 1073742055) \
+    X(MODE, 1073742081) \
+    X(AUDIO_NEXT, 1073742082) \
+    X(AUDIO_PREVIOUS, 1073742083) \
+    X(AUDIO_STOP, 1073742084) \
+    X(AUDIO_PLAY, 1073742085) \
+    X(AUDIO_MUTE, 1073742086) \
+    X(MEDIA_SELECT, 1073742087) \
+    X(WWW, 1073742088) \
+    X(MAIL, 1073742089) \
+    X(CALCULATOR, 1073742090) \
+    X(COMPUTER, 1073742091) \
+    X(APP_CONTROL_SEARCH, 1073742092) \
+    X(APP_CONTROL_HOME, 1073742093) \
+    X(APP_CONTROL_BACK, 1073742094) \
+    X(APP_CONTROL_FORWARD, 1073742095) \
+    X(APP_CONTROL_STOP, 1073742096) \
+    X(APP_CONTROL_REFRESH, 1073742097) \
+    X(APP_CONTROL_BOOKMARKS, 1073742098) \
+    X(BRIGHTNESS_DOWN, 1073742099) \
+    X(BRIGHTNESS_UP, 1073742100) \
+    X(DISPLAY_SWITCH, 1073742101) \
+    X(BACKLIGHT_TOGGLE, 1073742102) \
+    X(BACKLIGHT_DOWN, 1073742103) \
+    X(BACKLIGHT_UP, 1073742104) \
+    X(EJECT, 1073742105) \
+    X(SLEEP, 1073742106)
+
 namespace plat::ui {
 
 using KeyCode = int32_t;
 
 // The named values and operations of KeyCode, registered as "plat.ui._KeyCode.KeyCode_Impl_".
 struct KeyCode_Impl_ : _internal::CodeOperators {
-    static constexpr int32_t UNKNOWN = 0;
-    static constexpr int32_t BACKSPACE = 8;
-    static constexpr int32_t TAB = 9;
-    static constexpr int32_t RETURN = 13;
-    static constexpr int32_t ESCAPE = 27;
-    static constexpr int32_t SPACE = 32;
-    static constexpr int32_t EXCLAMATION = 33;
-    static constexpr int32_t QUOTE = 34;
-    static constexpr int32_t HASH = 35;
-    static constexpr int32_t DOLLAR = 36;
-    static constexpr int32_t PERCENT = 37;
-    static constexpr int32_t AMPERSAND = 38;
-    static constexpr int32_t SINGLE_QUOTE = 39;
-    static constexpr int32_t LEFT_PARENTHESIS = 40;
-    static constexpr int32_t RIGHT_PARENTHESIS = 41;
-    static constexpr int32_t ASTERISK = 42;
-    static constexpr int32_t PLUS = 43;
-    static constexpr int32_t COMMA = 44;
-    static constexpr int32_t MINUS = 45;
-    static constexpr int32_t PERIOD = 46;
-    static constexpr int32_t SLASH = 47;
-    static constexpr int32_t NUMBER_0 = 48;
-    static constexpr int32_t NUMBER_1 = 49;
-    static constexpr int32_t NUMBER_2 = 50;
-    static constexpr int32_t NUMBER_3 = 51;
-    static constexpr int32_t NUMBER_4 = 52;
-    static constexpr int32_t NUMBER_5 = 53;
-    static constexpr int32_t NUMBER_6 = 54;
-    static constexpr int32_t NUMBER_7 = 55;
-    static constexpr int32_t NUMBER_8 = 56;
-    static constexpr int32_t NUMBER_9 = 57;
-    static constexpr int32_t COLON = 58;
-    static constexpr int32_t SEMICOLON = 59;
-    static constexpr int32_t LESS_THAN = 60;
-    static constexpr int32_t EQUALS = 61;
-    static constexpr int32_t GREATER_THAN = 62;
-    static constexpr int32_t QUESTION = 63;
-    static constexpr int32_t AT = 64;
-    static constexpr int32_t LEFT_BRACKET = 91;
-    static constexpr int32_t BACKSLASH = 92;
-    static constexpr int32_t RIGHT_BRACKET = 93;
-    static constexpr int32_t CARET = 94;
-    static constexpr int32_t UNDERSCORE = 95;
-    static constexpr int32_t GRAVE = 96;
-    static constexpr int32_t A = 97;
-    static constexpr int32_t B = 98;
-    static constexpr int32_t C = 99;
-    static constexpr int32_t D = 100;
-    static constexpr int32_t E = 101;
-    static constexpr int32_t F = 102;
-    static constexpr int32_t G = 103;
-    static constexpr int32_t H = 104;
-    static constexpr int32_t I = 105;
-    static constexpr int32_t J = 106;
-    static constexpr int32_t K = 107;
-    static constexpr int32_t L = 108;
-    static constexpr int32_t M = 109;
-    static constexpr int32_t N = 110;
-    static constexpr int32_t O = 111;
-    static constexpr int32_t P = 112;
-    static constexpr int32_t Q = 113;
-    static constexpr int32_t R = 114;
-    static constexpr int32_t S = 115;
-    static constexpr int32_t T = 116;
-    static constexpr int32_t U = 117;
-    static constexpr int32_t V = 118;
-    static constexpr int32_t W = 119;
-    static constexpr int32_t X = 120;
-    static constexpr int32_t Y = 121;
-    static constexpr int32_t Z = 122;
-    static constexpr int32_t DELETE = 127;
-    static constexpr int32_t CAPS_LOCK = 1073741881;
-    static constexpr int32_t F1 = 1073741882;
-    static constexpr int32_t F2 = 1073741883;
-    static constexpr int32_t F3 = 1073741884;
-    static constexpr int32_t F4 = 1073741885;
-    static constexpr int32_t F5 = 1073741886;
-    static constexpr int32_t F6 = 1073741887;
-    static constexpr int32_t F7 = 1073741888;
-    static constexpr int32_t F8 = 1073741889;
-    static constexpr int32_t F9 = 1073741890;
-    static constexpr int32_t F10 = 1073741891;
-    static constexpr int32_t F11 = 1073741892;
-    static constexpr int32_t F12 = 1073741893;
-    static constexpr int32_t PRINT_SCREEN = 1073741894;
-    static constexpr int32_t SCROLL_LOCK = 1073741895;
-    static constexpr int32_t PAUSE = 1073741896;
-    static constexpr int32_t INSERT = 1073741897;
-    static constexpr int32_t HOME = 1073741898;
-    static constexpr int32_t PAGE_UP = 1073741899;
-    static constexpr int32_t END = 1073741901;
-    static constexpr int32_t PAGE_DOWN = 1073741902;
-    static constexpr int32_t RIGHT = 1073741903;
-    static constexpr int32_t LEFT = 1073741904;
-    static constexpr int32_t DOWN = 1073741905;
-    static constexpr int32_t UP = 1073741906;
-    static constexpr int32_t NUM_LOCK = 1073741907;
-    static constexpr int32_t NUMPAD_DIVIDE = 1073741908;
-    static constexpr int32_t NUMPAD_MULTIPLY = 1073741909;
-    static constexpr int32_t NUMPAD_MINUS = 1073741910;
-    static constexpr int32_t NUMPAD_PLUS = 1073741911;
-    static constexpr int32_t NUMPAD_ENTER = 1073741912;
-    static constexpr int32_t NUMPAD_1 = 1073741913;
-    static constexpr int32_t NUMPAD_2 = 1073741914;
-    static constexpr int32_t NUMPAD_3 = 1073741915;
-    static constexpr int32_t NUMPAD_4 = 1073741916;
-    static constexpr int32_t NUMPAD_5 = 1073741917;
-    static constexpr int32_t NUMPAD_6 = 1073741918;
-    static constexpr int32_t NUMPAD_7 = 1073741919;
-    static constexpr int32_t NUMPAD_8 = 1073741920;
-    static constexpr int32_t NUMPAD_9 = 1073741921;
-    static constexpr int32_t NUMPAD_0 = 1073741922;
-    static constexpr int32_t NUMPAD_PERIOD = 1073741923;
-    static constexpr int32_t APPLICATION = 1073741925;
-    static constexpr int32_t POWER = 1073741926;
-    static constexpr int32_t NUMPAD_EQUALS = 1073741927;
-    static constexpr int32_t F13 = 1073741928;
-    static constexpr int32_t F14 = 1073741929;
-    static constexpr int32_t F15 = 1073741930;
-    static constexpr int32_t F16 = 1073741931;
-    static constexpr int32_t F17 = 1073741932;
-    static constexpr int32_t F18 = 1073741933;
-    static constexpr int32_t F19 = 1073741934;
-    static constexpr int32_t F20 = 1073741935;
-    static constexpr int32_t F21 = 1073741936;
-    static constexpr int32_t F22 = 1073741937;
-    static constexpr int32_t F23 = 1073741938;
-    static constexpr int32_t F24 = 1073741939;
-    static constexpr int32_t EXECUTE = 1073741940;
-    static constexpr int32_t HELP = 1073741941;
-    static constexpr int32_t MENU = 1073741942;
-    static constexpr int32_t SELECT = 1073741943;
-    static constexpr int32_t STOP = 1073741944;
-    static constexpr int32_t AGAIN = 1073741945;
-    static constexpr int32_t UNDO = 1073741946;
-    static constexpr int32_t CUT = 1073741947;
-    static constexpr int32_t COPY = 1073741948;
-    static constexpr int32_t PASTE = 1073741949;
-    static constexpr int32_t FIND = 1073741950;
-    static constexpr int32_t MUTE = 1073741951;
-    static constexpr int32_t VOLUME_UP = 1073741952;
-    static constexpr int32_t VOLUME_DOWN = 1073741953;
-    static constexpr int32_t NUMPAD_COMMA = 1073741957;
-    static constexpr int32_t ALT_ERASE = 1073741977;
-    static constexpr int32_t SYSTEM_REQUEST = 1073741978;
-    static constexpr int32_t CANCEL = 1073741979;
-    static constexpr int32_t CLEAR = 1073741980;
-    static constexpr int32_t PRIOR = 1073741981;
-    static constexpr int32_t RETURN2 = 1073741982;
-    static constexpr int32_t SEPARATOR = 1073741983;
-    static constexpr int32_t OUT = 1073741984;
-    static constexpr int32_t OPER = 1073741985;
-    static constexpr int32_t CLEAR_AGAIN = 1073741986;
-    static constexpr int32_t CRSEL = 1073741987;
-    static constexpr int32_t EXSEL = 1073741988;
-    static constexpr int32_t NUMPAD_00 = 1073742000;
-    static constexpr int32_t NUMPAD_000 = 1073742001;
-    static constexpr int32_t THOUSAND_SEPARATOR = 1073742002;
-    static constexpr int32_t DECIMAL_SEPARATOR = 1073742003;
-    static constexpr int32_t CURRENCY_UNIT = 1073742004;
-    static constexpr int32_t CURRENCY_SUBUNIT = 1073742005;
-    static constexpr int32_t NUMPAD_LEFT_PARENTHESIS = 1073742006;
-    static constexpr int32_t NUMPAD_RIGHT_PARENTHESIS = 1073742007;
-    static constexpr int32_t NUMPAD_LEFT_BRACE = 1073742008;
-    static constexpr int32_t NUMPAD_RIGHT_BRACE = 1073742009;
-    static constexpr int32_t NUMPAD_TAB = 1073742010;
-    static constexpr int32_t NUMPAD_BACKSPACE = 1073742011;
-    static constexpr int32_t NUMPAD_A = 1073742012;
-    static constexpr int32_t NUMPAD_B = 1073742013;
-    static constexpr int32_t NUMPAD_C = 1073742014;
-    static constexpr int32_t NUMPAD_D = 1073742015;
-    static constexpr int32_t NUMPAD_E = 1073742016;
-    static constexpr int32_t NUMPAD_F = 1073742017;
-    static constexpr int32_t NUMPAD_XOR = 1073742018;
-    static constexpr int32_t NUMPAD_POWER = 1073742019;
-    static constexpr int32_t NUMPAD_PERCENT = 1073742020;
-    static constexpr int32_t NUMPAD_LESS_THAN = 1073742021;
-    static constexpr int32_t NUMPAD_GREATER_THAN = 1073742022;
-    static constexpr int32_t NUMPAD_AMPERSAND = 1073742023;
-    static constexpr int32_t NUMPAD_DOUBLE_AMPERSAND = 1073742024;
-    static constexpr int32_t NUMPAD_VERTICAL_BAR = 1073742025;
-    static constexpr int32_t NUMPAD_DOUBLE_VERTICAL_BAR = 1073742026;
-    static constexpr int32_t NUMPAD_COLON = 1073742027;
-    static constexpr int32_t NUMPAD_HASH = 1073742028;
-    static constexpr int32_t NUMPAD_SPACE = 1073742029;
-    static constexpr int32_t NUMPAD_AT = 1073742030;
-    static constexpr int32_t NUMPAD_EXCLAMATION = 1073742031;
-    static constexpr int32_t NUMPAD_MEM_STORE = 1073742032;
-    static constexpr int32_t NUMPAD_MEM_RECALL = 1073742033;
-    static constexpr int32_t NUMPAD_MEM_CLEAR = 1073742034;
-    static constexpr int32_t NUMPAD_MEM_ADD = 1073742035;
-    static constexpr int32_t NUMPAD_MEM_SUBTRACT = 1073742036;
-    static constexpr int32_t NUMPAD_MEM_MULTIPLY = 1073742037;
-    static constexpr int32_t NUMPAD_MEM_DIVIDE = 1073742038;
-    static constexpr int32_t NUMPAD_PLUS_MINUS = 1073742039;
-    static constexpr int32_t NUMPAD_CLEAR = 1073742040;
-    static constexpr int32_t NUMPAD_CLEAR_ENTRY = 1073742041;
-    static constexpr int32_t NUMPAD_BINARY = 1073742042;
-    static constexpr int32_t NUMPAD_OCTAL = 1073742043;
-    static constexpr int32_t NUMPAD_DECIMAL = 1073742044;
-    static constexpr int32_t NUMPAD_HEXADECIMAL = 1073742045;
-    static constexpr int32_t LEFT_CTRL = 1073742048;
-    static constexpr int32_t LEFT_SHIFT = 1073742049;
-    static constexpr int32_t LEFT_ALT = 1073742050;
-    static constexpr int32_t LEFT_META = 1073742051;
-    static constexpr int32_t RIGHT_CTRL = 1073742052;
-    static constexpr int32_t RIGHT_SHIFT = 1073742053;
-    static constexpr int32_t RIGHT_ALT = 1073742054;
-    static constexpr int32_t RIGHT_META = 1073742055;
-    static constexpr int32_t MODE = 1073742081;
-    static constexpr int32_t AUDIO_NEXT = 1073742082;
-    static constexpr int32_t AUDIO_PREVIOUS = 1073742083;
-    static constexpr int32_t AUDIO_STOP = 1073742084;
-    static constexpr int32_t AUDIO_PLAY = 1073742085;
-    static constexpr int32_t AUDIO_MUTE = 1073742086;
-    static constexpr int32_t MEDIA_SELECT = 1073742087;
-    static constexpr int32_t WWW = 1073742088;
-    static constexpr int32_t MAIL = 1073742089;
-    static constexpr int32_t CALCULATOR = 1073742090;
-    static constexpr int32_t COMPUTER = 1073742091;
-    static constexpr int32_t APP_CONTROL_SEARCH = 1073742092;
-    static constexpr int32_t APP_CONTROL_HOME = 1073742093;
-    static constexpr int32_t APP_CONTROL_BACK = 1073742094;
-    static constexpr int32_t APP_CONTROL_FORWARD = 1073742095;
-    static constexpr int32_t APP_CONTROL_STOP = 1073742096;
-    static constexpr int32_t APP_CONTROL_REFRESH = 1073742097;
-    static constexpr int32_t APP_CONTROL_BOOKMARKS = 1073742098;
-    static constexpr int32_t BRIGHTNESS_DOWN = 1073742099;
-    static constexpr int32_t BRIGHTNESS_UP = 1073742100;
-    static constexpr int32_t DISPLAY_SWITCH = 1073742101;
-    static constexpr int32_t BACKLIGHT_TOGGLE = 1073742102;
-    static constexpr int32_t BACKLIGHT_DOWN = 1073742103;
-    static constexpr int32_t BACKLIGHT_UP = 1073742104;
-    static constexpr int32_t EJECT = 1073742105;
-    static constexpr int32_t SLEEP = 1073742106;
+#define PLAT_UI_CODE_CONSTANT(name, value) static constexpr int32_t name = value;
+    PLAT_UI_KEY_CODES(PLAT_UI_CODE_CONSTANT)
+#undef PLAT_UI_CODE_CONSTANT
 
     static int32_t fromScanCode(int32_t scanCode);
     static int32_t toScanCode(int32_t keyCode);

@@ -4,230 +4,236 @@
 
 #include "plat/ui/_internal/CodeOperators.h"
 
+// The named values in their registration order; one list serves the constants and their registration.
+#define PLAT_UI_SCAN_CODES(X) \
+    X(UNKNOWN, 0) \
+    X(A, 4) \
+    X(B, 5) \
+    X(C, 6) \
+    X(D, 7) \
+    X(E, 8) \
+    X(F, 9) \
+    X(G, 10) \
+    X(H, 11) \
+    X(I, 12) \
+    X(J, 13) \
+    X(K, 14) \
+    X(L, 15) \
+    X(M, 16) \
+    X(N, 17) \
+    X(O, 18) \
+    X(P, 19) \
+    X(Q, 20) \
+    X(R, 21) \
+    X(S, 22) \
+    X(T, 23) \
+    X(U, 24) \
+    X(V, 25) \
+    X(W, 26) \
+    X(X, 27) \
+    X(Y, 28) \
+    X(Z, 29) \
+    X(NUMBER_1, 30) \
+    X(NUMBER_2, 31) \
+    X(NUMBER_3, 32) \
+    X(NUMBER_4, 33) \
+    X(NUMBER_5, 34) \
+    X(NUMBER_6, 35) \
+    X(NUMBER_7, 36) \
+    X(NUMBER_8, 37) \
+    X(NUMBER_9, 38) \
+    X(NUMBER_0, 39) \
+    X(RETURN, 40) \
+    X(ESCAPE, 41) \
+    X(BACKSPACE, 42) \
+    X(TAB, 43) \
+    X(SPACE, 44) \
+    X(MINUS, 45) \
+    X(EQUALS, 46) \
+    X(LEFT_BRACKET, 47) \
+    X(RIGHT_BRACKET, 48) \
+    X(BACKSLASH, 49) \
+    X(SEMICOLON, 51) \
+    X(SINGLE_QUOTE, 52) \
+    X(GRAVE, 53) \
+    X(COMMA, 54) \
+    X(PERIOD, 55) \
+    X(SLASH, 56) \
+    X(CAPS_LOCK, 57) \
+    X(F1, 58) \
+    X(F2, 59) \
+    X(F3, 60) \
+    X(F4, 61) \
+    X(F5, 62) \
+    X(F6, 63) \
+    X(F7, 64) \
+    X(F8, 65) \
+    X(F9, 66) \
+    X(F10, 67) \
+    X(F11, 68) \
+    X(F12, 69) \
+    X(PRINT_SCREEN, 70) \
+    X(SCROLL_LOCK, 71) \
+    X(PAUSE, 72) \
+    X(INSERT, 73) \
+    X(HOME, 74) \
+    X(PAGE_UP, 75) \
+    X(DELETE, 76) \
+    X(END, 77) \
+    X(PAGE_DOWN, 78) \
+    X(RIGHT, 79) \
+    X(LEFT, 80) \
+    X(DOWN, 81) \
+    X(UP, 82) \
+    X(NUM_LOCK, 83) \
+    X(NUMPAD_DIVIDE, 84) \
+    X(NUMPAD_MULTIPLY, 85) \
+    X(NUMPAD_MINUS, 86) \
+    X(NUMPAD_PLUS, 87) \
+    X(NUMPAD_ENTER, 88) \
+    X(NUMPAD_1, 89) \
+    X(NUMPAD_2, 90) \
+    X(NUMPAD_3, 91) \
+    X(NUMPAD_4, 92) \
+    X(NUMPAD_5, 93) \
+    X(NUMPAD_6, 94) \
+    X(NUMPAD_7, 95) \
+    X(NUMPAD_8, 96) \
+    X(NUMPAD_9, 97) \
+    X(NUMPAD_0, 98) \
+    X(NUMPAD_PERIOD, 99) \
+    X(APPLICATION, 101) \
+    X(POWER, 102) \
+    X(NUMPAD_EQUALS, 103) \
+    X(F13, 104) \
+    X(F14, 105) \
+    X(F15, 106) \
+    X(F16, 107) \
+    X(F17, 108) \
+    X(F18, 109) \
+    X(F19, 110) \
+    X(F20, 111) \
+    X(F21, 112) \
+    X(F22, 113) \
+    X(F23, 114) \
+    X(F24, 115) \
+    X(EXECUTE, 116) \
+    X(HELP, 117) \
+    X(MENU, 118) \
+    X(SELECT, 119) \
+    X(STOP, 120) \
+    X(AGAIN, 121) \
+    X(UNDO, 122) \
+    X(CUT, 123) \
+    X(COPY, 124) \
+    X(PASTE, 125) \
+    X(FIND, 126) \
+    X(MUTE, 127) \
+    X(VOLUME_UP, 128) \
+    X(VOLUME_DOWN, 129) \
+    X(NUMPAD_COMMA, 133) \
+    X(ALT_ERASE, 153) \
+    X(SYSTEM_REQUEST, 154) \
+    X(CANCEL, 155) \
+    X(CLEAR, 156) \
+    X(PRIOR, 157) \
+    X(RETURN2, 158) \
+    X(SEPARATOR, 159) \
+    X(OUT, 160) \
+    X(OPER, 161) \
+    X(CLEAR_AGAIN, 162) \
+    X(CRSEL, 163) \
+    X(EXSEL, 164) \
+    X(NUMPAD_00, 176) \
+    X(NUMPAD_000, 177) \
+    X(THOUSAND_SEPARATOR, 178) \
+    X(DECIMAL_SEPARATOR, 179) \
+    X(CURRENCY_UNIT, 180) \
+    X(CURRENCY_SUBUNIT, 181) \
+    X(NUMPAD_LEFT_PARENTHESIS, 182) \
+    X(NUMPAD_RIGHT_PARENTHESIS, 183) \
+    X(NUMPAD_LEFT_BRACE, 184) \
+    X(NUMPAD_RIGHT_BRACE, 185) \
+    X(NUMPAD_TAB, 186) \
+    X(NUMPAD_BACKSPACE, 187) \
+    X(NUMPAD_A, 188) \
+    X(NUMPAD_B, 189) \
+    X(NUMPAD_C, 190) \
+    X(NUMPAD_D, 191) \
+    X(NUMPAD_E, 192) \
+    X(NUMPAD_F, 193) \
+    X(NUMPAD_XOR, 194) \
+    X(NUMPAD_POWER, 195) \
+    X(NUMPAD_PERCENT, 196) \
+    X(NUMPAD_LESS_THAN, 197) \
+    X(NUMPAD_GREATER_THAN, 198) \
+    X(NUMPAD_AMPERSAND, 199) \
+    X(NUMPAD_DOUBLE_AMPERSAND, 200) \
+    X(NUMPAD_VERTICAL_BAR, 201) \
+    X(NUMPAD_DOUBLE_VERTICAL_BAR, 202) \
+    X(NUMPAD_COLON, 203) \
+    X(NUMPAD_HASH, 204) \
+    X(NUMPAD_SPACE, 205) \
+    X(NUMPAD_AT, 206) \
+    X(NUMPAD_EXCLAMATION, 207) \
+    X(NUMPAD_MEM_STORE, 208) \
+    X(NUMPAD_MEM_RECALL, 209) \
+    X(NUMPAD_MEM_CLEAR, 210) \
+    X(NUMPAD_MEM_ADD, 211) \
+    X(NUMPAD_MEM_SUBTRACT, 212) \
+    X(NUMPAD_MEM_MULTIPLY, 213) \
+    X(NUMPAD_MEM_DIVIDE, 214) \
+    X(NUMPAD_PLUS_MINUS, 215) \
+    X(NUMPAD_CLEAR, 216) \
+    X(NUMPAD_CLEAR_ENTRY, 217) \
+    X(NUMPAD_BINARY, 218) \
+    X(NUMPAD_OCTAL, 219) \
+    X(NUMPAD_DECIMAL, 220) \
+    X(NUMPAD_HEXADECIMAL, 221) \
+    X(LEFT_CTRL, 224) \
+    X(LEFT_SHIFT, 225) \
+    X(LEFT_ALT, 226) \
+    X(LEFT_META, 227) \
+    X(RIGHT_CTRL, 228) \
+    X(RIGHT_SHIFT, 229) \
+    X(RIGHT_ALT, 230) \
+    X(RIGHT_META, 231) \
+    X(MODE, 257) \
+    X(AUDIO_NEXT, 258) \
+    X(AUDIO_PREVIOUS, 259) \
+    X(AUDIO_STOP, 260) \
+    X(AUDIO_PLAY, 261) \
+    X(AUDIO_MUTE, 262) \
+    X(MEDIA_SELECT, 263) \
+    X(WWW, 264) \
+    X(MAIL, 265) \
+    X(CALCULATOR, 266) \
+    X(COMPUTER, 267) \
+    X(APP_CONTROL_SEARCH, 268) \
+    X(APP_CONTROL_HOME, 269) \
+    X(APP_CONTROL_BACK, 270) \
+    X(APP_CONTROL_FORWARD, 271) \
+    X(APP_CONTROL_STOP, 272) \
+    X(APP_CONTROL_REFRESH, 273) \
+    X(APP_CONTROL_BOOKMARKS, 274) \
+    X(BRIGHTNESS_DOWN, 275) \
+    X(BRIGHTNESS_UP, 276) \
+    X(DISPLAY_SWITCH, 277) \
+    X(BACKLIGHT_TOGGLE, 278) \
+    X(BACKLIGHT_DOWN, 279) \
+    X(BACKLIGHT_UP, 280) \
+    X(EJECT, 281) \
+    X(SLEEP, 282)
+
 namespace plat::ui {
 
 using ScanCode = int32_t;
 
 // The named values and operations of ScanCode, registered as "plat.ui._ScanCode.ScanCode_Impl_".
 struct ScanCode_Impl_ : _internal::CodeOperators {
-    static constexpr int32_t UNKNOWN = 0;
-    static constexpr int32_t A = 4;
-    static constexpr int32_t B = 5;
-    static constexpr int32_t C = 6;
-    static constexpr int32_t D = 7;
-    static constexpr int32_t E = 8;
-    static constexpr int32_t F = 9;
-    static constexpr int32_t G = 10;
-    static constexpr int32_t H = 11;
-    static constexpr int32_t I = 12;
-    static constexpr int32_t J = 13;
-    static constexpr int32_t K = 14;
-    static constexpr int32_t L = 15;
-    static constexpr int32_t M = 16;
-    static constexpr int32_t N = 17;
-    static constexpr int32_t O = 18;
-    static constexpr int32_t P = 19;
-    static constexpr int32_t Q = 20;
-    static constexpr int32_t R = 21;
-    static constexpr int32_t S = 22;
-    static constexpr int32_t T = 23;
-    static constexpr int32_t U = 24;
-    static constexpr int32_t V = 25;
-    static constexpr int32_t W = 26;
-    static constexpr int32_t X = 27;
-    static constexpr int32_t Y = 28;
-    static constexpr int32_t Z = 29;
-    static constexpr int32_t NUMBER_1 = 30;
-    static constexpr int32_t NUMBER_2 = 31;
-    static constexpr int32_t NUMBER_3 = 32;
-    static constexpr int32_t NUMBER_4 = 33;
-    static constexpr int32_t NUMBER_5 = 34;
-    static constexpr int32_t NUMBER_6 = 35;
-    static constexpr int32_t NUMBER_7 = 36;
-    static constexpr int32_t NUMBER_8 = 37;
-    static constexpr int32_t NUMBER_9 = 38;
-    static constexpr int32_t NUMBER_0 = 39;
-    static constexpr int32_t RETURN = 40;
-    static constexpr int32_t ESCAPE = 41;
-    static constexpr int32_t BACKSPACE = 42;
-    static constexpr int32_t TAB = 43;
-    static constexpr int32_t SPACE = 44;
-    static constexpr int32_t MINUS = 45;
-    static constexpr int32_t EQUALS = 46;
-    static constexpr int32_t LEFT_BRACKET = 47;
-    static constexpr int32_t RIGHT_BRACKET = 48;
-    static constexpr int32_t BACKSLASH = 49;
-    static constexpr int32_t SEMICOLON = 51;
-    static constexpr int32_t SINGLE_QUOTE = 52;
-    static constexpr int32_t GRAVE = 53;
-    static constexpr int32_t COMMA = 54;
-    static constexpr int32_t PERIOD = 55;
-    static constexpr int32_t SLASH = 56;
-    static constexpr int32_t CAPS_LOCK = 57;
-    static constexpr int32_t F1 = 58;
-    static constexpr int32_t F2 = 59;
-    static constexpr int32_t F3 = 60;
-    static constexpr int32_t F4 = 61;
-    static constexpr int32_t F5 = 62;
-    static constexpr int32_t F6 = 63;
-    static constexpr int32_t F7 = 64;
-    static constexpr int32_t F8 = 65;
-    static constexpr int32_t F9 = 66;
-    static constexpr int32_t F10 = 67;
-    static constexpr int32_t F11 = 68;
-    static constexpr int32_t F12 = 69;
-    static constexpr int32_t PRINT_SCREEN = 70;
-    static constexpr int32_t SCROLL_LOCK = 71;
-    static constexpr int32_t PAUSE = 72;
-    static constexpr int32_t INSERT = 73;
-    static constexpr int32_t HOME = 74;
-    static constexpr int32_t PAGE_UP = 75;
-    static constexpr int32_t DELETE = 76;
-    static constexpr int32_t END = 77;
-    static constexpr int32_t PAGE_DOWN = 78;
-    static constexpr int32_t RIGHT = 79;
-    static constexpr int32_t LEFT = 80;
-    static constexpr int32_t DOWN = 81;
-    static constexpr int32_t UP = 82;
-    static constexpr int32_t NUM_LOCK = 83;
-    static constexpr int32_t NUMPAD_DIVIDE = 84;
-    static constexpr int32_t NUMPAD_MULTIPLY = 85;
-    static constexpr int32_t NUMPAD_MINUS = 86;
-    static constexpr int32_t NUMPAD_PLUS = 87;
-    static constexpr int32_t NUMPAD_ENTER = 88;
-    static constexpr int32_t NUMPAD_1 = 89;
-    static constexpr int32_t NUMPAD_2 = 90;
-    static constexpr int32_t NUMPAD_3 = 91;
-    static constexpr int32_t NUMPAD_4 = 92;
-    static constexpr int32_t NUMPAD_5 = 93;
-    static constexpr int32_t NUMPAD_6 = 94;
-    static constexpr int32_t NUMPAD_7 = 95;
-    static constexpr int32_t NUMPAD_8 = 96;
-    static constexpr int32_t NUMPAD_9 = 97;
-    static constexpr int32_t NUMPAD_0 = 98;
-    static constexpr int32_t NUMPAD_PERIOD = 99;
-    static constexpr int32_t APPLICATION = 101;
-    static constexpr int32_t POWER = 102;
-    static constexpr int32_t NUMPAD_EQUALS = 103;
-    static constexpr int32_t F13 = 104;
-    static constexpr int32_t F14 = 105;
-    static constexpr int32_t F15 = 106;
-    static constexpr int32_t F16 = 107;
-    static constexpr int32_t F17 = 108;
-    static constexpr int32_t F18 = 109;
-    static constexpr int32_t F19 = 110;
-    static constexpr int32_t F20 = 111;
-    static constexpr int32_t F21 = 112;
-    static constexpr int32_t F22 = 113;
-    static constexpr int32_t F23 = 114;
-    static constexpr int32_t F24 = 115;
-    static constexpr int32_t EXECUTE = 116;
-    static constexpr int32_t HELP = 117;
-    static constexpr int32_t MENU = 118;
-    static constexpr int32_t SELECT = 119;
-    static constexpr int32_t STOP = 120;
-    static constexpr int32_t AGAIN = 121;
-    static constexpr int32_t UNDO = 122;
-    static constexpr int32_t CUT = 123;
-    static constexpr int32_t COPY = 124;
-    static constexpr int32_t PASTE = 125;
-    static constexpr int32_t FIND = 126;
-    static constexpr int32_t MUTE = 127;
-    static constexpr int32_t VOLUME_UP = 128;
-    static constexpr int32_t VOLUME_DOWN = 129;
-    static constexpr int32_t NUMPAD_COMMA = 133;
-    static constexpr int32_t ALT_ERASE = 153;
-    static constexpr int32_t SYSTEM_REQUEST = 154;
-    static constexpr int32_t CANCEL = 155;
-    static constexpr int32_t CLEAR = 156;
-    static constexpr int32_t PRIOR = 157;
-    static constexpr int32_t RETURN2 = 158;
-    static constexpr int32_t SEPARATOR = 159;
-    static constexpr int32_t OUT = 160;
-    static constexpr int32_t OPER = 161;
-    static constexpr int32_t CLEAR_AGAIN = 162;
-    static constexpr int32_t CRSEL = 163;
-    static constexpr int32_t EXSEL = 164;
-    static constexpr int32_t NUMPAD_00 = 176;
-    static constexpr int32_t NUMPAD_000 = 177;
-    static constexpr int32_t THOUSAND_SEPARATOR = 178;
-    static constexpr int32_t DECIMAL_SEPARATOR = 179;
-    static constexpr int32_t CURRENCY_UNIT = 180;
-    static constexpr int32_t CURRENCY_SUBUNIT = 181;
-    static constexpr int32_t NUMPAD_LEFT_PARENTHESIS = 182;
-    static constexpr int32_t NUMPAD_RIGHT_PARENTHESIS = 183;
-    static constexpr int32_t NUMPAD_LEFT_BRACE = 184;
-    static constexpr int32_t NUMPAD_RIGHT_BRACE = 185;
-    static constexpr int32_t NUMPAD_TAB = 186;
-    static constexpr int32_t NUMPAD_BACKSPACE = 187;
-    static constexpr int32_t NUMPAD_A = 188;
-    static constexpr int32_t NUMPAD_B = 189;
-    static constexpr int32_t NUMPAD_C = 190;
-    static constexpr int32_t NUMPAD_D = 191;
-    static constexpr int32_t NUMPAD_E = 192;
-    static constexpr int32_t NUMPAD_F = 193;
-    static constexpr int32_t NUMPAD_XOR = 194;
-    static constexpr int32_t NUMPAD_POWER = 195;
-    static constexpr int32_t NUMPAD_PERCENT = 196;
-    static constexpr int32_t NUMPAD_LESS_THAN = 197;
-    static constexpr int32_t NUMPAD_GREATER_THAN = 198;
-    static constexpr int32_t NUMPAD_AMPERSAND = 199;
-    static constexpr int32_t NUMPAD_DOUBLE_AMPERSAND = 200;
-    static constexpr int32_t NUMPAD_VERTICAL_BAR = 201;
-    static constexpr int32_t NUMPAD_DOUBLE_VERTICAL_BAR = 202;
-    static constexpr int32_t NUMPAD_COLON = 203;
-    static constexpr int32_t NUMPAD_HASH = 204;
-    static constexpr int32_t NUMPAD_SPACE = 205;
-    static constexpr int32_t NUMPAD_AT = 206;
-    static constexpr int32_t NUMPAD_EXCLAMATION = 207;
-    static constexpr int32_t NUMPAD_MEM_STORE = 208;
-    static constexpr int32_t NUMPAD_MEM_RECALL = 209;
-    static constexpr int32_t NUMPAD_MEM_CLEAR = 210;
-    static constexpr int32_t NUMPAD_MEM_ADD = 211;
-    static constexpr int32_t NUMPAD_MEM_SUBTRACT = 212;
-    static constexpr int32_t NUMPAD_MEM_MULTIPLY = 213;
-    static constexpr int32_t NUMPAD_MEM_DIVIDE = 214;
-    static constexpr int32_t NUMPAD_PLUS_MINUS = 215;
-    static constexpr int32_t NUMPAD_CLEAR = 216;
-    static constexpr int32_t NUMPAD_CLEAR_ENTRY = 217;
-    static constexpr int32_t NUMPAD_BINARY = 218;
-    static constexpr int32_t NUMPAD_OCTAL = 219;
-    static constexpr int32_t NUMPAD_DECIMAL = 220;
-    static constexpr int32_t NUMPAD_HEXADECIMAL = 221;
-    static constexpr int32_t LEFT_CTRL = 224;
-    static constexpr int32_t LEFT_SHIFT = 225;
-    static constexpr int32_t LEFT_ALT = 226;
-    static constexpr int32_t LEFT_META = 227;
-    static constexpr int32_t RIGHT_CTRL = 228;
-    static constexpr int32_t RIGHT_SHIFT = 229;
-    static constexpr int32_t RIGHT_ALT = 230;
-    static constexpr int32_t RIGHT_META = 231;
-    static constexpr int32_t MODE = 257;
-    static constexpr int32_t AUDIO_NEXT = 258;
-    static constexpr int32_t AUDIO_PREVIOUS = 259;
-    static constexpr int32_t AUDIO_STOP = 260;
-    static constexpr int32_t AUDIO_PLAY = 261;
-    static constexpr int32_t AUDIO_MUTE = 262;
-    static constexpr int32_t MEDIA_SELECT = 263;
-    static constexpr int32_t WWW = 264;
-    static constexpr int32_t MAIL = 265;
-    static constexpr int32_t CALCULATOR = 266;
-    static constexpr int32_t COMPUTER = 267;
-    static constexpr int32_t APP_CONTROL_SEARCH = 268;
-    static constexpr int32_t APP_CONTROL_HOME = 269;
-    static constexpr int32_t APP_CONTROL_BACK = 270;
-    static constexpr int32_t APP_CONTROL_FORWARD = 271;
-    static constexpr int32_t APP_CONTROL_STOP = 272;
-    static constexpr int32_t APP_CONTROL_REFRESH = 273;
-    static constexpr int32_t APP_CONTROL_BOOKMARKS = 274;
-    static constexpr int32_t BRIGHTNESS_DOWN = 275;
-    static constexpr int32_t BRIGHTNESS_UP = 276;
-    static constexpr int32_t DISPLAY_SWITCH = 277;
-    static constexpr int32_t BACKLIGHT_TOGGLE = 278;
-    static constexpr int32_t BACKLIGHT_DOWN = 279;
-    static constexpr int32_t BACKLIGHT_UP = 280;
-    static constexpr int32_t EJECT = 281;
-    static constexpr int32_t SLEEP = 282;
+#define PLAT_UI_CODE_CONSTANT(name, value) static constexpr int32_t name = value;
+    PLAT_UI_SCAN_CODES(PLAT_UI_CODE_CONSTANT)
+#undef PLAT_UI_CODE_CONSTANT
 
     static int32_t fromKeyCode(int32_t keyCode);
     static int32_t toKeyCode(int32_t scanCode);
