@@ -31,6 +31,7 @@ public:
     Dynamic(uint32_t) = delete;  // say which: an int or a double
     Dynamic(double d) noexcept : kind_(Kind::Double) { u_.d = d; }
     Dynamic(const String& s);
+    Dynamic(String&& s) noexcept;
     Dynamic(const char* s) : Dynamic(String(s)) {}
     Dynamic(EnumValue e) noexcept : kind_(Kind::Enum), aux_(e.index) { u_.e = e.type; }
     template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
