@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "runtime/Anon.h"
@@ -70,24 +71,6 @@ size_t numberLength(std::string_view s) {
     return i;
 }
 
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // Four hexadecimal digits at p, or -1.
 int32_t hex4(const char* p) {
     int32_t v = 0;
@@ -134,7 +117,7 @@ bool unescape(const char* p, String& out, const char*& end) {
                         p += 6;
                     }
                 }
-                appendUtf8(s, cp >= 0xD800 && cp <= 0xDFFF ? 0xFFFD : static_cast<uint32_t>(cp));
+                s += String::fromCharCode(cp).view();  // a lone surrogate gives U+FFFD
                 break;
             }
             default: return false;
@@ -154,16 +137,28 @@ Dynamic integer(int64_t i) {
 class KeyCache {
 public:
     String get(std::string_view key) {
-        size_t hash = std::hash<std::string_view>()(key);
+        // The length and the first and last eight bytes tell the keys of one document apart well enough.
+        size_t n = std::min<size_t>(key.size(), 8);
+        uint64_t hash = (load(key.data(), n) * 0x9E3779B97F4A7C15ull) ^
+                        (load(key.data() + key.size() - n, n) * 0xC2B2AE3D27D4EB4Full) ^ key.size();
+        hash ^= hash >> 29;
         Slot& s = slots_[hash % kSlots];
         if (s.hash != hash || s.name.isNull() || s.name.view() != key) s = Slot{hash, String(key)};
         return s.name;
     }
 
 private:
+    // Up to eight bytes as one number, read in registers.
+    static uint64_t load(const char* p, size_t n) {
+        uint64_t v = 0;
+        if (n == 8) std::memcpy(&v, p, 8);
+        else
+            for (size_t i = 0; i < n; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+        return v;
+    }
     static constexpr size_t kSlots = 256;
     struct Slot {
-        size_t hash = 0;
+        uint64_t hash = 0;
         String name;
     };
     Slot slots_[kSlots];
@@ -176,9 +171,9 @@ public:
     explicit DomBuilder(std::string_view text) : text_(text) {}
 
     Dynamic build(const dom::element& root) {
-        Dynamic result;
         Level level;
-        if (!open(root, result, level)) return result;
+        Dynamic result = open(root, level);
+        if (!level.anon && !level.array) return result;
         stack_.push_back(level);
         while (!stack_.empty()) {
             Level& l = stack_.back();
@@ -196,12 +191,11 @@ public:
                 child = *l.item;
                 ++l.item;
             }
-            Dynamic value;
             Level inner;
-            bool container = open(child, value, inner);
+            Dynamic value = open(child, inner);
             if (anon) anon->set(std::move(name), std::move(value));
             else array->items.push_back(std::move(value));
-            if (container) {
+            if (inner.anon || inner.array) {
                 if (stack_.size() >= static_cast<size_t>(kMaxDepth)) failDepth(deepPosition(text_));
                 stack_.push_back(inner);
             }
@@ -218,7 +212,7 @@ private:
     };
 
     // The value of e; for an array or object an empty container, whose level is set up to fill it.
-    bool open(const dom::element& e, Dynamic& out, Level& level) {
+    static Dynamic open(const dom::element& e, Level& level) {
         using T = dom::element_type;
         switch (e.type()) {
             case T::OBJECT: {
@@ -228,8 +222,7 @@ private:
                 level.anon = anon.get();
                 level.field = o.begin();
                 level.fieldEnd = o.end();
-                out = Dynamic(anon);
-                return true;
+                return Dynamic(std::move(anon));
             }
             case T::ARRAY: {
                 dom::array a = e.get_array().value_unsafe();
@@ -238,17 +231,16 @@ private:
                 level.array = array.get();
                 level.item = a.begin();
                 level.itemEnd = a.end();
-                out = Dynamic(array);
-                return true;
+                return Dynamic(std::move(array));
             }
-            case T::INT64: out = integer(e.get_int64().value_unsafe()); return false;
-            case T::UINT64: out = Dynamic(static_cast<double>(e.get_uint64().value_unsafe())); return false;
-            case T::DOUBLE: out = Dynamic(e.get_double().value_unsafe()); return false;
-            case T::STRING: out = Dynamic(String(e.get_string().value_unsafe())); return false;
-            case T::BOOL: out = Dynamic(e.get_bool().value_unsafe()); return false;
-            case T::NULL_VALUE: return false;
+            case T::INT64: return integer(e.get_int64().value_unsafe());
+            case T::UINT64: return Dynamic(static_cast<double>(e.get_uint64().value_unsafe()));
+            case T::DOUBLE: return Dynamic(e.get_double().value_unsafe());
+            case T::STRING: return Dynamic(String(e.get_string().value_unsafe()));
+            case T::BOOL: return Dynamic(e.get_bool().value_unsafe());
+            case T::NULL_VALUE: break;
         }
-        return false;
+        return Dynamic();
     }
 
     std::string_view text_;
