@@ -219,7 +219,7 @@ std::optional<OggCodec> oggCodec(std::span<const std::uint8_t> bytes, std::strin
     if (startsWith("\x01vorbis")) return OggCodec::Vorbis;
     if (startsWith("\x7f" "FLAC")) return OggCodec::Flac;
     static constexpr std::pair<std::string_view, std::string_view> kOthers[] = {
-        {"OpusHead", "Opus"}, {"Speex   ", "Speex"}, {"\x80theora", "Theora"}, {"fLaC", "FLAC 1.0"}};
+        {"OpusHead", "Opus"}, {"Speex   ", "Speex"}, {"\x80theora", "Theora"}};
     name = "unknown";
     for (const auto& [id, codecName] : kOthers)
         if (startsWith(id)) name = codecName;

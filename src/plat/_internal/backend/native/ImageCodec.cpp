@@ -97,6 +97,18 @@ bool pngReadFull(png_structp png, png_infop info, PngSource* src, png_bytep* row
     return true;
 }
 
+// Fills `out.pixels`, sized for `out`'s width and height, through the full interface.
+bool pngDecodeFull(std::span<const uint8_t> bytes, DecodedImage& out) {
+    PngReader reader;
+    if (!reader.info) return false;
+    PngSource src{bytes};
+    const size_t rowBytes = static_cast<size_t>(out.width) * 4;
+    std::vector<png_bytep> rows(static_cast<size_t>(out.height));
+    for (size_t y = 0; y < rows.size(); ++y) rows[y] = out.pixels.data() + y * rowBytes;
+    return pngReadFull(reader.png, reader.info, &src, rows.data(), static_cast<png_uint_32>(out.width),
+                       static_cast<png_uint_32>(out.height));
+}
+
 // --- JPEG ---
 // libjpeg reports a fatal error through error_exit, which must not return. It long-jumps back into the
 // function that called the library; those functions hold only trivially destructible locals, so no C++
@@ -209,16 +221,7 @@ std::optional<DecodedImage> plat_png_decode_bytes(std::span<const uint8_t> bytes
     out.height = static_cast<int32_t>(png.image.height);
     if (!decodeData) return out;
     out.pixels.resize(static_cast<size_t>(out.width) * out.height * 4);
-    if (isInterlaced16Bit(bytes)) {
-        PngReader reader;
-        if (!reader.info) return std::nullopt;
-        PngSource src{bytes};
-        std::vector<png_bytep> rows(static_cast<size_t>(out.height));
-        for (size_t y = 0; y < rows.size(); ++y) rows[y] = out.pixels.data() + y * static_cast<size_t>(out.width) * 4;
-        if (!pngReadFull(reader.png, reader.info, &src, rows.data(), png.image.width, png.image.height))
-            return std::nullopt;
-        return out;
-    }
+    if (isInterlaced16Bit(bytes)) return pngDecodeFull(bytes, out) ? std::optional(std::move(out)) : std::nullopt;
     png.image.format = PNG_FORMAT_RGBA;
     // 16-bit values without a colour space tag are sRGB-encoded, as 8-bit ones are, not linear.
     png.image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
