@@ -97,31 +97,25 @@ bool unescape(const char* p, String& out, const char*& end) {
             s += c;
             continue;
         }
-        switch (*++p) {
-            case '"': s += '"'; break;
-            case '\\': s += '\\'; break;
-            case '/': s += '/'; break;
-            case 'b': s += '\b'; break;
-            case 'f': s += '\f'; break;
-            case 'n': s += '\n'; break;
-            case 'r': s += '\r'; break;
-            case 't': s += '\t'; break;
-            case 'u': {
-                int32_t cp = hex4(p + 1);
-                if (cp < 0) return false;
-                p += 4;
-                if (cp >= 0xD800 && cp <= 0xDBFF && p[1] == '\\' && p[2] == 'u') {
-                    int32_t low = hex4(p + 3);
-                    if (low >= 0xDC00 && low <= 0xDFFF) {
-                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                        p += 6;
-                    }
-                }
-                s += String::fromCharCode(cp).view();  // a lone surrogate gives U+FFFD
-                break;
-            }
-            default: return false;
+        // The one-letter escapes, and what each stands for.
+        static constexpr std::string_view letters = "\"\\/bfnrt", meanings = "\"\\/\b\f\n\r\t";
+        size_t k = letters.find(*++p);
+        if (k != std::string_view::npos) {
+            s += meanings[k];
+            continue;
         }
+        if (*p != 'u') return false;
+        int32_t cp = hex4(p + 1);
+        if (cp < 0) return false;
+        p += 4;
+        if (cp >= 0xD800 && cp <= 0xDBFF && p[1] == '\\' && p[2] == 'u') {
+            int32_t low = hex4(p + 3);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                p += 6;
+            }
+        }
+        s += String::fromCharCode(cp).view();  // a lone surrogate gives U+FFFD
     }
     end = p + 1;
     out = String(std::string_view(s));
