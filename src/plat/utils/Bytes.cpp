@@ -4,10 +4,10 @@
 
 #include "plat/_internal/backend/native/DataPointer.h"
 #include "plat/_internal/backend/native/FileRead.h"
-#include "plat/_internal/format/Deflate.h"
-#include "plat/_internal/format/GZip.h"
-#include "plat/_internal/format/LZMA.h"
-#include "plat/_internal/format/Zlib.h"
+#include "plat/utils/_internal/Deflate.h"
+#include "plat/utils/_internal/GZip.h"
+#include "plat/utils/_internal/LZMA.h"
+#include "plat/utils/_internal/Zlib.h"
 #include "plat/app/Future.h"
 #include "plat/net/HTTPRequest.h"
 #include "plat/utils/BytesError.h"
@@ -16,7 +16,6 @@
 namespace plat::utils {
 
 namespace native = plat::_internal::backend::native;
-namespace format = plat::_internal::format;
 
 namespace {
 
@@ -79,20 +78,20 @@ rt::Ref<app::Future> Bytes::loadFromFile(const rt::String& path) {
 
 rt::Ref<Bytes> Bytes::compress(const rt::Ref<Bytes>& bytes, CompressionAlgorithm algorithm) {
     switch (algorithm) {
-        case CompressionAlgorithm::DEFLATE: return format::Deflate::compress(bytes);
-        case CompressionAlgorithm::GZIP: return format::GZip::compress(bytes);
-        case CompressionAlgorithm::LZMA: return format::LZMA::compress(bytes);
-        case CompressionAlgorithm::ZLIB: return format::Zlib::compress(bytes);
+        case CompressionAlgorithm::DEFLATE: return _internal::Deflate::compress(bytes);
+        case CompressionAlgorithm::GZIP: return _internal::GZip::compress(bytes);
+        case CompressionAlgorithm::LZMA: return _internal::LZMA::compress(bytes);
+        case CompressionAlgorithm::ZLIB: return _internal::Zlib::compress(bytes);
     }
     return nullptr;
 }
 
 rt::Ref<Bytes> Bytes::decompress(const rt::Ref<Bytes>& bytes, CompressionAlgorithm algorithm) {
     switch (algorithm) {
-        case CompressionAlgorithm::DEFLATE: return format::Deflate::decompress(bytes);
-        case CompressionAlgorithm::GZIP: return format::GZip::decompress(bytes);
-        case CompressionAlgorithm::LZMA: return format::LZMA::decompress(bytes);
-        case CompressionAlgorithm::ZLIB: return format::Zlib::decompress(bytes);
+        case CompressionAlgorithm::DEFLATE: return _internal::Deflate::decompress(bytes);
+        case CompressionAlgorithm::GZIP: return _internal::GZip::decompress(bytes);
+        case CompressionAlgorithm::LZMA: return _internal::LZMA::decompress(bytes);
+        case CompressionAlgorithm::ZLIB: return _internal::Zlib::decompress(bytes);
     }
     return nullptr;
 }

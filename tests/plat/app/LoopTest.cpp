@@ -4,8 +4,8 @@
 #include <string>
 
 #include "plat/app/ShellFixture.h"
-#include "plat/_internal/backend/native/NativeOpenGLRenderContext.h"
-#include "plat/_internal/backend/native/NativeWindow.h"
+#include "plat/graphics/_internal/NativeOpenGLRenderContext.h"
+#include "plat/ui/_internal/NativeWindow.h"
 #include "plat/app/Timer.h"
 #include "plat/graphics/Image.h"
 #include "plat/graphics/RenderContext.h"
@@ -15,7 +15,7 @@ namespace plat::app {
 namespace {
 
 using testing::ShellFixture;
-namespace native = _internal::backend::native;
+namespace native = plat::_internal::backend::native;
 
 struct LoopTest : ShellFixture {};
 

@@ -1,9 +1,13 @@
+#include "plat/app/_internal/EventInfoClasses.h"
+
 #include "plat/_internal/backend/native/EventInfo.h"
 
 #include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 
-namespace plat::_internal::backend::native {
+namespace plat::app::_internal {
+
+using namespace ::plat::_internal::backend::native;
 
 namespace {
 
@@ -122,4 +126,4 @@ void registerEventInfoClasses() {
         .ctor<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t>();
 }
 
-}  // namespace plat::_internal::backend::native
+}  // namespace plat::app::_internal

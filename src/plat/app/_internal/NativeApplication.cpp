@@ -1,7 +1,7 @@
-#include "plat/_internal/backend/native/NativeApplication.h"
+#include "plat/app/_internal/NativeApplication.h"
 
-#include "plat/_internal/backend/native/NativeOpenGLRenderContext.h"
-#include "plat/_internal/backend/native/NativeWindow.h"
+#include "plat/graphics/_internal/NativeOpenGLRenderContext.h"
+#include "plat/ui/_internal/NativeWindow.h"
 #include "plat/app/Application.h"
 #include "plat/app/Timer.h"
 #include "plat/graphics/RenderContext.h"
@@ -16,7 +16,9 @@
 #include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 
-namespace plat::_internal::backend::native {
+namespace plat::app::_internal {
+
+using namespace ::plat::_internal::backend::native;
 
 using rt::make;
 using rt::Ref;
@@ -101,7 +103,7 @@ void NativeApplication::handleRenderEvent() {
     for (size_t i = 0; i < windows.size(); ++i) {
         Ref<ui::Window> window = windows[i];
         if (!window) continue;
-        NativeWindow& backend = *window->backend_;
+        ui::_internal::NativeWindow& backend = *window->backend_;
         switch (renderEventInfo->type) {
             case 0:
                 if (!window->context) break;
@@ -115,7 +117,8 @@ void NativeApplication::handleRenderEvent() {
                 rt::String type = context->type;
                 if ((type == "opengl" || type == "opengles" || type == "webgl") && context->gl) {
                     context->gl->contextLost_();
-                    if (NativeOpenGLRenderContext::current == context->gl) NativeOpenGLRenderContext::current = nullptr;
+                    if (graphics::_internal::NativeOpenGLRenderContext::current == context->gl)
+                        graphics::_internal::NativeOpenGLRenderContext::current = nullptr;
                 }
                 window->context = nullptr;
                 window->onRenderContextLost->dispatch();
@@ -340,9 +343,9 @@ void NativeApplication::handleSensorEvent() {
     sensor->onUpdate->dispatch(sensorEventInfo->x, sensorEventInfo->y, sensorEventInfo->z);
 }
 
-}  // namespace plat::_internal::backend::native
+}  // namespace plat::app::_internal
 
-namespace plat::_internal::backend::native {
+namespace plat::app::_internal {
 
 void NativeApplication::registerClass() {
     rt::ClassBuilder<NativeApplication> b("plat._internal.backend.native.NativeApplication");
@@ -381,4 +384,4 @@ void NativeApplication::registerClass() {
         .method("handleWindowEvent", &NativeApplication::handleWindowEvent);
 }
 
-}  // namespace plat::_internal::backend::native
+}  // namespace plat::app::_internal

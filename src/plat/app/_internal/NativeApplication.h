@@ -6,7 +6,7 @@
 #include <map>
 
 #include "plat/_internal/backend/native/EventInfo.h"
-#include "plat/_internal/backend/native/Loop.h"
+#include "plat/_internal/backend/native/SdlLoop.h"
 
 namespace plat::app {
 class Application;
@@ -16,28 +16,30 @@ class Touch;
 class Window;
 }
 
-namespace plat::_internal::backend::native {
+namespace plat::app::_internal {
+
+namespace native = ::plat::_internal::backend::native;
 
 class NativeApplication : public rt::Object {
 public:
     explicit NativeApplication(app::Application* parent);
     ~NativeApplication() override;
 
-    rt::Ref<ApplicationEventInfo> applicationEventInfo;
-    rt::Ref<ClipboardEventInfo> clipboardEventInfo;
+    rt::Ref<native::ApplicationEventInfo> applicationEventInfo;
+    rt::Ref<native::ClipboardEventInfo> clipboardEventInfo;
     std::map<int32_t, rt::Ref<ui::Touch>> currentTouches;
-    rt::Ref<DropEventInfo> dropEventInfo;
-    rt::Ref<GamepadEventInfo> gamepadEventInfo;
-    rt::Ref<JoystickEventInfo> joystickEventInfo;
-    rt::Ref<KeyEventInfo> keyEventInfo;
-    rt::Ref<MouseEventInfo> mouseEventInfo;
-    rt::Ref<RenderEventInfo> renderEventInfo;
-    rt::Ref<SensorEventInfo> sensorEventInfo;
-    rt::Ref<TextEventInfo> textEventInfo;
-    rt::Ref<TouchEventInfo> touchEventInfo;
+    rt::Ref<native::DropEventInfo> dropEventInfo;
+    rt::Ref<native::GamepadEventInfo> gamepadEventInfo;
+    rt::Ref<native::JoystickEventInfo> joystickEventInfo;
+    rt::Ref<native::KeyEventInfo> keyEventInfo;
+    rt::Ref<native::MouseEventInfo> mouseEventInfo;
+    rt::Ref<native::RenderEventInfo> renderEventInfo;
+    rt::Ref<native::SensorEventInfo> sensorEventInfo;
+    rt::Ref<native::TextEventInfo> textEventInfo;
+    rt::Ref<native::TouchEventInfo> touchEventInfo;
     std::deque<rt::Ref<ui::Touch>> unusedTouchesPool;  // first in, first out
-    rt::Ref<WindowEventInfo> windowEventInfo;
-    LoopHandle handle;
+    rt::Ref<native::WindowEventInfo> windowEventInfo;
+    native::LoopHandle handle;
     int64_t pauseTimer = -1;
     app::Application* parent = nullptr;  // owns this back end
     bool toggleFullscreen = true;
@@ -75,4 +77,4 @@ private:
     ui::Window* windowFor(int32_t windowID) const;
 };
 
-}  // namespace plat::_internal::backend::native
+}  // namespace plat::app::_internal

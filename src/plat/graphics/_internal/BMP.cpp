@@ -1,14 +1,14 @@
-#include "plat/_internal/format/BMP.h"
+#include "plat/graphics/_internal/BMP.h"
 
 #include <algorithm>
 
-#include "plat/_internal/format/Codecs.h"
-#include "plat/_internal/graphics/ByName.h"
-#include "plat/_internal/graphics/ImageDataUtil.h"
+#include "plat/graphics/_internal/Codecs.h"
+#include "plat/graphics/_internal/ByName.h"
+#include "plat/graphics/_internal/ImageDataUtil.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Thrown.h"
 
-namespace plat::_internal::format {
+namespace plat::graphics::_internal {
 
 using plat::graphics::Image;
 
@@ -31,7 +31,7 @@ rt::Ref<Image::Bytes> BMP::encode(const Image& source, std::optional<BMPType> ty
     const int64_t W = std::max(image->width, 0), H = std::max(image->height, 0);
     // A size past the largest image (written by name, or a canvas's) is refused as construction refuses
     // it: its byte count would not fit the output's 32-bit length.
-    if (!graphics::ImageDataUtil::sizeAllowed(W, H)) rt::throwValue(rt::Dynamic(rt::String("Invalid image size")));
+    if (!ImageDataUtil::sizeAllowed(W, H)) rt::throwValue(rt::Dynamic(rt::String("Invalid image size")));
 
     const int64_t pad = (4 - (3 * W) % 4) % 4;
     const int64_t maskRow = (W + 31) / 32 * 4;  // the AND mask: 1 bit a pixel, rows padded to 4 bytes
@@ -96,11 +96,11 @@ rt::Ref<Image::Bytes> BMP::encode(const Image& source, std::optional<BMPType> ty
 void BMP::registerClass() {
     BMPTypes::registerClass();
     rt::ClassBuilder<BMP>("plat._internal.format.BMP").staticFunction("encode", [](rt::Args a) {
-        const Image* image = graphics::byname::image(rt::arg(a, 0));
+        const Image* image = byname::image(rt::arg(a, 0));
         if (!image) return rt::Dynamic();
-        const auto type = static_cast<BMPType>(graphics::byname::enumIndex(rt::arg(a, 1), 0));
+        const auto type = static_cast<BMPType>(byname::enumIndex(rt::arg(a, 1), 0));
         return rt::Dynamic(encode(*image, type));
     });
 }
 
-}  // namespace plat::_internal::format
+}  // namespace plat::graphics::_internal

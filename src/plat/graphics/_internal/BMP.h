@@ -2,10 +2,10 @@
 // Writes images as BMP bytes, bottom row first, from their straight RGBA colours.
 #include <optional>
 
-#include "plat/_internal/format/BMPType.h"
+#include "plat/graphics/_internal/BMPType.h"
 #include "plat/graphics/Image.h"
 
-namespace plat::_internal::format {
+namespace plat::graphics::_internal {
 
 class BMP {
 public:
@@ -15,4 +15,4 @@ public:
     static void registerClass();
 };
 
-}  // namespace plat::_internal::format
+}  // namespace plat::graphics::_internal

@@ -1,9 +1,9 @@
-#include "plat/_internal/format/BMPType.h"
+#include "plat/graphics/_internal/BMPType.h"
 
 #include "plat/utils/_internal/EnumThrown.h"
 #include "runtime/ClassBuilder.h"
 
-namespace plat::_internal::format {
+namespace plat::graphics::_internal {
 
 namespace {
 constexpr std::string_view kName = "plat._internal.format.BMPType";
@@ -22,4 +22,4 @@ rt::EnumValue BMPTypes::toEnum(BMPType t) {
 
 void BMPTypes::registerClass() { rt::registerEnum(kName, constructors()); }
 
-}  // namespace plat::_internal::format
+}  // namespace plat::graphics::_internal

@@ -5,7 +5,7 @@
 
 #include "runtime/Dynamic.h"
 
-namespace plat::_internal::format {
+namespace plat::graphics::_internal {
 
 enum class BMPType : std::int32_t { RGB = 0, BITFIELD = 1, ICO = 2 };
 
@@ -16,4 +16,4 @@ struct BMPTypes {
     static void registerClass();
 };
 
-}  // namespace plat::_internal::format
+}  // namespace plat::graphics::_internal

@@ -5,7 +5,7 @@
 
 #include "runtime/Object.h"
 
-namespace plat::_internal::graphics {
+namespace plat::graphics::_internal {
 
 class BlurStack : public rt::Object {
 public:
@@ -16,4 +16,4 @@ public:
     rt::Ref<BlurStack> n;
 };
 
-}  // namespace plat::_internal::graphics
+}  // namespace plat::graphics::_internal

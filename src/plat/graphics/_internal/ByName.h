@@ -12,7 +12,7 @@
 #include "plat/utils/Bytes.h"
 #include "plat/utils/_internal/EnumThrown.h"
 
-namespace plat::_internal::graphics::byname {
+namespace plat::graphics::_internal::byname {
 
 // The index of an enumeration value, the number itself, or `fallback` for null.
 inline int32_t enumIndex(const rt::Dynamic& d, int32_t fallback) {
@@ -61,4 +61,4 @@ inline rt::EnumValue imageType(plat::graphics::ImageType t) {
                                        static_cast<int32_t>(t));
 }
 
-}  // namespace plat::_internal::graphics::byname
+}  // namespace plat::graphics::_internal::byname

@@ -1,9 +1,9 @@
-#include "plat/_internal/format/Codecs.h"
+#include "plat/graphics/_internal/Codecs.h"
 
 #include "plat/_internal/backend/native/ImageCodec.h"
-#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/graphics/_internal/PixelBytes.h"
 
-namespace plat::_internal::format {
+namespace plat::graphics::_internal {
 
 using plat::graphics::Image;
 using plat::graphics::ImageBuffer;
@@ -18,11 +18,11 @@ rt::Ref<Image> prepareForEncoding(const Image& image) {
     return copy;
 }
 
-rt::Ref<Image> imageFromDecoded(std::optional<backend::native::DecodedImage> decoded) {
+rt::Ref<Image> imageFromDecoded(std::optional<plat::_internal::backend::native::DecodedImage> decoded) {
     if (!decoded) return nullptr;
-    auto data = graphics::pixelArrayOf(std::move(decoded->pixels));
+    auto data = pixelArrayOf(std::move(decoded->pixels));
     auto buffer = rt::make<ImageBuffer>(data, decoded->width, decoded->height);
     return rt::make<Image>(buffer);
 }
 
-}  // namespace plat::_internal::format
+}  // namespace plat::graphics::_internal

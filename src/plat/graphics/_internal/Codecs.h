@@ -9,12 +9,12 @@ namespace plat::_internal::backend::native {
 struct DecodedImage;
 }
 
-namespace plat::_internal::format {
+namespace plat::graphics::_internal {
 
 // The image itself when it is straight RGBA32, otherwise a converted clone (the caller's image is never
 // changed).
 rt::Ref<plat::graphics::Image> prepareForEncoding(const plat::graphics::Image& image);
 // A new image over a buffer holding the decoded pixels; null for nothing.
-rt::Ref<plat::graphics::Image> imageFromDecoded(std::optional<backend::native::DecodedImage> decoded);
+rt::Ref<plat::graphics::Image> imageFromDecoded(std::optional<plat::_internal::backend::native::DecodedImage> decoded);
 
-}  // namespace plat::_internal::format
+}  // namespace plat::graphics::_internal

@@ -1,14 +1,14 @@
 // Formats, premultiplication, single pixels, copying and blending.
-#include "plat/_internal/graphics/ImageDataUtil.h"
+#include "plat/graphics/_internal/ImageDataUtil.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "plat/_internal/graphics/ImageDataView.h"
-#include "plat/_internal/graphics/Pixel.h"
+#include "plat/graphics/_internal/ImageDataView.h"
+#include "plat/graphics/_internal/Pixel.h"
 #include "runtime/Number.h"
 
-namespace plat::_internal::graphics {
+namespace plat::graphics::_internal {
 
 using plat::math::RGBA;
 namespace px = pixel;
@@ -275,4 +275,4 @@ void ImageDataUtil::merge(Image& image, Image& sourceImage, Rectangle& sourceRec
     markChanged(image);
 }
 
-}  // namespace plat::_internal::graphics
+}  // namespace plat::graphics::_internal

@@ -17,7 +17,7 @@ namespace plat::math {
 class ColorMatrix;
 }
 
-namespace plat::_internal::graphics {
+namespace plat::graphics::_internal {
 
 using plat::graphics::Image;
 using plat::graphics::PixelFormat;
@@ -107,4 +107,4 @@ public:
     }
 };
 
-}  // namespace plat::_internal::graphics
+}  // namespace plat::graphics::_internal

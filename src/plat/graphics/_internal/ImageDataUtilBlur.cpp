@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "plat/_internal/graphics/ImageDataUtil.h"
-#include "plat/_internal/graphics/ImageDataView.h"
-#include "plat/_internal/graphics/Pixel.h"
-#include "plat/_internal/graphics/StackBlur.h"
+#include "plat/graphics/_internal/ImageDataUtil.h"
+#include "plat/graphics/_internal/ImageDataView.h"
+#include "plat/graphics/_internal/Pixel.h"
+#include "plat/graphics/_internal/StackBlur.h"
 #include "runtime/Number.h"
 
-namespace plat::_internal::graphics {
+namespace plat::graphics::_internal {
 
 using plat::math::RGBA;
 namespace px = pixel;
@@ -192,4 +192,4 @@ int32_t ImageDataUtil::calculateSourceOffset_(const Rectangle& sourceRect, const
     return rt::num::wrapToInt32(static_cast<double>((sx + sy * rt::num::truncToInt32(sourceRect.width)) * 4));
 }
 
-}  // namespace plat::_internal::graphics
+}  // namespace plat::graphics::_internal

@@ -3,16 +3,16 @@
 // work on the bytes a UInt8Array covers.
 #include <span>
 
-#include "plat/_internal/graphics/ByName.h"
-#include "plat/_internal/graphics/ImageDataUtil.h"
-#include "plat/_internal/graphics/ImageDataView.h"
+#include "plat/graphics/_internal/ByName.h"
+#include "plat/graphics/_internal/ImageDataUtil.h"
+#include "plat/graphics/_internal/ImageDataView.h"
 #include "plat/math/ColorMatrix.h"
 #include "plat/utils/ArrayBufferView.h"
 #include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Thrown.h"
 
-namespace plat::_internal::graphics {
+namespace plat::graphics::_internal {
 
 namespace {
 
@@ -259,4 +259,4 @@ void ImageDataUtil::registerClass() {
     addInterpolationAndBlur(b);
 }
 
-}  // namespace plat::_internal::graphics
+}  // namespace plat::graphics::_internal

@@ -3,15 +3,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "plat/_internal/graphics/ImageDataUtil.h"
-#include "plat/_internal/graphics/ImageDataView.h"
-#include "plat/_internal/graphics/Pixel.h"
-#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/graphics/_internal/ImageDataUtil.h"
+#include "plat/graphics/_internal/ImageDataView.h"
+#include "plat/graphics/_internal/Pixel.h"
+#include "plat/graphics/_internal/PixelBytes.h"
 #include "plat/math/ColorMatrix.h"
 #include "runtime/Number.h"
 #include "runtime/Thrown.h"
 
-namespace plat::_internal::graphics {
+namespace plat::graphics::_internal {
 
 using plat::math::RGBA;
 namespace px = pixel;
@@ -326,4 +326,4 @@ void ImageDataUtil::setPixels(Image& image, Rectangle& rect, std::span<const uin
     markChanged(image);
 }
 
-}  // namespace plat::_internal::graphics
+}  // namespace plat::graphics::_internal

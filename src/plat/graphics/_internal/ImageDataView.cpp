@@ -1,4 +1,4 @@
-#include "plat/_internal/graphics/ImageDataView.h"
+#include "plat/graphics/_internal/ImageDataView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "plat/graphics/Image.h"
 #include "runtime/Number.h"
 
-namespace plat::_internal::graphics {
+namespace plat::graphics::_internal {
 
 ImageDataView::ImageDataView(const plat::graphics::Image* image, plat::math::Rectangle* rect) : image(image) {
     if (rect) {
@@ -83,4 +83,4 @@ void ImageDataView::offset(int32_t dx, int32_t dy) {
     update_();
 }
 
-}  // namespace plat::_internal::graphics
+}  // namespace plat::graphics::_internal

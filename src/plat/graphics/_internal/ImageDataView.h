@@ -12,7 +12,7 @@ namespace plat::graphics {
 class Image;
 }
 
-namespace plat::_internal::graphics {
+namespace plat::graphics::_internal {
 
 class ImageDataView {
 public:
@@ -53,4 +53,4 @@ private:
     bool valid_ = false;
 };
 
-}  // namespace plat::_internal::graphics
+}  // namespace plat::graphics::_internal

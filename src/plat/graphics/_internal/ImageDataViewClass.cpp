@@ -1,11 +1,11 @@
 // ImageDataView by name. The operations keep their views on the stack over plain pointers; a view made
 // by name is an object that holds its image and its rectangle box, with a view over them inside.
-#include "plat/_internal/graphics/ByName.h"
-#include "plat/_internal/graphics/ImageDataView.h"
+#include "plat/graphics/_internal/ByName.h"
+#include "plat/graphics/_internal/ImageDataView.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 
-namespace plat::_internal::graphics {
+namespace plat::graphics::_internal {
 
 namespace {
 
@@ -95,4 +95,4 @@ void ImageDataView::registerClass() {
     });
 }
 
-}  // namespace plat::_internal::graphics
+}  // namespace plat::graphics::_internal

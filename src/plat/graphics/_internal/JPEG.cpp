@@ -1,26 +1,26 @@
-#include "plat/_internal/format/JPEG.h"
+#include "plat/graphics/_internal/JPEG.h"
 
 #include "plat/_internal/backend/native/ImageCodec.h"
-#include "plat/_internal/format/Codecs.h"
-#include "plat/_internal/graphics/ByName.h"
-#include "plat/_internal/graphics/ImageDataView.h"
-#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/graphics/_internal/Codecs.h"
+#include "plat/graphics/_internal/ByName.h"
+#include "plat/graphics/_internal/ImageDataView.h"
+#include "plat/graphics/_internal/PixelBytes.h"
 #include "plat/system/CFFI.h"
 #include "runtime/ClassBuilder.h"
 
-namespace plat::_internal::format {
+namespace plat::graphics::_internal {
 
 using plat::graphics::Image;
 namespace native = plat::_internal::backend::native;
 
 rt::Ref<Image::Bytes> JPEG::encode(const Image& source, int32_t quality) {
     rt::Ref<Image> image = prepareForEncoding(source);
-    if (!system::CFFI::enabled || !graphics::ImageDataView::windowInside(*image)) return nullptr;
+    if (!system::CFFI::enabled || !ImageDataView::windowInside(*image)) return nullptr;
     const auto& buffer = *image->buffer;
     const int64_t stride = buffer.get_stride();
     const uint8_t* first = buffer.data->data() + int64_t{image->offsetY} * stride + int64_t{image->offsetX} * 4;
     auto bytes = native::plat_jpeg_encode(first, image->width, image->height, stride, quality);
-    return bytes ? graphics::bytesOf(std::move(*bytes)) : nullptr;
+    return bytes ? bytesOf(std::move(*bytes)) : nullptr;
 }
 
 rt::Ref<Image> JPEG::decodeBytes(std::span<const uint8_t> bytes, bool decodeData) {
@@ -33,7 +33,7 @@ rt::Ref<Image> JPEG::decodeFile(const rt::String& path, bool decodeData) {
 }
 
 void JPEG::registerClass() {
-    namespace byname = graphics::byname;
+    namespace byname = byname;
     using rt::arg;
     rt::ClassBuilder<JPEG> b("plat._internal.format.JPEG");
     b.staticFunction("encode", [](rt::Args a) {
@@ -43,4 +43,4 @@ void JPEG::registerClass() {
     byname::addDecoders<JPEG>(b);
 }
 
-}  // namespace plat::_internal::format
+}  // namespace plat::graphics::_internal

@@ -1,9 +1,9 @@
-#include "plat/_internal/backend/native/NativeOpenGLRenderContext.h"
+#include "plat/graphics/_internal/NativeOpenGLRenderContext.h"
 
 #include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 
-namespace plat::_internal::backend::native {
+namespace plat::graphics::_internal {
 
 rt::Ref<NativeOpenGLRenderContext> NativeOpenGLRenderContext::current;
 
@@ -42,4 +42,4 @@ void NativeOpenGLRenderContext::registerClass() {
         .method("__contextLost", &NativeOpenGLRenderContext::contextLost_);
 }
 
-}  // namespace plat::_internal::backend::native
+}  // namespace plat::graphics::_internal

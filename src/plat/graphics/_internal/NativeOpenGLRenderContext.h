@@ -6,7 +6,7 @@
 #include "runtime/Object.h"
 #include "runtime/String.h"
 
-namespace plat::_internal::backend::native {
+namespace plat::graphics::_internal {
 
 class NativeOpenGLRenderContext : public rt::Object {
 public:
@@ -30,4 +30,4 @@ public:
     static void registerClass();
 };
 
-}  // namespace plat::_internal::backend::native
+}  // namespace plat::graphics::_internal

@@ -4,7 +4,7 @@
 
 #include "plat/graphics/Image.h"
 
-namespace plat::_internal::format {
+namespace plat::graphics::_internal {
 
 class PNG {
 public:
@@ -16,4 +16,4 @@ public:
     static void registerClass();
 };
 
-}  // namespace plat::_internal::format
+}  // namespace plat::graphics::_internal

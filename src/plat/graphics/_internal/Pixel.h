@@ -6,7 +6,7 @@
 #include "plat/graphics/ImageBuffer.h"
 #include "plat/math/RGBA.h"
 
-namespace plat::_internal::graphics::pixel {
+namespace plat::graphics::_internal::pixel {
 
 using plat::graphics::ImageBuffer;
 using plat::graphics::PixelFormat;
@@ -55,4 +55,4 @@ inline int alphaIndex(PixelFormat format) { return format == PixelFormat::ARGB32
 
 inline int32_t toInt(uint32_t v) { return static_cast<int32_t>(v); }
 
-}  // namespace plat::_internal::graphics::pixel
+}  // namespace plat::graphics::_internal::pixel

@@ -5,7 +5,7 @@
 
 #include "plat/utils/TypedArray.h"
 
-namespace plat::_internal::graphics {
+namespace plat::graphics::_internal {
 
 // A buffer that takes over the bytes.
 inline rt::Ref<utils::Bytes> bytesOf(std::vector<std::uint8_t> bytes) {
@@ -26,4 +26,4 @@ inline utils::UInt8Array pixelArray(std::int64_t length) {
 // The bytes the view covers.
 inline std::int64_t byteLength(const utils::UInt8Array& a) noexcept { return a ? a->byteLength : 0; }
 
-}  // namespace plat::_internal::graphics
+}  // namespace plat::graphics::_internal

@@ -1,14 +1,14 @@
-#include "plat/_internal/graphics/StackBlur.h"
+#include "plat/graphics/_internal/StackBlur.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "plat/_internal/graphics/ImageDataView.h"
-#include "plat/_internal/graphics/Pixel.h"
+#include "plat/graphics/_internal/ImageDataView.h"
+#include "plat/graphics/_internal/Pixel.h"
 #include "runtime/Number.h"
 
-namespace plat::_internal::graphics {
+namespace plat::graphics::_internal {
 
 const std::array<int32_t, 257> StackBlur::SHG_TABLE = {
     0,  9,  10, 11, 9,  12, 10, 11, 12, 9,  13, 13, 10, 9,  13, 13, 14, 14, 14, 14, 10, 13, 14, 14, 14, 13, 13, 13, 9,
@@ -146,4 +146,4 @@ void StackBlur::blurWindow(Image& image, int32_t x0, int32_t y0, int32_t width, 
     }
 }
 
-}  // namespace plat::_internal::graphics
+}  // namespace plat::graphics::_internal

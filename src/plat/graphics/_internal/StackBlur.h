@@ -8,7 +8,7 @@
 
 #include "plat/graphics/Image.h"
 
-namespace plat::_internal::graphics {
+namespace plat::graphics::_internal {
 
 using plat::graphics::Image;
 
@@ -33,4 +33,4 @@ private:
                            double radiusY, int32_t iterations);
 };
 
-}  // namespace plat::_internal::graphics
+}  // namespace plat::graphics::_internal

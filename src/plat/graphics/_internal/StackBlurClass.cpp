@@ -1,11 +1,11 @@
 // The stack blur by name: its tables, its two operations and its ring entry.
-#include "plat/_internal/graphics/BlurStack.h"
-#include "plat/_internal/graphics/ByName.h"
-#include "plat/_internal/graphics/StackBlur.h"
+#include "plat/graphics/_internal/BlurStack.h"
+#include "plat/graphics/_internal/ByName.h"
+#include "plat/graphics/_internal/StackBlur.h"
 #include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
 
-namespace plat::_internal::graphics {
+namespace plat::graphics::_internal {
 
 namespace {
 
@@ -53,4 +53,4 @@ void StackBlur::registerClass() {
     });
 }
 
-}  // namespace plat::_internal::graphics
+}  // namespace plat::graphics::_internal

@@ -1,4 +1,4 @@
-#include "plat/_internal/backend/native/NativeAudioSource.h"
+#include "plat/media/_internal/NativeAudioSource.h"
 
 #include "plat/_internal/backend/native/AlPlayback.h"
 #include "plat/app/Timer.h"
@@ -10,7 +10,9 @@
 
 #include <algorithm>
 
-namespace plat::_internal::backend::native {
+namespace plat::media::_internal {
+
+using namespace ::plat::_internal::backend::native;
 
 namespace {
 
@@ -319,4 +321,4 @@ void NativeAudioSource::registerClass() {
     b.staticConstant("STREAM_TIMER_FREQUENCY", STREAM_TIMER_FREQUENCY);
 }
 
-}  // namespace plat::_internal::backend::native
+}  // namespace plat::media::_internal

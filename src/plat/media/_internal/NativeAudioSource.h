@@ -16,7 +16,7 @@ namespace plat::media {
 class AudioSource;
 }
 
-namespace plat::_internal::backend::native {
+namespace plat::media::_internal {
 
 class NativeAudioSource : public rt::Object {
 public:
@@ -75,4 +75,4 @@ private:
     void initStream();
 };
 
-}  // namespace plat::_internal::backend::native
+}  // namespace plat::media::_internal

@@ -1,4 +1,4 @@
-#include "plat/_internal/backend/native/NativeHTTPRequest.h"
+#include "plat/net/_internal/NativeHTTPRequest.h"
 
 #include "plat/_internal/backend/native/Curl.h"
 #include "plat/app/Future.h"
@@ -10,7 +10,9 @@
 #include "runtime/ClassBuilder.h"
 #include "runtime/Reflect.h"
 
-namespace plat::_internal::backend::native {
+namespace plat::net::_internal {
+
+using namespace ::plat::_internal::backend::native;
 
 using DynPromise = app::Promise<rt::Dynamic>;
 
@@ -154,4 +156,4 @@ void NativeHTTPRequest::registerClass() {
     });
 }
 
-}  // namespace plat::_internal::backend::native
+}  // namespace plat::net::_internal

@@ -23,10 +23,13 @@ class Bytes;
 namespace plat::net {
 class AbstractHTTPRequest;
 }
-
 namespace plat::_internal::backend::native {
-
 class CurlTransfer;
+}
+
+namespace plat::net::_internal {
+
+namespace native = ::plat::_internal::backend::native;
 
 class NativeHTTPRequest : public rt::Object {
 public:
@@ -52,11 +55,11 @@ public:
 
     // URL road: the transfer started last, until it ends. Every transfer has its own easy handle and
     // body, so a second load on one request never touches the first one's.
-    rt::Ref<CurlTransfer> curl;
+    rt::Ref<native::CurlTransfer> curl;
     // Makes `curl` from the request's settings; 0, or libcurl's code when no transfer could be made.
     int initRequest(const rt::String& uri, bool binary);
     // The transfer's body taken out into `bytes`, which it returns.
-    rt::Ref<utils::Bytes> buildBuffer(CurlTransfer& transfer);
+    rt::Ref<utils::Bytes> buildBuffer(native::CurlTransfer& transfer);
 
     static rt::Ref<system::ThreadPool> multiThreadPool;
     static bool multiThreadPoolRunning;
@@ -83,4 +86,4 @@ private:
     static void resetUrlRoad_();
 };
 
-}  // namespace plat::_internal::backend::native
+}  // namespace plat::net::_internal

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "plat/_internal/backend/native/Curl.h"
-#include "plat/_internal/backend/native/NativeHTTPRequest.h"
+#include "plat/net/_internal/NativeHTTPRequest.h"
 #include "plat/app/Future.h"
 #include "plat/app/Promise.h"
 #include "plat/app/Timer.h"
@@ -21,7 +21,9 @@
 #include "runtime/Array.h"
 #include "runtime/Reflect.h"
 
-namespace plat::_internal::backend::native {
+namespace plat::net::_internal {
+
+using namespace ::plat::_internal::backend::native;
 
 using DynPromise = app::Promise<rt::Dynamic>;
 
@@ -264,4 +266,4 @@ void NativeHTTPRequest::resetUrlRoad_() {
     cookieList.clear();
 }
 
-}  // namespace plat::_internal::backend::native
+}  // namespace plat::net::_internal

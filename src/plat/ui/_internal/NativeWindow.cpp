@@ -1,14 +1,14 @@
-#include "plat/_internal/backend/native/NativeWindow.h"
+#include "plat/ui/_internal/NativeWindow.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "plat/_internal/backend/native/Gl.h"
-#include "plat/_internal/backend/native/NativeApplication.h"
+#include "plat/app/_internal/NativeApplication.h"
 #include "plat/graphics/cairo/Cairo.h"
-#include "plat/_internal/backend/native/NativeOpenGLRenderContext.h"
-#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/graphics/_internal/NativeOpenGLRenderContext.h"
+#include "plat/graphics/_internal/PixelBytes.h"
 #include "plat/app/Application.h"
 #include "plat/graphics/Image.h"
 #include "plat/graphics/RenderContext.h"
@@ -19,7 +19,10 @@
 #include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 
-namespace plat::_internal::backend::native {
+namespace plat::ui::_internal {
+
+using namespace ::plat::_internal::backend::native;
+using graphics::_internal::NativeOpenGLRenderContext;
 
 using rt::Ref;
 
@@ -368,7 +371,7 @@ struct Pixels : rt::Object {
 Ref<plat::graphics::Image> imageOf(const Ref<Pixels>& pixels) {
     if (!pixels) return nullptr;
     auto buffer = rt::make<plat::graphics::ImageBuffer>(
-        plat::_internal::graphics::pixelArrayOf(std::move(pixels->data)), pixels->width, pixels->height);
+        plat::graphics::_internal::pixelArrayOf(std::move(pixels->data)), pixels->width, pixels->height);
     return rt::make<plat::graphics::Image>(buffer);
 }
 
@@ -447,9 +450,9 @@ Ref<plat::graphics::Image> NativeWindow::readPixels(const ui::Rect* rect) {
     return imageOf(out);
 }
 
-}  // namespace plat::_internal::backend::native
+}  // namespace plat::ui::_internal
 
-namespace plat::_internal::backend::native {
+namespace plat::ui::_internal {
 
 void NativeWindow::registerClass() {
     rt::ClassBuilder<NativeWindow>("plat._internal.backend.native.NativeWindow")
@@ -467,4 +470,4 @@ void NativeWindow::registerClass() {
         .method("setFrameRate", &NativeWindow::setFrameRate);
 }
 
-}  // namespace plat::_internal::backend::native
+}  // namespace plat::ui::_internal

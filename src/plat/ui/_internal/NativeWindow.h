@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plat/_internal/backend/native/CairoSurface.h"
-#include "plat/_internal/backend/native/Window.h"
+#include "plat/_internal/backend/native/SdlWindow.h"
 #include "plat/ui/MouseCursor.h"
 #include "runtime/Object.h"
 #include "runtime/String.h"
@@ -31,14 +31,16 @@ class Display;
 class DisplayMode;
 }
 
-namespace plat::_internal::backend::native {
+namespace plat::ui::_internal {
+
+namespace native = ::plat::_internal::backend::native;
 
 class NativeWindow : public rt::Object {
 public:
     explicit NativeWindow(ui::Window* parent);
     ~NativeWindow() override;
 
-    WindowHandle handle;
+    native::SdlWindowHandle handle;
     bool closing = false;
     std::optional<ui::MouseCursor> cursor = ui::MouseCursor::DEFAULT;
     rt::Ref<system::DisplayMode> displayMode;
@@ -46,9 +48,9 @@ public:
     bool mouseLock = false;
     ui::Window* parent = nullptr;  // owns this back end
     bool useHardware = false;
-    std::optional<SurfaceLock> cacheLock;
+    std::optional<native::SurfaceLock> cacheLock;
     rt::Ref<plat::graphics::cairo::Cairo> cairo;
-    CairoSurfaceHandle primarySurface;
+    native::CairoSurfaceHandle primarySurface;
     rt::Ref<rt::Anon> contextAttributes_;  // the filled context record the render context was made from
 
     void alert(const rt::String& message, const rt::String& title);
@@ -97,4 +99,4 @@ private:
     void releaseSurface_();
 };
 
-}  // namespace plat::_internal::backend::native
+}  // namespace plat::ui::_internal

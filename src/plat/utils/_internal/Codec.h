@@ -7,7 +7,7 @@
 #include "plat/utils/Bytes.h"
 #include "plat/utils/_internal/Statics.h"
 
-namespace plat::_internal::format::codec {
+namespace plat::utils::_internal::codec {
 
 using Primitive = bool (*)(std::span<const std::uint8_t>, std::vector<std::uint8_t>&);
 
@@ -25,4 +25,4 @@ void registerCodec(std::string_view name) {
     rt::ClassBuilder<C>(name).staticMethod("compress", &C::compress).staticMethod("decompress", &C::decompress);
 }
 
-}  // namespace plat::_internal::format::codec
+}  // namespace plat::utils::_internal::codec

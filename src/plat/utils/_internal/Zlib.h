@@ -6,7 +6,7 @@ namespace plat::utils {
 class Bytes;
 }
 
-namespace plat::_internal::format {
+namespace plat::utils::_internal {
 
 class Zlib {
 public:
@@ -17,4 +17,4 @@ public:
     static void registerClass();
 };
 
-}  // namespace plat::_internal::format
+}  // namespace plat::utils::_internal

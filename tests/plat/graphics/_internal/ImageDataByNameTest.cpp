@@ -14,7 +14,7 @@
 #include "runtime/Thrown.h"
 #include "runtime/Type.h"
 
-namespace plat::_internal::graphics {
+namespace plat::graphics::_internal {
 namespace {
 
 using plat::graphics::Image;
@@ -158,4 +158,4 @@ TEST_F(ImageDataByNameTest, StackBlurTablesAndRingEntries) {
 }
 
 }  // namespace
-}  // namespace plat::_internal::graphics
+}  // namespace plat::graphics::_internal

@@ -4,15 +4,15 @@
 #include <cmath>
 #include <vector>
 
-#include "plat/_internal/graphics/ImageDataUtil.h"
-#include "plat/_internal/graphics/ImageDataView.h"
-#include "plat/_internal/graphics/PixelBytes.h"
-#include "plat/_internal/graphics/StackBlur.h"
+#include "plat/graphics/_internal/ImageDataUtil.h"
+#include "plat/graphics/_internal/ImageDataView.h"
+#include "plat/graphics/_internal/PixelBytes.h"
+#include "plat/graphics/_internal/StackBlur.h"
 #include "plat/math/ColorMatrix.h"
 #include "plat/utils/BytePointer.h"
 #include "runtime/Thrown.h"
 
-namespace plat::_internal::graphics {
+namespace plat::graphics::_internal {
 namespace {
 
 using plat::graphics::ImageBuffer;
@@ -620,4 +620,4 @@ TEST(ImageDataUtilTest, DisplaceMap) {
 }
 
 }  // namespace
-}  // namespace plat::_internal::graphics
+}  // namespace plat::graphics::_internal

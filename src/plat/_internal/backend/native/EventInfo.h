@@ -150,7 +150,4 @@ public:
     rt::Ref<WindowEventInfo> clone() { return rt::make<WindowEventInfo>(type, windowID, width, height, x, y); }
 };
 
-// Registers the twelve record classes by name.
-void registerEventInfoClasses();
-
 }  // namespace plat::_internal::backend::native

@@ -1,4 +1,4 @@
-#include "plat/_internal/backend/native/Font.h"
+#include "plat/_internal/backend/native/FreeTypeFont.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

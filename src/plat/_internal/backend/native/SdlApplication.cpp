@@ -1,4 +1,4 @@
-#include "plat/_internal/backend/native/Application.h"
+#include "plat/_internal/backend/native/SdlApplication.h"
 
 #include <SDL.h>
 

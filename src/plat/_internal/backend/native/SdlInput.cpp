@@ -1,4 +1,4 @@
-#include "plat/_internal/backend/native/Input.h"
+#include "plat/_internal/backend/native/SdlInput.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "plat/_internal/backend/native/Loop.h"
+#include "plat/_internal/backend/native/SdlLoop.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "plat/_internal/backend/native/Push.h"
+#include "plat/_internal/backend/native/SdlPush.h"
 
 #include <SDL.h>
 

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "plat/_internal/backend/native/Window.h"
-#include "plat/_internal/backend/native/WindowState.h"
+#include "plat/_internal/backend/native/SdlWindow.h"
+#include "plat/_internal/backend/native/SdlWindowState.h"
 
 namespace plat::_internal::backend::native {
 
 namespace {
 
-SDL_Window* sdl(const WindowHandle& w) { return w ? w.get()->sdl : nullptr; }
+SDL_Window* sdl(const SdlWindowHandle& w) { return w ? w.get()->sdl : nullptr; }
 
 void setGlAttributes(int32_t flags, int major, bool samplesAndAlpha) {
     SDL_GL_ResetAttributes();
@@ -45,7 +45,7 @@ Uint32 sdlFlags(int32_t flags) {
 }
 
 // A GL window with its context, trying ES 3.0 then 2.0, each once more without samples and alpha.
-Window* createGl(int32_t w, int32_t h, int32_t flags, const std::string& title) {
+SdlWindow* createGl(int32_t w, int32_t h, int32_t flags, const std::string& title) {
     for (int major : {3, 2}) {
         for (bool extras : {true, false}) {
             if (!extras && !(flags & (kSamples2 | kSamples4 | kAlpha))) continue;
@@ -59,7 +59,7 @@ Window* createGl(int32_t w, int32_t h, int32_t flags, const std::string& title) 
                 continue;
             }
             SDL_GL_SetSwapInterval(flags & kVsync ? 1 : 0);
-            auto* w = new Window;
+            auto* w = new SdlWindow;
             w->sdl = window;
             w->gl = context;
             return w;
@@ -74,46 +74,54 @@ bool isArgb32(const SDL_Surface* s) {
 
 }  // namespace
 
-WindowHandle plat_window_create(Loop* loop, int32_t width, int32_t height, int32_t flags, const std::string& title) {
+void SdlWindowRelease::operator()(SdlWindow* window) const noexcept {
+    if (window->gl) SDL_GL_DeleteContext(window->gl);
+    SDL_DestroyWindow(window->sdl);
+    delete window;
+}
+
+void plat_window_close(SdlWindowHandle& window) { window.reset(); }
+
+SdlWindowHandle plat_window_create(Loop* loop, int32_t width, int32_t height, int32_t flags, const std::string& title) {
     if (!loop || width <= 0 || height <= 0) return {};
     if (flags & kHardware) {
-        if (Window* w = createGl(width, height, flags, title)) return WindowHandle(w);
+        if (SdlWindow* w = createGl(width, height, flags, title)) return SdlWindowHandle(w);
     }
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
                                           height, sdlFlags(flags));
     if (!window) return {};
-    auto* w = new Window;
+    auto* w = new SdlWindow;
     w->sdl = window;
-    return WindowHandle(w);
+    return SdlWindowHandle(w);
 }
 
-int32_t plat_window_get_id(const WindowHandle& w) { return w ? static_cast<int32_t>(SDL_GetWindowID(sdl(w))) : -1; }
+int32_t plat_window_get_id(const SdlWindowHandle& w) { return w ? static_cast<int32_t>(SDL_GetWindowID(sdl(w))) : -1; }
 
-int32_t plat_window_get_width(const WindowHandle& w) {
+int32_t plat_window_get_width(const SdlWindowHandle& w) {
     int width = 0;
     if (w) SDL_GetWindowSize(sdl(w), &width, nullptr);
     return width;
 }
 
-int32_t plat_window_get_height(const WindowHandle& w) {
+int32_t plat_window_get_height(const SdlWindowHandle& w) {
     int height = 0;
     if (w) SDL_GetWindowSize(sdl(w), nullptr, &height);
     return height;
 }
 
-int32_t plat_window_get_x(const WindowHandle& w) {
+int32_t plat_window_get_x(const SdlWindowHandle& w) {
     int x = 0;
     if (w) SDL_GetWindowPosition(sdl(w), &x, nullptr);
     return x;
 }
 
-int32_t plat_window_get_y(const WindowHandle& w) {
+int32_t plat_window_get_y(const SdlWindowHandle& w) {
     int y = 0;
     if (w) SDL_GetWindowPosition(sdl(w), nullptr, &y);
     return y;
 }
 
-double plat_window_get_scale(const WindowHandle& w) {
+double plat_window_get_scale(const SdlWindowHandle& w) {
     if (!w || !w.get()->gl) return 1.0;
     int width = 0, drawable = 0;
     SDL_GetWindowSize(sdl(w), &width, nullptr);
@@ -121,73 +129,73 @@ double plat_window_get_scale(const WindowHandle& w) {
     return width > 0 && drawable > 0 ? static_cast<double>(drawable) / width : 1.0;
 }
 
-std::string plat_window_get_context_type(const WindowHandle& w) { return w && w.get()->gl ? "opengl" : "software"; }
+std::string plat_window_get_context_type(const SdlWindowHandle& w) { return w && w.get()->gl ? "opengl" : "software"; }
 
-std::string plat_window_get_gl_version(const WindowHandle& w) {
+std::string plat_window_get_gl_version(const SdlWindowHandle& w) {
     if (!w || !w.get()->gl) return {};
     SDL_GL_MakeCurrent(sdl(w), w.get()->gl);
     const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     return v ? v : "";
 }
 
-void plat_window_alert(const WindowHandle& w, const std::string& message, const std::string& title) {
+void plat_window_alert(const SdlWindowHandle& w, const std::string& message, const std::string& title) {
     // A modal box would stall a headless run; the text goes to standard error instead.
     (void)w;
     SDL_LogMessage(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_WARN, "%s: %s", title.c_str(), message.c_str());
 }
 
-void plat_window_focus(const WindowHandle& w) {
+void plat_window_focus(const SdlWindowHandle& w) {
     if (w) SDL_RaiseWindow(sdl(w));
 }
-void plat_window_move(const WindowHandle& w, int32_t x, int32_t y) {
+void plat_window_move(const SdlWindowHandle& w, int32_t x, int32_t y) {
     if (w) SDL_SetWindowPosition(sdl(w), x, y);
 }
-void plat_window_resize(const WindowHandle& w, int32_t width, int32_t height) {
+void plat_window_resize(const SdlWindowHandle& w, int32_t width, int32_t height) {
     if (w && width > 0 && height > 0) SDL_SetWindowSize(sdl(w), width, height);
 }
-void plat_window_warp_mouse(const WindowHandle& w, int32_t x, int32_t y) {
+void plat_window_warp_mouse(const SdlWindowHandle& w, int32_t x, int32_t y) {
     if (w) SDL_WarpMouseInWindow(sdl(w), x, y);
 }
-void plat_window_set_borderless(const WindowHandle& w, bool value) {
+void plat_window_set_borderless(const SdlWindowHandle& w, bool value) {
     if (w) SDL_SetWindowBordered(sdl(w), value ? SDL_FALSE : SDL_TRUE);
 }
-void plat_window_set_resizable(const WindowHandle& w, bool value) {
+void plat_window_set_resizable(const SdlWindowHandle& w, bool value) {
     if (w) SDL_SetWindowResizable(sdl(w), value ? SDL_TRUE : SDL_FALSE);
 }
 
-bool plat_window_set_fullscreen(const WindowHandle& w, bool value) {
+bool plat_window_set_fullscreen(const SdlWindowHandle& w, bool value) {
     if (!w) return false;
     SDL_SetWindowFullscreen(sdl(w), value ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     return (SDL_GetWindowFlags(sdl(w)) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }
 
-bool plat_window_set_maximized(const WindowHandle& w, bool value) {
+bool plat_window_set_maximized(const SdlWindowHandle& w, bool value) {
     if (!w) return false;
     value ? SDL_MaximizeWindow(sdl(w)) : SDL_RestoreWindow(sdl(w));
     return (SDL_GetWindowFlags(sdl(w)) & SDL_WINDOW_MAXIMIZED) != 0;
 }
 
-bool plat_window_set_minimized(const WindowHandle& w, bool value) {
+bool plat_window_set_minimized(const SdlWindowHandle& w, bool value) {
     if (!w) return false;
     value ? SDL_MinimizeWindow(sdl(w)) : SDL_RestoreWindow(sdl(w));
     return (SDL_GetWindowFlags(sdl(w)) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
-std::string plat_window_get_title(const WindowHandle& w) { return w ? SDL_GetWindowTitle(sdl(w)) : ""; }
-bool plat_window_get_borderless(const WindowHandle& w) {
+std::string plat_window_get_title(const SdlWindowHandle& w) { return w ? SDL_GetWindowTitle(sdl(w)) : ""; }
+bool plat_window_get_borderless(const SdlWindowHandle& w) {
     return w && (SDL_GetWindowFlags(sdl(w)) & SDL_WINDOW_BORDERLESS) != 0;
 }
-bool plat_window_get_resizable(const WindowHandle& w) {
+bool plat_window_get_resizable(const SdlWindowHandle& w) {
     return w && (SDL_GetWindowFlags(sdl(w)) & SDL_WINDOW_RESIZABLE) != 0;
 }
 
-std::string plat_window_set_title(const WindowHandle& w, const std::string& title) {
+std::string plat_window_set_title(const SdlWindowHandle& w, const std::string& title) {
     if (!w) return title;
     SDL_SetWindowTitle(sdl(w), title.c_str());
     return SDL_GetWindowTitle(sdl(w));
 }
 
-void plat_window_set_cursor(const WindowHandle& w, int32_t code) {
+void plat_window_set_cursor(const SdlWindowHandle& w, int32_t code) {
     if (!w) return;
     static constexpr SDL_SystemCursor kCursors[] = {
         SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_ARROW,   SDL_SYSTEM_CURSOR_SIZEALL,
@@ -205,22 +213,22 @@ void plat_window_set_cursor(const WindowHandle& w, int32_t code) {
     SDL_ShowCursor(SDL_ENABLE);
 }
 
-bool plat_window_get_mouse_lock(const WindowHandle& w) { return w && SDL_GetRelativeMouseMode() == SDL_TRUE; }
-void plat_window_set_mouse_lock(const WindowHandle& w, bool value) {
+bool plat_window_get_mouse_lock(const SdlWindowHandle& w) { return w && SDL_GetRelativeMouseMode() == SDL_TRUE; }
+void plat_window_set_mouse_lock(const SdlWindowHandle& w, bool value) {
     if (w) SDL_SetRelativeMouseMode(value ? SDL_TRUE : SDL_FALSE);
 }
-bool plat_window_get_text_input_enabled(const WindowHandle& w) { return w && SDL_IsTextInputActive() == SDL_TRUE; }
-void plat_window_set_text_input_enabled(const WindowHandle& w, bool value) {
+bool plat_window_get_text_input_enabled(const SdlWindowHandle& w) { return w && SDL_IsTextInputActive() == SDL_TRUE; }
+void plat_window_set_text_input_enabled(const SdlWindowHandle& w, bool value) {
     if (!w) return;
     value ? SDL_StartTextInput() : SDL_StopTextInput();
 }
-void plat_window_set_text_input_rect(const WindowHandle& w, int32_t x, int32_t y, int32_t width, int32_t height) {
+void plat_window_set_text_input_rect(const SdlWindowHandle& w, int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!w) return;
     SDL_Rect r{x, y, width, height};
     SDL_SetTextInputRect(&r);
 }
 
-void plat_window_set_icon(const WindowHandle& w, int32_t width, int32_t height, const std::vector<uint8_t>& rgba) {
+void plat_window_set_icon(const SdlWindowHandle& w, int32_t width, int32_t height, const std::vector<uint8_t>& rgba) {
     if (!w || width <= 0 || height <= 0 || rgba.size() / 4 / static_cast<size_t>(width) < static_cast<size_t>(height))
         return;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32, width * 4,
@@ -230,28 +238,28 @@ void plat_window_set_icon(const WindowHandle& w, int32_t width, int32_t height, 
     SDL_FreeSurface(s);
 }
 
-int32_t plat_window_get_display(const WindowHandle& w) { return w ? SDL_GetWindowDisplayIndex(sdl(w)) : -1; }
+int32_t plat_window_get_display(const SdlWindowHandle& w) { return w ? SDL_GetWindowDisplayIndex(sdl(w)) : -1; }
 
-DisplayModeRecord plat_window_get_display_mode(const WindowHandle& w) {
+DisplayModeRecord plat_window_get_display_mode(const SdlWindowHandle& w) {
     SDL_DisplayMode m{};
     if (!w || SDL_GetWindowDisplayMode(sdl(w), &m) != 0) return {};
     return {m.w, m.h, static_cast<int32_t>(m.format), m.refresh_rate};
 }
 
-DisplayModeRecord plat_window_set_display_mode(const WindowHandle& w, const DisplayModeRecord& mode) {
+DisplayModeRecord plat_window_set_display_mode(const SdlWindowHandle& w, const DisplayModeRecord& mode) {
     if (!w) return {};
     SDL_DisplayMode m{static_cast<Uint32>(mode.pixelFormat), mode.width, mode.height, mode.refreshRate, nullptr};
     SDL_SetWindowDisplayMode(sdl(w), &m);
     return plat_window_get_display_mode(w);
 }
 
-void plat_window_context_make_current(const WindowHandle& w) {
+void plat_window_context_make_current(const SdlWindowHandle& w) {
     if (w && w.get()->gl) SDL_GL_MakeCurrent(sdl(w), w.get()->gl);
 }
 
-std::optional<SurfaceLock> plat_window_context_lock(const WindowHandle& w) {
+std::optional<SurfaceLock> plat_window_context_lock(const SdlWindowHandle& w) {
     if (!w || w.get()->gl) return std::nullopt;
-    Window& win = *w.get();
+    SdlWindow& win = *w.get();
     SDL_Surface* s = SDL_GetWindowSurface(win.sdl);
     if (!s) return std::nullopt;
     if (isArgb32(s)) {
@@ -269,9 +277,9 @@ std::optional<SurfaceLock> plat_window_context_lock(const WindowHandle& w) {
     return SurfaceLock{win.buffer.data(), s->w, s->h, s->w * 4};
 }
 
-void plat_window_context_unlock(const WindowHandle& w) {
+void plat_window_context_unlock(const SdlWindowHandle& w) {
     if (!w || !w.get()->locked) return;
-    Window& win = *w.get();
+    SdlWindow& win = *w.get();
     SDL_Surface* s = win.locked;
     win.locked = nullptr;
     if (isArgb32(s)) {
@@ -285,9 +293,9 @@ void plat_window_context_unlock(const WindowHandle& w) {
     SDL_UnlockSurface(s);
 }
 
-bool plat_window_context_holds(const WindowHandle& w, const SurfaceLock& lock) {
+bool plat_window_context_holds(const SdlWindowHandle& w, const SurfaceLock& lock) {
     if (!w || w.get()->gl) return false;
-    Window& win = *w.get();
+    SdlWindow& win = *w.get();
     if (win.locked) return true;
     SDL_Surface* s = SDL_GetWindowSurface(win.sdl);
     if (!s) return false;
@@ -296,13 +304,13 @@ bool plat_window_context_holds(const WindowHandle& w, const SurfaceLock& lock) {
     return win.buffer.data() == lock.pixels && win.bufferWidth == lock.width && win.bufferHeight == lock.height;
 }
 
-void plat_window_context_flip(const WindowHandle& w) {
+void plat_window_context_flip(const SdlWindowHandle& w) {
     if (!w) return;
     if (w.get()->gl) SDL_GL_SwapWindow(sdl(w));
     else SDL_UpdateWindowSurface(sdl(w));
 }
 
-std::optional<std::vector<uint8_t>> plat_window_read_pixels(const WindowHandle& w, const PixelRect* rect,
+std::optional<std::vector<uint8_t>> plat_window_read_pixels(const SdlWindowHandle& w, const PixelRect* rect,
                                                             int32_t& width, int32_t& height) {
     if (!w || w.get()->gl) return std::nullopt;
     // A locked surface is the frame being drawn: asking for the window's surface then could free it

@@ -1,6 +1,6 @@
 #pragma once
 
-// What an opaque Window is. Only the back end's .cpp files include this; it stays free of SDL's headers so that
+// What an opaque SdlWindow is. Only the back end's .cpp files include this; it stays free of SDL's headers so that
 // including it costs nothing.
 #include <cstdint>
 #include <vector>
@@ -10,7 +10,7 @@ struct SDL_Surface;
 
 namespace plat::_internal::backend::native {
 
-struct Window {
+struct SdlWindow {
     SDL_Window* sdl = nullptr;
     void* gl = nullptr;           // SDL_GLContext of a window made with its own context, else null
     SDL_Surface* locked = nullptr;  // the window surface while a software frame is drawn into it
