@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "plat/_internal/backend/native/DataPointer.h"
-#include "plat/_internal/backend/native/FileRead.h"
+#include "plat/_internal/backend/native/PosixFile.h"
 #include "plat/utils/_internal/Deflate.h"
 #include "plat/utils/_internal/GZip.h"
 #include "plat/utils/_internal/LZMA.h"
@@ -63,9 +63,9 @@ rt::Ref<Bytes> Bytes::fromBytes(const rt::Ref<Bytes>& bytes) {
 
 rt::Ref<Bytes> Bytes::fromFile(const rt::String& path) {
     if (path.isNull()) return nullptr;
-    std::vector<std::uint8_t> v;
-    if (!native::plat_bytes_read_file(path.c_str(), v)) return nullptr;
-    return wrap(std::move(v));
+    auto v = native::plat_file_read_all(path.str());
+    if (!v || v->empty()) return nullptr;
+    return wrap(std::move(*v));
 }
 
 rt::Ref<app::Future> Bytes::loadFromBytes(const rt::Ref<Bytes>& bytes) {

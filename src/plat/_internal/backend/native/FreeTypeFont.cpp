@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "plat/_internal/backend/native/PosixFile.h"
 #include "runtime/Anon.h"
 #include "runtime/Array.h"
 
@@ -108,13 +109,10 @@ rt::Ref<FontFace> plat_font_load_bytes(std::span<const uint8_t> bytes) {
 
 rt::Ref<FontFace> plat_font_load_file(const std::string& path) {
     FT_Library lib = library();
-    if (!lib || path.empty() || path.find('\0') != std::string::npos) return nullptr;
-    auto* impl = new FontFace::Impl{};
-    if (FT_New_Face(lib, path.c_str(), 0, &impl->face) != 0) {
-        delete impl;
-        return nullptr;
-    }
-    return adopt(impl);
+    if (!lib) return nullptr;
+    // Through the one file reader (not FT_New_Face), so that a FIFO in place of a font is refused at once.
+    auto bytes = plat_file_read_all(path);
+    return bytes ? plat_font_load_bytes(*bytes) : nullptr;
 }
 
 std::string plat_font_get_family_name(const FontFace& f) {

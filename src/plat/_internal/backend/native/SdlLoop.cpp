@@ -1,5 +1,7 @@
 #include "plat/_internal/backend/native/SdlLoop.h"
 
+#include "plat/_internal/backend/native/Error.h"
+
 #include <SDL.h>
 
 #include <cmath>
@@ -292,7 +294,10 @@ LoopHandle plat_application_create() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_InitSubSystem(kSubsystems) != 0) return {};
+    if (SDL_InitSubSystem(kSubsystems) != 0) {
+        plat_set_error(SDL_GetError());
+        return {};
+    }
     auto* loop = new Loop;
     loop->clock = [] { return static_cast<int32_t>(SDL_GetTicks64()); };
     return LoopHandle(loop);

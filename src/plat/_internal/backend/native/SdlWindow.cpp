@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "plat/_internal/backend/native/Error.h"
 #include "plat/_internal/backend/native/SdlWindow.h"
 #include "plat/_internal/backend/native/SdlWindowState.h"
 
@@ -89,7 +90,10 @@ SdlWindowHandle plat_window_create(Loop* loop, int32_t width, int32_t height, in
     }
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
                                           height, sdlFlags(flags));
-    if (!window) return {};
+    if (!window) {
+        plat_set_error(SDL_GetError());
+        return {};
+    }
     auto* w = new SdlWindow;
     w->sdl = window;
     return SdlWindowHandle(w);
