@@ -37,6 +37,13 @@ public:
             [m](rt::Object& o, const Dynamic& v) { static_cast<T&>(o).*m = toIntField(v); });
         return *this;
     }
+    // The kind of a record reads by name as its number, and any number written is kept as it is.
+    template <class E>
+    Record& e(const char* name, E T::*m) {
+        add(name, [m](rt::Object& o) { return Dynamic(static_cast<int32_t>(static_cast<T&>(o).*m)); },
+            [m](rt::Object& o, const Dynamic& v) { static_cast<T&>(o).*m = static_cast<E>(toIntField(v)); });
+        return *this;
+    }
     Record& f(const char* name, double T::*m) {
         add(name, [m](rt::Object& o) { return Dynamic(static_cast<T&>(o).*m); },
             [m](rt::Object& o, const Dynamic& v) { static_cast<T&>(o).*m = toFloatField(v); });
@@ -64,6 +71,7 @@ private:
     template <class P>
     static P convert(const Dynamic& v) {
         if constexpr (std::is_same_v<P, int32_t>) return toIntField(v);
+        else if constexpr (std::is_enum_v<P>) return static_cast<P>(toIntField(v));
         else if constexpr (std::is_same_v<P, double>) return toFloatField(v);
         else return toStringField(v);
     }
@@ -80,50 +88,50 @@ void registerEventInfoClasses() {
     const char* p = "plat._internal.backend.native.";
     auto name = [p](const char* cls) { return std::string(p) + cls; };
     using A = ApplicationEventInfo;
-    Record<A>(name("ApplicationEventInfo").c_str()).i("deltaTime", &A::deltaTime).i("type", &A::type).ctor<int32_t, int32_t>();
+    Record<A>(name("ApplicationEventInfo").c_str()).i("deltaTime", &A::deltaTime).e("type", &A::type).ctor<ApplicationEventKind, int32_t>();
     using C = ClipboardEventInfo;
-    Record<C>(name("ClipboardEventInfo").c_str()).i("type", &C::type).ctor<int32_t>();
+    Record<C>(name("ClipboardEventInfo").c_str()).e("type", &C::type).ctor<ClipboardEventKind>();
     using D = DropEventInfo;
-    Record<D>(name("DropEventInfo").c_str()).s("file", &D::file).i("type", &D::type).ctor<int32_t, rt::String>();
+    Record<D>(name("DropEventInfo").c_str()).s("file", &D::file).e("type", &D::type).ctor<DropEventKind, rt::String>();
     using G = GamepadEventInfo;
     Record<G>(name("GamepadEventInfo").c_str())
-        .i("axis", &G::axis).i("button", &G::button).i("id", &G::id).i("type", &G::type).f("axisValue", &G::axisValue)
-        .ctor<int32_t, int32_t, int32_t, int32_t, double>();
+        .i("axis", &G::axis).i("button", &G::button).i("id", &G::id).e("type", &G::type).f("axisValue", &G::axisValue)
+        .ctor<GamepadEventKind, int32_t, int32_t, int32_t, double>();
     using J = JoystickEventInfo;
     Record<J>(name("JoystickEventInfo").c_str())
-        .i("id", &J::id).i("index", &J::index).i("type", &J::type).i("eventValue", &J::eventValue).f("x", &J::x)
+        .i("id", &J::id).i("index", &J::index).e("type", &J::type).i("eventValue", &J::eventValue).f("x", &J::x)
         .f("y", &J::y)
-        .ctor<int32_t, int32_t, int32_t, int32_t, double, double>();
+        .ctor<JoystickEventKind, int32_t, int32_t, int32_t, double, double>();
     using K = KeyEventInfo;
     Record<K>(name("KeyEventInfo").c_str())
-        .f("keyCode", &K::keyCode).i("modifier", &K::modifier).i("type", &K::type).i("windowID", &K::windowID)
-        .ctor<int32_t, int32_t, double, int32_t>();
+        .f("keyCode", &K::keyCode).i("modifier", &K::modifier).e("type", &K::type).i("windowID", &K::windowID)
+        .ctor<KeyEventKind, int32_t, double, int32_t>();
     using M = MouseEventInfo;
     Record<M>(name("MouseEventInfo").c_str())
-        .i("button", &M::button).f("movementX", &M::movementX).f("movementY", &M::movementY).i("type", &M::type)
+        .i("button", &M::button).f("movementX", &M::movementX).f("movementY", &M::movementY).e("type", &M::type)
         .i("windowID", &M::windowID).f("x", &M::x).f("y", &M::y)
-        .ctor<int32_t, int32_t, double, double, int32_t, double, double>();
+        .ctor<MouseEventKind, int32_t, double, double, int32_t, double, double>();
     using R = RenderEventInfo;
-    Record<R>(name("RenderEventInfo").c_str()).i("type", &R::type).ctor<int32_t>();
+    Record<R>(name("RenderEventInfo").c_str()).e("type", &R::type).ctor<RenderEventKind>();
     using S = SensorEventInfo;
     Record<S>(name("SensorEventInfo").c_str())
-        .i("id", &S::id).f("x", &S::x).f("y", &S::y).f("z", &S::z).i("type", &S::type)
-        .ctor<int32_t, int32_t, double, double, double>();
+        .i("id", &S::id).f("x", &S::x).f("y", &S::y).f("z", &S::z).e("type", &S::type)
+        .ctor<SensorEventKind, int32_t, double, double, double>();
     using T = TextEventInfo;
     Record<T>(name("TextEventInfo").c_str())
-        .i("id", &T::id).i("length", &T::length).i("start", &T::start).s("text", &T::text).i("type", &T::type)
+        .i("id", &T::id).i("length", &T::length).i("start", &T::start).s("text", &T::text).e("type", &T::type)
         .i("windowID", &T::windowID)
-        .ctor<int32_t, int32_t, rt::String, int32_t, int32_t>();
+        .ctor<TextEventKind, int32_t, rt::String, int32_t, int32_t>();
     using U = TouchEventInfo;
     Record<U>(name("TouchEventInfo").c_str())
         .i("device", &U::device).f("dx", &U::dx).f("dy", &U::dy).i("id", &U::id).f("pressure", &U::pressure)
-        .i("type", &U::type).f("x", &U::x).f("y", &U::y)
-        .ctor<int32_t, double, double, int32_t, double, double, double, int32_t>();
+        .e("type", &U::type).f("x", &U::x).f("y", &U::y)
+        .ctor<TouchEventKind, double, double, int32_t, double, double, double, int32_t>();
     using W = WindowEventInfo;
     Record<W>(name("WindowEventInfo").c_str())
-        .i("height", &W::height).i("type", &W::type).i("width", &W::width).i("windowID", &W::windowID).i("x", &W::x)
+        .i("height", &W::height).e("type", &W::type).i("width", &W::width).i("windowID", &W::windowID).i("x", &W::x)
         .i("y", &W::y)
-        .ctor<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t>();
+        .ctor<WindowEventKind, int32_t, int32_t, int32_t, int32_t, int32_t>();
 }
 
 }  // namespace plat::app::_internal

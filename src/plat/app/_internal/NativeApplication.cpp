@@ -26,14 +26,14 @@ using rt::Ref;
 NativeApplication::AudioHooks NativeApplication::audio;
 
 NativeApplication::NativeApplication(app::Application* parent)
-    : applicationEventInfo(make<ApplicationEventInfo>(0)),
+    : applicationEventInfo(make<ApplicationEventInfo>(ApplicationEventKind::UPDATE)),
       clipboardEventInfo(make<ClipboardEventInfo>()),
       dropEventInfo(make<DropEventInfo>()),
       gamepadEventInfo(make<GamepadEventInfo>()),
       joystickEventInfo(make<JoystickEventInfo>()),
       keyEventInfo(make<KeyEventInfo>()),
       mouseEventInfo(make<MouseEventInfo>()),
-      renderEventInfo(make<RenderEventInfo>(0)),
+      renderEventInfo(make<RenderEventInfo>(RenderEventKind::RENDER)),
       sensorEventInfo(make<SensorEventInfo>()),
       textEventInfo(make<TextEventInfo>()),
       touchEventInfo(make<TouchEventInfo>()),
@@ -93,7 +93,7 @@ void NativeApplication::updateTimer() { app::Timer::update_(); }
 void NativeApplication::advanceTimer() { app::Timer::resume_(pauseTimer); }
 
 void NativeApplication::handleApplicationEvent() {
-    if (applicationEventInfo->type != 0) return;
+    if (applicationEventInfo->type != ApplicationEventKind::UPDATE) return;
     updateTimer();
     parent->onUpdate->dispatch(applicationEventInfo->deltaTime);
 }
@@ -105,13 +105,13 @@ void NativeApplication::handleRenderEvent() {
         if (!window) continue;
         ui::_internal::NativeWindow& backend = *window->backend_;
         switch (renderEventInfo->type) {
-            case 0:
+            case RenderEventKind::RENDER:
                 if (!window->context) break;
                 backend.render();
                 window->onRender->dispatch(window->context);
                 if (!window->onRender->canceled) backend.contextFlip();
                 break;
-            case 1: {
+            case RenderEventKind::RENDER_CONTEXT_LOST: {
                 if (!backend.useHardware || !window->context) break;
                 Ref<graphics::RenderContext> context = window->context;
                 rt::String type = context->type;
@@ -124,7 +124,7 @@ void NativeApplication::handleRenderEvent() {
                 window->onRenderContextLost->dispatch();
                 break;
             }
-            case 2:
+            case RenderEventKind::RENDER_CONTEXT_RESTORED:
                 if (!backend.useHardware) break;
                 // A lost context is rebuilt as at opening, so listeners never receive null.
                 backend.rebuildContext_();
@@ -146,45 +146,45 @@ void NativeApplication::handleWindowEvent() {
     Ref<ui::Window> window(found);
     WindowEventInfo& r = *windowEventInfo;
     switch (r.type) {
-        case 0:
+        case WindowEventKind::ACTIVATE:
             advanceTimer();
             window->onActivate->dispatch();
             if (audio.resume) audio.resume();
             break;
-        case 1: window->close(); break;
-        case 2:
+        case WindowEventKind::CLOSE: window->close(); break;
+        case WindowEventKind::DEACTIVATE:
             window->onDeactivate->dispatch();
             if (audio.suspend) audio.suspend();
             app::Timer::pause_(pauseTimer);
             break;
-        case 3: window->onEnter->dispatch(); break;
-        case 4: window->onExpose->dispatch(); break;
-        case 5: window->onFocusIn->dispatch(); break;
-        case 6: window->onFocusOut->dispatch(); break;
-        case 7: window->onLeave->dispatch(); break;
-        case 8:
+        case WindowEventKind::ENTER: window->onEnter->dispatch(); break;
+        case WindowEventKind::EXPOSE: window->onExpose->dispatch(); break;
+        case WindowEventKind::FOCUS_IN: window->onFocusIn->dispatch(); break;
+        case WindowEventKind::FOCUS_OUT: window->onFocusOut->dispatch(); break;
+        case WindowEventKind::LEAVE: window->onLeave->dispatch(); break;
+        case WindowEventKind::MAXIMIZE:
             window->maximized_ = true;
             window->minimized_ = false;
             window->fullscreen_ = false;
             window->onMaximize->dispatch();
             break;
-        case 9:
+        case WindowEventKind::MINIMIZE:
             window->maximized_ = false;
             window->minimized_ = true;
             window->fullscreen_ = false;
             window->onMinimize->dispatch();
             break;
-        case 10:
+        case WindowEventKind::MOVE:
             window->x_ = r.x;
             window->y_ = r.y;
             window->onMove->dispatch(r.x, r.y);
             break;
-        case 11:
+        case WindowEventKind::RESIZE:
             window->width_ = r.width;
             window->height_ = r.height;
             window->onResize->dispatch(r.width, r.height);
             break;
-        case 12:
+        case WindowEventKind::RESTORE:
             window->fullscreen_ = false;
             window->minimized_ = false;
             window->onRestore->dispatch();
@@ -204,11 +204,11 @@ void NativeApplication::handleKeyEvent() {
     Ref<ui::Window> window(found);
     int32_t keyCode = toInt32(keyEventInfo->keyCode);
     int32_t modifier = keyEventInfo->modifier;
-    int32_t type = keyEventInfo->type;
-    if (type == 0) window->onKeyDown->dispatch(keyCode, modifier);
-    else if (type == 1) window->onKeyUp->dispatch(keyCode, modifier);
+    KeyEventKind type = keyEventInfo->type;
+    if (type == KeyEventKind::KEY_DOWN) window->onKeyDown->dispatch(keyCode, modifier);
+    else if (type == KeyEventKind::KEY_UP) window->onKeyUp->dispatch(keyCode, modifier);
     if (keyCode != 13) return;
-    if (type != 0) {
+    if (type != KeyEventKind::KEY_DOWN) {
         toggleFullscreen = true;
         return;
     }
@@ -226,13 +226,13 @@ void NativeApplication::handleMouseEvent() {
     Ref<ui::Window> window(found);
     MouseEventInfo& r = *mouseEventInfo;
     switch (r.type) {
-        case 0: window->onMouseDown->dispatch(r.x, r.y, r.button); break;
-        case 1: window->onMouseUp->dispatch(r.x, r.y, r.button); break;
-        case 2:
+        case MouseEventKind::MOUSE_DOWN: window->onMouseDown->dispatch(r.x, r.y, r.button); break;
+        case MouseEventKind::MOUSE_UP: window->onMouseUp->dispatch(r.x, r.y, r.button); break;
+        case MouseEventKind::MOUSE_MOVE:
             window->onMouseMove->dispatch(r.x, r.y);
             window->onMouseMoveRelative->dispatch(r.movementX, r.movementY);
             break;
-        case 3: window->onMouseWheel->dispatch(r.x, r.y, ui::MouseWheelMode::UNKNOWN); break;
+        case MouseEventKind::MOUSE_WHEEL: window->onMouseWheel->dispatch(r.x, r.y, ui::MouseWheelMode::UNKNOWN); break;
         default: break;
     }
 }
@@ -242,8 +242,8 @@ void NativeApplication::handleTextEvent() {
     if (!found) return;
     Ref<ui::Window> window(found);
     TextEventInfo& r = *textEventInfo;
-    if (r.type == 0) window->onTextInput->dispatch(r.text);
-    else if (r.type == 1) window->onTextEdit->dispatch(r.text, r.start, r.length);
+    if (r.type == TextEventKind::TEXT_INPUT) window->onTextInput->dispatch(r.text);
+    else if (r.type == TextEventKind::TEXT_EDIT) window->onTextEdit->dispatch(r.text, r.start, r.length);
 }
 
 void NativeApplication::handleDropEvent() {
@@ -266,7 +266,7 @@ void NativeApplication::handleTouchEvent() {
         touch.pressure = r.pressure;
     };
     switch (r.type) {
-        case 0: {
+        case TouchEventKind::TOUCH_START: {
             Ref<ui::Touch> touch;
             if (!unusedTouchesPool.empty()) {
                 touch = unusedTouchesPool.front();
@@ -284,7 +284,7 @@ void NativeApplication::handleTouchEvent() {
             ui::Touch::onStart->dispatch(touch);
             break;
         }
-        case 1: {
+        case TouchEventKind::TOUCH_END: {
             auto it = currentTouches.find(r.id);
             if (it == currentTouches.end()) break;
             Ref<ui::Touch> touch = it->second;
@@ -295,7 +295,7 @@ void NativeApplication::handleTouchEvent() {
             unusedTouchesPool.push_back(touch);
             break;
         }
-        case 2: {
+        case TouchEventKind::TOUCH_MOVE: {
             auto it = currentTouches.find(r.id);
             if (it == currentTouches.end()) break;
             Ref<ui::Touch> touch = it->second;
@@ -309,29 +309,29 @@ void NativeApplication::handleTouchEvent() {
 
 void NativeApplication::handleGamepadEvent() {
     GamepadEventInfo& r = *gamepadEventInfo;
-    if (r.type == 3) return ui::Gamepad::connect_(r.id);
-    if (r.type == 4) return ui::Gamepad::disconnect_(r.id);
+    if (r.type == GamepadEventKind::CONNECT) return ui::Gamepad::connect_(r.id);
+    if (r.type == GamepadEventKind::DISCONNECT) return ui::Gamepad::disconnect_(r.id);
     auto it = ui::Gamepad::devices.find(r.id);
     if (it == ui::Gamepad::devices.end()) return;
     Ref<ui::Gamepad> gamepad = it->second;
-    if (r.type == 0) gamepad->onAxisMove->dispatch(r.axis, r.axisValue);
-    else if (r.type == 1) gamepad->onButtonDown->dispatch(r.button);
-    else if (r.type == 2) gamepad->onButtonUp->dispatch(r.button);
+    if (r.type == GamepadEventKind::AXIS_MOVE) gamepad->onAxisMove->dispatch(r.axis, r.axisValue);
+    else if (r.type == GamepadEventKind::BUTTON_DOWN) gamepad->onButtonDown->dispatch(r.button);
+    else if (r.type == GamepadEventKind::BUTTON_UP) gamepad->onButtonUp->dispatch(r.button);
 }
 
 void NativeApplication::handleJoystickEvent() {
     JoystickEventInfo& r = *joystickEventInfo;
-    if (r.type == 5) return ui::Joystick::connect_(r.id);
-    if (r.type == 6) return ui::Joystick::disconnect_(r.id);
+    if (r.type == JoystickEventKind::CONNECT) return ui::Joystick::connect_(r.id);
+    if (r.type == JoystickEventKind::DISCONNECT) return ui::Joystick::disconnect_(r.id);
     auto it = ui::Joystick::devices.find(r.id);
     if (it == ui::Joystick::devices.end()) return;
     Ref<ui::Joystick> joystick = it->second;
     switch (r.type) {
-        case 0: joystick->onAxisMove->dispatch(r.index, r.x); break;
-        case 1: joystick->onHatMove->dispatch(r.index, r.eventValue); break;
-        case 2: joystick->onTrackballMove->dispatch(r.index, r.x, r.y); break;
-        case 3: joystick->onButtonDown->dispatch(r.index); break;
-        case 4: joystick->onButtonUp->dispatch(r.index); break;
+        case JoystickEventKind::AXIS_MOVE: joystick->onAxisMove->dispatch(r.index, r.x); break;
+        case JoystickEventKind::HAT_MOVE: joystick->onHatMove->dispatch(r.index, r.eventValue); break;
+        case JoystickEventKind::TRACKBALL_MOVE: joystick->onTrackballMove->dispatch(r.index, r.x, r.y); break;
+        case JoystickEventKind::BUTTON_DOWN: joystick->onButtonDown->dispatch(r.index); break;
+        case JoystickEventKind::BUTTON_UP: joystick->onButtonUp->dispatch(r.index); break;
         default: break;
     }
 }

@@ -6,9 +6,7 @@
 #include "plat/net/AbstractHTTPRequest.h"
 #include "plat/system/ThreadPool.h"
 #include "plat/utils/Bytes.h"
-#include "runtime/Anon.h"
 #include "runtime/ClassBuilder.h"
-#include "runtime/Reflect.h"
 
 namespace plat::net::_internal {
 
@@ -24,17 +22,24 @@ bool isUrl(std::string_view uri) {
     return uri.find("http://") != std::string_view::npos || uri.find("https://") != std::string_view::npos;
 }
 
-rt::Ref<rt::Anon> record(const rt::Dynamic& instance, const rt::Dynamic& promise) {
-    auto r = rt::make<rt::Anon>();
-    r->set("instance", instance).set("promise", promise);
-    return r;
-}
+// One local read, handed from the main thread to the worker and back in every message. The worker
+// writes only `result`, `error` and the counts, and only before it sends the job; the instance and
+// the promise are main-thread state that the worker merely carries.
+struct LocalLoad : rt::Object {
+    rt::Ref<NativeHTTPRequest> instance;
+    rt::Ref<DynPromise> promise;
+    rt::String uri;
+    int32_t bytesLoaded = 0;
+    int32_t bytesTotal = 0;
+    rt::Ref<utils::Bytes> result;
+    rt::String error;
+};
 
 // Clears the backend's load state when the settled promise is still the one it holds: a later load
 // on the same request keeps its own.
-void finish(const rt::Dynamic& state, const rt::Ref<DynPromise>& promise) {
-    auto instance = rt::Reflect::field(state, "instance").as<NativeHTTPRequest>();
-    if (instance && instance->promise == promise) {
+void finish(const LocalLoad& job) {
+    const rt::Ref<NativeHTTPRequest>& instance = job.instance;
+    if (instance && instance->promise == job.promise) {
         instance->bytes = nullptr;
         instance->promise = nullptr;
     }
@@ -64,53 +69,55 @@ rt::Ref<app::Future> NativeHTTPRequest::loadData(const rt::String& uri, bool bin
     }
     // The promise travels with the work, so each load settles its own even when the request is
     // loaded again before the first read ends.
-    auto work = record(rt::Dynamic(rt::Ref<NativeHTTPRequest>(this)), rt::Dynamic(p));
-    work->set("uri", uri);
+    auto job = rt::make<LocalLoad>();
+    job->instance = rt::Ref<NativeHTTPRequest>(this);
+    job->promise = p;
+    job->uri = uri;
     rt::Ref<app::Future> future = p->future;
-    localThreadPool->queue(rt::Dynamic(work));
+    localThreadPool->queue(rt::Dynamic(job));
     return future;
 }
 
 void NativeHTTPRequest::localThreadPool_doWork(rt::Dynamic state) {
     rt::Ref<system::ThreadPool> pool = localThreadPool;
-    rt::Dynamic instance = rt::Reflect::field(state, "instance");
-    rt::Dynamic promise = rt::Reflect::field(state, "promise");
-    std::string_view uri = rt::Reflect::field(state, "uri").toString().view();
+    auto job = state.as<LocalLoad>();
+    if (!job) return;
+    std::string_view uri = job->uri.view();
     std::string path(uri.substr(0, uri.find('?')));
-    // The result travels in the completion record; the instance is main-thread state.
-    rt::Ref<utils::Bytes> bytes = utils::Bytes::fromFile(rt::String(path));
-    if (bytes) {
-        auto progress = record(instance, promise);
-        progress->set("bytesLoaded", bytes->length).set("bytesTotal", bytes->length);
-        pool->sendProgress(rt::Dynamic(progress));
-        auto done = record(instance, promise);
-        done->set("result", rt::Dynamic(bytes));
-        pool->sendComplete(rt::Dynamic(done));
+    // The result travels in the job; the instance is main-thread state.
+    job->result = utils::Bytes::fromFile(rt::String(path));
+    if (job->result) {
+        job->bytesLoaded = job->bytesTotal = job->result->length;
+        pool->sendProgress(state);
+        pool->sendComplete(state);
     } else {
-        auto error = record(instance, promise);
-        error->set("error", rt::String("Cannot load file: " + path));
-        pool->sendError(rt::Dynamic(error));
+        job->error = rt::String("Cannot load file: " + path);
+        pool->sendError(state);
     }
 }
 
 void NativeHTTPRequest::localThreadPool_onProgress(rt::Dynamic state) {
-    auto p = rt::Reflect::field(state, "promise").as<DynPromise>();
-    if (!p || p->get_isComplete() || p->get_isError()) return;
-    p->progress(rt::Reflect::field(state, "bytesLoaded").toInt(), rt::Reflect::field(state, "bytesTotal").toInt());
+    auto job = state.as<LocalLoad>();
+    if (!job || !job->promise) return;
+    const rt::Ref<DynPromise>& p = job->promise;
+    if (p->get_isComplete() || p->get_isError()) return;
+    p->progress(job->bytesLoaded, job->bytesTotal);
 }
 
 void NativeHTTPRequest::localThreadPool_onComplete(rt::Dynamic state) {
-    auto p = rt::Reflect::field(state, "promise").as<DynPromise>();
-    if (!p || p->get_isError()) return;
-    finish(state, p);
-    p->complete(rt::Reflect::field(state, "result"));
+    auto job = state.as<LocalLoad>();
+    if (!job || !job->promise || job->promise->get_isError()) return;
+    rt::Ref<DynPromise> p = job->promise;
+    finish(*job);
+    p->complete(rt::Dynamic(job->result));
 }
 
 void NativeHTTPRequest::localThreadPool_onError(rt::Dynamic state) {
-    auto p = rt::Reflect::field(state, "promise").as<DynPromise>();
-    if (!p) return;
-    finish(state, p);
-    p->error(rt::Reflect::field(state, "error"));
+    auto job = state.as<LocalLoad>();
+    if (!job || !job->promise) return;
+    rt::Ref<DynPromise> p = job->promise;
+    finish(*job);
+    p->error(rt::Dynamic(job->error));
 }
 
 rt::Ref<app::Future> NativeHTTPRequest::loadText(const rt::String& uri) {

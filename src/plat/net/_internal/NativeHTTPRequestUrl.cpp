@@ -121,9 +121,18 @@ CurlOptions optionsOf(net::AbstractHTTPRequest& r, const rt::String& uri, bool b
     return o;
 }
 
-rt::Ref<rt::Anon> endRecord(const CurlFinished& f) {
-    auto r = rt::make<rt::Anon>();
-    r->set("curl", rt::Dynamic(f.transfer)).set("result", f.result).set("status", f.status);
+// One ended transfer, handed from the driving worker to the main thread.
+struct TransferEnd : rt::Object {
+    rt::Ref<CurlTransfer> curl;
+    int32_t result = 0;  // libcurl's result code
+    int32_t status = 0;  // the HTTP response code, 0 when none
+};
+
+rt::Ref<TransferEnd> endRecord(const CurlFinished& f) {
+    auto r = rt::make<TransferEnd>();
+    r->curl = f.transfer;
+    r->result = f.result;
+    r->status = f.status;
     return r;
 }
 
@@ -197,7 +206,8 @@ void NativeHTTPRequest::multiThreadPool_doWork(rt::Dynamic state) {
 }
 
 void NativeHTTPRequest::multiThreadPool_onProgress(rt::Dynamic state) {
-    auto transfer = rt::Reflect::field(state, "curl").as<CurlTransfer>();
+    auto end = state.as<TransferEnd>();
+    rt::Ref<CurlTransfer> transfer = end ? end->curl : nullptr;
     auto it = std::find_if(activeInstances.begin(), activeInstances.end(),
                            [&](const ActiveTransfer& a) { return a.curl == transfer; });
     if (!transfer || it == activeInstances.end()) return;
@@ -205,8 +215,8 @@ void NativeHTTPRequest::multiThreadPool_onProgress(rt::Dynamic state) {
     activeInstances.erase(it);
     NativeHTTPRequest& instance = *active.instance;
 
-    const int32_t result = rt::Reflect::field(state, "result").toInt();
-    const int32_t status = rt::Reflect::field(state, "status").toInt();
+    const int32_t result = end->result;
+    const int32_t status = end->status;
     if (instance.parent) instance.parent->responseStatus = status;
     if (active.responseHeaders) {
         for (auto& [name, value] : transfer->headers)

@@ -78,12 +78,12 @@ TEST_F(EventInfoTest, CreatedByNameAndClonedWithTheirFields) {
     Dynamic args[] = {2, 7, 1.5, 2.5, 1, -3.0, 4.0};
     auto m = rt::Type::createInstance("plat._internal.backend.native.MouseEventInfo", args);
     auto copy = rt::cast<MouseEventInfo>(m)->clone();
-    EXPECT_EQ(copy->type, 2);
+    EXPECT_EQ(copy->type, MouseEventKind::MOUSE_MOVE);
     EXPECT_EQ(copy->windowID, 7);
     EXPECT_EQ(copy->y, 2.5);
     EXPECT_EQ(copy->movementX, -3.0);
 
-    auto text = rt::make<TextEventInfo>(1, 2, "t", 3, 4);
+    auto text = rt::make<TextEventInfo>(TextEventKind::TEXT_EDIT, 2, "t", 3, 4);
     text->id = 5;
     EXPECT_EQ(text->clone()->id, 0);
     EXPECT_EQ(text->clone()->text, "t");

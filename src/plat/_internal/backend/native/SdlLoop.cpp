@@ -59,30 +59,30 @@ void deliver(Loop::Sink<R>& sink, F&& write) {
 }
 
 void windowEvent(Loop& l, const SDL_WindowEvent& e) {
-    int32_t type = -1;
+    WindowEventKind type;
     switch (e.event) {
-        case SDL_WINDOWEVENT_SHOWN: type = 0; break;
-        case SDL_WINDOWEVENT_CLOSE: type = 1; break;
-        case SDL_WINDOWEVENT_HIDDEN: type = 2; break;
-        case SDL_WINDOWEVENT_ENTER: type = 3; break;
-        case SDL_WINDOWEVENT_EXPOSED: type = 4; break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: type = 5; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: type = 6; break;
-        case SDL_WINDOWEVENT_LEAVE: type = 7; break;
-        case SDL_WINDOWEVENT_MAXIMIZED: type = 8; break;
-        case SDL_WINDOWEVENT_MINIMIZED: type = 9; break;
-        case SDL_WINDOWEVENT_MOVED: type = 10; break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: type = 11; break;
-        case SDL_WINDOWEVENT_RESTORED: type = 12; break;
+        case SDL_WINDOWEVENT_SHOWN: type = WindowEventKind::ACTIVATE; break;
+        case SDL_WINDOWEVENT_CLOSE: type = WindowEventKind::CLOSE; break;
+        case SDL_WINDOWEVENT_HIDDEN: type = WindowEventKind::DEACTIVATE; break;
+        case SDL_WINDOWEVENT_ENTER: type = WindowEventKind::ENTER; break;
+        case SDL_WINDOWEVENT_EXPOSED: type = WindowEventKind::EXPOSE; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: type = WindowEventKind::FOCUS_IN; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: type = WindowEventKind::FOCUS_OUT; break;
+        case SDL_WINDOWEVENT_LEAVE: type = WindowEventKind::LEAVE; break;
+        case SDL_WINDOWEVENT_MAXIMIZED: type = WindowEventKind::MAXIMIZE; break;
+        case SDL_WINDOWEVENT_MINIMIZED: type = WindowEventKind::MINIMIZE; break;
+        case SDL_WINDOWEVENT_MOVED: type = WindowEventKind::MOVE; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: type = WindowEventKind::RESIZE; break;
+        case SDL_WINDOWEVENT_RESTORED: type = WindowEventKind::RESTORE; break;
         default: return;
     }
     deliver(l.window, [&](WindowEventInfo& r) {
         r.type = type;
         r.windowID = static_cast<int32_t>(e.windowID);
-        if (type == 10) {
+        if (type == WindowEventKind::MOVE) {
             r.x = e.data1;
             r.y = e.data2;
-        } else if (type == 11) {
+        } else if (type == WindowEventKind::RESIZE) {
             r.width = e.data1;
             r.height = e.data2;
         }
@@ -98,7 +98,7 @@ void controllerAdded(Loop& l, int deviceIndex) {
         return;
     }
     deliver(l.gamepad, [&](GamepadEventInfo& r) {
-        r.type = 3;
+        r.type = GamepadEventKind::CONNECT;
         r.id = id;
     });
 }
@@ -114,12 +114,13 @@ void joystickAdded(Loop& l, int deviceIndex) {
         return;
     }
     deliver(l.joystick, [&](JoystickEventInfo& r) {
-        r.type = 5;
+        r.type = JoystickEventKind::CONNECT;
         r.id = id;
     });
 }
 
-void joystickEvent(Loop& l, SDL_JoystickID id, int32_t type, int32_t index, int32_t value, double x, double y) {
+void joystickEvent(Loop& l, SDL_JoystickID id, JoystickEventKind type, int32_t index, int32_t value, double x,
+                   double y) {
     if (!l.joysticks.count(id)) return;
     deliver(l.joystick, [&](JoystickEventInfo& r) {
         r.type = type;
@@ -138,7 +139,7 @@ void translate(Loop& l, const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             deliver(l.key, [&](KeyEventInfo& r) {
-                r.type = e.type == SDL_KEYDOWN ? 0 : 1;
+                r.type = e.type == SDL_KEYDOWN ? KeyEventKind::KEY_DOWN : KeyEventKind::KEY_UP;
                 r.windowID = static_cast<int32_t>(e.key.windowID);
                 r.keyCode = static_cast<double>(e.key.keysym.sym);
                 r.modifier = e.key.keysym.mod;
@@ -146,14 +147,14 @@ void translate(Loop& l, const SDL_Event& e) {
             break;
         case SDL_TEXTINPUT:
             deliver(l.text, [&](TextEventInfo& r) {
-                r.type = 0;
+                r.type = TextEventKind::TEXT_INPUT;
                 r.windowID = static_cast<int32_t>(e.text.windowID);
                 r.text = rt::String(std::string_view(e.text.text, strnlen(e.text.text, sizeof e.text.text)));
             });
             break;
         case SDL_TEXTEDITING:
             deliver(l.text, [&](TextEventInfo& r) {
-                r.type = 1;
+                r.type = TextEventKind::TEXT_EDIT;
                 r.windowID = static_cast<int32_t>(e.edit.windowID);
                 r.text = rt::String(std::string_view(e.edit.text, strnlen(e.edit.text, sizeof e.edit.text)));
                 r.start = e.edit.start;
@@ -163,7 +164,7 @@ void translate(Loop& l, const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             deliver(l.mouse, [&](MouseEventInfo& r) {
-                r.type = e.type == SDL_MOUSEBUTTONDOWN ? 0 : 1;
+                r.type = e.type == SDL_MOUSEBUTTONDOWN ? MouseEventKind::MOUSE_DOWN : MouseEventKind::MOUSE_UP;
                 r.windowID = static_cast<int32_t>(e.button.windowID);
                 r.x = e.button.x;
                 r.y = e.button.y;
@@ -172,7 +173,7 @@ void translate(Loop& l, const SDL_Event& e) {
             break;
         case SDL_MOUSEMOTION:
             deliver(l.mouse, [&](MouseEventInfo& r) {
-                r.type = 2;
+                r.type = MouseEventKind::MOUSE_MOVE;
                 r.windowID = static_cast<int32_t>(e.motion.windowID);
                 r.x = e.motion.x;
                 r.y = e.motion.y;
@@ -182,7 +183,7 @@ void translate(Loop& l, const SDL_Event& e) {
             break;
         case SDL_MOUSEWHEEL:
             deliver(l.mouse, [&](MouseEventInfo& r) {
-                r.type = 3;
+                r.type = MouseEventKind::MOUSE_WHEEL;
                 r.windowID = static_cast<int32_t>(e.wheel.windowID);
                 r.x = e.wheel.preciseX;
                 r.y = e.wheel.preciseY;
@@ -200,20 +201,22 @@ void translate(Loop& l, const SDL_Event& e) {
                 ~Free() { SDL_free(p); }
             } owned{e.drop.file};
             if (l.drop) {
-                l.drop.record->type = 0;
+                l.drop.record->type = DropEventKind::DROP_FILE;
                 l.drop.record->file = rt::String(e.drop.file ? e.drop.file : "");
                 l.drop.handler();
             }
             break;
         }
         case SDL_CLIPBOARDUPDATE:
-            deliver(l.clipboard, [&](ClipboardEventInfo& r) { r.type = 0; });
+            deliver(l.clipboard, [&](ClipboardEventInfo& r) { r.type = ClipboardEventKind::UPDATE; });
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION:
             deliver(l.touch, [&](TouchEventInfo& r) {
-                r.type = e.type == SDL_FINGERDOWN ? 0 : e.type == SDL_FINGERUP ? 1 : 2;
+                r.type = e.type == SDL_FINGERDOWN ? TouchEventKind::TOUCH_START
+                         : e.type == SDL_FINGERUP ? TouchEventKind::TOUCH_END
+                                                  : TouchEventKind::TOUCH_MOVE;
                 r.x = e.tfinger.x;
                 r.y = e.tfinger.y;
                 r.id = low32(e.tfinger.fingerId);
@@ -230,7 +233,7 @@ void translate(Loop& l, const SDL_Event& e) {
             SDL_GameControllerClose(it->second);
             l.controllers.erase(it);
             deliver(l.gamepad, [&](GamepadEventInfo& r) {
-                r.type = 4;
+                r.type = GamepadEventKind::DISCONNECT;
                 r.id = e.cdevice.which;
             });
             break;
@@ -238,7 +241,7 @@ void translate(Loop& l, const SDL_Event& e) {
         case SDL_CONTROLLERAXISMOTION:
             if (!l.controllers.count(e.caxis.which)) break;
             deliver(l.gamepad, [&](GamepadEventInfo& r) {
-                r.type = 0;
+                r.type = GamepadEventKind::AXIS_MOVE;
                 r.id = e.caxis.which;
                 r.axis = e.caxis.axis;
                 r.axisValue = axisValue(e.caxis.value);
@@ -248,7 +251,7 @@ void translate(Loop& l, const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONUP:
             if (!l.controllers.count(e.cbutton.which)) break;
             deliver(l.gamepad, [&](GamepadEventInfo& r) {
-                r.type = e.type == SDL_CONTROLLERBUTTONDOWN ? 1 : 2;
+                r.type = e.type == SDL_CONTROLLERBUTTONDOWN ? GamepadEventKind::BUTTON_DOWN : GamepadEventKind::BUTTON_UP;
                 r.id = e.cbutton.which;
                 r.button = e.cbutton.button;
             });
@@ -260,20 +263,28 @@ void translate(Loop& l, const SDL_Event& e) {
             SDL_JoystickClose(it->second);
             l.joysticks.erase(it);
             deliver(l.joystick, [&](JoystickEventInfo& r) {
-                r.type = 6;
+                r.type = JoystickEventKind::DISCONNECT;
                 r.id = e.jdevice.which;
             });
             break;
         }
         case SDL_JOYAXISMOTION:
-            joystickEvent(l, e.jaxis.which, 0, e.jaxis.axis, 0, axisValue(e.jaxis.value), 0);
+            joystickEvent(l, e.jaxis.which, JoystickEventKind::AXIS_MOVE, e.jaxis.axis, 0, axisValue(e.jaxis.value),
+                          0);
             break;
-        case SDL_JOYHATMOTION: joystickEvent(l, e.jhat.which, 1, e.jhat.hat, e.jhat.value, 0, 0); break;
+        case SDL_JOYHATMOTION:
+            joystickEvent(l, e.jhat.which, JoystickEventKind::HAT_MOVE, e.jhat.hat, e.jhat.value, 0, 0);
+            break;
         case SDL_JOYBALLMOTION:
-            joystickEvent(l, e.jball.which, 2, e.jball.ball, 0, e.jball.xrel, e.jball.yrel);
+            joystickEvent(l, e.jball.which, JoystickEventKind::TRACKBALL_MOVE, e.jball.ball, 0, e.jball.xrel,
+                          e.jball.yrel);
             break;
-        case SDL_JOYBUTTONDOWN: joystickEvent(l, e.jbutton.which, 3, e.jbutton.button, 0, 0, 0); break;
-        case SDL_JOYBUTTONUP: joystickEvent(l, e.jbutton.which, 4, e.jbutton.button, 0, 0, 0); break;
+        case SDL_JOYBUTTONDOWN:
+            joystickEvent(l, e.jbutton.which, JoystickEventKind::BUTTON_DOWN, e.jbutton.button, 0, 0, 0);
+            break;
+        case SDL_JOYBUTTONUP:
+            joystickEvent(l, e.jbutton.which, JoystickEventKind::BUTTON_UP, e.jbutton.button, 0, 0, 0);
+            break;
         default: break;
     }
 }
@@ -344,11 +355,11 @@ int32_t plat_application_exec(Loop* loop) {
         first = false;
         lastClock = clock;
         deliver(loop->application, [&](ApplicationEventInfo& r) {
-            r.type = 0;
+            r.type = ApplicationEventKind::UPDATE;
             r.deltaTime = delta;
         });
         if (loop->quit) break;
-        deliver(loop->render, [&](RenderEventInfo& r) { r.type = 0; });
+        deliver(loop->render, [&](RenderEventInfo& r) { r.type = RenderEventKind::RENDER; });
         deadline += loop->period;
         if (now - deadline > loop->period) deadline = now + loop->period;  // over a period late: resync
     }
