@@ -101,6 +101,7 @@ void Error::registerClass() {
     registerError<IOError>("kite.errors.IOError", error);
     rt::ClassBuilder<EOFError>("kite.errors.EOFError", rt::Registry::classOf<IOError>())
         .factory([](rt::Args) -> rt::Ref<rt::Object> { return rt::make<EOFError>(); });
+    rt::Registry::setArgumentErrorClass("kite.errors.TypeError");
     rt::Registry::addResetHook([] { gStack.count = 0; });
 }
 

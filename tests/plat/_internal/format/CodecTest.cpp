@@ -6,20 +6,20 @@
 #include <sstream>
 
 #include "plat/_internal/backend/native/Compression.h"
-#include "plat/_internal/format/Deflate.h"
-#include "plat/_internal/format/GZip.h"
-#include "plat/_internal/format/LZMA.h"
-#include "plat/_internal/format/Zlib.h"
+#include "plat/utils/_internal/Deflate.h"
+#include "plat/utils/_internal/GZip.h"
+#include "plat/utils/_internal/LZMA.h"
+#include "plat/utils/_internal/Zlib.h"
 #include "plat/utils/Bytes.h"
 #include "plat/utils/Registered.h"
 #include "plat/utils/TempDir.h"
 
-namespace plat::_internal::format {
+namespace plat::utils::_internal {
 namespace {
 
 using utils::Bytes;
 using utils::CompressionAlgorithm;
-namespace native = backend::native;
+namespace native = plat::_internal::backend::native;
 
 const CompressionAlgorithm kAll[] = {CompressionAlgorithm::DEFLATE, CompressionAlgorithm::GZIP,
                                      CompressionAlgorithm::LZMA, CompressionAlgorithm::ZLIB};
@@ -144,4 +144,4 @@ TEST_F(CodecTest, ByName) {
 }
 
 }  // namespace
-}  // namespace plat::_internal::format
+}  // namespace plat::utils::_internal

@@ -1,5 +1,7 @@
 #include "plat/_internal/backend/native/AudioDecode.h"
 
+#include "plat/_internal/backend/native/PosixFile.h"
+
 #include <ogg/ogg.h>
 #include <sndfile.h>
 #include <vorbis/vorbisfile.h>
@@ -9,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -304,18 +305,6 @@ std::optional<std::vector<std::uint8_t>> unwrapOggFlac(std::span<const std::uint
     return out;
 }
 
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    out.resize(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(out.data()), size);
-    return static_cast<bool>(in) || in.gcount() == size;
-}
-
 }  // namespace
 
 std::optional<DecodedAudio> plat_audio_load_bytes(std::span<const std::uint8_t> bytes) {
@@ -339,12 +328,12 @@ std::optional<DecodedAudio> plat_audio_load_bytes(std::span<const std::uint8_t> 
 }
 
 std::optional<DecodedAudio> plat_audio_load_file(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(path, bytes)) {
+    auto bytes = plat_file_read_all(path);
+    if (!bytes) {
         lastError = "Cannot open file: " + path;
         return {};
     }
-    return plat_audio_load_bytes(bytes);
+    return plat_audio_load_bytes(*bytes);
 }
 
 std::string plat_audio_get_error() { return lastError; }
@@ -374,12 +363,9 @@ VorbisStreamHandle plat_vorbis_file_open_bytes(std::shared_ptr<const std::vector
 }
 
 VorbisStreamHandle plat_vorbis_file_open_file(const std::string& path) {
-    auto* stream = new VorbisStream{};
-    if (ov_fopen(path.c_str(), &stream->vf) != 0) {
-        delete stream;
-        return {};
-    }
-    return VorbisStreamHandle(stream);
+    auto bytes = plat_file_read_all(path);
+    if (!bytes) return {};
+    return plat_vorbis_file_open_bytes(std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)));
 }
 
 VorbisStreamInfo plat_vorbis_file_info(VorbisStream* stream, int bitstream) {
