@@ -47,14 +47,14 @@ TEST_F(AssetLibraryTest, FromManifestFillsMapsAndRefusesEscapes) {
     EXPECT_EQ(lib->getPath(String("s.ogg")).str(), "assets/s.ogg");
     EXPECT_EQ(lib->getPath(String("g")).str(), "assets/m.ogg");
     EXPECT_EQ(lib->bytesTotal, 400);
-    EXPECT_TRUE(lib->classTypes->has("b"));
-    EXPECT_TRUE(lib->classTypes->get("b").isNull());
+    EXPECT_TRUE(lib->map(AssetMap::classTypes)->has("b"));
+    EXPECT_TRUE(lib->map(AssetMap::classTypes)->get("b").isNull());
 
     // Version 1 manifests size every asset 100.
     auto oldManifest = AssetManifest::parse(String(R"({"version":1,"assets":"aoy2:idy1:ay4:sizei7y7:preloadtgh"})"));
     oldManifest->version = 1;
     auto old = AssetLibrary::fromManifest(oldManifest);
-    EXPECT_EQ(old->sizes->get("a").toInt(), 100);
+    EXPECT_EQ(old->map(AssetMap::sizes)->get("a").toInt(), 100);
 
     for (const char* path : {"../x", "/etc/passwd"}) {
         std::string json = R"({"assets":[{"id":"x","path":")" + std::string(path) + R"(","type":"TEXT"}]})";
@@ -90,7 +90,7 @@ TEST_F(AssetLibraryTest, TypeMatchingListAndLookups) {
     EXPECT_EQ(thrownText([&] { lib->getAsset(String("x"), String("TEMPLATE")); }), "Not sure how to get template: x");
     EXPECT_EQ(thrownText([&] { lib->getAsset(String("x"), String("NOPE")); }), "Unknown asset type: NOPE");
 
-    lib->cachedText->set("t", String("hi"));
+    lib->entry(String("t")).cached[AssetEntry::CachedText] = rt::Dynamic(String("hi"));
     auto once = lib->getBytes(String("t"));
     EXPECT_EQ(once->toString().str(), "hi");
     EXPECT_EQ(lib->getBytes(String("t")), once);
@@ -105,15 +105,15 @@ TEST_F(AssetLibraryTest, FromBundle) {
     add("d/", "");
     add("a.txt", "A");
     auto plain = AssetLibrary::fromBundle(bundle);
-    EXPECT_EQ(rt::Json::stringify(rt::Dynamic(plain->types)).str(), R"({"d/":"BINARY","a.txt":"BINARY"})");
+    EXPECT_EQ(rt::Json::stringify(rt::Dynamic(plain->map(AssetMap::types))).str(), R"({"d/":"BINARY","a.txt":"BINARY"})");
 
     add("library.json", R"({"assets":[{"id":"t","path":"a.txt","type":"TEXT"},{"id":"m","path":"gone","type":"TEXT"},{"id":"r","path":"a.txt"}]})");
     auto lib = AssetLibrary::fromBundle(bundle);
     EXPECT_EQ(lib->getText(String("t")).str(), "A");
-    EXPECT_TRUE(lib->cachedText->has("m"));
+    EXPECT_TRUE(lib->map(AssetMap::cachedText)->has("m"));
     EXPECT_TRUE(lib->getText(String("m")).isNull());
-    EXPECT_EQ(lib->types->get("r").toString().str(), "BINARY");
-    EXPECT_FALSE(lib->types->has("library.json"));
+    EXPECT_EQ(lib->map(AssetMap::types)->get("r").toString().str(), "BINARY");
+    EXPECT_FALSE(lib->map(AssetMap::types)->has("library.json"));
 
     ::testing::internal::CaptureStdout();
     auto none = AssetLibrary::fromManifest(AssetManifest::parse(String(R"({"libraryType":"plat.utils.Bytes"})")));
