@@ -210,9 +210,10 @@ public:
         while (root_.size() > 1 && root_.ends_with('/')) root_.pop_back();
     }
 
-    void check(const rt::String& path) const {
-        if (!inside(path.view()))
-            rt::throwValue(rt::String("Asset path outside the asset root: \"" + path.str() + "\""));
+    // Names the path as the record wrote it.
+    void check(const rt::String& resolved, std::string_view written) const {
+        if (!inside(resolved.view()))
+            rt::throwValue(rt::String("Asset path outside the asset root: \"" + std::string(written) + "\""));
     }
 
 private:
@@ -341,7 +342,7 @@ void AssetLibrary::fromManifest_(const rt::Ref<AssetManifest>& manifest) {
     auto resolved = [&](std::string_view path) {
         joined.assign(root).append(path);
         rt::String r = normalised(joined);
-        inside.check(r);
+        inside.check(r, path);
         return r;
     };
     std::vector<rt::String> paths(records.size());
@@ -384,8 +385,8 @@ void AssetLibrary::fromBundle_(const rt::Ref<AssetBundle>& bundle, const rt::Ref
     // Entry names are looked up as the archive stores them; none may climb out of the bundle.
     const AssetRoot inside{rt::String()};
     for (const AssetRecord& r : records) {
-        if (r.has(AssetRecord::Path)) inside.check(normalised(r.path));
-        for (std::string_view p : r.pathGroup) inside.check(normalised(p));
+        if (r.has(AssetRecord::Path)) inside.check(normalised(r.path), r.path);
+        for (std::string_view p : r.pathGroup) inside.check(normalised(p), p);
     }
     for (const AssetRecord& r : records) {
         rt::Ref<Bytes> data = r.has(AssetRecord::Path) ? bundle->data->get(r.path).as<Bytes>() : nullptr;

@@ -111,7 +111,9 @@ public:
     static rt::Ref<app::Future> loadFromBytes(const rt::Ref<Bytes>& bytes, const rt::String& rootPath);
     static rt::Ref<app::Future> loadFromFile(const rt::String& path, const rt::String& rootPath);
     static rt::Ref<app::Future> loadFromManifest(const rt::Ref<AssetManifest>& manifest);
-    // Throws `Asset path outside the asset root: "<path>"` for a path that leaves the root.
+    // Both throw "Invalid asset record" for a record the manifest's rules refuse, and `Asset path outside
+    // the asset root: "<path>"` for a path that leaves the manifest's root (a bundle's, for a bundle),
+    // before anything is stored.
     virtual void fromManifest_(const rt::Ref<AssetManifest>& manifest);
     void fromBundle_(const rt::Ref<AssetBundle>& bundle, const rt::Ref<AssetManifest>& manifest);
     rt::String resolvePath_(const rt::String& path) const;
