@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <climits>
+#include <string>
 
 #include "runtime/Anon.h"
 #include "runtime/Thrown.h"
@@ -147,7 +148,13 @@ std::shared_ptr<const ManifestDocument> readManifestText(std::string_view text, 
     thread_local simdjson::dom::parser parser;
     auto doc = std::make_shared<ManifestDocument>();
     element root;
-    if (parser.parse_into_document(doc->document, text.data(), text.size()).get(root)) return nullptr;
+    if (auto error = parser.parse_into_document(doc->document, text.data(), text.size()).get(root)) {
+        // Past the parser's depth no JSON is read anywhere: refused here, without a second reading.
+        if (error == simdjson::DEPTH_ERROR)
+            rt::throwValue(rt::String("Invalid JSON: arrays and objects nested deeper than " +
+                                      std::to_string(parser.max_depth()) + " levels"));
+        return nullptr;
+    }
     if (root.type() != element_type::OBJECT) return nullptr;
     ManifestFields f;
     for (auto field : simdjson::dom::object(root)) {

@@ -41,7 +41,8 @@ struct ManifestFields {
 
 // Reads a manifest's JSON text with the fast reader. Null when it cannot: text the fast reader refuses,
 // and the rarer shapes (a non-object root, a name or version of another kind, library arguments that are
-// not plain values), which the general JSON reader then reads.
+// not plain values), which the general JSON reader then reads. Throws "Invalid JSON: ..." for text nested
+// past the parser's depth.
 std::shared_ptr<const ManifestDocument> readManifestText(std::string_view text, ManifestFields& fields);
 
 // The records of a list of dynamic values, or of the asset list in a document; a null list is refused.
