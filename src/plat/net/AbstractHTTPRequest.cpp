@@ -7,7 +7,7 @@
 
 namespace plat::net {
 
-using _internal::backend::native::NativeHTTPRequest;
+using plat::_internal::backend::native::NativeHTTPRequest;
 
 AbstractHTTPRequest::AbstractHTTPRequest(rt::String u)
     : formData(rt::make<rt::Anon>()), headers(rt::make<rt::Array>()), uri(std::move(u)),

@@ -40,7 +40,7 @@ public:
     rt::String userAgent;
     bool withCredentials = false;
     bool manageCookies = true;
-    rt::Ref<_internal::backend::native::NativeHTTPRequest> backend_;
+    rt::Ref<plat::_internal::backend::native::NativeHTTPRequest> backend_;
 
     // Null here: only the typed requests load.
     virtual rt::Ref<app::Future> load(const rt::String& uri = rt::String());

@@ -70,7 +70,7 @@ void registerRequest(std::string_view name, const rt::ClassInfo* base, bool byte
 
 void registerRequestClasses() {
     HTTPRequestHeader::registerClass();
-    _internal::backend::native::NativeHTTPRequest::registerClass();
+    plat::_internal::backend::native::NativeHTTPRequest::registerClass();
     AbstractHTTPRequest::registerClass();
     const rt::ClassInfo* base = rt::Registry::classOf<AbstractHTTPRequest>();
     registerRequest<HTTPRequest>("plat.net.HTTPRequest", base, false);
