@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plat/_internal/format/BMP.h"
-#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/graphics/_internal/BMP.h"
+#include "plat/graphics/_internal/PixelBytes.h"
 #include "plat/graphics/Image.h"
 #include "plat/utils/Bytes.h"
 #include "runtime/Thrown.h"
@@ -17,19 +17,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto format = static_cast<PixelFormat>(data[2] % 3);
     const size_t pixels = size - 6;
     // The pixel bytes as given, however many there are: fewer or more than the size asks for.
-    auto array = plat::_internal::graphics::pixelArray(static_cast<int64_t>(data[3] & 1 ? size_t(width) * height * 4 : pixels));
+    auto array = plat::graphics::_internal::pixelArray(static_cast<int64_t>(data[3] & 1 ? size_t(width) * height * 4 : pixels));
     for (size_t i = 0; i < static_cast<size_t>(array->byteLength); ++i) array->data()[i] = i < pixels ? data[6 + i] : 0;
     auto buffer = rt::make<ImageBuffer>(array, width, height, data[3] & 2 ? 8 : 32, format);
     buffer->premultiplied = data[4] & 1;
     buffer->transparent = data[4] & 2;
     auto image = rt::make<Image>(buffer, 0, 0, data[5] & 0x80 ? -1 : width, height);
-    for (auto type : {plat::_internal::format::BMPType::RGB, plat::_internal::format::BMPType::BITFIELD,
-                      plat::_internal::format::BMPType::ICO}) {
+    for (auto type : {plat::graphics::_internal::BMPType::RGB, plat::graphics::_internal::BMPType::BITFIELD,
+                      plat::graphics::_internal::BMPType::ICO}) {
         try {
-            auto out = plat::_internal::format::BMP::encode(*image, type);
+            auto out = plat::graphics::_internal::BMP::encode(*image, type);
             if (!out) __builtin_trap();
             const uint8_t* b = out->getData();
-            if (type != plat::_internal::format::BMPType::ICO &&
+            if (type != plat::graphics::_internal::BMPType::ICO &&
                 (out->length < 14 || (b[2] | b[3] << 8 | b[4] << 16 | uint32_t(b[5]) << 24) != uint32_t(out->length)))
                 __builtin_trap();
         } catch (const rt::Thrown&) {
