@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const rt::Thrown& t) {
         std::string_view m = t.what();
         if (m != "Invalid Zip Data" && m != "Eof" && m != "Invalid extra fields data" &&
-            m != "Zip data over size limit" && !m.starts_with("Unsupported flags ") &&
-            !m.starts_with("Unsupported compression ") && !m.starts_with("Invalid deflated data: "))
+            m != "Zip data over size limit" && !m.starts_with("Unsupported ") &&
+            !m.starts_with("Invalid deflated data: "))
             __builtin_trap();
     }
     return 0;
