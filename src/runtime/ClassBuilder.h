@@ -7,6 +7,7 @@
 //
 //   rt::ClassBuilder<Sprite, DisplayObjectContainer>("kite.display.Sprite")   // base taken from the type
 //       .constructor<rt::String, bool, bool>(rt::defaults(false, false))       // missing/null trailing args
+//       .factory([](rt::String type, const rt::Dynamic& m) { return make<..>(..); }) // or a typed factory
 //       .field("x", &Sprite::x)                                                // a data member (listed)
 //       .property("buttonMode", &Sprite::get_buttonMode, &Sprite::set_buttonMode)  // setter optional
 //       .property("format", &Image::get_format, &Image::set_format, rt::accessors) // + get_format/set_format
@@ -114,24 +115,33 @@ bool isListed(const O&) { return false; }
 template <class P>
 struct Param {
     using U = std::remove_cvref_t<P>;
+    // An object taken by reference must be there: null or another value is a bad argument.
+    static constexpr bool object = std::is_lvalue_reference_v<P> && std::is_base_of_v<Object, U>;
     static constexpr bool out =
         std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>> && IsBoxable<U>;
-    static_assert(out || !std::is_lvalue_reference_v<P> || std::is_const_v<std::remove_reference_t<P>>,
-                  "a non-const reference parameter must be of a boxed value type");
-    using Stored = std::conditional_t<out, U*, U>;
+    static_assert(object || out || !std::is_lvalue_reference_v<P> || std::is_const_v<std::remove_reference_t<P>>,
+                  "a non-const reference parameter must be of a boxed value type or an object");
+    using Stored = std::conditional_t<out || object, U*, U>;
 
     template <IntRule R>
     static Stored read(const Dynamic& d) {
-        if constexpr (out) return &unbox<U>(d);
-        else return fromDynamic<U, R>(d);
+        if constexpr (object) {
+            if (U* o = dynamic_cast<U*>(d.asObject())) return o;
+            const ClassInfo* c = Registry::classOf<U>();
+            throwBadArgument(d, c ? c->name.view() : std::string_view(typeid(U).name()));
+        } else if constexpr (out) {
+            return &unbox<U>(d);
+        } else {
+            return fromDynamic<U, R>(d);
+        }
     }
     template <class V>
     static Stored fromDefault(const V& v) {
-        static_assert(!out, "an out-parameter has no default");
+        static_assert(!out && !object, "a reference parameter has no default");
         return Stored(v);
     }
     static P pass(Stored& s) {
-        if constexpr (out) return *s;
+        if constexpr (out || object) return *s;
         else if constexpr (std::is_lvalue_reference_v<P>) return s;
         else return std::move(s);
     }
@@ -209,6 +219,13 @@ struct DropFirst<List<First, P...>> {
     using first = First;
 };
 
+// The instance as the class (an interface's members reach it by a cross cast).
+template <class Self>
+Self& selfOf(Object& o) {
+    if constexpr (std::is_base_of_v<Object, Self>) return static_cast<Self&>(o);
+    else return dynamic_cast<Self&>(o);
+}
+
 // The body of a method of Self: f is a member function pointer or a callable taking the object first.
 template <class Self, IntRule R, class F, class D, class... P>
 auto methodBody(F f, D defs, List<P...>) {
@@ -244,7 +261,7 @@ template <class T, class Base = void>
 class ClassBuilder {
 public:
     // Instances are the boxes of T when T is a value type (rt::Boxable<T>).
-    using Self = std::conditional_t<std::is_base_of_v<Object, T>, T, Boxed<T>>;
+    using Self = std::conditional_t<IsBoxable<T>, Boxed<T>, T>;
 
     explicit ClassBuilder(std::string_view name) { init(name, baseInfo(name)); }
     // The base given by its descriptor, which must be registered already.
@@ -265,9 +282,17 @@ public:
         };
         return *this;
     }
-    template <class F>
-    ClassBuilder& factory(F f) {
-        info_->factory = std::move(f);
+    // Instances are made by name by `f`: a typed adapter (a callable whose parameters convert as a
+    // constructor's, returning the instance) or a raw one taking rt::Args.
+    template <class F, class... O>
+    ClassBuilder& factory(F f, const O&... opts) {
+        if constexpr (std::is_invocable_v<F&, Args>) {
+            static_assert(sizeof...(O) == 0, "a raw adapter reads its arguments itself");
+            info_->factory = std::move(f);
+        } else {
+            info_->factory = factoryBody<detail::intRule<O...>>(f, detail::pickDefaults(opts...),
+                                                                typename detail::CallableParams<F>::Params{});
+        }
         return *this;
     }
 
@@ -296,10 +321,9 @@ public:
         requires(!detail::isOption<S> && (detail::isOption<O> && ...))
     ClassBuilder& property(std::string_view name, G getter, S setter, const O&... opts) {
         bool isListed = (false || ... || detail::isListed(opts));
-        PropertyInfo p{String(name), [getter](Object& o) { return toDynamic(get(static_cast<Self&>(o), getter)); },
-                       {}, isListed};
+        PropertyInfo p{String(name), [getter](Object& o) { return toDynamic(get(o, getter)); }, {}, isListed};
         if constexpr (!std::is_same_v<S, std::nullptr_t>)
-            p.set = [setter](Object& o, const Dynamic& v) { set<detail::intRule<O...>>(static_cast<Self&>(o), setter, v); };
+            p.set = [setter](Object& o, const Dynamic& v) { set<detail::intRule<O...>>(o, setter, v); };
         add(info_->properties, std::move(p));
         if constexpr (detail::hasAccessors<O...>) {
             std::string n(name);
@@ -406,13 +430,26 @@ private:
         }
     }
 
+    static Self& self(Object& o) { return detail::selfOf<Self>(o); }
+    // A getter is a member function, a callable taking the instance, or one taking the rt::Object.
     template <class G>
-    static decltype(auto) get(Self& self, G getter) {
-        if constexpr (std::is_member_function_pointer_v<G>) return (self.*getter)();
-        else return getter(self);
+    static decltype(auto) get(Object& o, G getter) {
+        if constexpr (std::is_member_function_pointer_v<G>) return (self(o).*getter)();
+        else if constexpr (std::is_invocable_v<G&, Object&> && !std::is_base_of_v<Object, Self>) return getter(o);
+        else return getter(self(o));
+    }
+    // A setter likewise, or a raw one taking the rt::Object and the value as it comes.
+    template <IntRule R, class S>
+    static void set(Object& o, S setter, const Dynamic& v) {
+        if constexpr (!std::is_member_function_pointer_v<S> && std::is_invocable_v<S&, Object&, const Dynamic&> &&
+                      !std::is_base_of_v<Object, Self>) {
+            setter(o, v);
+        } else {
+            setTyped<R>(self(o), setter, v);
+        }
     }
     template <IntRule R, class S>
-    static void set(Self& self, S setter, const Dynamic& v) {
+    static void setTyped(Self& self, S setter, const Dynamic& v) {
         using P = typename detail::FirstParam<S>::type;
         Dynamic args[1] = {v};
         detail::apply<R, P>(
@@ -421,6 +458,12 @@ private:
                 else setter(self, std::forward<decltype(p)>(p));
             },
             Args(args, 1), Defaults<>{}, std::index_sequence<0>{});
+    }
+    template <IntRule R, class F, class D, class... P>
+    static std::function<Ref<Object>(Args)> factoryBody(F f, D defs, detail::List<P...>) {
+        return [f, defs](Args a) -> Ref<Object> {
+            return detail::apply<R, P...>(f, a, defs, std::index_sequence_for<P...>{});
+        };
     }
     template <IntRule R, class F, class D, class... P>
     static Function::Body staticBody(F f, D defs, detail::List<P...>) {

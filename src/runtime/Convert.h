@@ -98,8 +98,8 @@ T fromDynamic(const Dynamic& d) {
     } else if constexpr (IsBoxable<U>) return unbox<U>(d);
     else if constexpr (std::is_pointer_v<U> && IsBoxable<std::remove_cv_t<std::remove_pointer_t<U>>>)
         return unboxOrNull<std::remove_cv_t<std::remove_pointer_t<U>>>(d);
-    else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<U>>>)
-        return dynamic_cast<U>(d.asObject());
+    else if constexpr (std::is_pointer_v<U> && std::is_polymorphic_v<std::remove_pointer_t<U>>)
+        return dynamic_cast<U>(d.asObject());  // an object, or an interface it implements
     else static_assert(sizeof(U) == 0, "no conversion from Dynamic");
 }
 
@@ -117,6 +117,8 @@ Dynamic toDynamic(const T& v) {
     else if constexpr (IsRef<U>::value) return Dynamic(v);
     else if constexpr (IsOptional<U>::value) return v ? toDynamic(*v) : Dynamic();
     else if constexpr (IsBoxable<U>) return box(v);
+    else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<U>>>)
+        return Dynamic(const_cast<std::remove_cv_t<std::remove_pointer_t<U>>*>(v));  // a registered class, say
     else static_assert(sizeof(U) == 0, "no conversion to Dynamic");
 }
 

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "kite/_Vector/ObjectVector.h"
-#include "kite/geom/_internal/Reflection.h"
+#include "runtime/ClassBuilder.h"
 
 namespace kite::geom {
 
@@ -367,25 +367,6 @@ void Matrix3D::copyRowTo(int32_t row, Vector3D& v) const {
 namespace kite::geom {
 
 namespace {
-Matrix3D& matrixArg(rt::Args a, size_t i) {
-    rt::Dynamic d = i < a.size() ? a[i] : rt::Dynamic();
-    auto* m = dynamic_cast<Matrix3D*>(d.asObject());
-    if (!m) throwBadArgument_(d, "kite.geom.Matrix3D");
-    return *m;
-}
-
-FloatVector& floatVectorArg(rt::Args a, size_t i) {
-    rt::Dynamic d = rt::arg(a, i);
-    auto* v = dynamic_cast<FloatVector*>(d.asObject());
-    if (!v) throwBadArgument_(d, "kite._Vector.FloatVector");
-    return *v;
-}
-
-// A null or absent style is EULER_ANGLES.
-Orientation3D styleArg(rt::Args a, size_t i) {
-    rt::Dynamic d = rt::arg(a, i);
-    return d.isNull() ? Orientation3D::EULER_ANGLES : static_cast<Orientation3D>(d.toInt());
-}
 
 rt::Dynamic decomposeByName(const Matrix3D& m, Orientation3D style) {
     auto out = rt::make<_Vector::ObjectVector>();
@@ -399,15 +380,16 @@ bool recomposeByName(Matrix3D& m, const rt::Dynamic& components, Orientation3D s
     auto* v = dynamic_cast<_Vector::ObjectVector*>(components.asObject());
     if (!v || v->get_length() < 3) return false;
     std::vector<Vector3D> parts;
-    for (int32_t i = 0; i < 3; ++i) parts.push_back(unbox_<Vector3D>(v->get(i), "kite.geom.Vector3D"));
+    for (int32_t i = 0; i < 3; ++i) parts.push_back(rt::unbox<Vector3D>(v->get(i)));
     return m.recompose(parts, style);
 }
 }  // namespace
 
 void Matrix3D::registerClass() {
-    using namespace _internal;
-    auto b = rt::ClassBuilder<Matrix3D>("kite.geom.Matrix3D");
-    b.factory([](rt::Args) -> rt::Ref<rt::Object> { return rt::make<Matrix3D>(); })
+    // A null or absent orientation style is EULER_ANGLES.
+    constexpr Orientation3D euler = Orientation3D::EULER_ANGLES;
+    rt::ClassBuilder<Matrix3D>("kite.geom.Matrix3D")
+        .factory([](rt::Args) -> rt::Ref<rt::Object> { return rt::make<Matrix3D>(); })
         .field("rawData", &Matrix3D::rawData)
         .property("position", &Matrix3D::get_position, &Matrix3D::set_position)
         .property("determinant", &Matrix3D::get_determinant)
@@ -426,59 +408,24 @@ void Matrix3D::registerClass() {
         .method("clone", &Matrix3D::clone)
         .method("copyColumnFrom", &Matrix3D::copyColumnFrom)
         .method("copyRowFrom", &Matrix3D::copyRowFrom)
+        .method("append", &Matrix3D::append)
+        .method("prepend", &Matrix3D::prepend)
+        .method("interpolateTo", &Matrix3D::interpolateTo)
+        .method("copyFrom", &Matrix3D::copyFrom)
+        .method("copyToMatrix3D", &Matrix3D::copyToMatrix3D)
+        .method("copyColumnTo", &Matrix3D::copyColumnTo)
+        .method("copyRowTo", &Matrix3D::copyRowTo)
+        .method("copyRawDataFrom", &Matrix3D::copyRawDataFrom)
+        .method("copyRawDataTo", &Matrix3D::copyRawDataTo)
+        .method("transformVectors", &Matrix3D::transformVectors)
+        .method("decompose", [](Matrix3D& m, Orientation3D style) { return decomposeByName(m, style); },
+                rt::defaults(euler))
+        .method("recompose", &recomposeByName, rt::defaults(euler))
         .staticMethod("create2D", &Matrix3D::create2D)
         .staticMethod("createABCD", &Matrix3D::createABCD)
         .staticMethod("createOrtho", &Matrix3D::createOrtho)
-        .staticMethod("getAxisRotation_", &Matrix3D::getAxisRotation_);
-    b.method("append", [](rt::Object& o, rt::Args a) {
-        static_cast<Matrix3D&>(o).append(matrixArg(a, 0));
-        return rt::Dynamic();
-    });
-    b.method("prepend", [](rt::Object& o, rt::Args a) {
-        static_cast<Matrix3D&>(o).prepend(matrixArg(a, 0));
-        return rt::Dynamic();
-    });
-    b.method("interpolateTo", [](rt::Object& o, rt::Args a) {
-        static_cast<Matrix3D&>(o).interpolateTo(matrixArg(a, 0), numberArg(a, 1, 0));
-        return rt::Dynamic();
-    });
-    b.method("copyFrom", [](rt::Object& o, rt::Args a) {
-        static_cast<Matrix3D&>(o).copyFrom(matrixArg(a, 0));
-        return rt::Dynamic();
-    });
-    b.method("copyToMatrix3D", [](rt::Object& o, rt::Args a) {
-        static_cast<Matrix3D&>(o).copyToMatrix3D(matrixArg(a, 0));
-        return rt::Dynamic();
-    });
-    b.method("copyColumnTo", [](rt::Object& o, rt::Args a) {
-        static_cast<Matrix3D&>(o).copyColumnTo(a.empty() ? 0 : a[0].toInt(), boxArg<Vector3D>(a, 1, "kite.geom.Vector3D"));
-        return rt::Dynamic();
-    });
-    b.method("copyRowTo", [](rt::Object& o, rt::Args a) {
-        static_cast<Matrix3D&>(o).copyRowTo(a.empty() ? 0 : a[0].toInt(), boxArg<Vector3D>(a, 1, "kite.geom.Vector3D"));
-        return rt::Dynamic();
-    });
-    b.method("copyRawDataFrom", [](rt::Object& o, rt::Args a) {
-        static_cast<Matrix3D&>(o).copyRawDataFrom(floatVectorArg(a, 0), rt::arg(a, 1).toInt(), rt::arg(a, 2).toBool());
-        return rt::Dynamic();
-    });
-    b.method("copyRawDataTo", [](rt::Object& o, rt::Args a) {
-        static_cast<Matrix3D&>(o).copyRawDataTo(floatVectorArg(a, 0), rt::arg(a, 1).toInt(), rt::arg(a, 2).toBool());
-        return rt::Dynamic();
-    });
-    b.method("transformVectors", [](rt::Object& o, rt::Args a) {
-        static_cast<Matrix3D&>(o).transformVectors(floatVectorArg(a, 0), floatVectorArg(a, 1));
-        return rt::Dynamic();
-    });
-    b.method("decompose", [](rt::Object& o, rt::Args a) {
-        return decomposeByName(static_cast<Matrix3D&>(o), styleArg(a, 0));
-    });
-    b.method("recompose", [](rt::Object& o, rt::Args a) {
-        return rt::Dynamic(recomposeByName(static_cast<Matrix3D&>(o), rt::arg(a, 0), styleArg(a, 1)));
-    });
-    b.staticFunction("interpolate", [](rt::Args a) {
-        return rt::Dynamic(Matrix3D::interpolate(matrixArg(a, 0), matrixArg(a, 1), numberArg(a, 2, 0)));
-    });
+        .staticMethod("__getAxisRotation", &Matrix3D::getAxisRotation_)
+        .staticMethod("interpolate", &Matrix3D::interpolate);
 }
 
 }  // namespace kite::geom
