@@ -327,13 +327,16 @@ public:
     }
 
     // A data member of T or of one of its bases, listed by Reflect::fields.
+    // With rt::defaults(v), writing null stores v.
     template <class V, class C, class... O>
-    ClassBuilder& field(std::string_view name, V C::*memberOfBase, const O&...) {
+    ClassBuilder& field(std::string_view name, V C::*memberOfBase, const O&... opts) {
         V Self::*member = memberOfBase;
         add(info_->properties, PropertyInfo{
             String(name), [member](Object& o) { return toDynamic(static_cast<Self&>(o).*member); },
-            [member](Object& o, const Dynamic& v) {
-                static_cast<Self&>(o).*member = fromDynamic<V, detail::intRule<O...>>(v);
+            [member, defs = detail::pickDefaults(opts...)](Object& o, const Dynamic& v) {
+                Dynamic args[1] = {v};
+                static_cast<Self&>(o).*member =
+                    detail::argument<V, 0, 1, detail::intRule<O...>>(Args(args, 1), defs);
             },
             true});
         return *this;

@@ -58,9 +58,9 @@ void ImageBuffer::registerClass() {
         .method("get_stride", &B::get_stride)
         .method("get_src", &B::get_src)
         .method("set_src", &B::set_src);
-    rt::registerEnum("plat.graphics.ImageType", {"CANVAS", "DATA", "PLUGIN", "CUSTOM"});
-    rt::registerEnum("plat.graphics.ImageChannel", {"RED", "GREEN", "BLUE", "ALPHA"});
-    rt::registerEnum("plat.graphics.ImageFileFormat", {"BMP", "JPEG", "PNG"});
+    rt::registerEnum<ImageType>();
+    rt::registerEnum<ImageChannel>();
+    rt::registerEnum<ImageFileFormat>();
 }
 
 }  // namespace plat::graphics
