@@ -3,7 +3,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "plat/math/Boxed.h"
 #include "runtime/ClassBuilder.h"
 #include "plat/utils/Log.h"
 #include "plat/utils/ArrayBufferView.h"
