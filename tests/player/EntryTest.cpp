@@ -183,7 +183,7 @@ TEST(EntryTest, StartUpFailuresLogTheirReasonWithTheFile) {
         {"escape", "manifest/default.json",
          R"({"assets":[{"id":"p","path":"../../../../etc/passwd","type":"TEXT","preload":true}]})",
          "[plat.utils.Preloader] ERROR: Asset path outside the asset root: \"../../../../etc/passwd\"\n", "outside"},
-        {"corrupt bundle", "lib/loading.zip", "PK\3\4 not really",
+        {"corrupt bundle", "lib/loading.zip", "PK\3\4",
          "[plat.utils.Preloader] ERROR: There is no asset library with an ID of \"loading\"\n", "Eof"},
         {"missing bundle", "lib/loading.zip", "-",
          "[plat.utils.Preloader] ERROR: There is no asset library with an ID of \"loading\"\n", "lib/loading.zip"},

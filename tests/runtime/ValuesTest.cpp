@@ -45,6 +45,17 @@ TEST(StringTest, InvalidUtf8BecomesReplacementCharacters) {
     EXPECT_EQ(s.length(), 4);
 }
 
+TEST(StringTest, AsciiWrittenInPlaceIndexesAsText) {
+    String s = String::ascii(3, [](char* p) { p[0] = 'a', p[1] = 'b', p[2] = 'c'; });
+    EXPECT_EQ(s, String("abc"));
+    EXPECT_EQ(s.length(), 3);
+    EXPECT_EQ(s.charCodeAt(2), 'c');
+    EXPECT_EQ(std::string(s.c_str()), "abc");  // terminated
+    String empty = String::ascii(0, [](char*) {});
+    EXPECT_FALSE(empty.isNull());
+    EXPECT_EQ(empty, String(""));
+}
+
 TEST(StringTest, Split) {
     auto parts = String("a,b,,c").split(String(","));
     ASSERT_EQ(parts.size(), 4u);

@@ -1,17 +1,16 @@
 #include "kite/geom/Vector3D.h"
 
+#include "plat/math/Vector4.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 
 namespace kite::geom {
 
+// The platform's vector does the arithmetic, so that both layers normalise one way.
 double Vector3D::normalize() noexcept {
-    double l = get_length();
-    if (l != 0) {
-        x /= l;
-        y /= l;
-        z /= l;
-    }
+    plat::math::Vector4 v(x, y, z, w);
+    double l = v.normalize();
+    x = v.x, y = v.y, z = v.z;
     return l;
 }
 

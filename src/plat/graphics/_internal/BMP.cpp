@@ -13,7 +13,7 @@ using plat::graphics::Image;
 
 namespace {
 
-struct Writer {
+struct BmpWriter {
     uint8_t* p;
     void u8(uint32_t v) { *p++ = static_cast<uint8_t>(v); }
     void u16(uint32_t v) { u8(v); u8(v >> 8); }
@@ -42,7 +42,7 @@ rt::Ref<Image::Bytes> BMP::encode(const Image& source, std::optional<BMPType> ty
     }
     const int64_t total = fileHeader + headerLength + S;
     auto out = utils::Bytes::alloc(static_cast<int32_t>(total));
-    Writer w{out->getData()};
+    BmpWriter w{out->getData()};
     if (type != BMPType::ICO) {
         w.u8('B');
         w.u8('M');

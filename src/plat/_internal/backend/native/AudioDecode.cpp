@@ -1,5 +1,6 @@
 #include "plat/_internal/backend/native/AudioDecode.h"
 
+#include "plat/_internal/backend/native/Error.h"
 #include "plat/_internal/backend/native/PosixFile.h"
 
 #include <ogg/ogg.h>
@@ -21,11 +22,9 @@ namespace {
 
 constexpr std::size_t kMaxBytes = static_cast<std::size_t>(INT32_MAX);
 
-// Why the last load on this thread gave nothing; empty after a load that succeeded.
-thread_local std::string lastError;
-
-std::nullopt_t fail(std::string reason) {
-    lastError = std::move(reason);
+// Keeps why the load gave nothing, for plat_get_error().
+std::nullopt_t fail(std::string_view reason) {
+    plat_set_error(reason);
     return std::nullopt;
 }
 
@@ -308,7 +307,7 @@ std::optional<std::vector<std::uint8_t>> unwrapOggFlac(std::span<const std::uint
 }  // namespace
 
 std::optional<DecodedAudio> plat_audio_load_bytes(std::span<const std::uint8_t> bytes) {
-    lastError.clear();
+    plat_clear_error();
     if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0) return decodeSndfile(bytes);
     // An Ogg stream goes to the decoder of the codec it carries.
     std::string name;
@@ -329,14 +328,9 @@ std::optional<DecodedAudio> plat_audio_load_bytes(std::span<const std::uint8_t> 
 
 std::optional<DecodedAudio> plat_audio_load_file(const std::string& path) {
     auto bytes = plat_file_read_all(path);
-    if (!bytes) {
-        lastError = "Cannot open file: " + path;
-        return {};
-    }
+    if (!bytes) return fail("Cannot open file: " + path);
     return plat_audio_load_bytes(*bytes);
 }
-
-std::string plat_audio_get_error() { return lastError; }
 
 struct VorbisStream {
     OggVorbis_File vf;

@@ -15,7 +15,7 @@ std::optional<std::string> guidOf(SDL_Joystick* j) {
     return std::string(text);
 }
 
-std::optional<std::string> text(const char* s) { return s ? std::optional<std::string>(s) : std::nullopt; }
+std::optional<std::string> optText(const char* s) { return s ? std::optional<std::string>(s) : std::nullopt; }
 
 // Virtual devices opened here stay open so that their state can be set; keyed by device index.
 std::map<int32_t, SDL_Joystick*>& virtualDevices() {
@@ -48,14 +48,14 @@ std::optional<std::string> plat_gamepad_get_device_guid(int32_t id) {
 
 std::optional<std::string> plat_gamepad_get_device_name(int32_t id) {
     SDL_GameController* c = SDL_GameControllerFromInstanceID(id);
-    return c ? text(SDL_GameControllerName(c)) : std::nullopt;
+    return c ? optText(SDL_GameControllerName(c)) : std::nullopt;
 }
 
 std::optional<std::string> plat_joystick_get_device_guid(int32_t id) { return guidOf(SDL_JoystickFromInstanceID(id)); }
 
 std::optional<std::string> plat_joystick_get_device_name(int32_t id) {
     SDL_Joystick* j = SDL_JoystickFromInstanceID(id);
-    return j ? text(SDL_JoystickName(j)) : std::nullopt;
+    return j ? optText(SDL_JoystickName(j)) : std::nullopt;
 }
 
 int32_t plat_joystick_get_num_axes(int32_t id) {
