@@ -28,7 +28,9 @@
 //   an out-parameter: the call writes into the caller's box (Matrix3.copyColumnTo).
 // - Options, after the member, in any order: rt::defaults(v...) for the trailing parameters (taken when
 //   the argument is missing or null), rt::wrapInts (integers wrap instead of saturating), rt::accessors
-//   (a property also adds its get_/set_ methods), rt::listed (a property is listed as a field).
+//   (a property also adds its get_/set_ methods), rt::listed (a property is listed as a field),
+//   rt::skipsMissing (an object or boxed-value parameter whose argument is missing, null or of another
+//   type skips the call, which then returns null, or 0 for a number result, instead of throwing).
 // - A value type registers its box: rt::ClassBuilder<Point>("kite.geom.Point") builds rt::Boxed<Point>.
 // - A typed adapter (a lambda or function whose first parameter is the object) is for a member whose
 //   by-name behaviour differs from its C++ one; a raw adapter taking (rt::Object&, rt::Args) returning
@@ -54,6 +56,8 @@ struct Accessors {};
 inline constexpr Accessors accessors{};
 struct Listed {};
 inline constexpr Listed listed{};
+struct SkipsMissing {};
+inline constexpr SkipsMissing skipsMissing{};
 template <class... V>
 struct Defaults {
     std::tuple<V...> values;
@@ -89,7 +93,8 @@ template <class... V>
 inline constexpr bool isDefaults<Defaults<V...>> = true;
 template <class O>
 inline constexpr bool isOption = std::is_same_v<O, WrapInts> || std::is_same_v<O, Accessors> ||
-                                 std::is_same_v<O, Listed> || std::is_same_v<O, bool> || isDefaults<O>;
+                                 std::is_same_v<O, Listed> || std::is_same_v<O, SkipsMissing> ||
+                                 std::is_same_v<O, bool> || isDefaults<O>;
 
 template <class D>
 struct DefaultCount;
@@ -104,6 +109,8 @@ auto pickDefaults(const O& o, const Rest&... rest) {
 }
 template <class... O>
 inline constexpr IntRule intRule = (std::is_same_v<O, WrapInts> || ...) ? IntRule::Wrap : IntRule::Saturate;
+template <class... O>
+inline constexpr bool skips = (std::is_same_v<O, SkipsMissing> || ...);
 template <class... O>
 inline constexpr bool hasAccessors = (std::is_same_v<O, Accessors> || ...);
 inline bool isListed(const Listed&) { return true; }
@@ -163,15 +170,38 @@ decltype(auto) apply(F&& f, [[maybe_unused]] Args a, [[maybe_unused]] const D& d
     std::tuple<typename Param<P>::Stored...> held{argument<P, I, sizeof...(P), R>(a, defs)...};
     return f(Param<P>::pass(std::get<I>(held))...);
 }
-template <IntRule R, class... P, class D, class F>
-Dynamic call(F&& f, Args a, const D& defs) {
+// Whether an object or boxed-value parameter's argument holds one (other parameters always do).
+template <class P>
+bool present(const Dynamic& d) {
+    using U = std::remove_cvref_t<P>;
+    if constexpr (Param<P>::object) return dynamic_cast<U*>(d.asObject()) != nullptr;
+    else if constexpr (IsBoxable<U>) return unboxOrNull<U>(d) != nullptr;
+    else return true;
+}
+template <class... P, size_t... I>
+bool allPresent([[maybe_unused]] Args a, std::index_sequence<I...>) {
+    return (present<P>(I < a.size() ? a[I] : Dynamic()) && ...);
+}
+
+template <IntRule R, bool Skips, class... P, class D, class F>
+Dynamic callOrSkip(F&& f, Args a, const D& defs) {
     using Result = decltype(apply<R, P...>(f, a, defs, std::index_sequence_for<P...>{}));
+    if constexpr (Skips) {
+        if (!allPresent<P...>(a, std::index_sequence_for<P...>{})) {
+            if constexpr (std::is_arithmetic_v<std::remove_cvref_t<Result>>) return toDynamic(std::remove_cvref_t<Result>{});
+            else return Dynamic();
+        }
+    }
     if constexpr (std::is_void_v<Result>) {
         apply<R, P...>(f, a, defs, std::index_sequence_for<P...>{});
         return Dynamic();
     } else {
         return toDynamic(apply<R, P...>(f, a, defs, std::index_sequence_for<P...>{}));
     }
+}
+template <IntRule R, class... P, class D, class F>
+Dynamic call(F&& f, Args a, const D& defs) {
+    return callOrSkip<R, false, P...>(std::forward<F>(f), a, defs);
 }
 
 template <class... P>
@@ -227,11 +257,11 @@ Self& selfOf(Object& o) {
 }
 
 // The body of a method of Self: f is a member function pointer or a callable taking the object first.
-template <class Self, IntRule R, class F, class D, class... P>
+template <class Self, IntRule R, bool Skips, class F, class D, class... P>
 auto methodBody(F f, D defs, List<P...>) {
     return [f, defs](Object& o, Args a) -> Dynamic {
         Self& self = static_cast<Self&>(o);
-        return call<R, P...>(
+        return callOrSkip<R, Skips, P...>(
             [&self, &f](auto&&... p) -> decltype(auto) {
                 if constexpr (std::is_member_function_pointer_v<F>) return (self.*f)(std::forward<decltype(p)>(p)...);
                 else return f(self, std::forward<decltype(p)>(p)...);
@@ -297,13 +327,16 @@ public:
     }
 
     // A data member of T or of one of its bases, listed by Reflect::fields.
+    // With rt::defaults(v), writing null stores v.
     template <class V, class C, class... O>
-    ClassBuilder& field(std::string_view name, V C::*memberOfBase, const O&...) {
+    ClassBuilder& field(std::string_view name, V C::*memberOfBase, const O&... opts) {
         V Self::*member = memberOfBase;
         add(info_->properties, PropertyInfo{
             String(name), [member](Object& o) { return toDynamic(static_cast<Self&>(o).*member); },
-            [member](Object& o, const Dynamic& v) {
-                static_cast<Self&>(o).*member = fromDynamic<V, detail::intRule<O...>>(v);
+            [member, defs = detail::pickDefaults(opts...)](Object& o, const Dynamic& v) {
+                Dynamic args[1] = {v};
+                static_cast<Self&>(o).*member =
+                    detail::argument<V, 0, 1, detail::intRule<O...>>(Args(args, 1), defs);
             },
             true});
         return *this;
@@ -342,7 +375,7 @@ public:
             add(info_->methods, MethodInfo{String(name), std::move(f)});
         } else {
             add(info_->methods, MethodInfo{
-                String(name), detail::methodBody<Self, detail::intRule<O...>>(f, detail::pickDefaults(opts...),
+                String(name), detail::methodBody<Self, detail::intRule<O...>, detail::skips<O...>>(f, detail::pickDefaults(opts...),
                                                                               detail::MemberParams<F>{})});
         }
         return *this;
@@ -377,7 +410,7 @@ public:
     // A static function: a function, or a callable object; arguments convert as for methods.
     template <class F, class... O>
     ClassBuilder& staticMethod(std::string_view name, F f, const O&... opts) {
-        add(info_->statics, rt::staticFunction(name, staticBody<detail::intRule<O...>>(
+        add(info_->statics, rt::staticFunction(name, staticBody<detail::intRule<O...>, detail::skips<O...>>(
                                                           f, detail::pickDefaults(opts...),
                                                           typename detail::CallableParams<F>::Params{})));
         return *this;
@@ -465,9 +498,9 @@ private:
             return detail::apply<R, P...>(f, a, defs, std::index_sequence_for<P...>{});
         };
     }
-    template <IntRule R, class F, class D, class... P>
+    template <IntRule R, bool Skips, class F, class D, class... P>
     static Function::Body staticBody(F f, D defs, detail::List<P...>) {
-        return [f, defs](Args a) -> Dynamic { return detail::call<R, P...>(f, a, defs); };
+        return [f, defs](Args a) -> Dynamic { return detail::callOrSkip<R, Skips, P...>(f, a, defs); };
     }
 
     ClassInfo* info_ = nullptr;

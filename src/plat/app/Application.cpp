@@ -268,22 +268,16 @@ void Application::registerClass() {
         .field("__preloader", &Application::preloader_)
         .field("__window", &Application::window_)
         .staticField("current", &current);
-    b.info().properties.push_back(rt::PropertyInfo{
-        rt::String("meta"),
-        [](rt::Object& o) {
+    b.property("meta", [](Application& o) {
             auto m = rt::make<rt::Anon>();
-            for (auto& [k, v] : static_cast<Application&>(o).meta) m->set(k, v);
+            for (auto& [k, v] : o.meta) m->set(k, v);
             return rt::Dynamic(m);
-        },
-        {}, true});
-    b.info().properties.push_back(rt::PropertyInfo{
-        rt::String("windows"),
-        [](rt::Object& o) {
+        }, nullptr, rt::listed);
+    b.property("windows", [](Application& o) {
             auto a = rt::make<rt::Array>();
-            for (auto& w : static_cast<Application&>(o).windows_) a->push(w);
+            for (auto& w : o.windows_) a->push(w);
             return rt::Dynamic(a);
-        },
-        {}, false});
+        }, nullptr);
     b.property("preloader", &Application::get_preloader)
         .property("window", &Application::get_window)
         .method("createWindow", &Application::createWindow)

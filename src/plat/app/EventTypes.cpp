@@ -106,55 +106,50 @@ void registerSignal(const char* name, Event<A...>*) {
     using L = rt::Callback<void(A...)>;
     rt::ClassBuilder<E> b(name);
     b.template constructor<>();
-    auto& props = b.info().properties;
-    props.push_back(rt::PropertyInfo{
-        rt::String("canceled"), [](rt::Object& o) { return Dynamic(static_cast<E&>(o).canceled); },
-        [](rt::Object& o, const Dynamic& v) { static_cast<E&>(o).canceled = v.toBool(); }, true});
-    props.push_back(rt::PropertyInfo{
-        rt::String("__repeat"),
-        [](rt::Object& o) {
+    b.field("canceled", &E::canceled);
+    // The listeners, priorities and repeat flags read as arrays; writing one rebuilds the listener list.
+    b.property(
+        "__repeat",
+        [](E& e) {
             auto a = rt::make<rt::Array>();
-            for (bool r : static_cast<E&>(o).repeat_list_()) a->push(r);
-            return Dynamic(a);
+            for (bool r : e.repeat_list_()) a->push(r);
+            return a;
         },
-        [](rt::Object& o, const Dynamic& v) {
-            E& e = static_cast<E&>(o);
+        [](E& e, const Dynamic& v) {
             std::vector<bool> rs;
             if (rt::Array* a = v.asArray())
                 for (const Dynamic& d : a->items) rs.push_back(d.toBool());
             rebuild(e, e.listeners_list_(), e.priorities_list_(), rs);
         },
-        true});
-    props.push_back(rt::PropertyInfo{
-        rt::String("__priorities"),
-        [](rt::Object& o) {
+        rt::listed);
+    b.property(
+        "__priorities",
+        [](E& e) {
             auto a = rt::make<rt::Array>();
-            for (int32_t p : static_cast<E&>(o).priorities_list_()) a->push(p);
-            return Dynamic(a);
+            for (int32_t p : e.priorities_list_()) a->push(p);
+            return a;
         },
-        [](rt::Object& o, const Dynamic& v) {
-            E& e = static_cast<E&>(o);
+        [](E& e, const Dynamic& v) {
             std::vector<int32_t> ps;
             if (rt::Array* a = v.asArray())
                 for (const Dynamic& d : a->items) ps.push_back(d.toInt());
             rebuild(e, e.listeners_list_(), ps, e.repeat_list_());
         },
-        true});
-    props.push_back(rt::PropertyInfo{
-        rt::String("__listeners"),
-        [](rt::Object& o) {
+        rt::listed);
+    b.property(
+        "__listeners",
+        [](E& e) {
             auto a = rt::make<rt::Array>();
-            for (const L& l : static_cast<E&>(o).listeners_list_()) a->push(Named::functionOf(&o, l));
-            return Dynamic(a);
+            for (const L& l : e.listeners_list_()) a->push(Named::functionOf(&e, l));
+            return a;
         },
-        [](rt::Object& o, const Dynamic& v) {
-            E& e = static_cast<E&>(o);
+        [](E& e, const Dynamic& v) {
             std::vector<L> ls;
             if (rt::Array* a = v.asArray())
-                for (const Dynamic& d : a->items) ls.push_back(Named::callbackFor(&o, d, true));
+                for (const Dynamic& d : a->items) ls.push_back(Named::callbackFor(&e, d, true));
             rebuild(e, ls, e.priorities_list_(), e.repeat_list_());
         },
-        true});
+        rt::listed);
     auto& methods = b.info().methods;
     methods.push_back(rt::MethodInfo{rt::String("add"), [](rt::Object& o, rt::Args a) {
                                          Dynamic fn = a.size() > 0 ? a[0] : Dynamic();

@@ -116,20 +116,16 @@ void Timer::registerClass() {
     b.staticMethod("getMS", &Timer::getMS);
     b.staticMethod("stamp", &Timer::stamp);
     // `run` reads as a function value and takes any function value.
-    b.info().properties.push_back(rt::PropertyInfo{
-        rt::String("run"),
-        [](rt::Object& o) -> rt::Dynamic {
-            rt::Callback<void()> r = static_cast<Timer&>(o).run;
+    b.property("run", [](Timer& o) -> rt::Dynamic {
+            rt::Callback<void()> r = o.run;
             return rt::make<rt::Function>([r](rt::Args) {
                 r();
                 return rt::Dynamic();
             });
-        },
-        [](rt::Object& o, const rt::Dynamic& v) {
+        }, [](Timer& o, const rt::Dynamic& v) {
             rt::Dynamic fn = v;
-            static_cast<Timer&>(o).run = [fn] { rt::Reflect::callMethod(fn, {}); };
-        },
-        true});
+            o.run = [fn] { rt::Reflect::callMethod(fn, {}); };
+        }, rt::listed);
     b.info().statics.push_back(rt::StaticInfo{rt::String("sRunningTimers"), [] {
         rt::Ref<rt::Array> a = rt::make<rt::Array>();
         for (const rt::Ref<Timer>& t : sRunningTimers) a->push(t ? rt::Dynamic(t) : rt::Dynamic());

@@ -44,32 +44,33 @@ void UntypedEvent::removeAll() {
 }
 
 namespace {
+// An array member read by name as an array and written from one, each item converted by `convert`.
 template <class T, class F>
-rt::PropertyInfo arrayField(const char* name, std::vector<T> UntypedEvent::*member, F convert) {
-    return rt::PropertyInfo{
-        rt::String(name),
-        [member](rt::Object& o) {
+void addArrayField(rt::ClassBuilder<UntypedEvent>& b, const char* name, std::vector<T> UntypedEvent::*member,
+                   F convert) {
+    b.property(
+        name,
+        [member](UntypedEvent& e) {
             auto a = rt::make<rt::Array>();
-            for (const T& v : static_cast<UntypedEvent&>(o).*member) a->push(rt::Dynamic(v));
-            return rt::Dynamic(a);
+            for (const T& v : e.*member) a->push(rt::Dynamic(v));
+            return a;
         },
-        [member, convert](rt::Object& o, const rt::Dynamic& v) {
-            auto& out = static_cast<UntypedEvent&>(o).*member;
+        [member, convert](UntypedEvent& e, const rt::Dynamic& v) {
+            auto& out = e.*member;
             out.clear();
             if (rt::Array* a = v.asArray())
                 for (const rt::Dynamic& d : a->items) out.push_back(convert(d));
         },
-        true};
+        rt::listed);
 }
 }  // namespace
 
 void UntypedEvent::registerClass() {
     rt::ClassBuilder<UntypedEvent> b("plat.app.Event");
     b.constructor<>().field("canceled", &UntypedEvent::canceled);
-    b.info().properties.push_back(arrayField("__listeners", &UntypedEvent::listeners_, [](const rt::Dynamic& d) { return d; }));
-    b.info().properties.push_back(arrayField("__repeat", &UntypedEvent::repeat_, [](const rt::Dynamic& d) { return d.toBool(); }));
-    b.info().properties.push_back(
-        arrayField("__priorities", &UntypedEvent::priorities_, [](const rt::Dynamic& d) { return d.toInt(); }));
+    addArrayField(b, "__listeners", &UntypedEvent::listeners_, [](const rt::Dynamic& d) { return d; });
+    addArrayField(b, "__repeat", &UntypedEvent::repeat_, [](const rt::Dynamic& d) { return d.toBool(); });
+    addArrayField(b, "__priorities", &UntypedEvent::priorities_, [](const rt::Dynamic& d) { return d.toInt(); });
     b.field("dispatch", &UntypedEvent::dispatch)
         .method("add", &UntypedEvent::add)
         .method("cancel", &UntypedEvent::cancel)

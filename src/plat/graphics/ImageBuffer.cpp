@@ -30,37 +30,27 @@ rt::Ref<ImageBuffer> ImageBuffer::clone() const {
 
 void ImageBuffer::registerClass() {
     using B = ImageBuffer;
-    rt::ClassBuilder<B> b("plat.graphics.ImageBuffer");
-    b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
-        auto integer = [&](size_t i, int32_t fallback) {
-            return a.size() > i && !a[i].isNull() ? a[i].toInt() : fallback;
-        };
-        return rt::make<B>(utils::UInt8Array(rt::arg(a, 0).as<utils::ArrayBufferView>()), integer(1, 0),
-                           integer(2, 0), integer(3, 32), static_cast<PixelFormat>(integer(4, 0)));
-    });
-    auto& props = b.info().properties;
-    b.field("bitsPerPixel", &B::bitsPerPixel);
-    props.push_back(rt::PropertyInfo{
-        rt::String("data"), [](rt::Object& o) { return rt::Dynamic(static_cast<B&>(o).data.view); },
-        [](rt::Object& o, const rt::Dynamic& v) {
-            static_cast<B&>(o).data = utils::UInt8Array(v.as<utils::ArrayBufferView>());
-        },
-        true});
-    b.field("format", &B::format)
+    rt::ClassBuilder<B>("plat.graphics.ImageBuffer")
+        .factory(
+            [](const rt::Ref<utils::ArrayBufferView>& data, int32_t width, int32_t height, int32_t bitsPerPixel,
+               PixelFormat format) { return rt::make<B>(utils::UInt8Array(data), width, height, bitsPerPixel, format); },
+            rt::defaults(32, PixelFormat::RGBA32))
+        .field("bitsPerPixel", &B::bitsPerPixel)
+        // The pixels travel as the UInt8Array's view.
+        .property("data", [](B& o) { return o.data.view; },
+                  [](B& o, const rt::Ref<utils::ArrayBufferView>& v) { o.data = utils::UInt8Array(v); }, rt::listed)
+        .field("format", &B::format)
         .field("height", &B::height)
         .field("premultiplied", &B::premultiplied)
-        .property("src", &B::get_src, &B::set_src, true)
-        .property("stride", &B::get_stride, nullptr, true)
+        .property("src", &B::get_src, &B::set_src, rt::listed, rt::accessors)
+        .property("stride", &B::get_stride, rt::listed, rt::accessors)
         .field("transparent", &B::transparent)
         .field("width", &B::width)
         .field("__srcCustom", &B::srcCustom_)
-        .method("clone", &B::clone)
-        .method("get_stride", &B::get_stride)
-        .method("get_src", &B::get_src)
-        .method("set_src", &B::set_src);
-    rt::registerEnum("plat.graphics.ImageType", {"CANVAS", "DATA", "PLUGIN", "CUSTOM"});
-    rt::registerEnum("plat.graphics.ImageChannel", {"RED", "GREEN", "BLUE", "ALPHA"});
-    rt::registerEnum("plat.graphics.ImageFileFormat", {"BMP", "JPEG", "PNG"});
+        .method("clone", &B::clone);
+    rt::registerEnum<ImageType>();
+    rt::registerEnum<ImageChannel>();
+    rt::registerEnum<ImageFileFormat>();
 }
 
 }  // namespace plat::graphics

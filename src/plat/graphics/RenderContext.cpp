@@ -26,13 +26,9 @@ void RenderContext::registerClass() {
         .field("version", &RenderContext::version)
         .field("webgl", &RenderContext::webgl)
         .field("webgl2", &RenderContext::webgl2);
-    b.info().properties.push_back(rt::PropertyInfo{
-        rt::String("window"),
-        [](rt::Object& o) { return rt::Dynamic(static_cast<RenderContext&>(o).window.lock()); },
-        [](rt::Object& o, const rt::Dynamic& v) {
-            static_cast<RenderContext&>(o).window = rt::WeakRef<ui::Window>(dynamic_cast<ui::Window*>(v.asObject()));
-        },
-        true});
+    b.property(
+        "window", [](RenderContext& o) { return o.window.lock(); },
+        [](RenderContext& o, ui::Window* w) { o.window = rt::WeakRef<ui::Window>(w); }, rt::listed);
 }
 
 }  // namespace plat::graphics

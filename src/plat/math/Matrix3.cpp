@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plat/math/Boxed.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 #include "runtime/Registry.h"
@@ -175,10 +174,7 @@ Vector2 Matrix3::transformVector(const Vector2& v, Vector2* result) const {
 void Matrix3::registerClass() {
     identity_ = Matrix3();
     rt::ClassBuilder<rt::Boxed<Matrix3>>("plat.math.Matrix3")
-        .factory([](rt::Args x) -> rt::Ref<rt::Object> {
-            return rt::make<rt::Boxed<Matrix3>>(numberOr(x, 0, 1), numberOr(x, 1, 0), numberOr(x, 2, 0),
-                                                numberOr(x, 3, 1), numberOr(x, 4, 0), numberOr(x, 5, 0));
-        })
+        .constructor<double, double, double, double, double, double>(rt::defaults(1.0, 0.0, 0.0, 1.0, 0.0, 0.0))
         .field("a", &Matrix3::a)
         .field("b", &Matrix3::b)
         .field("c", &Matrix3::c)
@@ -189,17 +185,11 @@ void Matrix3::registerClass() {
         .method("clone", &Matrix3::clone)
         .method("concat", &Matrix3::concat)
         .method("copyColumnFrom", &Matrix3::copyColumnFrom)
-        // The vector is written in place: its box is the caller's.
-        .method("copyColumnTo", [](rt::Object& o, rt::Args x) {
-            static_cast<rt::Boxed<Matrix3>&>(o).copyColumnTo(rt::arg(x, 0).toInt(), boxed<Vector4>(rt::arg(x, 1)));
-            return rt::Dynamic();
-        })
+        // The vectors are written in place: their boxes are the caller's.
+        .method("copyColumnTo", &Matrix3::copyColumnTo)
         .method("copyFrom", &Matrix3::copyFrom)
         .method("copyRowFrom", &Matrix3::copyRowFrom)
-        .method("copyRowTo", [](rt::Object& o, rt::Args x) {
-            static_cast<rt::Boxed<Matrix3>&>(o).copyRowTo(rt::arg(x, 0).toInt(), boxed<Vector4>(rt::arg(x, 1)));
-            return rt::Dynamic();
-        })
+        .method("copyRowTo", &Matrix3::copyRowTo)
         .method("createBox", &Matrix3::createBox)
         .method("createGradientBox", &Matrix3::createGradientBox)
         .method("deltaTransformVector", &Matrix3::deltaTransformVector)
@@ -208,10 +198,7 @@ void Matrix3::registerClass() {
         .method("invert", &Matrix3::invert)
         .method("rotate", &Matrix3::rotate)
         .method("scale", &Matrix3::scale)
-        .method("setRotation", [](rt::Object& o, rt::Args x) {
-            static_cast<rt::Boxed<Matrix3>&>(o).setRotation(numberOr(x, 0, 0), numberOr(x, 1, 1));
-            return rt::Dynamic();
-        })
+        .method("setRotation", &Matrix3::setRotation, rt::defaults(1.0))
         .method("setTo", &Matrix3::setTo)
         .method("to3DString", &Matrix3::to3DString)
         .method("toString", &Matrix3::toString)

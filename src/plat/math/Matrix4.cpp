@@ -4,7 +4,6 @@
 #include <cassert>
 #include <cstring>
 
-#include "plat/math/Boxed.h"
 #include "plat/math/Matrix4Kernel.h"
 #include "runtime/ClassBuilder.h"
 #include "plat/utils/Log.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "plat/math/Boxed.h"
 #include "runtime/ClassBuilder.h"
 
 namespace plat::math {

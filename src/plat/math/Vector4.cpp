@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plat/math/Boxed.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 

@@ -133,20 +133,21 @@ void AudioBuffer::registerClass() {
         .field("bitsPerSample", &AudioBuffer::bitsPerSample)
         .field("channels", &AudioBuffer::channels);
     // By name the samples are their UInt8Array view; an OpenAL buffer name of 0 reads as null.
-    b.info().properties.push_back(rt::PropertyInfo{
-        rt::String("data"), [](rt::Object& o) { return rt::Dynamic(static_cast<AudioBuffer&>(o).data.view); },
-        [](rt::Object& o, const rt::Dynamic& v) {
+    b.property(
+        "data", [](AudioBuffer& o) { return o.data.view; },
+        [](AudioBuffer& o, const rt::Dynamic& v) {
             auto view = v.as<utils::ArrayBufferView>();
             bool bytes = view && view->type == utils::UInt8Array::TYPE;
-            static_cast<AudioBuffer&>(o).data = bytes ? utils::UInt8Array(view) : utils::UInt8Array();
-        }});
+            o.data = bytes ? utils::UInt8Array(view) : utils::UInt8Array();
+        },
+        rt::listed);
     b.field("sampleRate", &AudioBuffer::sampleRate)
         .property("src", &AudioBuffer::get_src, &AudioBuffer::set_src)
         .field("__srcAudio", &AudioBuffer::srcAudio_);
-    b.info().properties.push_back(rt::PropertyInfo{rt::String("__srcBuffer"), [](rt::Object& o) {
-        std::uint32_t name = static_cast<AudioBuffer&>(o).srcBuffer_;
+    b.property("__srcBuffer", [](AudioBuffer& o) {
+        std::uint32_t name = o.srcBuffer_;
         return name ? rt::Dynamic(static_cast<double>(name)) : rt::Dynamic();
-    }, {}});
+    }, nullptr, rt::listed);
     b.field("__srcCustom", &AudioBuffer::srcCustom_)
         .field("__srcHowl", &AudioBuffer::srcHowl_)
         .field("__srcSound", &AudioBuffer::srcSound_)

@@ -19,25 +19,19 @@ void Display::registerClass() {
     rt::ClassBuilder<Display> b("plat.system.Display");
     b.constructor<>();
     // bounds reads as a record with x, y, width and height; supportedModes as an array of modes.
-    b.info().properties.push_back(rt::PropertyInfo{
-        rt::String("bounds"),
-        [](rt::Object& o) {
-            auto& d = static_cast<Display&>(o);
+    b.property("bounds", [](Display& o) {
+            auto& d = o;
             auto r = rt::make<rt::Anon>();
             r->set("x", d.bounds.x).set("y", d.bounds.y).set("width", d.bounds.width).set("height", d.bounds.height);
             return rt::Dynamic(r);
-        },
-        {}, true});
+        }, nullptr, rt::listed);
     b.field("currentMode", &Display::currentMode).field("id", &Display::id).field("dpi", &Display::dpi)
         .field("name", &Display::name);
-    b.info().properties.push_back(rt::PropertyInfo{
-        rt::String("supportedModes"),
-        [](rt::Object& o) {
+    b.property("supportedModes", [](Display& o) {
             auto a = rt::make<rt::Array>();
-            for (auto& m : static_cast<Display&>(o).supportedModes) a->push(m);
+            for (auto& m : o.supportedModes) a->push(m);
             return rt::Dynamic(a);
-        },
-        {}, true});
+        }, nullptr, rt::listed);
 }
 
 }  // namespace plat::system

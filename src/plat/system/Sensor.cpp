@@ -37,13 +37,10 @@ void Sensor::registerClass() {
         return rt::make<Sensor>(static_cast<SensorType>(type), a.size() > 1 ? a[1].toInt() : 0);
     });
     b.field("id", &Sensor::id).field("onUpdate", &Sensor::onUpdate);
-    b.info().properties.push_back(rt::PropertyInfo{
-        rt::String("type"),
-        [](rt::Object& o) {
+    b.property("type", [](Sensor& o) {
             const rt::EnumInfo* e = rt::Registry::findEnum("plat.system.SensorType");
-            return e ? rt::Dynamic(rt::EnumValue{e, static_cast<int32_t>(static_cast<Sensor&>(o).type)}) : rt::Dynamic();
-        },
-        {}, true});
+            return e ? rt::Dynamic(rt::EnumValue{e, static_cast<int32_t>(o.type)}) : rt::Dynamic();
+        }, nullptr, rt::listed);
     b.staticMethod("registerSensor", +[](rt::Dynamic type, int32_t id) {
         return registerSensor(static_cast<SensorType>(type.isEnum() ? type.asEnum().index : type.toInt()), id);
     });

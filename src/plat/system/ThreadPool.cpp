@@ -189,9 +189,9 @@ void ThreadPool::registerClass() {
         .method("sendProgress", &ThreadPool::sendProgress)
         .method("runWork", &ThreadPool::runWork)
         .method("__update", &ThreadPool::update_);
-    b.info().properties.push_back({rt::String("__synchronous"), [](rt::Object& o) {
-        return rt::Dynamic(static_cast<ThreadPool&>(o).synchronous_.load());
-    }, {}, true});
+    b.property("__synchronous", [](ThreadPool& o) {
+        return rt::Dynamic(o.synchronous_.load());
+    }, nullptr, rt::listed);
 }
 
 }  // namespace plat::system

@@ -204,12 +204,9 @@ void Window::registerClass() {
         .field("__width", &Window::width_)
         .field("__x", &Window::x_)
         .field("__y", &Window::y_);
-    b.info().properties.push_back(rt::PropertyInfo{
-        rt::String("application"), [](rt::Object& o) { return rt::Dynamic(static_cast<Window&>(o).application); },
-        {}, true});
-    b.info().properties.push_back(rt::PropertyInfo{
-        rt::String("cursor"), [](rt::Object& o) { return cursorValue(static_cast<Window&>(o).get_cursor()); },
-        [](rt::Object& o, const rt::Dynamic& v) { static_cast<Window&>(o).set_cursor(cursorFrom(v)); }, false});
+    b.property("application", [](Window& o) { return o.application; }, nullptr, rt::listed);
+    b.property("cursor", [](Window& o) { return cursorValue(o.get_cursor()); },
+               [](Window& o, const rt::Dynamic& v) { o.set_cursor(cursorFrom(v)); });
     b.property("borderless", &Window::get_borderless, &Window::set_borderless)
         .property("display", &Window::get_display)
         .property("displayMode", &Window::get_displayMode, &Window::set_displayMode)

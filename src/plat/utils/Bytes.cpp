@@ -153,14 +153,11 @@ void Bytes::registerClass() {
                                    a.size() > 1 ? a[1].as<BytesData>() : rt::Ref<BytesData>());
         });
     // Written by name, the length keeps the storage at least that long.
-    b.info().properties.push_back(rt::PropertyInfo{
-        rt::String("length"), [](rt::Object& o) { return rt::Dynamic(static_cast<Bytes&>(o).length); },
-        [](rt::Object& o, const rt::Dynamic& v) {
-            auto& self = static_cast<Bytes&>(o);
+    b.property("length", [](Bytes& o) { return rt::Dynamic(o.length); }, [](Bytes& o, const rt::Dynamic& v) {
+            auto& self = o;
             self.length = std::max(v.toInt(), 0);
             self.b->ensure(static_cast<std::size_t>(self.length));
-        },
-        true});
+        }, rt::listed);
     b.method("get", &Bytes::get);
     b.method("set", &Bytes::set);
     b.method("blit", &Bytes::blit);

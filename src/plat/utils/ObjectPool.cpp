@@ -52,18 +52,13 @@ void registerObjectPool() {
      })
         .field("activeObjects", &DynPool::activeObjects)
         .field("inactiveObjects", &DynPool::inactiveObjects);
+    b.property("create", [](DynPool& p) { return functionOf(p.create); },
+               [](DynPool& p, const rt::Dynamic& v) { p.create = createOf(v); }, rt::listed)
+        .property("clean", [](DynPool& p) { return functionOf(p.clean); },
+                  [](DynPool& p, const rt::Dynamic& v) { p.clean = cleanOf(v); }, rt::listed)
+        .property("size", [](DynPool& p) { return sizeOf(p.get_size()); },
+                  [](DynPool& p, const rt::Dynamic& v) { p.set_size(optSize(v)); });
     rt::ClassInfo& info = b.info();
-    auto prop = [&info](std::string_view name, std::function<rt::Dynamic(DynPool&)> get,
-                        std::function<void(DynPool&, const rt::Dynamic&)> set) {
-        info.properties.push_back(rt::PropertyInfo{
-            rt::String(name), [get](rt::Object& o) { return get(static_cast<DynPool&>(o)); },
-            [set](rt::Object& o, const rt::Dynamic& v) { set(static_cast<DynPool&>(o), v); }, true});
-    };
-    prop("create", [](DynPool& p) { return functionOf(p.create); }, [](DynPool& p, const rt::Dynamic& v) { p.create = createOf(v); });
-    prop("clean", [](DynPool& p) { return functionOf(p.clean); }, [](DynPool& p, const rt::Dynamic& v) { p.clean = cleanOf(v); });
-    info.properties.push_back(rt::PropertyInfo{
-        rt::String("size"), [](rt::Object& o) { return sizeOf(static_cast<DynPool&>(o).get_size()); },
-        [](rt::Object& o, const rt::Dynamic& v) { static_cast<DynPool&>(o).set_size(optSize(v)); }, false});
     auto method = [&info](std::string_view name, std::function<rt::Dynamic(DynPool&, rt::Args)> fn) {
         info.methods.push_back(rt::MethodInfo{
             rt::String(name), [fn](rt::Object& o, rt::Args a) { return fn(static_cast<DynPool&>(o), a); }});

@@ -8,7 +8,7 @@
 #include "plat/Classes.h"
 #include "plat/graphics/_internal/PixelBytes.h"
 #include "plat/graphics/Image.h"
-#include "plat/math/Boxed.h"
+#include "runtime/Convert.h"
 #include "runtime/Anon.h"
 #include "runtime/Reflect.h"
 #include "runtime/Registry.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "plat/Classes.h"
-#include "plat/math/Boxed.h"
+#include "runtime/Convert.h"
 #include "plat/math/Matrix4.h"
 #include "plat/math/Rectangle.h"
 #include "plat/math/Vector4.h"

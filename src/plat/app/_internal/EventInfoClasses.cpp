@@ -77,7 +77,7 @@ private:
     }
     template <class G, class S>
     void add(const char* name, G get, S set) {
-        b_.info().properties.push_back(rt::PropertyInfo{rt::String(name), get, set, true});
+        b_.property(name, get, set, rt::listed);
     }
     rt::ClassBuilder<T> b_;
 };

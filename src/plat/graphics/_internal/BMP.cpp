@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "plat/graphics/_internal/Codecs.h"
-#include "plat/graphics/_internal/ByName.h"
 #include "plat/graphics/_internal/ImageDataUtil.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Thrown.h"
@@ -95,12 +94,7 @@ rt::Ref<Image::Bytes> BMP::encode(const Image& source, std::optional<BMPType> ty
 
 void BMP::registerClass() {
     BMPTypes::registerClass();
-    rt::ClassBuilder<BMP>("plat._internal.format.BMP").staticFunction("encode", [](rt::Args a) {
-        const Image* image = byname::image(rt::arg(a, 0));
-        if (!image) return rt::Dynamic();
-        const auto type = static_cast<BMPType>(byname::enumIndex(rt::arg(a, 1), 0));
-        return rt::Dynamic(encode(*image, type));
-    });
+    rt::ClassBuilder<BMP>("plat._internal.format.BMP").staticMethod("encode", &BMP::encode, rt::skipsMissing);
 }
 
 }  // namespace plat::graphics::_internal

@@ -3,7 +3,6 @@
 // work on the bytes a UInt8Array covers.
 #include <span>
 
-#include "plat/graphics/_internal/ByName.h"
 #include "plat/graphics/_internal/ImageDataUtil.h"
 #include "plat/graphics/_internal/ImageDataView.h"
 #include "plat/math/ColorMatrix.h"
@@ -16,17 +15,7 @@ namespace plat::graphics::_internal {
 
 namespace {
 
-using byname::integer;
-using byname::number;
-using byname::pixelFormat;
-using rt::arg;
-using rt::Args;
 using rt::Dynamic;
-
-Image* img(Args a, size_t i) { return byname::image(arg(a, i)); }
-using byname::point;
-using byname::rect;
-Vector4* vec4(Args a, size_t i) { return plat::math::boxedOrNull<Vector4>(arg(a, i)); }
 
 // The bytes a UInt8Array covers, cut to its storage; empty for no array.
 std::span<uint8_t> arrayBytes(const Dynamic& d) {
@@ -39,224 +28,106 @@ std::span<uint8_t> arrayBytes(const Dynamic& d) {
     return {storage.data() + start, static_cast<size_t>(end - start)};
 }
 
-Dynamic none() { return Dynamic(); }
-
-void addFormatsAndCopies(rt::ClassBuilder<ImageDataUtil>& b) {
-    b.staticFunction("setFormat", [](Args a) {
-        if (Image* i = img(a, 0)) ImageDataUtil::setFormat(*i, pixelFormat(arg(a, 1)));
-        return none();
-    });
-    b.staticFunction("multiplyAlpha", [](Args a) {
-        if (Image* i = img(a, 0)) ImageDataUtil::multiplyAlpha(*i);
-        return none();
-    });
-    b.staticFunction("unmultiplyAlpha", [](Args a) {
-        if (Image* i = img(a, 0)) ImageDataUtil::unmultiplyAlpha(*i);
-        return none();
-    });
-    // The single-pixel operations trust their caller's bounds; by name they are checked here.
-    auto inside = [](const Image* i, int32_t x, int32_t y) {
-        return i && x >= 0 && y >= 0 && x < i->width && y < i->height && ImageDataView::windowInside(*i);
-    };
-    b.staticFunction("getPixel", [inside](Args a) {
-        Image* i = img(a, 0);
-        const int32_t x = integer(a, 1, 0), y = integer(a, 2, 0);
-        return Dynamic(inside(i, x, y) ? ImageDataUtil::getPixel(*i, x, y, pixelFormat(arg(a, 3))) : 0);
-    });
-    b.staticFunction("getPixel32", [inside](Args a) {
-        Image* i = img(a, 0);
-        const int32_t x = integer(a, 1, 0), y = integer(a, 2, 0);
-        return Dynamic(inside(i, x, y) ? ImageDataUtil::getPixel32(*i, x, y, pixelFormat(arg(a, 3))) : 0);
-    });
-    b.staticFunction("setPixel", [inside](Args a) {
-        Image* i = img(a, 0);
-        const int32_t x = integer(a, 1, 0), y = integer(a, 2, 0);
-        if (inside(i, x, y)) ImageDataUtil::setPixel(*i, x, y, integer(a, 3, 0), pixelFormat(arg(a, 4)));
-        return none();
-    });
-    b.staticFunction("setPixel32", [inside](Args a) {
-        Image* i = img(a, 0);
-        const int32_t x = integer(a, 1, 0), y = integer(a, 2, 0);
-        if (inside(i, x, y)) ImageDataUtil::setPixel32(*i, x, y, integer(a, 3, 0), pixelFormat(arg(a, 4)));
-        return none();
-    });
-    b.staticFunction("copyPixels", [](Args a) {
-        Image *i = img(a, 0), *s = img(a, 1);
-        Rectangle* r = rect(a, 2);
-        Vector2* p = point(a, 3);
-        if (i && s && r && p) ImageDataUtil::copyPixels(*i, *s, *r, *p, img(a, 4), point(a, 5), arg(a, 6).toBool());
-        return none();
-    });
-    b.staticFunction("copyChannel", [](Args a) {
-        Image *i = img(a, 0), *s = img(a, 1);
-        Rectangle* r = rect(a, 2);
-        Vector2* p = point(a, 3);
-        if (i && s && r && p) {
-            ImageDataUtil::copyChannel(*i, *s, *r, *p, byname::enumIndex(arg(a, 4), 0), byname::enumIndex(arg(a, 5), 0));
-        }
-        return none();
-    });
-    b.staticFunction("merge", [](Args a) {
-        Image *i = img(a, 0), *s = img(a, 1);
-        Rectangle* r = rect(a, 2);
-        Vector2* p = point(a, 3);
-        if (i && s && r && p) {
-            ImageDataUtil::merge(*i, *s, *r, *p, integer(a, 4, 0), integer(a, 5, 0), integer(a, 6, 0), integer(a, 7, 0));
-        }
-        return none();
-    });
-}
-
-void addFillsAndTests(rt::ClassBuilder<ImageDataUtil>& b) {
-    b.staticFunction("colorTransform", [](Args a) {
-        Image* i = img(a, 0);
-        Rectangle* r = rect(a, 1);
-        auto data = arg(a, 2).as<utils::ArrayBufferView>();
-        if (i && r && data) ImageDataUtil::colorTransform(*i, *r, plat::math::ColorMatrix(utils::Float32Array(data)));
-        return none();
-    });
-    b.staticFunction("fillRect", [](Args a) {
-        Image* i = img(a, 0);
-        Rectangle* r = rect(a, 1);
-        if (i && r) ImageDataUtil::fillRect(*i, *r, integer(a, 2, 0), pixelFormat(arg(a, 3)));
-        return none();
-    });
-    b.staticFunction("floodFill", [](Args a) {
-        if (Image* i = img(a, 0)) {
-            ImageDataUtil::floodFill(*i, integer(a, 1, 0), integer(a, 2, 0), integer(a, 3, 0), pixelFormat(arg(a, 4)));
-        }
-        return none();
-    });
-    b.staticFunction("threshold", [](Args a) {
-        Image *i = img(a, 0), *s = img(a, 1);
-        Rectangle* r = rect(a, 2);
-        Vector2* p = point(a, 3);
-        if (!i || !s || !r || !p) return Dynamic(0);
-        const rt::String op = arg(a, 4).isNull() ? rt::String() : arg(a, 4).toString();
-        return Dynamic(ImageDataUtil::threshold(*i, *s, *r, *p, op, integer(a, 5, 0), integer(a, 6, 0),
-                                                integer(a, 7, -1), arg(a, 8).toBool(), pixelFormat(arg(a, 9))));
-    });
-    b.staticFunction("getColorBoundsRect", [](Args a) {
-        Image* i = img(a, 0);
-        if (!i) return none();
-        const bool findColor = arg(a, 3).isNull() || arg(a, 3).toBool();
-        return rt::toDynamic(
-            ImageDataUtil::getColorBoundsRect(*i, integer(a, 1, 0), integer(a, 2, 0), findColor, pixelFormat(arg(a, 4))));
-    });
-    b.staticFunction("__pixelCompare", [](Args a) {
-        return Dynamic(ImageDataUtil::pixelCompare_(static_cast<uint32_t>(integer(a, 0, 0)),
-                                                    static_cast<uint32_t>(integer(a, 1, 0))));
-    });
-    b.staticFunction("resize", [](Args a) {
-        if (Image* i = img(a, 0)) ImageDataUtil::resize(*i, integer(a, 1, 0), integer(a, 2, 0));
-        return none();
-    });
-    b.staticFunction("resizeBuffer", [](Args a) {
-        if (Image* i = img(a, 0)) ImageDataUtil::resizeBuffer(*i, integer(a, 1, 0), integer(a, 2, 0));
-        return none();
-    });
-    b.staticFunction("getPixels", [](Args a) {
-        Image* i = img(a, 0);
-        Rectangle* r = rect(a, 1);
-        return i && r ? Dynamic(ImageDataUtil::getPixels(*i, *r, pixelFormat(arg(a, 2)))) : none();
-    });
-    b.staticFunction("setPixels", [](Args a) {
-        Image* i = img(a, 0);
-        Rectangle* r = rect(a, 1);
-        auto pointer = arg(a, 2).as<utils::BytePointerData>();
-        if (!i || !r) return none();
-        std::span<const uint8_t> bytes = pointer && pointer->bytes ? pointer->bytes->span() : std::span<const uint8_t>();
-        const int32_t endian = byname::enumIndex(arg(a, 4), system::Endian::BIG);
-        ImageDataUtil::setPixels(*i, *r, bytes, pointer ? pointer->offset : 0, pixelFormat(arg(a, 3)),
-                                 endian == system::Endian::BIG);
-        return none();
-    });
-}
-
-void addInterpolationAndBlur(rt::ClassBuilder<ImageDataUtil>& b) {
-    b.staticFunction("displaceMap", [](Args a) {
-        Image *t = img(a, 0), *s = img(a, 1), *m = img(a, 2);
-        Vector2* p = point(a, 3);
-        Vector4 *cx = vec4(a, 4), *cy = vec4(a, 5);
-        if (t && s && m && p && cx && cy) ImageDataUtil::displaceMap(*t, *s, *m, *p, *cx, *cy, arg(a, 6).toBool());
-        return none();
-    });
-    b.staticFunction("lerp", [](Args a) {
-        return Dynamic(ImageDataUtil::lerp(number(a, 0, 0), number(a, 1, 0), number(a, 2, 0)));
-    });
-    b.staticFunction("lerpRGBA", [](Args a) {
-        return Dynamic(static_cast<int32_t>(ImageDataUtil::lerpRGBA(static_cast<uint32_t>(integer(a, 0, 0)),
-                                                                    static_cast<uint32_t>(integer(a, 1, 0)),
-                                                                    number(a, 2, 0))));
-    });
-    b.staticFunction("lerp4f", [](Args a) {
-        Vector4 *v0 = vec4(a, 0), *v1 = vec4(a, 1);
-        if (!v0 || !v1) return none();
-        return rt::toDynamic(ImageDataUtil::lerp4f(*v0, *v1, number(a, 2, 0)));
-    });
-    b.staticFunction("bilinear", [](Args a) {
-        auto u = [&](size_t i) { return static_cast<uint32_t>(integer(a, i, 0)); };
-        return Dynamic(static_cast<int32_t>(ImageDataUtil::bilinear(u(0), u(1), u(2), u(3), number(a, 4, 0),
-                                                                    number(a, 5, 0))));
-    });
-    b.staticFunction("gaussianBlur", [](Args a) {
-        Image *i = img(a, 0), *s = img(a, 1);
-        Rectangle* r = rect(a, 2);
-        Vector2* p = point(a, 3);
-        if (!i || !s || !r || !p) return Dynamic(arg(a, 0));
-        ImageDataUtil::gaussianBlur(*i, *s, *r, *p, number(a, 4, 4), number(a, 5, 4), integer(a, 6, 1), number(a, 7, 1));
-        return arg(a, 0);
-    });
-    b.staticFunction("__getBoxesForGaussianBlur", [](Args a) {
-        auto boxes = rt::make<rt::Array>();
-        for (double box : ImageDataUtil::getBoxesForGaussianBlur_(number(a, 0, 0), integer(a, 1, 0))) {
-            boxes->push(rt::toDynamic(box));
-        }
-        return Dynamic(boxes);
-    });
-    b.staticFunction("__boxBlurH", [](Args a) {
-        ImageDataUtil::boxBlurH_(arrayBytes(arg(a, 0)), arrayBytes(arg(a, 1)), integer(a, 2, 0), integer(a, 3, 0),
-                                 integer(a, 4, 0), integer(a, 5, 0));
-        return none();
-    });
-    b.staticFunction("__boxBlurT", [](Args a) {
-        ImageDataUtil::boxBlurT_(arrayBytes(arg(a, 0)), arrayBytes(arg(a, 1)), integer(a, 2, 0), integer(a, 3, 0),
-                                 integer(a, 4, 0), integer(a, 5, 0));
-        return none();
-    });
-    b.staticFunction("__boxBlur", [](Args a) {
-        // b takes a's bytes through the typed array's set, which refuses a null source.
-        if (!arg(a, 0).as<utils::ArrayBufferView>()) {
-            utils::ArrayBufferView::throwInvalidSet_();
-        }
-        ImageDataUtil::boxBlur_(arrayBytes(arg(a, 0)), arrayBytes(arg(a, 1)), integer(a, 2, 0), integer(a, 3, 0),
-                                number(a, 4, 0), number(a, 5, 0));
-        return none();
-    });
-    b.staticFunction("__translatePixel", [](Args a) {
-        Rectangle *s = rect(a, 1), *d = rect(a, 2);
-        Vector2* p = point(a, 3);
-        if (s && d && p) {
-            ImageDataUtil::translatePixel_(arrayBytes(arg(a, 0)), *s, *d, *p, integer(a, 4, 0), integer(a, 5, 0),
-                                           number(a, 6, 0));
-        }
-        return none();
-    });
-    b.staticFunction("__calculateSourceOffset", [](Args a) {
-        Rectangle* s = rect(a, 0);
-        Vector2* p = point(a, 1);
-        if (!s || !p) return Dynamic(0);
-        return Dynamic(ImageDataUtil::calculateSourceOffset_(*s, *p, integer(a, 2, 0), integer(a, 3, 0)));
-    });
+// The single-pixel operations trust their caller's bounds; by name they are checked here.
+bool inside(const Image* i, int32_t x, int32_t y) {
+    return i && x >= 0 && y >= 0 && x < i->width && y < i->height && ImageDataView::windowInside(*i);
 }
 
 }  // namespace
 
 void ImageDataUtil::registerClass() {
-    rt::ClassBuilder<ImageDataUtil> b("plat._internal.graphics.ImageDataUtil");
-    addFormatsAndCopies(b);
-    addFillsAndTests(b);
-    addInterpolationAndBlur(b);
+    using U = ImageDataUtil;
+    const auto rgba = rt::defaults(PixelFormat::RGBA32);
+    rt::ClassBuilder<ImageDataUtil>("plat._internal.graphics.ImageDataUtil")
+        .staticMethod("setFormat", &U::setFormat, rt::skipsMissing)
+        .staticMethod("multiplyAlpha", &U::multiplyAlpha, rt::skipsMissing)
+        .staticMethod("unmultiplyAlpha", &U::unmultiplyAlpha, rt::skipsMissing)
+        .staticMethod("getPixel", [](const Image* i, int32_t x, int32_t y, PixelFormat f) {
+            return inside(i, x, y) ? U::getPixel(*i, x, y, f) : 0;
+        })
+        .staticMethod("getPixel32", [](const Image* i, int32_t x, int32_t y, PixelFormat f) {
+            return inside(i, x, y) ? U::getPixel32(*i, x, y, f) : 0;
+        })
+        .staticMethod("setPixel", [](Image* i, int32_t x, int32_t y, int32_t c, PixelFormat f) {
+            if (inside(i, x, y)) U::setPixel(*i, x, y, c, f);
+        })
+        .staticMethod("setPixel32", [](Image* i, int32_t x, int32_t y, int32_t c, PixelFormat f) {
+            if (inside(i, x, y)) U::setPixel32(*i, x, y, c, f);
+        })
+        .staticMethod("copyPixels", &U::copyPixels, rt::skipsMissing)
+        // Channels come as ImageChannel values or their index.
+        .staticMethod("copyChannel",
+                      [](Image& i, Image& s, Rectangle& r, const Vector2& p, ImageChannel from, ImageChannel to) {
+                          U::copyChannel(i, s, r, p, static_cast<int32_t>(from), static_cast<int32_t>(to));
+                      },
+                      rt::skipsMissing)
+        .staticMethod("merge", &U::merge, rt::skipsMissing)
+        .staticMethod("colorTransform",
+                      [](Image& i, Rectangle& r, const Dynamic& data) {
+                          if (auto view = data.as<utils::ArrayBufferView>())
+                              U::colorTransform(i, r, plat::math::ColorMatrix(utils::Float32Array(view)));
+                      },
+                      rt::skipsMissing)
+        .staticMethod("fillRect", &U::fillRect, rt::skipsMissing, rgba)
+        .staticMethod("floodFill", &U::floodFill, rt::skipsMissing, rgba)
+        .staticMethod("threshold", &U::threshold, rt::skipsMissing, rt::defaults(-1, false, PixelFormat::RGBA32))
+        .staticMethod("getColorBoundsRect", &U::getColorBoundsRect, rt::skipsMissing,
+                      rt::defaults(true, PixelFormat::RGBA32))
+        .staticMethod("__pixelCompare", &U::pixelCompare_)
+        .staticMethod("resize", &U::resize, rt::skipsMissing)
+        .staticMethod("resizeBuffer", &U::resizeBuffer, rt::skipsMissing)
+        .staticMethod("getPixels", &U::getPixels, rt::skipsMissing, rgba)
+        .staticMethod("setPixels",
+                      [](Image& i, Rectangle& r, const Dynamic& p, PixelFormat f, const Dynamic& endian) {
+                          auto pointer = p.as<utils::BytePointerData>();
+                          std::span<const uint8_t> bytes =
+                              pointer && pointer->bytes ? pointer->bytes->span() : std::span<const uint8_t>();
+                          const bool big = endian.isNull() || rt::conv::enumIndex(endian) == system::Endian::BIG;
+                          U::setPixels(i, r, bytes, pointer ? pointer->offset : 0, f, big);
+                      },
+                      rt::skipsMissing)
+        .staticMethod("displaceMap", &U::displaceMap, rt::skipsMissing)
+        .staticMethod("lerp", &U::lerp)
+        // Colours by name are 32-bit integers.
+        .staticMethod("lerpRGBA",
+                      [](uint32_t a, uint32_t b, double r) { return static_cast<int32_t>(U::lerpRGBA(a, b, r)); })
+        .staticMethod("lerp4f", &U::lerp4f, rt::skipsMissing)
+        .staticMethod("bilinear",
+                      [](uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3, double px, double py) {
+                          return static_cast<int32_t>(U::bilinear(p0, p1, p2, p3, px, py));
+                      })
+        // By name the call returns its first argument, also when it blurs nothing.
+        .staticMethod("gaussianBlur",
+                      [](const Dynamic& image, Image* s, Rectangle* r, Vector2* p, double bx, double by, int32_t q,
+                         double strength) {
+                          auto* i = dynamic_cast<Image*>(image.asObject());
+                          if (i && s && r && p) U::gaussianBlur(*i, *s, *r, *p, bx, by, q, strength);
+                          return image;
+                      },
+                      rt::defaults(4.0, 4.0, 1, 1.0))
+        .staticMethod("__getBoxesForGaussianBlur",
+                      [](double sigma, int32_t n) {
+                          auto boxes = rt::make<rt::Array>();
+                          for (double box : U::getBoxesForGaussianBlur_(sigma, n)) boxes->push(rt::toDynamic(box));
+                          return boxes;
+                      })
+        // The box-blur passes work on the bytes a UInt8Array covers.
+        .staticMethod("__boxBlurH", [](const Dynamic& s, const Dynamic& t, int32_t w, int32_t h, int32_t r, int32_t c) {
+            U::boxBlurH_(arrayBytes(s), arrayBytes(t), w, h, r, c);
+        })
+        .staticMethod("__boxBlurT", [](const Dynamic& s, const Dynamic& t, int32_t w, int32_t h, int32_t r, int32_t c) {
+            U::boxBlurT_(arrayBytes(s), arrayBytes(t), w, h, r, c);
+        })
+        .staticMethod("__boxBlur", [](const Dynamic& a, const Dynamic& b, int32_t w, int32_t h, double bx, double by) {
+            // b takes a's bytes through the typed array's set, which refuses a null source.
+            if (!a.as<utils::ArrayBufferView>()) utils::ArrayBufferView::throwInvalidSet_();
+            U::boxBlur_(arrayBytes(a), arrayBytes(b), w, h, bx, by);
+        })
+        .staticMethod("__translatePixel",
+                      [](const Dynamic& pixels, const Rectangle& s, const Rectangle& d, const Vector2& p, int32_t x,
+                         int32_t y, double strength) { U::translatePixel_(arrayBytes(pixels), s, d, p, x, y, strength); },
+                      rt::skipsMissing)
+        .staticMethod("__calculateSourceOffset", &U::calculateSourceOffset_, rt::skipsMissing);
 }
 
 }  // namespace plat::graphics::_internal

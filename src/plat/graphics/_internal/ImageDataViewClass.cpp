@@ -1,6 +1,6 @@
 // ImageDataView by name. The operations keep their views on the stack over plain pointers; a view made
 // by name is an object that holds its image and its rectangle box, with a view over them inside.
-#include "plat/graphics/_internal/ByName.h"
+#include "plat/graphics/Image.h"
 #include "plat/graphics/_internal/ImageDataView.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
@@ -11,9 +11,6 @@ namespace {
 
 using plat::graphics::Image;
 using Box = rt::Boxed<plat::math::Rectangle>;
-using rt::arg;
-using rt::Args;
-using rt::Dynamic;
 
 class ImageDataViewObject : public rt::Object {
 public:
@@ -48,51 +45,46 @@ public:
         rect->intersection(*tempRect, rect.get());
         v.update_();
     }
+    bool hasRow(int32_t row) const { return view->hasRow(row); }
+    void offset(int32_t x, int32_t y) { checked().offset(x, y); }
+    // Offsets by name are 32-bit integers.
+    int32_t row(int32_t y) const { return rt::num::wrapToInt32(static_cast<double>(view->row(y))); }
+    int32_t get_byteOffset() const { return rt::num::wrapToInt32(static_cast<double>(view->byteOffset)); }
+    void set_byteOffset(int32_t value) { view->byteOffset = value; }
+    void update_() { checked().update_(); }
+
+    // A member of the inner view, read and written by name.
+    template <auto Member>
+    auto get() const {
+        return (*view).*Member;
+    }
+    template <auto Member>
+    void set(int32_t value) {
+        (*view).*Member = value;
+    }
 };
-
-ImageDataViewObject& self(rt::Object& o) { return static_cast<ImageDataViewObject&>(o); }
-
-// An integer member of the inner view, read and written by name.
-rt::PropertyInfo intField(const char* name, int32_t ImageDataView::*member) {
-    return rt::PropertyInfo{rt::String(name), [member](rt::Object& o) { return Dynamic((*self(o).view).*member); },
-                            [member](rt::Object& o, const Dynamic& v) { (*self(o).view).*member = v.toInt(); },
-                            true};
-}
 
 }  // namespace
 
 void ImageDataView::registerClass() {
     using V = ImageDataViewObject;
-    rt::ClassBuilder<V> b("plat._internal.graphics._ImageDataUtil.ImageDataView");
-    b.factory([](Args a) -> rt::Ref<rt::Object> {
-        return rt::make<V>(arg(a, 0).as<Image>(), arg(a, 1).as<Box>());
-    });
-    auto& props = b.info().properties;
-    props.push_back(intField("x", &ImageDataView::x));
-    props.push_back(intField("y", &ImageDataView::y));
-    props.push_back(intField("height", &ImageDataView::height));
-    props.push_back(intField("width", &ImageDataView::width));
-    props.push_back(rt::PropertyInfo{
-        rt::String("byteOffset"),
-        [](rt::Object& o) { return rt::toDynamic(rt::num::wrapToInt32(static_cast<double>(self(o).view->byteOffset))); },
-        [](rt::Object& o, const Dynamic& v) { self(o).view->byteOffset = v.toInt(); }, true});
-    b.field("image", &V::image);
-    b.field("rect", &V::rect);
-    props.push_back(intField("stride", &ImageDataView::stride));
-    b.field("tempRect", &V::tempRect);
-    b.method("clip", &V::clip);
-    b.method("hasRow", [](rt::Object& o, Args a) { return Dynamic(self(o).view->hasRow(arg(a, 0).toInt())); });
-    b.method("offset", [](rt::Object& o, Args a) {
-        self(o).checked().offset(arg(a, 0).toInt(), arg(a, 1).toInt());
-        return Dynamic();
-    });
-    b.method("row", [](rt::Object& o, Args a) {
-        return Dynamic(rt::num::wrapToInt32(static_cast<double>(self(o).view->row(arg(a, 0).toInt()))));
-    });
-    b.method("__update", [](rt::Object& o, Args) {
-        self(o).checked().update_();
-        return Dynamic();
-    });
+    using I = ImageDataView;
+    rt::ClassBuilder<V>("plat._internal.graphics._ImageDataUtil.ImageDataView")
+        .constructor<rt::Ref<Image>, rt::Ref<Box>>()
+        .property("x", &V::get<&I::x>, &V::set<&I::x>, rt::listed)
+        .property("y", &V::get<&I::y>, &V::set<&I::y>, rt::listed)
+        .property("height", &V::get<&I::height>, &V::set<&I::height>, rt::listed)
+        .property("width", &V::get<&I::width>, &V::set<&I::width>, rt::listed)
+        .property("byteOffset", &V::get_byteOffset, &V::set_byteOffset, rt::listed)
+        .field("image", &V::image)
+        .field("rect", &V::rect)
+        .property("stride", &V::get<&I::stride>, &V::set<&I::stride>, rt::listed)
+        .field("tempRect", &V::tempRect)
+        .method("clip", &V::clip)
+        .method("hasRow", &V::hasRow)
+        .method("offset", &V::offset)
+        .method("row", &V::row)
+        .method("__update", &V::update_);
 }
 
 }  // namespace plat::graphics::_internal

@@ -2,10 +2,10 @@
 
 #include "plat/_internal/backend/native/ImageCodec.h"
 #include "plat/graphics/_internal/Codecs.h"
-#include "plat/graphics/_internal/ByName.h"
 #include "plat/graphics/_internal/ImageDataView.h"
 #include "plat/graphics/_internal/PixelBytes.h"
 #include "plat/system/CFFI.h"
+#include "plat/utils/Bytes.h"
 #include "runtime/ClassBuilder.h"
 
 namespace plat::graphics::_internal {
@@ -33,14 +33,12 @@ rt::Ref<Image> PNG::decodeFile(const rt::String& path, bool decodeData) {
 }
 
 void PNG::registerClass() {
-    namespace byname = byname;
-    using rt::arg;
-    rt::ClassBuilder<PNG> b("plat._internal.format.PNG");
-    b.staticFunction("encode", [](rt::Args a) {
-        const Image* image = byname::image(arg(a, 0));
-        return image ? rt::Dynamic(PNG::encode(*image)) : rt::Dynamic();
-    });
-    byname::addDecoders<PNG>(b);
+    // decodeBytes reads a Bytes object (null for none); decodeData is true when missing.
+    rt::ClassBuilder<PNG>("plat._internal.format.PNG")
+        .staticMethod("encode", &PNG::encode, rt::skipsMissing)
+        .staticMethod("decodeBytes", [](const utils::Bytes& b, bool data) { return decodeBytes(b.span(), data); },
+                      rt::skipsMissing, rt::defaults(true))
+        .staticMethod("decodeFile", &PNG::decodeFile, rt::defaults(true));
 }
 
 }  // namespace plat::graphics::_internal

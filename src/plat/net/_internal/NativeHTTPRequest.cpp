@@ -143,12 +143,9 @@ void NativeHTTPRequest::registerClass() {
         .method("loadData", &NativeHTTPRequest::loadData)
         .method("loadText", &NativeHTTPRequest::loadText)
         .method("cancel", &NativeHTTPRequest::cancel);
-    b.info().properties.push_back(rt::PropertyInfo{
-        rt::String("parent"),
-        [](rt::Object& o) {
-            return rt::Dynamic(rt::Ref<net::AbstractHTTPRequest>(static_cast<NativeHTTPRequest&>(o).parent));
-        },
-        {}, true});
+    b.property("parent", [](NativeHTTPRequest& o) {
+            return rt::Dynamic(rt::Ref<net::AbstractHTTPRequest>(o.parent));
+        }, nullptr, rt::listed);
     b.staticMethod("localThreadPool_doWork", &NativeHTTPRequest::localThreadPool_doWork)
         .staticMethod("localThreadPool_onProgress", &NativeHTTPRequest::localThreadPool_onProgress)
         .staticMethod("localThreadPool_onComplete", &NativeHTTPRequest::localThreadPool_onComplete)

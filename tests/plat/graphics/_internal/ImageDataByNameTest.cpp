@@ -7,7 +7,7 @@
 #include "../../graphics/ByNameFixture.h"
 #include "plat/Classes.h"
 #include "plat/graphics/Image.h"
-#include "plat/math/Boxed.h"
+#include "runtime/Convert.h"
 #include "runtime/Array.h"
 #include "runtime/Reflect.h"
 #include "runtime/Registry.h"
