@@ -63,6 +63,9 @@ function(kite_tests name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   kite_precompile(${name} <gtest/gtest.h> <gmock/gmock.h> ${KITE_PCH_RUNTIME})
+  if(KITE_TEST_LAUNCHER)  # discovery and every test run through it
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${KITE_TEST_LAUNCHER}")
+  endif()
   gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABEL}" DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()
