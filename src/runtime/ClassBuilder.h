@@ -14,7 +14,7 @@
 //       .property("stage", &Sprite::get_stage, rt::listed)                     // listed by Reflect::fields
 //       .method("fillRect", &Image::fillRect, rt::defaults(PixelFormat::RGBA32))
 //       .method("resize", &Bytes::resize, rt::wrapInts)                        // integers wrap modulo 2^32
-//       .method("__update", &Sprite::update_)                                  // by name: the spec's spelling
+//       .method("__update", &Sprite::update_)                                  // by name: the double-underscore spelling
 //       .method("equals", [](const Rectangle& self, const Rectangle* other) { ... })  // typed adapter
 //       .staticMethod("distance", &Point::distance)                            // function or lambda
 //       .staticField("count", &Sprite::count_)

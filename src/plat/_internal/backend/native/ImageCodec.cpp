@@ -143,8 +143,8 @@ bool jpegReadHeader(jpeg_decompress_struct* cinfo, JpegError* err, const uint8_t
 }
 
 // CMYK to RGBA in place, as the usual naive conversion: R = 255 × (1 − C) × (1 − K). A file with an
-// Adobe marker stores every ink inverted (255 − value, the layout its writers use), so there the
-// stored values are the (1 − ink) factors themselves.
+// APP14 colour-transform marker stores every ink inverted (255 − value, the layout its writers use), so
+// there the stored values are the (1 − ink) factors themselves.
 void cmykToRgba(uint8_t* pixels, size_t count, bool inverted) {
     for (size_t i = 0; i < count; ++i, pixels += 4) {
         const unsigned flip = inverted ? 0 : 255;

@@ -111,9 +111,9 @@ TEST(ImageCodecTest, SixteenBitPngsAreSrgbAndInterlacedOnesDecodeLikeTheirTwins)
 // --- JPEG fixtures, written with libjpeg ---
 
 // A JPEG of four-channel ink data (C, M, Y, K a pixel) stored in `colorSpace` (CMYK or YCCK), with or
-// without the Adobe marker.
+// without the APP14 colour-transform marker.
 std::vector<uint8_t> inkJpeg(int width, int height, const std::vector<uint8_t>& cmyk, J_COLOR_SPACE colorSpace,
-                             bool adobeMarker) {
+                             bool app14Marker) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -127,7 +127,7 @@ std::vector<uint8_t> inkJpeg(int width, int height, const std::vector<uint8_t>& 
     cinfo.in_color_space = JCS_CMYK;
     jpeg_set_defaults(&cinfo);
     jpeg_set_colorspace(&cinfo, colorSpace);
-    cinfo.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+    cinfo.write_Adobe_marker = app14Marker ? TRUE : FALSE;
     // Full-resolution colour, so that each flat block keeps its own colour up to its edges.
     for (int i = 0; i < cinfo.num_components; ++i) cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
     jpeg_set_quality(&cinfo, 100, TRUE);
@@ -154,20 +154,20 @@ TEST(ImageCodecTest, InkJpegsConvertToRgb) {
 
     struct Case {
         J_COLOR_SPACE colorSpace;
-        bool adobe;
+        bool app14;
     };
     for (const Case c : {Case{JCS_YCCK, true}, Case{JCS_CMYK, true}, Case{JCS_CMYK, false}}) {
-        auto image = plat_jpeg_decode_bytes(inkJpeg(w, h, cmyk, c.colorSpace, c.adobe));
-        ASSERT_TRUE(image) << c.colorSpace << " " << c.adobe;
+        auto image = plat_jpeg_decode_bytes(inkJpeg(w, h, cmyk, c.colorSpace, c.app14));
+        ASSERT_TRUE(image) << c.colorSpace << " " << c.app14;
         ASSERT_EQ(image->pixels.size(), size_t{w * h * 4});
         for (int i = 0; i < w * h; ++i) {
             const uint8_t* ink = inks[blockOf(i % w, i / w)];
-            // With the Adobe marker the stored values are inverted inks: R = C × K / 255 on them;
+            // With the APP14 marker the stored values are inverted inks: R = C × K / 255 on them;
             // otherwise R = (255 − C) × (255 − K) / 255.
             for (int ch = 0; ch < 3; ++ch) {
-                const int expected = c.adobe ? ink[ch] * ink[3] / 255 : (255 - ink[ch]) * (255 - ink[3]) / 255;
+                const int expected = c.app14 ? ink[ch] * ink[3] / 255 : (255 - ink[ch]) * (255 - ink[3]) / 255;
                 ASSERT_NEAR(image->pixels[i * 4 + ch], expected, 3)
-                    << "pixel " << i << " channel " << ch << ", colour space " << c.colorSpace << ", adobe " << c.adobe;
+                    << "pixel " << i << " channel " << ch << ", colour space " << c.colorSpace << ", APP14 " << c.app14;
             }
             ASSERT_EQ(image->pixels[i * 4 + 3], 255);
         }
