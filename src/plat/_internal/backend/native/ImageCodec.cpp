@@ -135,6 +135,7 @@ void jpegInitError(JpegError& err) {
 bool jpegReadHeader(jpeg_decompress_struct* cinfo, JpegError* err, const uint8_t* data, size_t size) {
     if (setjmp(err->jump)) return false;
     jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(cinfo, JPEG_APP0 + 14, 16);  // the colour-transform segment, read by hasApp14
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
     // libjpeg gives no RGB from four-channel ink data: it comes out as CMYK and is converted here.
     const bool ink = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
@@ -154,16 +155,25 @@ void cmykToRgba(uint8_t* pixels, size_t count, bool inverted) {
     }
 }
 
+// Whether the file has an APP14 colour-transform segment (12 bytes at least), whose writers store inks
+// inverted.
+bool hasApp14(const jpeg_decompress_struct* cinfo) {
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 14 && m->original_length >= 12) return true;
+    return false;
+}
+
 // Decodes all scanlines into `out` (width × height × 4 bytes); false on a library error.
 bool jpegReadPixels(jpeg_decompress_struct* cinfo, JpegError* err, uint8_t* out) {
     if (setjmp(err->jump)) return false;
     jpeg_start_decompress(cinfo);
     if (cinfo->output_components != 4) return false;
     const size_t rowBytes = static_cast<size_t>(cinfo->output_width) * 4;
+    const bool inverted = hasApp14(cinfo);
     while (cinfo->output_scanline < cinfo->output_height) {
         JSAMPROW row = out + static_cast<size_t>(cinfo->output_scanline) * rowBytes;
         if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return false;
-        if (cinfo->out_color_space == JCS_CMYK) cmykToRgba(row, cinfo->output_width, cinfo->saw_Adobe_marker);
+        if (cinfo->out_color_space == JCS_CMYK) cmykToRgba(row, cinfo->output_width, inverted);
     }
     jpeg_finish_decompress(cinfo);
     return true;

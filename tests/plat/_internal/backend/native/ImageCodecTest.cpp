@@ -127,7 +127,6 @@ std::vector<uint8_t> inkJpeg(int width, int height, const std::vector<uint8_t>& 
     cinfo.in_color_space = JCS_CMYK;
     jpeg_set_defaults(&cinfo);
     jpeg_set_colorspace(&cinfo, colorSpace);
-    cinfo.write_Adobe_marker = app14Marker ? TRUE : FALSE;
     // Full-resolution colour, so that each flat block keeps its own colour up to its edges.
     for (int i = 0; i < cinfo.num_components; ++i) cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
     jpeg_set_quality(&cinfo, 100, TRUE);
@@ -140,6 +139,12 @@ std::vector<uint8_t> inkJpeg(int width, int height, const std::vector<uint8_t>& 
     jpeg_destroy_compress(&cinfo);
     std::vector<uint8_t> out(buffer, buffer + size);
     std::free(buffer);
+    // The library writes the APP14 segment for ink data; without it, cut the segment out (FF EE, length).
+    for (size_t at = 2; !app14Marker && at + 4 <= out.size() && out[at] == 0xFF && out[at + 1] != 0xDA;) {
+        const size_t length = 2 + (size_t{out[at + 2]} << 8 | out[at + 3]);
+        if (out[at + 1] == 0xEE) out.erase(out.begin() + at, out.begin() + at + length);
+        else at += length;
+    }
     return out;
 }
 
