@@ -21,7 +21,7 @@ namespace detail {
 struct WeakBlock {
     std::atomic<int32_t> refs{1};     // one for the object itself, one per WeakRef
     std::atomic_flag lock = ATOMIC_FLAG_INIT;
-    Object* object = nullptr;  // null once the object died
+    std::atomic<Object*> object{nullptr};  // null once the object was freed
     void retain() noexcept { refs.fetch_add(1, std::memory_order_relaxed); }
     void release() noexcept {
         if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
@@ -30,8 +30,30 @@ struct WeakBlock {
         while (lock.test_and_set(std::memory_order_acquire)) {}
     }
     void unlock() noexcept { lock.clear(std::memory_order_release); }
+    // The object while a strong reference or a borrowing frame holds it, else null. Plain loads, for
+    // the thread that owns the object (another thread uses WeakRef::lock).
+    inline Object* alive() const noexcept;
 };
 bool tryRetain(Object* o) noexcept;
+// Whether a frame of this thread borrows o, whose last reference went during the frame.
+bool borrowedRelease(const Object* o) noexcept;
+
+// A call that borrows an object instead of holding a reference to it. While the frame stands, the
+// release of the object's last reference on this thread does not free it: the frame frees it when it
+// ends, unless a new reference was taken meanwhile. Frames nest; the outermost frame of an object is
+// the one that frees it. Only releases on the frame's own thread are deferred, so an object is borrowed
+// by the thread that owns it (listeners and their objects live on the thread that dispatches to them).
+struct Borrow;
+extern thread_local constinit Borrow* tBorrowed;  // this thread's innermost frame
+struct Borrow {
+    explicit Borrow(const Object* o) noexcept : object(o), below(tBorrowed) { tBorrowed = this; }
+    Borrow(const Borrow&) = delete;
+    Borrow& operator=(const Borrow&) = delete;
+    inline ~Borrow();
+    const Object* object;
+    Borrow* below;
+    bool released = false;  // the last reference went while the frame stood
+};
 }  // namespace detail
 
 // Base of every reference type. The count starts at one: make<T>() adopts that reference, so a
@@ -65,12 +87,28 @@ public:
 
 private:
     friend bool detail::tryRetain(Object* o) noexcept;
+    friend struct detail::Borrow;
+    // The last reference went: frees the object, or leaves it to the borrowing frame that stands.
     void destroy_() const noexcept;
+    void free_() const noexcept;
+    // The outermost frame borrowing a released object ended.
+    void borrowEnded_() const noexcept;
 
     mutable std::atomic<int32_t> refs_{1};
     mutable std::atomic<detail::WeakBlock*> weak_{nullptr};
     Anon* fields_ = nullptr;
 };
+
+namespace detail {
+inline Object* WeakBlock::alive() const noexcept {
+    Object* o = object.load(std::memory_order_acquire);
+    return o && (o->refCount_() > 0 || borrowedRelease(o)) ? o : nullptr;
+}
+inline Borrow::~Borrow() {
+    tBorrowed = below;
+    if (released) [[unlikely]] object->borrowEnded_();
+}
+}  // namespace detail
 
 // A strong, atomically counted reference.
 template <class T>
@@ -145,11 +183,16 @@ public:
         if (!block_) return nullptr;
         block_->acquire();
         Ref<T> r;
-        if (block_->object && tryRetain(block_->object)) r = Ref<T>::adopt(ptr_);
+        Object* o = block_->object.load(std::memory_order_relaxed);
+        if (o && tryRetain(o)) r = Ref<T>::adopt(ptr_);
         block_->unlock();
         return r;
     }
-    bool expired() const noexcept { return !block_ || !lock(); }
+    // The object without taking a reference, or null when it died: for a caller on the object's own
+    // thread that borrows it (detail::Borrow) or holds it otherwise for as long as it uses the pointer.
+    T* get_() const noexcept { return block_ && block_->alive() ? ptr_ : nullptr; }
+    // Whether the object died, read like get_() on the object's thread (another thread uses lock()).
+    bool expired() const noexcept { return !block_ || !block_->alive(); }
     // Identity of the referenced object that stays unique while this reference lives.
     const void* identity_() const noexcept { return block_; }
 
