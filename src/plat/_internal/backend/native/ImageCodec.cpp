@@ -42,6 +42,73 @@ struct PngImage {
     PngImage& operator=(const PngImage&) = delete;
 };
 
+// The fields of the header chunk, which must come first, at fixed offsets after the signature.
+bool isInterlaced16Bit(std::span<const uint8_t> b) {
+    return b.size() >= 29 && std::memcmp(b.data() + 12, "IHDR", 4) == 0 && b[24] == 16 && b[28] == 1;
+}
+
+// libpng's full interface, for what the simplified one gets wrong: it scrambles the channels of
+// interlaced 16-bit images. Errors long-jump back into pngReadFull, which holds only trivially
+// destructible locals.
+struct PngSource {
+    std::span<const uint8_t> bytes;
+    size_t pos = 0;
+};
+
+void pngReadBytes(png_structp png, png_bytep out, size_t count) {
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > src->bytes.size() - src->pos) png_error(png, "Truncated PNG");
+    std::memcpy(out, src->bytes.data() + src->pos, count);
+    src->pos += count;
+}
+void pngErrorExit(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngSilent(png_structp, png_const_charp) {}
+
+struct PngReader {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngErrorExit, pngSilent);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+    PngReader() = default;
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+};
+
+// Decodes into `rows` (height rows of width × 4 bytes) as RGBA32 with the simplified interface's
+// conversions: 16-bit values scaled with rounding, transparency and grey expanded, and the file's gamma
+// (sRGB when it has none) converted to sRGB. False on a library error or a size other than expected.
+bool pngReadFull(png_structp png, png_infop info, PngSource* src, png_bytep* rows, png_uint_32 width,
+                 png_uint_32 height) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_read_fn(png, src, pngReadBytes);
+    png_read_info(png, info);
+    if (png_get_image_width(png, info) != width || png_get_image_height(png, info) != height) return false;
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    if ((png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) == 0 && !png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_fixed_point fileGamma = PNG_DEFAULT_sRGB;
+    png_get_gAMA_fixed(png, info, &fileGamma);
+    png_set_gamma_fixed(png, PNG_DEFAULT_sRGB, fileGamma);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t{width} * 4) return false;
+    png_read_image(png, rows);
+    return true;
+}
+
+// Fills `out.pixels`, sized for `out`'s width and height, through the full interface.
+bool pngDecodeFull(std::span<const uint8_t> bytes, DecodedImage& out) {
+    PngReader reader;
+    if (!reader.info) return false;
+    PngSource src{bytes};
+    const size_t rowBytes = static_cast<size_t>(out.width) * 4;
+    std::vector<png_bytep> rows(static_cast<size_t>(out.height));
+    for (size_t y = 0; y < rows.size(); ++y) rows[y] = out.pixels.data() + y * rowBytes;
+    return pngReadFull(reader.png, reader.info, &src, rows.data(), static_cast<png_uint_32>(out.width),
+                       static_cast<png_uint_32>(out.height));
+}
+
 // --- JPEG ---
 // libjpeg reports a fatal error through error_exit, which must not return. It long-jumps back into the
 // function that called the library; those functions hold only trivially destructible locals, so no C++
@@ -68,8 +135,22 @@ bool jpegReadHeader(jpeg_decompress_struct* cinfo, JpegError* err, const uint8_t
     if (setjmp(err->jump)) return false;
     jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
-    cinfo->out_color_space = JCS_EXT_RGBA;
+    // libjpeg gives no RGB from four-channel ink data: it comes out as CMYK and is converted here.
+    const bool ink = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    cinfo->out_color_space = ink ? JCS_CMYK : JCS_EXT_RGBA;
     return true;
+}
+
+// CMYK to RGBA in place, as the usual naive conversion: R = 255 × (1 − C) × (1 − K). A file with an
+// Adobe marker stores every ink inverted (255 − value, the layout its writers use), so there the
+// stored values are the (1 − ink) factors themselves.
+void cmykToRgba(uint8_t* pixels, size_t count, bool inverted) {
+    for (size_t i = 0; i < count; ++i, pixels += 4) {
+        const unsigned flip = inverted ? 0 : 255;
+        const unsigned k = pixels[3] ^ flip;
+        for (int c = 0; c < 3; ++c) pixels[c] = static_cast<uint8_t>(((pixels[c] ^ flip) * k + 127) / 255);
+        pixels[3] = 255;
+    }
 }
 
 // Decodes all scanlines into `out` (width × height × 4 bytes); false on a library error.
@@ -81,6 +162,7 @@ bool jpegReadPixels(jpeg_decompress_struct* cinfo, JpegError* err, uint8_t* out)
     while (cinfo->output_scanline < cinfo->output_height) {
         JSAMPROW row = out + static_cast<size_t>(cinfo->output_scanline) * rowBytes;
         if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return false;
+        if (cinfo->out_color_space == JCS_CMYK) cmykToRgba(row, cinfo->output_width, cinfo->saw_Adobe_marker);
     }
     jpeg_finish_decompress(cinfo);
     return true;
@@ -138,8 +220,11 @@ std::optional<DecodedImage> plat_png_decode_bytes(std::span<const uint8_t> bytes
     out.width = static_cast<int32_t>(png.image.width);
     out.height = static_cast<int32_t>(png.image.height);
     if (!decodeData) return out;
+    out.pixels.resize(static_cast<size_t>(out.width) * out.height * 4);
+    if (isInterlaced16Bit(bytes)) return pngDecodeFull(bytes, out) ? std::optional(std::move(out)) : std::nullopt;
     png.image.format = PNG_FORMAT_RGBA;
-    out.pixels.resize(PNG_IMAGE_SIZE(png.image));
+    // 16-bit values without a colour space tag are sRGB-encoded, as 8-bit ones are, not linear.
+    png.image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     if (!png_image_finish_read(&png.image, nullptr, out.pixels.data(), 0, nullptr)) return std::nullopt;
     return out;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// PNG and JPEG decoding and encoding over libpng's simplified API and libjpeg-turbo. Decoders give RGBA32,
-// straight alpha; a library error is a failed decode, reported as an empty result (libjpeg's long jumps
-// never cross a C++ frame with a destructor). Sizes beyond 16384 a side or 2^26 pixels are refused after
-// the header, before any pixel memory is allocated.
+// PNG and JPEG decoding and encoding over libpng (its simplified API, and the full one for interlaced
+// 16-bit images) and libjpeg-turbo. Decoders give RGBA32, straight alpha: 16-bit PNG values without a
+// colour space tag count as sRGB, CMYK and YCCK JPEGs are converted to RGB. A library error is a failed
+// decode, reported as an empty result (libpng's and libjpeg's long jumps never cross a C++ frame with a
+// destructor). Sizes beyond 16384 a side or 2^26 pixels are refused after the header, before any pixel
+// memory is allocated.
 #include <cstdint>
 #include <optional>
 #include <span>
