@@ -2,8 +2,9 @@
 // Callbacks with identity. A callback made from a lambda equals only itself and its copies; one made
 // with bind(obj, &Cls::method) equals any other made from the same object and method, which is what
 // removing a listener needs. A bound callback holds its object weakly: once the object is gone, calling
-// it does nothing, and expired() tells a dispatcher to skip it. A call takes no reference and no atomic
-// operation: it borrows the object for its duration (detail::Borrow).
+// it does nothing, and expired() tells a dispatcher to skip it. A call on the main thread takes no
+// reference and no atomic operation: it borrows the object for its duration (detail::Borrow); on any
+// other thread it holds the object with a strong reference while the method runs.
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -55,9 +56,14 @@ public:
     // The same call without copying its arguments, for a dispatcher that passes them to each listener.
     // The call takes no reference: it borrows a bound callback's object (and a lambda's state) for its
     // duration, so the callable may drop the last reference to it, or to this callback, meanwhile.
+    // That holds on the main thread; on any other thread the call holds the callback's state and its
+    // object with strong references, as the main thread may drop the last ones meanwhile.
     R call_(CallArg<A>... args) const {
         Impl* i = impl_.get();
         if (!i) throwNullFunction();
+        if (detail::onMainThread()) [[likely]]
+            return i->call(*i, args...);
+        Ref<Impl> held = impl_;
         return i->call(*i, args...);
     }
 
@@ -108,6 +114,11 @@ private:
         // Nothing of the callback is read after the method starts, which may free it.
         static R invoke(Impl& self, CallArg<A>... args) {
             auto& b = static_cast<Bound&>(self);
+            if (!detail::onMainThread()) [[unlikely]] {
+                Ref<C> held = b.target.lock();  // the main thread may drop its last reference meanwhile
+                if (!held) return R();
+                return (held.get()->*b.fn)(args...);
+            }
             C* obj = b.target.get_();
             if (!obj) return R();
             detail::Borrow keep(obj);

@@ -1,5 +1,7 @@
 #include "runtime/Object.h"
 
+#include <unistd.h>
+
 #include "runtime/Anon.h"
 #include "runtime/Registry.h"
 #include "runtime/String.h"
@@ -11,6 +13,24 @@ Object::~Object() {
 }
 
 thread_local constinit detail::Borrow* detail::tBorrowed = nullptr;
+thread_local constinit int8_t detail::tMainThread = 0;
+
+bool detail::findMainThread() noexcept {
+    // The process's first thread has the process's id as its thread id, whoever started the others.
+    const bool main = ::gettid() == ::getpid();
+    tMainThread = main ? 1 : -1;
+    return main;
+}
+
+Object* detail::aliveElsewhere(const WeakBlock& b) noexcept {
+    // Under the lock the object cannot be freed (free_ clears `object` under it first).
+    auto& block = const_cast<WeakBlock&>(b);
+    block.acquire();
+    Object* o = block.object.load(std::memory_order_relaxed);
+    if (o && o->refCount_() == 0) o = nullptr;
+    block.unlock();
+    return o;
+}
 
 namespace {
 // The outermost frame of this thread that borrows o, else null.

@@ -1,8 +1,9 @@
 #pragma once
 // Per event type, an ordered list of listeners (highest priority first, equal priorities in the order
 // of adding) and the delivery of events to them. Listeners may add, remove and dispatch while a
-// dispatch runs: each type's cursors keep every walk correct. An ordinary dispatch allocates nothing and
-// takes no reference: it borrows the type's entry and each listener's object (rt::detail::Borrow).
+// dispatch runs: each type's cursors keep every walk correct. An ordinary dispatch allocates nothing and,
+// on the main thread, takes no reference: it borrows the type's entry and each listener's object
+// (rt::detail::Borrow).
 #include <memory>
 #include <vector>
 

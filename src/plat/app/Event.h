@@ -8,9 +8,10 @@
 // removals keep in step, so every entry standing at its turn is called once, an entry added behind the
 // running one is called in the same dispatch, and one removed before its turn is not called.
 //
-// A dispatch allocates nothing and takes no reference: each call borrows its listener's object (see
-// rt::Callback::call_), which may drop the last reference to it or to other listeners' objects; a
-// listener whose object is gone is skipped. Cursors are kept per thread, so threads that only
+// A dispatch allocates nothing, and on the main thread takes no reference: each call borrows its
+// listener's object (see rt::Callback::call_), which may drop the last reference to it or to other
+// listeners' objects; a listener whose object is gone is skipped. Another thread's dispatch holds each
+// listener's object while it runs, since the main thread may drop its last reference meanwhile. Cursors are kept per thread, so threads that only
 // dispatch (workers running a pool's jobs) may walk one signal at the same time.
 #include <cstdint>
 #include <vector>

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -228,6 +229,48 @@ TEST(EventTest, ThreadsMayDispatchOneSignalTogether) {
         });
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(calls.load(), 4 * 4 * 2000);
+}
+
+// A listener whose method a worker runs (a pool's doWork) while the main thread drops the last
+// reference to its object: the worker's call holds the object, which goes only when the call returns.
+// On the main thread the same call only borrows it (no reference taken).
+struct Job : rt::Object {
+    static inline std::atomic<int> freed{0};
+    static inline std::atomic<int> refsSeen{0};
+    std::latch entered{1}, resume{1};
+    bool waits = false;
+    ~Job() override { freed.fetch_add(1); }
+    void run(int) {
+        refsSeen = refCount_();
+        if (!waits) return;
+        entered.count_down();
+        resume.wait();
+        refsSeen = refCount_();  // members intact after the main thread's release (ASan checks)
+    }
+};
+
+TEST(EventTest, AWorkerHoldsItsListenersObjectUntilTheCallReturns) {
+    Job::freed = 0;
+    auto s = rt::make<Signal>();
+    auto job = rt::make<Job>();
+    s->add(rt::bind(job.get(), &Job::run));
+
+    s->dispatch(0);
+    EXPECT_EQ(Job::refsSeen.load(), 1);  // the main thread borrows
+
+    job->waits = true;
+    Job* raw = job.get();
+    std::thread worker([&s] { s->dispatch(0); });
+    raw->entered.wait();
+    EXPECT_EQ(Job::refsSeen.load(), 2);  // the worker holds a reference
+    job = nullptr;                       // the main thread's last reference
+    EXPECT_EQ(Job::freed.load(), 0);
+    raw->resume.count_down();
+    worker.join();
+    EXPECT_EQ(Job::refsSeen.load(), 1);
+    EXPECT_EQ(Job::freed.load(), 1);  // freed by the worker when its call returned
+    s->dispatch(0);                   // the listener whose object is gone is skipped
+    EXPECT_EQ(Job::freed.load(), 1);
 }
 
 }  // namespace
