@@ -1,3 +1,25 @@
+# Build-time helpers shared by the layers, the tests and the fuzz targets.
+#
+# Compile time is a budget: each layer compiles as a unity build (a few large translation units instead of
+# one per file) over a precompiled header of the standard library and the runtime's headers, and each test
+# target over a precompiled header that adds GoogleTest and GoogleMock. KITE_UNITY=OFF builds file by file,
+# which rebuilds less after a one-file edit.
+option(KITE_UNITY "Unity build of each layer" ON)
+set(KITE_UNITY_BATCH 16 CACHE STRING "Source files per unity translation unit")
+
+# The standard headers most files include, compiled once per target.
+set(KITE_PCH_STD <algorithm> <array> <atomic> <cmath> <cstdint> <cstring> <functional> <map> <memory>
+    <optional> <span> <string> <string_view> <tuple> <type_traits> <unordered_map> <utility> <vector>)
+# The runtime's headers that nearly every file above the runtime includes; ClassBuilder.h alone costs more
+# than a second in each file that includes it.
+set(KITE_PCH_RUNTIME <runtime/Object.h> <runtime/String.h> <runtime/Dynamic.h> <runtime/Array.h> <runtime/Anon.h>
+    <runtime/Thrown.h> <runtime/Registry.h> <runtime/Reflect.h> <runtime/ClassBuilder.h>)
+
+# Every target here compiles C++ only, so the headers need no language condition.
+function(kite_precompile target)
+  target_precompile_headers(${target} PRIVATE ${KITE_PCH_STD} ${ARGN})
+endfunction()
+
 # kite_layer(name DEPS ...): a static library of every .cpp below src/<name>.
 function(kite_layer name)
   cmake_parse_arguments(L "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
@@ -11,6 +33,23 @@ function(kite_layer name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
+  kite_unity(${name})
+  if(name STREQUAL "runtime")
+    kite_precompile(${name})
+  else()
+    kite_precompile(${name} ${KITE_PCH_RUNTIME})
+  endif()
+endfunction()
+
+# GCC takes a source file included into a unity file for a header, and warns about every type in it that
+# holds a member of a file-private type (-Wsubobject-linkage); in a source file of its own that is fine.
+function(kite_unity target)
+  if(KITE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KITE_UNITY_BATCH})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
 endfunction()
 
 # kite_tests(name LABEL label DEPS ...): one test executable of every .cpp below tests/<dir>, each case a CTest test.
@@ -23,6 +62,7 @@ function(kite_tests name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  kite_precompile(${name} <gtest/gtest.h> <gmock/gmock.h> ${KITE_PCH_RUNTIME})
   gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABEL}" DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()

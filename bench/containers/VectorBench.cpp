@@ -42,14 +42,24 @@ void getSet(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 
+// Out of line, as a growth path is.
+template <class T>
+[[gnu::noinline]] void grow(std::vector<T>& v, int32_t i, T value) {
+    v.resize(static_cast<size_t>(i) + 1);
+    v[static_cast<size_t>(i)] = value;
+}
+
 template <class T>
 void getSetBaseline(benchmark::State& state) {
     std::vector<T> v(kCount);
     for (auto _ : state) {
-        // The same bounds checks the vector makes: unsigned compare on read and write.
+        // The same work the vector does: an unsigned compare on read and write, and a write past the
+        // end grows the vector. Without the growth path the compiler proves the size constant, drops
+        // both checks and carries v[i - 1] in a register, which no growable vector allows.
         for (int32_t i = 1; i < kCount; ++i) {
             T prev = static_cast<uint32_t>(i - 1) < v.size() ? v[i - 1] : T();
             if (static_cast<uint32_t>(i) < v.size()) v[i] = prev + static_cast<T>(1);
+            else grow(v, i, prev + static_cast<T>(1));
         }
         benchmark::DoNotOptimize(v.back());
     }

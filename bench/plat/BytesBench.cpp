@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -154,22 +155,95 @@ void FileRead_baseline(benchmark::State& state) {
 BENCHMARK(FileRead_fromFile)->Name("FileRead/Bytes.fromFile");
 BENCHMARK(FileRead_baseline)->Name("FileRead/baseline");
 
-// --- Base64 of 1 MiB against copying the same bytes ---
+// --- Base64 of 1 MiB against a raw table codec, with memcpy's rate beside them ---
 
-void Base64_encode(benchmark::State& state) {
+// The raw codec: encoding by two 12-bit lookups per three bytes into a std::string, decoding by four
+// 256-entry tables per four characters (bits pre-placed, invalid characters flagged in the high byte)
+// into a std::vector, validated once at the end.
+struct RawBase64 {
+    char pairs[4096][2];
+    std::uint32_t quad[4][256];
+    RawBase64() {
+        const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 4096; ++i) pairs[i][0] = abc[i >> 6], pairs[i][1] = abc[i & 63];
+        for (auto& t : quad) std::fill(std::begin(t), std::end(t), 0x01000000u);
+        for (std::uint32_t k = 0; k < 64; ++k) {
+            auto c = static_cast<unsigned char>(abc[k]);
+            quad[0][c] = k << 2;
+            quad[1][c] = (k >> 4) | ((k & 15) << 12);
+            quad[2][c] = ((k >> 2) << 8) | ((k & 3) << 22);
+            quad[3][c] = k << 16;
+        }
+    }
+    // Whole groups only: the sample's length is a multiple of three.
+    std::string encode(const std::uint8_t* in, std::size_t n) const {
+        std::string out(n / 3 * 4, '\0');
+        char* o = out.data();
+        for (std::size_t i = 0; i + 3 <= n; i += 3, o += 4) {
+            unsigned b1 = in[i], b2 = in[i + 1], b3 = in[i + 2];
+            std::memcpy(o, pairs[(b1 << 4) | (b2 >> 4)], 2);
+            std::memcpy(o + 2, pairs[((b2 & 15) << 8) | b3], 2);
+        }
+        return out;
+    }
+    std::vector<std::uint8_t> decode(std::string_view s) const {
+        std::size_t groups = s.size() / 4;
+        std::vector<std::uint8_t> out(groups * 3 + 1);
+        const auto* in = reinterpret_cast<const unsigned char*>(s.data());
+        std::uint8_t* o = out.data();
+        std::uint32_t seen = 0;
+        for (std::size_t g = 0; g < groups; ++g, in += 4, o += 3) {
+            std::uint32_t v = quad[0][in[0]] | quad[1][in[1]] | quad[2][in[2]] | quad[3][in[3]];
+            seen |= v;
+            std::memcpy(o, &v, 4);
+        }
+        out.pop_back();
+        if (seen & 0xFF000000) out.clear();
+        return out;
+    }
+};
+
+constexpr int kBase64Bytes = 3 * (1 << 18);  // 768 KiB: whole groups, 1 MiB of text
+
+rt::Ref<Bytes> base64Sample() {
     auto in = sample();
+    in->length = kBase64Bytes;
+    return in;
+}
+
+void Base64Encode_encode(benchmark::State& state) {
+    auto in = base64Sample();
     for (auto _ : state) benchmark::DoNotOptimize(plat::_internal::format::Base64::encode(*in));
     state.SetBytesProcessed(state.iterations() * in->length);
 }
 
-void Base64_decode(benchmark::State& state) {
-    rt::String text = plat::_internal::format::Base64::encode(*sample());
-    for (auto _ : state) benchmark::DoNotOptimize(plat::_internal::format::Base64::decode(text));
-    state.SetBytesProcessed(state.iterations() * (1 << 20));
+void Base64Encode_baseline(benchmark::State& state) {
+    auto in = base64Sample();
+    RawBase64 raw;
+    for (auto _ : state) benchmark::DoNotOptimize(raw.encode(in->getData(), static_cast<std::size_t>(in->length)));
+    state.SetBytesProcessed(state.iterations() * in->length);
 }
 
-void Base64_baseline(benchmark::State& state) {
-    auto in = sample();
+void Base64Decode_decode(benchmark::State& state) {
+    rt::String text = plat::_internal::format::Base64::encode(*base64Sample());
+    for (auto _ : state) benchmark::DoNotOptimize(plat::_internal::format::Base64::decode(text));
+    state.SetBytesProcessed(state.iterations() * kBase64Bytes);
+}
+
+void Base64Decode_baseline(benchmark::State& state) {
+    rt::String text = plat::_internal::format::Base64::encode(*base64Sample());
+    RawBase64 raw;
+    for (auto _ : state) {
+        auto out = raw.decode(text.view());
+        if (out.size() != static_cast<std::size_t>(kBase64Bytes)) state.SkipWithError("raw decode failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kBase64Bytes);
+}
+
+// Not a baseline of Base64: the rate of copying the same bytes, for scale.
+void Base64Copy_memcpy(benchmark::State& state) {
+    auto in = base64Sample();
     for (auto _ : state) {
         std::vector<std::uint8_t> copy(static_cast<std::size_t>(in->length));
         std::memcpy(copy.data(), in->getData(), copy.size());
@@ -178,8 +252,10 @@ void Base64_baseline(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * in->length);
 }
 
-BENCHMARK(Base64_encode)->Name("Base64/encode");
-BENCHMARK(Base64_decode)->Name("Base64/decode");
-BENCHMARK(Base64_baseline)->Name("Base64/baseline");
+BENCHMARK(Base64Encode_encode)->Name("Base64Encode/encode");
+BENCHMARK(Base64Encode_baseline)->Name("Base64Encode/baseline");
+BENCHMARK(Base64Decode_decode)->Name("Base64Decode/decode");
+BENCHMARK(Base64Decode_baseline)->Name("Base64Decode/baseline");
+BENCHMARK(Base64Copy_memcpy)->Name("Base64Copy/memcpy");
 
 }  // namespace

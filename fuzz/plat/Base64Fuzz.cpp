@@ -15,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!out || out->length < 0) __builtin_trap();
         rt::String again = plat::_internal::format::Base64::encode(*out);
         rt::Ref<plat::utils::Bytes> twice = plat::_internal::format::Base64::decode(again);
-        if (twice->length != out->length || std::memcmp(twice->getData(), out->getData(), static_cast<std::size_t>(out->length)) != 0)
+        // Empty output may have no storage at all: memcmp takes no null pointer, even for zero bytes.
+        if (twice->length != out->length ||
+            (out->length > 0 && std::memcmp(twice->getData(), out->getData(), static_cast<std::size_t>(out->length)) != 0))
             __builtin_trap();
     } catch (const rt::Thrown& t) {
         if (std::string_view(t.what()) != "BaseCode : invalid encoded char") __builtin_trap();

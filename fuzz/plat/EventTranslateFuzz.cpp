@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "plat/Classes.h"
-#include "plat/_internal/backend/native/Loop.h"
-#include "plat/_internal/backend/native/NativeApplication.h"
+#include "plat/_internal/backend/native/SdlLoop.h"
+#include "plat/app/_internal/NativeApplication.h"
 #include "plat/app/Application.h"
 #include "plat/ui/Window.h"
 #include "runtime/Anon.h"

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "plat/_internal/backend/native/NativeOpenGLRenderContext.h"
+#include "plat/graphics/_internal/NativeOpenGLRenderContext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using plat::_internal::backend::native::NativeOpenGLRenderContext;
+    using plat::graphics::_internal::NativeOpenGLRenderContext;
     std::string_view text(reinterpret_cast<const char*>(data), size);
     rt::String type = NativeOpenGLRenderContext::typeOf(text);
     double version = NativeOpenGLRenderContext::versionOf(text);

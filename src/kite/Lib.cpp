@@ -2,7 +2,6 @@
 
 #include "kite/errors/IllegalOperationError.h"
 #include "kite/errors/TypeError.h"
-#include "kite/events/_internal/Args.h"
 #include "runtime/ClassBuilder.h"
 #include "kite/net/URLRequest.h"
 #include "kite/utils/_internal/Lib.h"
@@ -240,37 +239,37 @@ void Lib::notImplemented(const rt::PosInfos& pos) {
 // ---- registration
 
 void Lib::registerClass() {
-    using namespace events::_internal;
-    rt::ClassBuilder<Lib> b("kite.Lib");
-    b.staticField("lastTimerID_", &lastTimerID_);
     // Intervals and time-outs run on the main loop's timers unless a starter is already installed.
     if (!startTimer_) startTimer_ = startMainLoopTimer;
-    auto cls = [](const rt::Dynamic& v) { return dynamic_cast<const rt::ClassInfo*>(v.asObject()); };
-    auto classValue = [](const rt::ClassInfo* c) { return rt::Dynamic(const_cast<rt::ClassInfo*>(c)); };
-    auto fn = [](rt::Args a) { return arg(a, 0).as<rt::Function>(); };
-    auto rest = [](rt::Args a) { return a.size() > 2 ? std::vector<rt::Dynamic>(a.begin() + 2, a.end()) : std::vector<rt::Dynamic>(); };
-    auto id = [](uint32_t v) { return rt::Dynamic(static_cast<double>(v)); };
-    auto none = [](auto f) { return [f](rt::Args a) { f(a); return rt::Dynamic(); }; };
-    b.staticFunction("get_current", [](rt::Args) { return rt::Dynamic(get_current()); });
-    b.staticFunction("get_application", [](rt::Args) { return rt::Dynamic(get_application()); });
-    b.staticFunction("as", [cls](rt::Args a) { return as(arg(a, 0), cls(arg(a, 1))); });
-    b.staticFunction("attach", [](rt::Args a) { return rt::Dynamic(attach(strArg(a, 0))); });
-    b.staticFunction("clearInterval", none([](rt::Args a) { clearInterval(rt::num::wrapToUInt32(numArg(a, 0))); }));
-    b.staticFunction("clearTimeout", none([](rt::Args a) { clearTimeout(rt::num::wrapToUInt32(numArg(a, 0))); }));
-    b.staticFunction("getClassByAlias", [classValue](rt::Args a) { return classValue(getClassByAlias(strArg(a, 0))); });
-    b.staticFunction("getDefinitionByName", [classValue](rt::Args a) { return classValue(getDefinitionByName(strArg(a, 0))); });
-    b.staticFunction("getQualifiedClassName", [](rt::Args a) { return rt::Dynamic(getQualifiedClassName(arg(a, 0))); });
-    b.staticFunction("getQualifiedSuperclassName", [](rt::Args a) { return rt::Dynamic(getQualifiedSuperclassName(arg(a, 0))); });
-    b.staticFunction("getTimer", [](rt::Args) { return rt::Dynamic(getTimer()); });
-    b.staticFunction("getURL", none([](rt::Args a) { getURL(objArg<net::URLRequest>(a, 0), strArg(a, 1)); }));
-    b.staticFunction("isXMLName", [](rt::Args a) { return rt::Dynamic(isXMLName(strArg(a, 0))); });
-    b.staticFunction("navigateToURL", none([](rt::Args a) { navigateToURL(objArg<net::URLRequest>(a, 0), strArg(a, 1)); }));
-    b.staticFunction("preventDefaultTouchMove", [](rt::Args) { return rt::Dynamic(); });
-    b.staticFunction("registerClassAlias", none([cls](rt::Args a) { registerClassAlias(strArg(a, 0), cls(arg(a, 1))); }));
-    b.staticFunction("sendToURL", none([](rt::Args a) { sendToURL(objArg<net::URLRequest>(a, 0)); }));
-    b.staticFunction("setInterval", [=](rt::Args a) { return id(setInterval(fn(a), intArg(a, 1), rest(a))); });
-    b.staticFunction("setTimeout", [=](rt::Args a) { return id(setTimeout(fn(a), intArg(a, 1), rest(a))); });
-    b.staticFunction("trace", none([](rt::Args a) { trace(arg(a, 0)); }));
+    // By name the timer functions take the closure's arguments after the delay.
+    auto timer = [](uint32_t (*start)(const rt::Ref<rt::Function>&, int32_t, std::vector<rt::Dynamic>)) {
+        return [start](rt::Args a) {
+            std::vector<rt::Dynamic> rest(a.size() > 2 ? a.begin() + 2 : a.end(), a.end());
+            return rt::toDynamic(start(rt::arg(a, 0).as<rt::Function>(), rt::conv::wrapInt32(rt::arg(a, 1)), rest));
+        };
+    };
+    rt::ClassBuilder<Lib>("kite.Lib")
+        .staticField("__lastTimerID", &lastTimerID_)
+        .staticMethod("get_current", &Lib::get_current)
+        .staticMethod("get_application", &Lib::get_application)
+        .staticMethod("as", &Lib::as)
+        .staticMethod("attach", &Lib::attach)
+        .staticMethod("clearInterval", &Lib::clearInterval, rt::wrapInts)
+        .staticMethod("clearTimeout", &Lib::clearTimeout, rt::wrapInts)
+        .staticMethod("getClassByAlias", &Lib::getClassByAlias)
+        .staticMethod("getDefinitionByName", &Lib::getDefinitionByName)
+        .staticMethod("getQualifiedClassName", &Lib::getQualifiedClassName)
+        .staticMethod("getQualifiedSuperclassName", &Lib::getQualifiedSuperclassName)
+        .staticMethod("getTimer", &Lib::getTimer)
+        .staticMethod("getURL", &Lib::getURL)
+        .staticMethod("isXMLName", [](const rt::String& name) { return isXMLName(name); })
+        .staticMethod("navigateToURL", &Lib::navigateToURL)
+        .staticMethod("preventDefaultTouchMove", &Lib::preventDefaultTouchMove)
+        .staticMethod("registerClassAlias", &Lib::registerClassAlias)
+        .staticMethod("sendToURL", &Lib::sendToURL)
+        .staticFunction("setInterval", timer(&Lib::setInterval))
+        .staticFunction("setTimeout", timer(&Lib::setTimeout))
+        .staticMethod("trace", &Lib::trace);
     rt::Registry::addResetHook([] {
         for (auto& [_, t] : timers_) t->stop();
         timers_.clear();

@@ -5,7 +5,7 @@
 #include "plat/graphics/HTTPRequest_plat_graphics_Image.h"
 #include "plat/graphics/cairo/Cairo.h"
 #include "plat/math/ColorMatrix.h"
-#include "plat/_internal/backend/native/NativeAudioSource.h"
+#include "plat/media/_internal/NativeAudioSource.h"
 #include "plat/media/AudioBuffer.h"
 #include "plat/media/AudioContext.h"
 #include "plat/media/AudioManager.h"
@@ -54,7 +54,7 @@ void registerClasses() {
     media::AudioContext::registerClass();
     media::OpenALAudioContext::registerClass();
     media::AudioManager::registerClass();
-    _internal::backend::native::NativeAudioSource::registerClass();
+    plat::media::_internal::NativeAudioSource::registerClass();
     media::vorbis::VorbisFile::registerClass();
     text::Font::registerClass();
     text::GlyphMetrics::registerClass();
@@ -67,7 +67,7 @@ void registerClasses() {
     net::HTTPRequest_plat_graphics_Image::registerClass();
     net::HTTPRequest_plat_media_AudioBuffer::registerClass();
     net::HTTPRequest_plat_text_Font::registerClass();
-    _internal::format::ValueText::registerClass();
+    plat::_internal::format::ValueText::registerClass();
     utils::AssetManifest::registerClass();
     utils::AssetBundle::registerClass();
     utils::AssetLibrary::registerClass();

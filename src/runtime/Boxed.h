@@ -1,9 +1,11 @@
 #pragma once
 // Value types inside an rt::Dynamic (reflection, object vectors) travel as boxed copies: a Boxed<T> is an
-// rt::Object that is also a T, registered under T's dotted name.
+// rt::Object that is also a T, registered under T's dotted name (rt::Boxable<T>, runtime/Convert.h). Its
+// text is T's own toString() when T has one, else the object's.
 #include <utility>
 
-#include "runtime/Dynamic.h"
+#include "runtime/Object.h"
+#include "runtime/String.h"
 
 namespace rt {
 
@@ -12,18 +14,10 @@ class Boxed final : public Object, public T {
 public:
     template <class... A>
     explicit Boxed(A&&... args) : T(std::forward<A>(args)...) {}
-    String toString() const override { return T::toString(); }
+    String toString() const override {
+        if constexpr (requires(const T& t) { t.toString(); }) return T::toString();
+        else return Object::toString();
+    }
 };
-
-// The boxed value of d, or null when d holds no T.
-template <class T>
-const T* unboxOrNull(const Dynamic& d) {
-    return dynamic_cast<const Boxed<T>*>(d.asObject());
-}
-
-template <class T>
-Dynamic box(const T& v) {
-    return Dynamic(make<Boxed<T>>(v));
-}
 
 }  // namespace rt

@@ -1,12 +1,44 @@
 #pragma once
-// Fills a class's reflection table. Each class calls it from its own static registerClass():
-//   rt::ClassBuilder<Sprite>("kite.display.Sprite", rt::Registry::classOf<DisplayObjectContainer>())
-//       .constructor<>()
-//       .property("buttonMode", &Sprite::get_buttonMode, &Sprite::set_buttonMode)
-//       .method("startDrag", &Sprite::startDrag);
-// Include it only in .cpp files: it is template-heavy.
+// Fills a class's reflection table, one line per member. Each class calls it from its own static
+// registerClass(); each layer's registerClasses() calls those in a fixed order, but the order does not
+// matter: a base class named in the builder's type is registered on demand (through its own static
+// registerClass()), and building a class that is registered already replaces its members of the same
+// names and adds the others, so registering a class twice leaves one table.
+//
+//   rt::ClassBuilder<Sprite, DisplayObjectContainer>("kite.display.Sprite")   // base taken from the type
+//       .constructor<rt::String, bool, bool>(rt::defaults(false, false))       // missing/null trailing args
+//       .factory([](rt::String type, const rt::Dynamic& m) { return make<..>(..); }) // or a typed factory
+//       .field("x", &Sprite::x)                                                // a data member (listed)
+//       .property("buttonMode", &Sprite::get_buttonMode, &Sprite::set_buttonMode)  // setter optional
+//       .property("format", &Image::get_format, &Image::set_format, rt::accessors) // + get_format/set_format
+//       .property("stage", &Sprite::get_stage, rt::listed)                     // listed by Reflect::fields
+//       .method("fillRect", &Image::fillRect, rt::defaults(PixelFormat::RGBA32))
+//       .method("resize", &Bytes::resize, rt::wrapInts)                        // integers wrap modulo 2^32
+//       .method("__update", &Sprite::update_)                                  // by name: the spec's spelling
+//       .method("equals", [](const Rectangle& self, const Rectangle* other) { ... })  // typed adapter
+//       .staticMethod("distance", &Point::distance)                            // function or lambda
+//       .staticField("count", &Sprite::count_)
+//       .staticProperty("identity", [] { return Matrix(); })
+//       .staticConstant("CLICK", MouseEvent::CLICK);
+//
+// Members:
+// - Parameters and results convert by runtime/Convert.h: numbers, bools, strings, Dynamic, Ref<X>, X*,
+//   std::optional, enumeration classes (registered from rt::EnumNames<E> when they have names, see
+//   registerEnum<E>()), and value types boxed through rt::Boxable<T>. A `T&` parameter of a boxed type is
+//   an out-parameter: the call writes into the caller's box (Matrix3.copyColumnTo).
+// - Options, after the member, in any order: rt::defaults(v...) for the trailing parameters (taken when
+//   the argument is missing or null), rt::wrapInts (integers wrap instead of saturating), rt::accessors
+//   (a property also adds its get_/set_ methods), rt::listed (a property is listed as a field).
+// - A value type registers its box: rt::ClassBuilder<Point>("kite.geom.Point") builds rt::Boxed<Point>.
+// - A typed adapter (a lambda or function whose first parameter is the object) is for a member whose
+//   by-name behaviour differs from its C++ one; a raw adapter taking (rt::Object&, rt::Args) returning
+//   rt::Dynamic, or staticFunction's (rt::Args) body, only where the arguments must be read by hand.
+// Include it only in .cpp files that register.
+#include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "runtime/Convert.h"
 #include "runtime/Registry.h"
@@ -14,154 +46,432 @@
 
 namespace rt {
 
-namespace detail {
-template <class... P, size_t... I>
-std::tuple<std::remove_cvref_t<P>...> argsTuple(Args a, std::index_sequence<I...>) {
-    return {fromDynamic<std::remove_cvref_t<P>>(I < a.size() ? a[I] : Dynamic())...};
-}
+// ---- Options of a member
 
-// Calls f with the arguments converted to P...; F is deduced, so f may be any callable lvalue or rvalue.
-template <class R, class... P, class F>
-Dynamic invokeWith(F&& f, Args a) {
-    auto t = argsTuple<P...>(a, std::index_sequence_for<P...>{});
-    if constexpr (std::is_void_v<R>) {
-        std::apply(f, std::move(t));
-        return Dynamic();
-    } else {
-        return toDynamic(std::apply(f, std::move(t)));
-    }
-}
-}  // namespace detail
-
-// A static member holding a function value whose body takes the dynamic arguments as they come.
-inline void addStaticFunction(ClassInfo& info, std::string_view name, Function::Body body) {
-    Ref<Function> f = make<Function>(std::move(body));
-    info.statics.push_back(StaticInfo{String(name), [f] { return Dynamic(f); }, {}});
-}
-
-template <class T>
-class ClassBuilder {
-public:
-    ClassBuilder(std::string_view name, const ClassInfo* base = nullptr)
-        : info_(Registry::addClass(name, typeid(T), base)) {}
-
-    ClassInfo& info() { return info_; }
-
-    // Instances are made by name with these constructor parameters (missing arguments convert from null).
-    template <class... P>
-    ClassBuilder& constructor() {
-        info_.factory = [](Args a) -> Ref<Object> {
-            auto t = detail::argsTuple<P...>(a, std::index_sequence_for<P...>{});
-            return std::apply([](auto&&... p) { return Ref<Object>(make<T>(std::move(p)...)); }, std::move(t));
-        };
-        return *this;
-    }
-    ClassBuilder& factory(std::function<Ref<Object>(Args)> f) {
-        info_.factory = std::move(f);
-        return *this;
-    }
-
-    template <class V, class C>
-    ClassBuilder& field(std::string_view name, V C::*memberOfBase) {
-        V T::*member = memberOfBase;  // a field declared by a base class of T
-        info_.properties.push_back(PropertyInfo{
-            String(name), [member](Object& o) { return toDynamic(static_cast<T&>(o).*member); },
-            [member](Object& o, const Dynamic& v) { static_cast<T&>(o).*member = fromDynamic<V>(v); }, true});
-        return *this;
-    }
-
-    // A property behind accessors; `setter` may be null for a read-only one. Listed as a field when asked.
-    template <class G, class S = std::nullptr_t>
-    ClassBuilder& property(std::string_view name, G getter, S setter = nullptr, bool listed = false) {
-        PropertyInfo p{String(name), [getter](Object& o) { return toDynamic((static_cast<T&>(o).*getter)()); }, {},
-                       listed};
-        if constexpr (!std::is_same_v<S, std::nullptr_t>) {
-            p.set = [setter](Object& o, const Dynamic& v) { setMember(static_cast<T&>(o), setter, v); };
-        }
-        info_.properties.push_back(std::move(p));
-        return *this;
-    }
-
-    template <class R, class C, class... P>
-    ClassBuilder& method(std::string_view name, R (C::*m)(P...)) {
-        info_.methods.push_back(MethodInfo{String(name), [m](Object& o, Args a) {
-            T& self = static_cast<T&>(o);
-            return detail::invokeWith<R, P...>([&self, m](P... p) -> R { return (self.*m)(std::forward<P>(p)...); }, a);
-        }});
-        return *this;
-    }
-    template <class R, class C, class... P>
-    ClassBuilder& method(std::string_view name, R (C::*m)(P...) const) {
-        info_.methods.push_back(MethodInfo{String(name), [m](Object& o, Args a) {
-            const T& self = static_cast<const T&>(o);
-            return detail::invokeWith<R, P...>([&self, m](P... p) -> R { return (self.*m)(std::forward<P>(p)...); }, a);
-        }});
-        return *this;
-    }
-    // A method written as a function of the object and the dynamic arguments.
-    ClassBuilder& method(std::string_view name, std::function<Dynamic(Object&, Args)> f) {
-        info_.methods.push_back(MethodInfo{String(name), std::move(f)});
-        return *this;
-    }
-
-    template <class V>
-    ClassBuilder& staticField(std::string_view name, V* var) {
-        info_.statics.push_back(StaticInfo{String(name), [var] { return toDynamic(*var); },
-                                           [var](const Dynamic& v) { *var = fromDynamic<V>(v); }});
-        return *this;
-    }
-    ClassBuilder& staticConstant(std::string_view name, Dynamic value) {
-        info_.statics.push_back(StaticInfo{String(name), [value] { return value; }, {}});
-        return *this;
-    }
-    // A function, a noexcept function or a captureless lambda; arguments convert as for methods.
-    template <class F, class = decltype(+std::declval<F>())>
-    ClassBuilder& staticMethod(std::string_view name, F f) {
-        return staticPointer(name, plain(+f));
-    }
-    ClassBuilder& staticFunction(std::string_view name, Function::Body body) {
-        addStaticFunction(info_, name, std::move(body));
-        return *this;
-    }
-
-    ClassBuilder& dynamicFields() {
-        info_.dynamicFields = true;
-        return *this;
-    }
-    ClassBuilder& interface() {
-        info_.isInterface = true;
-        return *this;
-    }
-
-private:
-    template <class R, class... P>
-    static auto plain(R (*fn)(P...)) { return fn; }
-    template <class R, class... P>
-    static auto plain(R (*fn)(P...) noexcept) { return static_cast<R (*)(P...)>(fn); }
-    template <class R, class... P>
-    ClassBuilder& staticPointer(std::string_view name, R (*fn)(P...)) {
-        addStaticFunction(info_, name, [fn](Args a) { return detail::invokeWith<R, P...>(fn, a); });
-        return *this;
-    }
-
-    template <class S>
-    static void setMember(T& o, S setter, const Dynamic& v) {
-        using Arg = typename SetterArg<S>::type;
-        (o.*setter)(fromDynamic<Arg>(v));
-    }
-    template <class S>
-    struct SetterArg;
-    template <class R, class C, class A>
-    struct SetterArg<R (C::*)(A)> {
-        using type = std::remove_cvref_t<A>;
-    };
-
-    ClassInfo& info_;
+struct WrapInts {};
+inline constexpr WrapInts wrapInts{};
+struct Accessors {};
+inline constexpr Accessors accessors{};
+struct Listed {};
+inline constexpr Listed listed{};
+template <class... V>
+struct Defaults {
+    std::tuple<V...> values;
 };
+// Values of the trailing parameters, used when an argument is missing or null.
+template <class... V>
+Defaults<std::decay_t<V>...> defaults(V&&... v) {
+    return {{std::forward<V>(v)...}};
+}
 
+// Registers an enumeration class from its names (rt::EnumNames<E>).
+template <class E>
+EnumInfo& registerEnum() {
+    using N = EnumNames<E>;
+    return Registry::addEnum(N::name, std::vector<String>(std::begin(N::values), std::end(N::values)));
+}
 // Registers an enumeration with its constructor names in order.
 inline EnumInfo& registerEnum(std::string_view name, std::vector<String> constructors) {
     return Registry::addEnum(name, std::move(constructors));
 }
+
+// A static member holding a function value whose body takes the dynamic arguments as they come.
+StaticInfo staticFunction(std::string_view name, Function::Body body);
+void addStaticFunction(ClassInfo& info, std::string_view name, Function::Body body);
+// The error of a class whose base is neither registered nor able to register itself.
+[[noreturn]] void throwBaseMissing(std::string_view name, const char* baseType);
+
+namespace detail {
+
+template <class O>
+inline constexpr bool isDefaults = false;
+template <class... V>
+inline constexpr bool isDefaults<Defaults<V...>> = true;
+template <class O>
+inline constexpr bool isOption = std::is_same_v<O, WrapInts> || std::is_same_v<O, Accessors> ||
+                                 std::is_same_v<O, Listed> || std::is_same_v<O, bool> || isDefaults<O>;
+
+template <class D>
+struct DefaultCount;
+template <class... V>
+struct DefaultCount<Defaults<V...>> : std::integral_constant<size_t, sizeof...(V)> {};
+
+inline Defaults<> pickDefaults() { return {}; }
+template <class O, class... Rest>
+auto pickDefaults(const O& o, const Rest&... rest) {
+    if constexpr (isDefaults<O>) return o;
+    else return pickDefaults(rest...);
+}
+template <class... O>
+inline constexpr IntRule intRule = (std::is_same_v<O, WrapInts> || ...) ? IntRule::Wrap : IntRule::Saturate;
+template <class... O>
+inline constexpr bool hasAccessors = (std::is_same_v<O, Accessors> || ...);
+inline bool isListed(const Listed&) { return true; }
+inline bool isListed(bool b) { return b; }
+template <class O>
+bool isListed(const O&) { return false; }
+
+// How one parameter of type P is read, held during the call and passed.
+template <class P>
+struct Param {
+    using U = std::remove_cvref_t<P>;
+    // An object taken by reference must be there: null or another value is a bad argument.
+    static constexpr bool object = std::is_lvalue_reference_v<P> && std::is_base_of_v<Object, U>;
+    static constexpr bool out =
+        std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>> && IsBoxable<U>;
+    static_assert(object || out || !std::is_lvalue_reference_v<P> || std::is_const_v<std::remove_reference_t<P>>,
+                  "a non-const reference parameter must be of a boxed value type or an object");
+    using Stored = std::conditional_t<out || object, U*, U>;
+
+    template <IntRule R>
+    static Stored read(const Dynamic& d) {
+        if constexpr (object) {
+            if (U* o = dynamic_cast<U*>(d.asObject())) return o;
+            const ClassInfo* c = Registry::classOf<U>();
+            throwBadArgument(d, c ? c->name.view() : std::string_view(typeid(U).name()));
+        } else if constexpr (out) {
+            return &unbox<U>(d);
+        } else {
+            return fromDynamic<U, R>(d);
+        }
+    }
+    template <class V>
+    static Stored fromDefault(const V& v) {
+        static_assert(!out && !object, "a reference parameter has no default");
+        return Stored(v);
+    }
+    static P pass(Stored& s) {
+        if constexpr (out || object) return *s;
+        else if constexpr (std::is_lvalue_reference_v<P>) return s;
+        else return std::move(s);
+    }
+};
+
+template <class P, size_t I, size_t N, IntRule R, class D>
+typename Param<P>::Stored argument(Args a, const D& defs) {
+    constexpr size_t K = DefaultCount<D>::value;
+    static_assert(K <= N, "more defaults than parameters");
+    if constexpr (I + K >= N) {
+        if (I >= a.size() || a[I].isNull()) return Param<P>::fromDefault(std::get<I + K - N>(defs.values));
+    }
+    return Param<P>::template read<R>(I < a.size() ? a[I] : Dynamic());
+}
+
+// Calls f with the arguments converted to P... (in order), returning what f returns.
+template <IntRule R, class... P, class D, class F, size_t... I>
+decltype(auto) apply(F&& f, [[maybe_unused]] Args a, [[maybe_unused]] const D& defs, std::index_sequence<I...>) {
+    std::tuple<typename Param<P>::Stored...> held{argument<P, I, sizeof...(P), R>(a, defs)...};
+    return f(Param<P>::pass(std::get<I>(held))...);
+}
+template <IntRule R, class... P, class D, class F>
+Dynamic call(F&& f, Args a, const D& defs) {
+    using Result = decltype(apply<R, P...>(f, a, defs, std::index_sequence_for<P...>{}));
+    if constexpr (std::is_void_v<Result>) {
+        apply<R, P...>(f, a, defs, std::index_sequence_for<P...>{});
+        return Dynamic();
+    } else {
+        return toDynamic(apply<R, P...>(f, a, defs, std::index_sequence_for<P...>{}));
+    }
+}
+
+template <class... P>
+struct List {};
+
+// The parameters of a member function, a function or a (non-generic) callable object.
+template <class F>
+struct Sig : Sig<decltype(&F::operator())> {};
+template <class R, class... P>
+struct Sig<R (*)(P...)> {
+    using Params = List<P...>;
+};
+template <class R, class... P>
+struct Sig<R (*)(P...) noexcept> : Sig<R (*)(P...)> {};
+template <class R, class C, class... P>
+struct Sig<R (C::*)(P...)> {
+    using Params = List<P...>;
+};
+template <class R, class C, class... P>
+struct Sig<R (C::*)(P...) const> : Sig<R (C::*)(P...)> {};
+template <class R, class C, class... P>
+struct Sig<R (C::*)(P...) noexcept> : Sig<R (C::*)(P...)> {};
+template <class R, class C, class... P>
+struct Sig<R (C::*)(P...) const noexcept> : Sig<R (C::*)(P...)> {};
+
+// A callable object's own parameters (not those of its operator() as a member).
+template <class F>
+struct CallableParams {
+    using Params = typename Sig<decltype(&F::operator())>::Params;
+};
+template <class R, class... P>
+struct CallableParams<R (*)(P...)> {
+    using Params = List<P...>;
+};
+template <class R, class... P>
+struct CallableParams<R (*)(P...) noexcept> {
+    using Params = List<P...>;
+};
+
+template <class L>
+struct DropFirst;
+template <class First, class... P>
+struct DropFirst<List<First, P...>> {
+    using type = List<P...>;
+    using first = First;
+};
+
+// The instance as the class (an interface's members reach it by a cross cast).
+template <class Self>
+Self& selfOf(Object& o) {
+    if constexpr (std::is_base_of_v<Object, Self>) return static_cast<Self&>(o);
+    else return dynamic_cast<Self&>(o);
+}
+
+// The body of a method of Self: f is a member function pointer or a callable taking the object first.
+template <class Self, IntRule R, class F, class D, class... P>
+auto methodBody(F f, D defs, List<P...>) {
+    return [f, defs](Object& o, Args a) -> Dynamic {
+        Self& self = static_cast<Self&>(o);
+        return call<R, P...>(
+            [&self, &f](auto&&... p) -> decltype(auto) {
+                if constexpr (std::is_member_function_pointer_v<F>) return (self.*f)(std::forward<decltype(p)>(p)...);
+                else return f(self, std::forward<decltype(p)>(p)...);
+            },
+            a, defs);
+    };
+}
+template <class F, bool = std::is_member_function_pointer_v<F>>
+struct MemberParamsOf {
+    using type = typename Sig<F>::Params;
+};
+template <class F>
+struct MemberParamsOf<F, false> {
+    using type = typename DropFirst<typename CallableParams<F>::Params>::type;
+};
+template <class F>
+using MemberParams = typename MemberParamsOf<F>::type;
+
+template <class F>
+struct FirstParam {
+    using type = typename DropFirst<MemberParams<F>>::first;
+};
+
+}  // namespace detail
+
+template <class T, class Base = void>
+class ClassBuilder {
+public:
+    // Instances are the boxes of T when T is a value type (rt::Boxable<T>).
+    using Self = std::conditional_t<IsBoxable<T>, Boxed<T>, T>;
+
+    explicit ClassBuilder(std::string_view name) { init(name, baseInfo(name)); }
+    // The base given by its descriptor, which must be registered already.
+    ClassBuilder(std::string_view name, const ClassInfo* base) {
+        static_assert(std::is_void_v<Base>, "the base class is given either by the type or by its descriptor");
+        init(name, base);
+    }
+
+    ClassInfo& info() { return *info_; }
+
+    // Instances are made by name with these constructor parameters.
+    template <class... P, class... O>
+    ClassBuilder& constructor(const O&... opts) {
+        info_->factory = [defs = detail::pickDefaults(opts...)](Args a) -> Ref<Object> {
+            return detail::apply<detail::intRule<O...>, P...>(
+                [](auto&&... p) { return Ref<Object>(make<Self>(std::forward<decltype(p)>(p)...)); }, a, defs,
+                std::index_sequence_for<P...>{});
+        };
+        return *this;
+    }
+    // Instances are made by name by `f`: a typed adapter (a callable whose parameters convert as a
+    // constructor's, returning the instance) or a raw one taking rt::Args.
+    template <class F, class... O>
+    ClassBuilder& factory(F f, const O&... opts) {
+        if constexpr (std::is_invocable_v<F&, Args>) {
+            static_assert(sizeof...(O) == 0, "a raw adapter reads its arguments itself");
+            info_->factory = std::move(f);
+        } else {
+            info_->factory = factoryBody<detail::intRule<O...>>(f, detail::pickDefaults(opts...),
+                                                                typename detail::CallableParams<F>::Params{});
+        }
+        return *this;
+    }
+
+    // A data member of T or of one of its bases, listed by Reflect::fields.
+    template <class V, class C, class... O>
+    ClassBuilder& field(std::string_view name, V C::*memberOfBase, const O&...) {
+        V Self::*member = memberOfBase;
+        add(info_->properties, PropertyInfo{
+            String(name), [member](Object& o) { return toDynamic(static_cast<Self&>(o).*member); },
+            [member](Object& o, const Dynamic& v) {
+                static_cast<Self&>(o).*member = fromDynamic<V, detail::intRule<O...>>(v);
+            },
+            true});
+        return *this;
+    }
+
+    // A property read through `getter` (a member function or a callable taking the object); read-only.
+    template <class G, class... O>
+        requires(!std::is_same_v<G, std::nullptr_t> && (detail::isOption<O> && ...))
+    ClassBuilder& property(std::string_view name, G getter, const O&... opts) {
+        return property(name, getter, nullptr, opts...);
+    }
+    // A property behind a getter and a setter (a member function or a callable taking the object and
+    // the value); `setter` may be nullptr for a read-only one.
+    template <class G, class S, class... O>
+        requires(!detail::isOption<S> && (detail::isOption<O> && ...))
+    ClassBuilder& property(std::string_view name, G getter, S setter, const O&... opts) {
+        bool isListed = (false || ... || detail::isListed(opts));
+        PropertyInfo p{String(name), [getter](Object& o) { return toDynamic(get(o, getter)); }, {}, isListed};
+        if constexpr (!std::is_same_v<S, std::nullptr_t>)
+            p.set = [setter](Object& o, const Dynamic& v) { set<detail::intRule<O...>>(o, setter, v); };
+        add(info_->properties, std::move(p));
+        if constexpr (detail::hasAccessors<O...>) {
+            std::string n(name);
+            method("get_" + n, getter);
+            if constexpr (!std::is_same_v<S, std::nullptr_t>) method("set_" + n, setter, opts...);
+        }
+        return *this;
+    }
+
+    // A method: a member function of T or of a base, or a typed adapter (a callable taking the object
+    // first), or a raw adapter taking (Object&, Args).
+    template <class F, class... O>
+    ClassBuilder& method(std::string_view name, F f, const O&... opts) {
+        if constexpr (!std::is_member_function_pointer_v<F> && std::is_invocable_r_v<Dynamic, F&, Object&, Args>) {
+            static_assert(sizeof...(O) == 0, "a raw adapter reads its arguments itself");
+            add(info_->methods, MethodInfo{String(name), std::move(f)});
+        } else {
+            add(info_->methods, MethodInfo{
+                String(name), detail::methodBody<Self, detail::intRule<O...>>(f, detail::pickDefaults(opts...),
+                                                                              detail::MemberParams<F>{})});
+        }
+        return *this;
+    }
+
+    template <class V, class... O>
+    ClassBuilder& staticField(std::string_view name, V* var, const O&...) {
+        add(info_->statics, StaticInfo{String(name), [var] { return toDynamic(*var); },
+                                            [var](const Dynamic& v) { *var = fromDynamic<V, detail::intRule<O...>>(v); }});
+        return *this;
+    }
+    ClassBuilder& staticConstant(std::string_view name, Dynamic value) {
+        add(info_->statics, StaticInfo{String(name), [value] { return value; }, {}});
+        return *this;
+    }
+    template <class V>
+        requires(!std::is_convertible_v<const V&, Dynamic>)
+    ClassBuilder& staticConstant(std::string_view name, const V& value) {
+        return staticConstant(name, toDynamic(value));
+    }
+    // A static read through `getter` (a callable of no arguments), written through `setter` when given.
+    template <class G, class S = std::nullptr_t>
+    ClassBuilder& staticProperty(std::string_view name, G getter, S setter = nullptr) {
+        StaticInfo s{String(name), [getter] { return toDynamic(getter()); }, {}};
+        if constexpr (!std::is_same_v<S, std::nullptr_t>) {
+            using P = typename detail::DropFirst<typename detail::CallableParams<S>::Params>::first;
+            s.set = [setter](const Dynamic& v) { setter(fromDynamic<std::remove_cvref_t<P>>(v)); };
+        }
+        add(info_->statics, std::move(s));
+        return *this;
+    }
+    // A static function: a function, or a callable object; arguments convert as for methods.
+    template <class F, class... O>
+    ClassBuilder& staticMethod(std::string_view name, F f, const O&... opts) {
+        add(info_->statics, rt::staticFunction(name, staticBody<detail::intRule<O...>>(
+                                                          f, detail::pickDefaults(opts...),
+                                                          typename detail::CallableParams<F>::Params{})));
+        return *this;
+    }
+    ClassBuilder& staticFunction(std::string_view name, Function::Body body) {
+        add(info_->statics, rt::staticFunction(name, std::move(body)));
+        return *this;
+    }
+
+    ClassBuilder& dynamicFields() {
+        info_->dynamicFields = true;
+        return *this;
+    }
+    ClassBuilder& interface() {
+        info_->isInterface = true;
+        return *this;
+    }
+
+private:
+    void init(std::string_view name, const ClassInfo* base) {
+        existing_ = Registry::findClass(name) != nullptr;
+        info_ = &Registry::addClass(name, typeid(Self), base);
+    }
+    // A member of a class built before replaces the one of the same name (registered twice, as when a
+    // base was registered on demand), else it is added in declaration order.
+    template <class Info>
+    void add(std::vector<Info>& list, Info&& item) {
+        if (existing_)
+            for (Info& old : list)
+                if (old.name == item.name) {
+                    old = std::move(item);
+                    return;
+                }
+        list.push_back(std::move(item));
+    }
+    static const ClassInfo* baseInfo(std::string_view name) {
+        if constexpr (std::is_void_v<Base>) {
+            return nullptr;
+        } else {
+            static_assert(std::is_base_of_v<Base, T>, "the base class must be a base of the class");
+            const ClassInfo* base = Registry::classOf<Base>();
+            if constexpr (requires { Base::registerClass(); }) {
+                if (!base) {
+                    Base::registerClass();
+                    base = Registry::classOf<Base>();
+                }
+            }
+            if (!base) throwBaseMissing(name, typeid(Base).name());
+            return base;
+        }
+    }
+
+    static Self& self(Object& o) { return detail::selfOf<Self>(o); }
+    // A getter is a member function, a callable taking the instance, or one taking the rt::Object.
+    template <class G>
+    static decltype(auto) get(Object& o, G getter) {
+        if constexpr (std::is_member_function_pointer_v<G>) return (self(o).*getter)();
+        else if constexpr (std::is_invocable_v<G&, Object&> && !std::is_base_of_v<Object, Self>) return getter(o);
+        else return getter(self(o));
+    }
+    // A setter likewise, or a raw one taking the rt::Object and the value as it comes.
+    template <IntRule R, class S>
+    static void set(Object& o, S setter, const Dynamic& v) {
+        if constexpr (!std::is_member_function_pointer_v<S> && std::is_invocable_v<S&, Object&, const Dynamic&> &&
+                      !std::is_base_of_v<Object, Self>) {
+            setter(o, v);
+        } else {
+            setTyped<R>(self(o), setter, v);
+        }
+    }
+    template <IntRule R, class S>
+    static void setTyped(Self& self, S setter, const Dynamic& v) {
+        using P = typename detail::FirstParam<S>::type;
+        Dynamic args[1] = {v};
+        detail::apply<R, P>(
+            [&self, &setter](auto&& p) {
+                if constexpr (std::is_member_function_pointer_v<S>) (self.*setter)(std::forward<decltype(p)>(p));
+                else setter(self, std::forward<decltype(p)>(p));
+            },
+            Args(args, 1), Defaults<>{}, std::index_sequence<0>{});
+    }
+    template <IntRule R, class F, class D, class... P>
+    static std::function<Ref<Object>(Args)> factoryBody(F f, D defs, detail::List<P...>) {
+        return [f, defs](Args a) -> Ref<Object> {
+            return detail::apply<R, P...>(f, a, defs, std::index_sequence_for<P...>{});
+        };
+    }
+    template <IntRule R, class F, class D, class... P>
+    static Function::Body staticBody(F f, D defs, detail::List<P...>) {
+        return [f, defs](Args a) -> Dynamic { return detail::call<R, P...>(f, a, defs); };
+    }
+
+    ClassInfo* info_ = nullptr;
+    bool existing_ = false;
+};
 
 }  // namespace rt

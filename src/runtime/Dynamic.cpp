@@ -17,6 +17,13 @@ Dynamic::Dynamic(const String& s) {
     s.retain();
 }
 
+Dynamic::Dynamic(String&& s) noexcept {
+    if (s.isNull()) return;
+    kind_ = Kind::String;
+    u_.s = s.rep_;
+    s.rep_ = nullptr;  // the reference moves here
+}
+
 Dynamic::Dynamic(Object* o) noexcept {
     if (!o) return;
     kind_ = Kind::Object;

@@ -31,10 +31,19 @@ public:
     Dynamic(uint32_t) = delete;  // say which: an int or a double
     Dynamic(double d) noexcept : kind_(Kind::Double) { u_.d = d; }
     Dynamic(const String& s);
+    Dynamic(String&& s) noexcept;
     Dynamic(const char* s) : Dynamic(String(s)) {}
     Dynamic(EnumValue e) noexcept : kind_(Kind::Enum), aux_(e.index) { u_.e = e.type; }
     template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
     Dynamic(const Ref<T>& r) noexcept : Dynamic(static_cast<Object*>(r.get())) {}
+    // Takes over the reference, with no count traffic.
+    template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
+    Dynamic(Ref<T>&& r) noexcept {
+        if (T* p = r.leak_()) {
+            kind_ = Kind::Object;
+            u_.o = p;
+        }
+    }
     template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
     Dynamic(T* o) noexcept : Dynamic(static_cast<Object*>(o)) {}
     Dynamic(Object* o) noexcept;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "runtime/Anon.h"
@@ -19,100 +20,417 @@ namespace rt::Json {
 namespace {
 
 namespace od = simdjson::ondemand;
+namespace dom = simdjson::dom;
 
-struct Reader {
-    const char* base = nullptr;
-    od::document* doc = nullptr;
+[[noreturn]] void failAt(size_t pos, std::string_view why) {
+    throwValue(String::concat({"Invalid JSON at position ", num::toText(static_cast<int32_t>(pos)), ": ", why}));
+}
 
-    [[noreturn]] void fail(simdjson::error_code e) {
-        size_t pos = 0;
-        const char* at = nullptr;
-        if (doc && doc->current_location().get(at) == simdjson::SUCCESS && at) pos = static_cast<size_t>(at - base);
-        throwValue(String::concat({"Invalid JSON at position ", num::toText(static_cast<int32_t>(pos)), ": ",
-                                   simdjson::error_message(e)}));
+// Where the text first opens a level past kMaxDepth: the position a depth error names.
+size_t deepPosition(std::string_view text) {
+    int32_t depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
     }
+    return 0;
+}
+
+[[noreturn]] void failDepth(size_t pos) {
+    failAt(pos, "arrays and objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
+}
+
+// The length of the JSON number that starts s when a delimiter or the end follows it, else 0.
+size_t numberLength(std::string_view s) {
+    size_t i = 0;
+    auto digits = [&] {
+        size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        return i > from;
+    };
+    if (i < s.size() && s[i] == '-') ++i;
+    if (i < s.size() && s[i] == '0') ++i;
+    else if (!digits()) return 0;
+    if (i < s.size() && s[i] == '.' && (++i, !digits())) return 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (!digits()) return 0;
+    }
+    if (i < s.size() && std::string_view(" \t\r\n,]}").find(s[i]) == std::string_view::npos) return 0;
+    return i;
+}
+
+// Four hexadecimal digits at p, or -1.
+int32_t hex4(const char* p) {
+    int32_t v = 0;
+    for (int k = 0; k < 4; ++k) {
+        char c = p[k];
+        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (d < 0) return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+// Decodes the string whose text starts at p (just past its opening quote) up to its closing quote,
+// setting end past that quote. A surrogate escape without its pair becomes U+FFFD, as UTF-8 has no
+// form for it. The parser has checked the quotes, the UTF-8 and the control characters; the text is
+// padded, so reading a few bytes past a truncated escape stays inside it. False for a bad escape.
+bool unescape(const char* p, String& out, const char*& end) {
+    std::string s;
+    for (;; ++p) {
+        char c = *p;
+        if (c == '"') break;
+        if (c == '\0') return false;
+        if (c != '\\') {
+            s += c;
+            continue;
+        }
+        // The one-letter escapes, and what each stands for.
+        static constexpr std::string_view letters = "\"\\/bfnrt", meanings = "\"\\/\b\f\n\r\t";
+        size_t k = letters.find(*++p);
+        if (k != std::string_view::npos) {
+            s += meanings[k];
+            continue;
+        }
+        if (*p != 'u') return false;
+        int32_t cp = hex4(p + 1);
+        if (cp < 0) return false;
+        p += 4;
+        if (cp >= 0xD800 && cp <= 0xDBFF && p[1] == '\\' && p[2] == 'u') {
+            int32_t low = hex4(p + 3);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                p += 6;
+            }
+        }
+        s += String::fromCharCode(cp).view();  // a lone surrogate gives U+FFFD
+    }
+    end = p + 1;
+    out = String(std::string_view(s));
+    return true;
+}
+
+Dynamic integer(int64_t i) {
+    return i >= INT32_MIN && i <= INT32_MAX ? Dynamic(static_cast<int32_t>(i)) : Dynamic(static_cast<double>(i));
+}
+
+// Object keys repeat across the records of a document: one string per distinct key, shared by every
+// record, saves an allocation per field. A small direct-mapped table; a collision just makes a new one.
+class KeyCache {
+public:
+    String get(std::string_view key) {
+        // The length and the first and last eight bytes tell the keys of one document apart well enough.
+        size_t n = std::min<size_t>(key.size(), 8);
+        uint64_t hash = (load(key.data(), n) * 0x9E3779B97F4A7C15ull) ^
+                        (load(key.data() + key.size() - n, n) * 0xC2B2AE3D27D4EB4Full) ^ key.size();
+        hash ^= hash >> 29;
+        Slot& s = slots_[hash % kSlots];
+        if (s.hash != hash || s.name.isNull() || s.name.view() != key) s = Slot{hash, String(key)};
+        return s.name;
+    }
+
+private:
+    // Up to eight bytes as one number, read in registers.
+    static uint64_t load(const char* p, size_t n) {
+        uint64_t v = 0;
+        if (n == 8) std::memcpy(&v, p, 8);
+        else
+            for (size_t i = 0; i < n; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+        return v;
+    }
+    static constexpr size_t kSlots = 256;
+    struct Slot {
+        uint64_t hash = 0;
+        String name;
+    };
+    Slot slots_[kSlots];
+};
+
+// Builds dynamic values from the DOM with a stack of open containers in place of recursion, sizing
+// each container from the count the DOM holds.
+class DomBuilder {
+public:
+    explicit DomBuilder(std::string_view text) : text_(text) {}
+
+    Dynamic build(const dom::element& root) {
+        Level level;
+        Dynamic result = open(root, level);
+        if (!level.anon && !level.array) return result;
+        stack_.push_back(level);
+        while (!stack_.empty()) {
+            Level& l = stack_.back();
+            Anon* anon = l.anon;
+            Array* array = l.array;
+            dom::element child;
+            String name;
+            if (anon) {
+                if (!(l.field != l.fieldEnd)) { stack_.pop_back(); continue; }
+                name = keys_.get(l.field.key());
+                child = l.field.value();
+                ++l.field;
+            } else {
+                if (!(l.item != l.itemEnd)) { stack_.pop_back(); continue; }
+                child = *l.item;
+                ++l.item;
+            }
+            Level inner;
+            Dynamic value = open(child, inner);
+            if (anon) anon->set(std::move(name), std::move(value));
+            else array->items.push_back(std::move(value));
+            if (inner.anon || inner.array) {
+                if (stack_.size() >= static_cast<size_t>(kMaxDepth)) failDepth(deepPosition(text_));
+                stack_.push_back(inner);
+            }
+        }
+        return result;
+    }
+
+private:
+    struct Level {
+        Anon* anon = nullptr;  // the container being filled: one of these two
+        Array* array = nullptr;
+        dom::object::iterator field, fieldEnd;
+        dom::array::iterator item, itemEnd;
+    };
+
+    // The value of e; for an array or object an empty container, whose level is set up to fill it.
+    static Dynamic open(const dom::element& e, Level& level) {
+        using T = dom::element_type;
+        switch (e.type()) {
+            case T::OBJECT: {
+                dom::object o = e.get_object().value_unsafe();
+                auto anon = make<Anon>();
+                anon->reserve(o.size());
+                level.anon = anon.get();
+                level.field = o.begin();
+                level.fieldEnd = o.end();
+                return Dynamic(std::move(anon));
+            }
+            case T::ARRAY: {
+                dom::array a = e.get_array().value_unsafe();
+                auto array = make<Array>();
+                array->items.reserve(a.size());
+                level.array = array.get();
+                level.item = a.begin();
+                level.itemEnd = a.end();
+                return Dynamic(std::move(array));
+            }
+            case T::INT64: return integer(e.get_int64().value_unsafe());
+            case T::UINT64: return Dynamic(static_cast<double>(e.get_uint64().value_unsafe()));
+            case T::DOUBLE: return Dynamic(e.get_double().value_unsafe());
+            case T::STRING: return Dynamic(String(e.get_string().value_unsafe()));
+            case T::BOOL: return Dynamic(e.get_bool().value_unsafe());
+            case T::NULL_VALUE: break;
+        }
+        return Dynamic();
+    }
+
+    std::string_view text_;
+    KeyCache keys_;
+    std::vector<Level> stack_;
+};
+
+// For text the DOM parser refused: walks it on demand, which finds where the text goes wrong and reads
+// what the DOM cannot hold (integers past 64 bits, numbers beyond the double range, lone surrogate
+// escapes). Open containers sit on a stack, as in DomBuilder, and nesting stops at kMaxDepth.
+class Walker {
+public:
+    Walker(const simdjson::padded_string& text, simdjson::error_code domError) : text_(text), domError_(domError) {}
+
+    Dynamic run() {
+        od::parser parser;
+        // Room for the document's own level and one past the deepest container read.
+        if (auto e = parser.allocate(text_.size(), static_cast<size_t>(kMaxDepth) + 8)) fail(e);
+        od::document doc;
+        if (auto e = parser.iterate(text_).get(doc)) fail(e);
+        doc_ = &doc;
+        Dynamic result;
+        od::json_type type = check(doc.type());
+        if (type == od::json_type::object || type == od::json_type::array) {
+            od::value root = check(doc.get_value());
+            result = containers(root);
+        } else {
+            result = scalar(doc, type);
+            if (recoveredEnd_) {
+                // The document is that one value, which the walk did not consume: only whitespace may follow.
+                std::string_view rest(recoveredEnd_, static_cast<size_t>(text_.data() + text_.size() - recoveredEnd_));
+                if (rest.find_first_not_of(" \t\r\n") != std::string_view::npos) fail(simdjson::TRAILING_CONTENT);
+                return result;
+            }
+        }
+        const char* rest = nullptr;
+        if (doc.current_location().get(rest) == simdjson::SUCCESS) fail(simdjson::TRAILING_CONTENT);
+        if (recoveredEnd_) return result;  // what the DOM parser refused was only what the walk reads
+        fail(domError_);  // the walk found nothing: report the parser's own error
+    }
+
+private:
+    struct Level {
+        Anon* anon = nullptr;
+        Array* array = nullptr;
+        od::object_iterator field, fieldEnd;
+        od::array_iterator item, itemEnd;
+        bool started = false;
+    };
+
+    size_t position() {
+        const char* at = nullptr;
+        if (doc_ && doc_->current_location().get(at) == simdjson::SUCCESS && at) return static_cast<size_t>(at - text_.data());
+        return 0;
+    }
+    [[noreturn]] void fail(simdjson::error_code e) { failAt(position(), simdjson::error_message(e)); }
     template <class T>
     T check(simdjson::simdjson_result<T>&& r) {
         T v{};
         if (auto e = std::move(r).get(v)) fail(e);
         return v;
     }
+    // A value's raw token is a plain view; the document's comes as a result.
+    static std::string_view token(std::string_view t) { return t; }
+    std::string_view token(simdjson::simdjson_result<std::string_view>&& t) { return check(std::move(t)); }
 
-    static Dynamic number(od::number n) {
-        switch (n.get_number_type()) {
-            case od::number_type::signed_integer: {
-                int64_t i = n.get_int64();
-                if (i >= INT32_MIN && i <= INT32_MAX) return Dynamic(static_cast<int32_t>(i));
-                return Dynamic(static_cast<double>(i));
+    Dynamic containers(od::value& root) {
+        Dynamic result;
+        Level level;
+        open(root, result, level);
+        stack_.push_back(level);
+        while (!stack_.empty()) {
+            Level& l = stack_.back();
+            // The range-for order: step past the previous child only once it has been read.
+            if (l.started) l.anon ? void(++l.field) : void(++l.item);
+            l.started = true;
+            Anon* anon = l.anon;
+            Array* array = l.array;
+            String name;
+            od::value child;
+            if (anon) {
+                if (!(l.field != l.fieldEnd)) { stack_.pop_back(); continue; }
+                od::field f = check(*l.field);
+                name = key(f);
+                child = f.value();
+            } else {
+                if (!(l.item != l.itemEnd)) { stack_.pop_back(); continue; }
+                child = check(*l.item);
             }
-            case od::number_type::unsigned_integer: return Dynamic(static_cast<double>(n.get_uint64()));
-            default: return Dynamic(n.get_double());
+            Dynamic value;
+            Level inner;
+            od::json_type type = check(child.type());
+            bool container = type == od::json_type::object || type == od::json_type::array;
+            if (container) {
+                if (stack_.size() >= static_cast<size_t>(kMaxDepth)) failDepth(position());
+                open(child, value, inner);
+            } else {
+                value = scalar(child, type);
+            }
+            if (anon) anon->set(std::move(name), std::move(value));
+            else array->items.push_back(std::move(value));
+            if (container) stack_.push_back(inner);
+        }
+        return result;
+    }
+
+    void open(od::value& v, Dynamic& out, Level& level) {
+        if (check(v.type()) == od::json_type::object) {
+            od::object o = check(v.get_object());
+            auto anon = make<Anon>();
+            level.anon = anon.get();
+            level.field = check(o.begin());
+            level.fieldEnd = check(o.end());
+            out = Dynamic(anon);
+        } else {
+            od::array a = check(v.get_array());
+            auto array = make<Array>();
+            level.array = array.get();
+            level.item = check(a.begin());
+            level.itemEnd = check(a.end());
+            out = Dynamic(array);
         }
     }
 
-    bool sawBigInteger = false;
-    std::string_view lastBigInteger;  // its raw token: the number and what follows it
-
-    static std::string_view token(std::string_view t) { return t; }
-    std::string_view token(simdjson::simdjson_result<std::string_view>&& t) { return check(std::move(t)); }
-    // The number's text up to the whitespace or delimiter after it.
-    static std::string_view integerPart(std::string_view raw) {
-        return raw.substr(0, std::min(raw.size(), raw.find_first_not_of("-0123456789")));
-    }
-    // An integer as JSON writes it: an optional minus, then 0 or digits not starting with 0.
-    static bool isInteger(std::string_view raw) {
-        std::string_view t = integerPart(raw);
-        if (!t.empty() && t[0] == '-') t.remove_prefix(1);
-        if (t.empty() || t.find('-') != std::string_view::npos || (t[0] == '0' && t.size() > 1)) return false;
-        size_t end = t.size() + (raw.size() > 0 && raw[0] == '-' ? 1 : 0);
-        return end == raw.size() || std::string_view(" \t\r\n,]}").find(raw[end]) != std::string_view::npos;
+    String key(od::field& f) {
+        const char* raw = f.key().raw();
+        std::string_view k;
+        if (f.unescaped_key().get(k) == simdjson::SUCCESS) return String(k);
+        String decoded;
+        const char* end = nullptr;
+        if (!unescape(raw, decoded, end)) fail(simdjson::STRING_ERROR);
+        recoveredEnd_ = end;
+        return decoded;
     }
 
     template <class V>
-    Dynamic value(V& v) {
-        switch (check(v.type())) {
-            case od::json_type::object: {
-                auto anon = make<Anon>();
-                od::object obj = check(v.get_object());
-                for (auto field : obj) {
-                    od::field f = check(std::move(field));
-                    std::string_view key = check(f.unescaped_key());
-                    String name(key);
-                    od::value child = f.value();
-                    anon->set(name, value(child));
-                }
-                return Dynamic(anon);
-            }
-            case od::json_type::array: {
-                auto arr = make<Array>();
-                od::array a = check(v.get_array());
-                for (auto element : a) {
-                    od::value child = check(std::move(element));
-                    arr->items.push_back(value(child));
-                }
-                return Dynamic(arr);
-            }
+    Dynamic scalar(V& v, od::json_type type) {
+        switch (type) {
             case od::json_type::number: {
-                // An integer past 64 bits is still a number: read it as the nearest double.
                 std::string_view raw = token(v.raw_json_token());
                 od::number n;
                 if (auto e = v.get_number().get(n)) {
-                    if (!isInteger(raw)) fail(e);
-                    sawBigInteger = true;
-                    lastBigInteger = raw;
-                    return Dynamic(std::strtod(std::string(integerPart(raw)).c_str(), nullptr));
+                    size_t length = numberLength(raw);
+                    if (!length) fail(e);
+                    recoveredEnd_ = raw.data() + length;
+                    double d = 0;
+                    num::parseFloat(raw.substr(0, length), d);  // past the double range: an infinity
+                    return Dynamic(d);
                 }
-                return number(n);
+                switch (n.get_number_type()) {
+                    case od::number_type::signed_integer: return integer(n.get_int64());
+                    case od::number_type::unsigned_integer: return Dynamic(static_cast<double>(n.get_uint64()));
+                    default: return Dynamic(n.get_double());
+                }
             }
-            case od::json_type::string: return Dynamic(String(check(v.get_string())));
+            case od::json_type::string: {
+                std::string_view raw = token(v.raw_json_token());
+                std::string_view s;
+                if (auto e = v.get_string().get(s)) {
+                    String decoded;
+                    const char* end = nullptr;
+                    if (raw.empty() || raw[0] != '"' || !unescape(raw.data() + 1, decoded, end)) fail(e);
+                    recoveredEnd_ = end;
+                    return Dynamic(std::move(decoded));
+                }
+                return Dynamic(String(s));
+            }
             case od::json_type::boolean: return Dynamic(check(v.get_bool()));
             case od::json_type::null:
                 if (!check(v.is_null())) fail(simdjson::N_ATOM_ERROR);
                 return Dynamic();
+            default: break;
         }
         fail(simdjson::TAPE_ERROR);
     }
+
+    const simdjson::padded_string& text_;
+    simdjson::error_code domError_;
+    od::document* doc_ = nullptr;
+    const char* recoveredEnd_ = nullptr;  // past the last value read that the DOM parser refuses
+    std::vector<Level> stack_;
 };
+
+// The DOM parser is dispatched at run time to the machine's SIMD kernels; it reads every valid text
+// except what Walker reads. It keeps its buffers between documents, one parser per thread.
+simdjson::error_code readDom(std::string_view text, dom::element& root) {
+    thread_local dom::parser parser = [] {
+        dom::parser p;
+        // One level more than kMaxDepth: the DOM counts an object's depth one higher than an array's.
+        if (p.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, static_cast<size_t>(kMaxDepth) + 1)) throw std::bad_alloc();
+        return p;
+    }();
+    auto e = parser.parse(text.data(), text.size()).get(root);
+    if (e == simdjson::DEPTH_ERROR) failDepth(deepPosition(text));
+    return e;
+}
 
 void quote(std::string& out, std::string_view s) {
     out += '"';
@@ -187,7 +505,7 @@ struct Writer {
             case Dynamic::Kind::Enum: quote(out, v.toString().view()); return;
             case Dynamic::Kind::Object: break;
         }
-        if (depth > 2048) throwValue(String("JSON value nested too deeply"));
+        if (depth >= kMaxDepth) throwValue(String("JSON value nested too deeply"));
         if (Array* a = v.asArray()) {
             container('[', ']', a->items.size(), [&](size_t i) { write(a->items[i]); });
         } else if (Anon* o = v.asAnon()) {
@@ -201,78 +519,25 @@ struct Writer {
     }
 };
 
-// The DOM parser is dispatched at run time to the machine's SIMD kernels; it reads every valid text.
-Dynamic fromDom(simdjson::dom::element e) {
-    using T = simdjson::dom::element_type;
-    switch (e.type()) {
-        case T::OBJECT: {
-            auto anon = make<Anon>();
-            for (auto field : simdjson::dom::object(e)) anon->set(String(field.key), fromDom(field.value));
-            return Dynamic(anon);
-        }
-        case T::ARRAY: {
-            simdjson::dom::array a(e);
-            auto arr = make<Array>();
-            arr->items.reserve(a.size());
-            for (auto child : a) arr->items.push_back(fromDom(child));
-            return Dynamic(arr);
-        }
-        case T::INT64: {
-            int64_t i = int64_t(e);
-            return i >= INT32_MIN && i <= INT32_MAX ? Dynamic(static_cast<int32_t>(i)) : Dynamic(static_cast<double>(i));
-        }
-        case T::UINT64: return Dynamic(static_cast<double>(uint64_t(e)));
-        case T::DOUBLE: return Dynamic(double(e));
-        case T::STRING: return Dynamic(String(std::string_view(e)));
-        case T::BOOL: return Dynamic(bool(e));
-        case T::NULL_VALUE: return Dynamic();
-    }
-    return Dynamic();
-}
-
-// For text the DOM parser refused: walks it on demand, which reads integers past 64 bits (the DOM parser
-// refuses them) and otherwise finds where the text goes wrong. Throws the walk's error, or the DOM
-// parser's when the walk finds none.
-Dynamic walk(const simdjson::padded_string& padded, simdjson::error_code domError) {
-    od::parser parser;
-    Reader r;
-    r.base = padded.data();
-    od::document doc;
-    if (auto e = parser.iterate(padded).get(doc)) r.fail(e);
-    r.doc = &doc;
-    Dynamic result;
-    switch (r.check(doc.type())) {
-        case od::json_type::object:
-        case od::json_type::array: {
-            od::value root = r.check(doc.get_value());
-            result = r.value(root);
-            break;
-        }
-        default:
-            result = r.value(doc);
-            if (r.sawBigInteger) {
-                // The document is that one integer, which the walk did not consume: only whitespace may follow.
-                const char* after = r.lastBigInteger.data() + Reader::integerPart(r.lastBigInteger).size();
-                std::string_view rest(after, static_cast<size_t>(padded.data() + padded.size() - after));
-                if (rest.find_first_not_of(" \t\r\n") != std::string_view::npos) r.fail(simdjson::TRAILING_CONTENT);
-                return result;
-            }
-    }
-    const char* rest = nullptr;
-    if (doc.current_location().get(rest) == simdjson::SUCCESS) r.fail(simdjson::TRAILING_CONTENT);
-    if (r.sawBigInteger) return result;  // the only thing the DOM parser refused
-    r.fail(domError);  // the walk found nothing: report the parser's own error at the start
-}
-
 }  // namespace
 
 Dynamic parse(std::string_view text) {
-    thread_local simdjson::dom::parser parser;
-    simdjson::padded_string padded(text);
-    simdjson::dom::element root;
-    if (auto e = parser.parse(padded).get(root)) return walk(padded, e);
-    return fromDom(root);
+    dom::element root;
+    if (auto e = readDom(text, root)) {
+        simdjson::padded_string padded(text);
+        return Walker(padded, e).run();
+    }
+    return DomBuilder(text).build(root);
 }
+
+bool parseDom(std::string_view text, simdjson::dom::element& root) {
+    dom::element r;
+    if (readDom(text, r)) return false;
+    root = r;
+    return true;
+}
+
+Dynamic fromDom(const simdjson::dom::element& value) { return DomBuilder({}).build(value); }
 
 String stringify(const Dynamic& value, std::string_view indent) {
     Writer w{indent, {}, 0};

@@ -31,7 +31,6 @@ std::string toText(int32_t i) { return std::to_string(i); }
 std::string toText(double d) {
     if (std::isnan(d)) return "NaN";
     if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
-    if (d == 0) return "0";  // also for -0
     char buf[40];
     auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
     return std::string(buf, r.ptr);

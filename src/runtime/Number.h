@@ -19,7 +19,7 @@ int32_t roundToInt32(double d) noexcept;
 double roundHalfUp(double d) noexcept;
 
 // The runtime's number text: up to 15 significant digits, fixed or exponent form as "%.15g" picks,
-// locale-free, integral values without ".0"; "NaN", "Infinity", "-Infinity".
+// locale-free, integral values without ".0", negative zero as "-0"; "NaN", "Infinity", "-Infinity".
 std::string toText(double d);
 std::string toText(int32_t i);
 

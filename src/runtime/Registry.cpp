@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 #include "runtime/Thrown.h"
@@ -15,6 +16,7 @@ struct State {
     std::map<std::string, Ref<EnumInfo>, std::less<>> enums;
     std::unordered_map<std::type_index, ClassInfo*> byType;
     std::vector<std::function<void()>> resetHooks;
+    std::string argumentError;
 };
 
 State& state() {
@@ -118,6 +120,22 @@ const ClassInfo* Registry::classOfType(std::type_index type) {
 
 const ClassInfo* Registry::classOf(const Object& o) { return classOfType(typeid(o)); }
 
+void Registry::setArgumentErrorClass(std::string_view name) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.argumentError = std::string(name);
+}
+
+const ClassInfo* Registry::argumentErrorClass() {
+    State& s = state();
+    std::string name;
+    {
+        std::lock_guard lock(s.mutex);
+        name = s.argumentError;
+    }
+    return name.empty() ? nullptr : findClass(name);
+}
+
 void Registry::addResetHook(std::function<void()> hook) {
     State& s = state();
     std::lock_guard lock(s.mutex);
@@ -136,6 +154,7 @@ void Registry::reset() {
     s.classes.clear();
     s.enums.clear();
     s.byType.clear();
+    s.argumentError.clear();
 }
 
 }  // namespace rt

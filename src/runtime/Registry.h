@@ -69,6 +69,10 @@ public:
     template <class T>
     static const ClassInfo* classOf() { return classOfType(typeid(T)); }
     static const ClassInfo* classOfType(std::type_index type);
+    // The error class a bad argument throws (made from the message alone); without one the message itself
+    // is thrown. Forgotten by reset().
+    static void setArgumentErrorClass(std::string_view name);
+    static const ClassInfo* argumentErrorClass();
     // Forgets every class, enumeration and registered reset hook, after running the hooks.
     static void reset();
     // A function that puts static state back to its start; run by reset().

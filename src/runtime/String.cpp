@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 namespace rt {
 namespace {
@@ -47,16 +48,22 @@ void encode(std::string& out, char32_t cp) {
     }
 }
 
-detail::StrRep* allocRep(std::string_view bytes, int32_t units, bool ascii) {
-    void* mem = std::malloc(offsetof(detail::StrRep, data) + bytes.size() + 1);
+// A representation of `size` bytes, terminated, its text not yet written.
+detail::StrRep* newRep(size_t size, int32_t units, bool ascii) {
+    void* mem = std::malloc(offsetof(detail::StrRep, data) + size + 1);
     if (!mem) throw std::bad_alloc();
     auto* r = static_cast<detail::StrRep*>(mem);
     new (&r->refs) std::atomic<int32_t>(1);
-    r->bytes = static_cast<uint32_t>(bytes.size());
+    r->bytes = static_cast<uint32_t>(size);
     r->units = units;
     r->ascii = ascii;
+    r->data[size] = '\0';
+    return r;
+}
+
+detail::StrRep* allocRep(std::string_view bytes, int32_t units, bool ascii) {
+    detail::StrRep* r = newRep(bytes.size(), units, ascii);
     if (!bytes.empty()) std::memcpy(r->data, bytes.data(), bytes.size());  // an empty view may have no data
-    r->data[bytes.size()] = '\0';
     return r;
 }
 
@@ -83,6 +90,13 @@ detail::StrRep* makeRep(std::string_view s) {
 
 String::String(const char* s) : rep_(s ? makeRep(s) : nullptr) {}
 String::String(std::string_view s) : rep_(makeRep(s)) {}
+
+String String::uninitializedAscii(size_t bytes) {
+    if (bytes > static_cast<size_t>(INT32_MAX)) throw std::length_error("string longer than INT32_MAX bytes");
+    String s;
+    s.rep_ = newRep(bytes, static_cast<int32_t>(bytes), true);
+    return s;
+}
 
 void String::release() noexcept {
     if (rep_ && rep_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) std::free(rep_);

@@ -36,6 +36,14 @@ public:
     static String fromUtf16(std::u16string_view s);
     static String fromCharCode(int32_t code);    // one UTF-16 unit (or a code point above 0xFFFF)
     static String concat(std::initializer_list<std::string_view> parts);
+    // A string of `bytes` ASCII characters that `fill(char*)` writes in place, with no copy; every
+    // byte written must be below 128. More than INT32_MAX bytes throws std::length_error.
+    template <class Fill>
+    static String ascii(size_t bytes, Fill&& fill) {
+        String s = uninitializedAscii(bytes);
+        fill(s.rep_->data);
+        return s;
+    }
 
     bool isNull() const noexcept { return rep_ == nullptr; }
     bool empty() const noexcept { return !rep_ || rep_->bytes == 0; }
@@ -80,6 +88,7 @@ private:
     void release() noexcept;
     // The byte offset of unit i (i may equal length()); for non-ASCII text a walk from the start.
     size_t byteOffset(int32_t unit) const;
+    static String uninitializedAscii(size_t bytes);
 
     detail::StrRep* rep_ = nullptr;
 };

@@ -153,13 +153,13 @@ TEST_F(DemoAssetsTest, BundlesGiveTheLibrariesOfTheirManifest) {
         ASSERT_TRUE(bundle && bundle->data->has("library.json"));
         auto manifest =
             plat::utils::AssetManifest::fromBytes(bundle->data->get("library.json").as<plat::utils::Bytes>());
-        ASSERT_TRUE(manifest && manifest->assets);
+        ASSERT_TRUE(manifest && manifest->get_assets());
         EXPECT_EQ(manifest->name.str(), c.name);
         auto library = plat::utils::AssetLibrary::fromBundle(bundle);
         ASSERT_TRUE(library);
-        EXPECT_EQ(library->list(String())->length(), manifest->assets->length());
-        for (int32_t i = 0; i < manifest->assets->length(); ++i) {
-            rt::Anon* record = manifest->assets->get(i).asAnon();
+        EXPECT_EQ(library->list(String())->length(), manifest->get_assets()->length());
+        for (int32_t i = 0; i < manifest->get_assets()->length(); ++i) {
+            rt::Anon* record = manifest->get_assets()->get(i).asAnon();
             ASSERT_TRUE(record);
             String id = record->get("id").toString();
             EXPECT_TRUE(library->exists(id, record->get("type").toString())) << id.str();

@@ -164,6 +164,51 @@ TEST(EntryTest, MissingLibrariesEndStartUpWith255) {
     EXPECT_EQ(r.err, "[plat.utils.Preloader] ERROR: There is no asset library with an ID of \"loading\"\n");
 }
 
+TEST(EntryTest, StartUpFailuresLogTheirReasonWithTheFile) {
+    // Each spoils one file of the tiny set in the child's folder before the entry runs.
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string content;  // written over the file; "-" removes it
+        const char* error;    // the line that ends start-up
+        const char* reason;   // in the logged reason
+    };
+    const char* noDefault = "[plat.utils.Preloader] ERROR: There is no asset library with an ID of \"default\"\n";
+    const Case cases[] = {
+        {"garbage", "manifest/default.json", "garbage{", noDefault, "JSON"},
+        {"missing", "manifest/default.json", "-", noDefault, "manifest/default.json"},
+        {"deep", "manifest/default.json", std::string(50000, '['), noDefault, "JSON"},
+        {"bad record", "manifest/default.json", R"({"assets":[null]})", "[plat.utils.Preloader] ERROR: Invalid asset record\n",
+         "Invalid asset record"},
+        {"escape", "manifest/default.json",
+         R"({"assets":[{"id":"p","path":"../../../../etc/passwd","type":"TEXT","preload":true}]})",
+         "[plat.utils.Preloader] ERROR: Asset path outside the asset root: \"../../../../etc/passwd\"\n", "outside"},
+        {"corrupt bundle", "lib/loading.zip", "PK\3\4",
+         "[plat.utils.Preloader] ERROR: There is no asset library with an ID of \"loading\"\n", "Eof"},
+        {"missing bundle", "lib/loading.zip", "-",
+         "[plat.utils.Preloader] ERROR: There is no asset library with an ID of \"loading\"\n", "lib/loading.zip"},
+    };
+    for (const Case& c : cases) {
+        std::string file = c.file, content = c.content;
+        ChildRun r = runEntry({}, [file, content] {
+            if (content == "-") fs::remove(file);
+            else demo::writeFile(file, content);
+        });
+        EXPECT_EQ(r.status, 255) << c.name << r.err;
+        EXPECT_EQ(r.err, c.error) << c.name;
+        // The reason comes first, on the log, naming the file.
+        std::string logged = "[plat.utils.Assets] ERROR: ";
+        size_t at = r.out.find(logged);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << c.name << ": no reason logged: " << r.out;
+            continue;
+        }
+        std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+        EXPECT_NE(line.find(std::string("./") + c.file), std::string::npos) << c.name << ": " << line;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << c.name << ": " << line;
+    }
+}
+
 TEST(EntryTest, UnreadableWidthOpensTheDefaultSize) {
     ChildRun r = runEntry({"--window-width=abc"}, [] {
         everyUpdate([](int n, kite::display::Window* w) {

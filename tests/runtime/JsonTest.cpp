@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <simdjson.h>
+
 #include <cmath>
+#include <string>
 
 #include "runtime/Anon.h"
 #include "runtime/Array.h"
@@ -72,6 +75,86 @@ TEST(JsonTest, WritesBackWhatItRead) {
     o->set(String("n"), NAN).set(String("t"), String("a\nb"));
     EXPECT_EQ(rt::Json::stringify(o), String(R"({"n":null,"t":"a\nb"})"));
     EXPECT_EQ(rt::Json::stringify(rt::Json::parse("[1,{\"a\":2}]"), "  "), String("[\n  1,\n  {\n    \"a\": 2\n  }\n]"));
+}
+
+// Nesting past the limit is refused with the depth named, whichever reader meets it: balanced text
+// (the DOM parser), unclosed text and text the DOM cannot hold (the on-demand walk).
+TEST(JsonTest, DeepNestingIsRefusedNamingTheDepth) {
+    auto arrays = [](size_t n, std::string_view inner, bool closed) {
+        return std::string(n, '[') + std::string(inner) + (closed ? std::string(n, ']') : "");
+    };
+    auto objects = [](size_t n) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i) s += "{\"k\":";
+        return s + "1" + std::string(n, '}');
+    };
+    const std::string deep[] = {arrays(1025, "", true),     arrays(1025, "", false),      arrays(10000, "", true),
+                                arrays(10000, "", false),   arrays(1000000, "", true),    arrays(1000000, "", false),
+                                arrays(1025, "1e400", true), arrays(5000, "\"\\ud800\"", false), objects(1025),
+                                objects(100000)};
+    for (const std::string& text : deep) {
+        try {
+            rt::Json::parse(text);
+            ADD_FAILURE() << "accepted " << text.size() << " bytes";
+        } catch (const rt::Thrown& t) {
+            std::string what = t.what();
+            EXPECT_EQ(what.rfind("Invalid JSON at position ", 0), 0u) << what;
+            EXPECT_NE(what.find("nested deeper than 1024 levels"), std::string::npos) << what;
+        }
+    }
+    // The limit itself is read, on both paths, and written back.
+    for (const std::string& text : {arrays(1024, "", true), arrays(1024, "1e400", true), objects(1024)}) {
+        Dynamic d = rt::Json::parse(text);
+        int depth = 0;
+        for (Dynamic v = d; v.isObject(); ++depth) v = v.asArray() ? v.asArray()->get(0) : v.asAnon()->get("k");
+        EXPECT_EQ(depth, 1024);
+        EXPECT_FALSE(rt::Json::stringify(d).isNull());
+    }
+}
+
+// What JavaScript's JSON.parse gives: numbers past the double range are infinities, a surrogate escape
+// without its pair is a character of its own (U+FFFD here, as UTF-8 has no form for it).
+TEST(JsonTest, OutOfRangeNumbersAndLoneSurrogates) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    Dynamic read = rt::Json::parse("[1e400, -1e400, 1E-400, 2e308, 123456789012345678901234567890e300]");
+    rt::Array* a = read.asArray();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->get(0).asDouble(), INFINITY);
+    EXPECT_EQ(a->get(1).asDouble(), -INFINITY);
+    EXPECT_EQ(a->get(2).asDouble(), 0);
+    EXPECT_EQ(a->get(3).asDouble(), INFINITY);
+    EXPECT_EQ(a->get(4).asDouble(), INFINITY);
+    EXPECT_EQ(rt::Json::parse(" -1e400 ").asDouble(), -INFINITY);
+
+    const std::pair<const char*, std::string> strings[] = {
+        {R"("\ud800")", fffd},
+        {R"(["\udc00"])", fffd},
+        {R"(["a\ud800\u0041b"])", "a" + fffd + "Ab"},
+        {R"(["\ud83d\ude00\ud800\ud83d\ude00"])", "\xF0\x9F\x98\x80" + fffd + "\xF0\x9F\x98\x80"},
+        {R"(["\ud800\\u", 1])", fffd + "\\u"},
+        {R"({"\udbff":"\"\/\n"})", "\"/\n"},
+    };
+    for (const auto& [text, want] : strings) {
+        Dynamic d = rt::Json::parse(text);
+        String got = d.isString() ? d.asString() : d.asArray() ? d.asArray()->get(0).asString() : d.asAnon()->fields()[0].value.asString();
+        EXPECT_EQ(got.view(), want) << text;
+    }
+    EXPECT_EQ(rt::Json::parse(R"({"\udbff":1})").asAnon()->fields()[0].name.view(), fffd);
+
+    const char* bad[] = {"1e400 x", R"("\ud800" x)", R"(["\ud800\x"])", R"(["\ud800", 1e400 x])", R"(["\ud800\u12"])", "[1e400,]"};
+    for (const char* text : bad) EXPECT_THROW(rt::Json::parse(text), rt::Thrown) << text;
+}
+
+// The DOM entry point reads what the DOM holds as parse() does, and leaves the rest to parse().
+TEST(JsonTest, DomEntryPoint) {
+    const char* text = R"({"a":[1,2.5,"s",{"b":null}],"c":true})";
+    simdjson::dom::element root;
+    ASSERT_TRUE(rt::Json::parseDom(text, root));
+    EXPECT_EQ(rt::Json::stringify(rt::Json::fromDom(root)), String(text));
+    EXPECT_EQ(rt::Json::stringify(rt::Json::fromDom(root["a"].value())), String(R"([1,2.5,"s",{"b":null}])"));
+    EXPECT_FALSE(rt::Json::parseDom("[1e400]", root));
+    EXPECT_FALSE(rt::Json::parseDom("[1,", root));
+    EXPECT_THROW(rt::Json::parseDom(std::string(2000, '[') + std::string(2000, ']'), root), rt::Thrown);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "runtime/Anon.h"
 #include "runtime/Array.h"
@@ -44,6 +45,17 @@ TEST(StringTest, InvalidUtf8BecomesReplacementCharacters) {
     EXPECT_EQ(s.length(), 4);
 }
 
+TEST(StringTest, AsciiWrittenInPlaceIndexesAsText) {
+    String s = String::ascii(3, [](char* p) { p[0] = 'a', p[1] = 'b', p[2] = 'c'; });
+    EXPECT_EQ(s, String("abc"));
+    EXPECT_EQ(s.length(), 3);
+    EXPECT_EQ(s.charCodeAt(2), 'c');
+    EXPECT_EQ(std::string(s.c_str()), "abc");  // terminated
+    String empty = String::ascii(0, [](char*) {});
+    EXPECT_FALSE(empty.isNull());
+    EXPECT_EQ(empty, String(""));
+}
+
 TEST(StringTest, Split) {
     auto parts = String("a,b,,c").split(String(","));
     ASSERT_EQ(parts.size(), 4u);
@@ -68,19 +80,27 @@ TEST(AnonTest, KeepsInsertionOrder) {
     EXPECT_EQ(o->fields()[0].value.asInt(), 3);
 }
 
+// The name index takes over from the scan at some size, grows, and is made ahead by reserve: every way
+// there keeps each field findable, in insertion order, through overwrites and removals.
 TEST(AnonTest, ManyFieldsStayFindableThroughChanges) {
-    auto o = rt::make<rt::Anon>();
-    for (int i = 0; i < 40; ++i) o->set(String(std::to_string(i)), i);
-    EXPECT_TRUE(o->remove("3"));
-    EXPECT_FALSE(o->remove("3"));
-    o->set(String("39"), -1);
-    o->set(String("new"), 7);
-    EXPECT_EQ(o->size(), 40);
-    EXPECT_EQ(o->get("4").asInt(), 4);
-    EXPECT_EQ(o->get("39").asInt(), -1);
-    EXPECT_EQ(o->get("new").asInt(), 7);
-    EXPECT_FALSE(o->has("3"));
-    EXPECT_EQ(o->fields()[3].name, String("4"));
+    const std::pair<size_t, size_t> setups[] = {{0, 0}, {0, 300}, {5, 20}, {3, 2}};  // (fields before reserve, reserve)
+    for (auto [before, reserved] : setups) {
+        auto o = rt::make<rt::Anon>();
+        for (size_t i = 0; i < 200; ++i) {
+            if (i == before) o->reserve(reserved);
+            o->set(String(std::to_string(i)), static_cast<int32_t>(i));
+        }
+        EXPECT_TRUE(o->remove("3"));
+        EXPECT_FALSE(o->remove("3"));
+        o->set(String("199"), -1);
+        o->set(String("new"), 7);
+        ASSERT_EQ(o->size(), 200);
+        EXPECT_FALSE(o->has("3"));
+        EXPECT_EQ(o->get("199").asInt(), -1);
+        EXPECT_EQ(o->get("new").asInt(), 7);
+        EXPECT_EQ(o->fields()[3].name, String("4"));
+        for (size_t i = 4; i < 199; ++i) ASSERT_EQ(o->get(std::to_string(i)).asInt(), static_cast<int32_t>(i)) << before;
+    }
 }
 
 TEST(ArrayTest, SetGrowsWithNulls) {

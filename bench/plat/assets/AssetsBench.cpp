@@ -1,10 +1,11 @@
 // Bundle extraction beside raw zlib inflate of the same entries, and manifest-to-library beside
-// simdjson's own parse of the same JSON.
+// simdjson's parse of the same JSON into a hash map of plain records.
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 #include <zlib.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "plat/Classes.h"
@@ -102,14 +103,33 @@ void Manifest_toLibrary(benchmark::State& state) {
         benchmark::DoNotOptimize(plat::utils::AssetLibrary::fromManifest(plat::utils::AssetManifest::parse(json)));
 }
 
+// The raw job: parse with simdjson and keep, per id, the asset's type, its path joined to the root, its
+// size and preload flag in a hash map of plain records, as a library made from the manifest must.
 void Manifest_baseline(benchmark::State& state) {
+    struct Asset {
+        std::string type, path;
+        int64_t size = 100;
+        bool preload = false;
+    };
     std::string json = manifestJson();
     simdjson::dom::parser parser;
     for (auto _ : state) {
         simdjson::dom::element doc;
-        auto error = parser.parse(json).get(doc);
-        benchmark::DoNotOptimize(error);
-        benchmark::DoNotOptimize(doc);
+        if (parser.parse(json).get(doc)) state.SkipWithError("parse");
+        std::string root{std::string_view(doc["rootPath"])};
+        root += '/';
+        std::unordered_map<std::string, Asset> library;
+        simdjson::dom::array assets = doc["assets"];
+        library.reserve(assets.size());
+        for (simdjson::dom::object record : assets) {
+            Asset a;
+            a.type = std::string_view(record["type"]);
+            a.path = root + std::string(std::string_view(record["path"]));
+            a.size = int64_t(record["size"]);
+            a.preload = bool(record["preload"]);
+            library.emplace(std::string_view(record["id"]), std::move(a));
+        }
+        benchmark::DoNotOptimize(library);
     }
 }
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "plat/_internal/graphics/ImageDataUtil.h"
-#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/graphics/_internal/ImageDataUtil.h"
+#include "plat/graphics/_internal/PixelBytes.h"
 #include "plat/graphics/Image.h"
 
 namespace {
@@ -16,7 +16,7 @@ namespace {
 using plat::graphics::Image;
 using plat::math::Rectangle;
 using plat::math::Vector2;
-using plat::_internal::graphics::ImageDataUtil;
+using plat::graphics::_internal::ImageDataUtil;
 
 rt::Ref<Image> noisy(int w, int h) {
     auto image = rt::make<Image>(nullptr, 0, 0, w, h);
@@ -138,7 +138,7 @@ const std::vector<uint8_t>& pngOf1024() {
 
 void PngDecode_fromBytes(benchmark::State& state) {
     const auto& bytes = pngOf1024();
-    auto buffer = plat::_internal::graphics::bytesOf(bytes);
+    auto buffer = plat::graphics::_internal::bytesOf(bytes);
     for (auto _ : state) benchmark::DoNotOptimize(Image::fromBytes(buffer));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }

@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
-#include "plat/_internal/format/JPEG.h"
-#include "plat/_internal/format/PNG.h"
-#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/graphics/_internal/JPEG.h"
+#include "plat/graphics/_internal/PNG.h"
+#include "plat/graphics/_internal/PixelBytes.h"
 #include "plat/graphics/Image.h"
 #include "runtime/Thrown.h"
 
@@ -25,9 +25,9 @@ void check(const rt::Ref<plat::graphics::Image>& image) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> bytes(data, size);
-    using plat::_internal::format::JPEG;
-    using plat::_internal::format::PNG;
-    check(plat::graphics::Image::fromBytes(plat::_internal::graphics::bytesOf({data, data + size})));
+    using plat::graphics::_internal::JPEG;
+    using plat::graphics::_internal::PNG;
+    check(plat::graphics::Image::fromBytes(plat::graphics::_internal::bytesOf({data, data + size})));
     check(PNG::decodeBytes(bytes));
     check(PNG::decodeBytes(bytes, false));
     check(JPEG::decodeBytes(bytes));

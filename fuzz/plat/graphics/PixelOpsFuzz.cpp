@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "plat/_internal/graphics/ImageDataUtil.h"
-#include "plat/_internal/graphics/StackBlur.h"
+#include "plat/graphics/_internal/ImageDataUtil.h"
+#include "plat/graphics/_internal/StackBlur.h"
 #include "plat/graphics/Image.h"
-#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/graphics/_internal/PixelBytes.h"
 #include "plat/math/ColorMatrix.h"
 #include "plat/utils/BytePointer.h"
 
@@ -18,7 +18,7 @@ using plat::graphics::Image;
 using plat::graphics::ImageBuffer;
 using plat::math::Rectangle;
 using plat::math::Vector2;
-using plat::_internal::graphics::ImageDataUtil;
+using plat::graphics::_internal::ImageDataUtil;
 
 struct Reader {
     const uint8_t* p;
@@ -41,7 +41,7 @@ rt::Ref<Image> image(Reader& r) {
     const int bw = r.byte() % 24, bh = r.byte() % 24;
     // Data that may be shorter than the buffer claims, and windows that may leave it.
     const size_t len = (r.byte() % 4 == 0) ? r.byte() * 4u : size_t(bw) * bh * 4;
-    auto data = plat::_internal::graphics::pixelArray(static_cast<int64_t>(len));
+    auto data = plat::graphics::_internal::pixelArray(static_cast<int64_t>(len));
     for (size_t i = 0; i < len; ++i) data->data()[i] = static_cast<uint8_t>(i * 31);
     auto buffer = rt::make<ImageBuffer>(data, bw, bh, r.byte() % 8 == 0 ? 8 : 32,
                                         static_cast<plat::graphics::PixelFormat>(r.byte() % 3));

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <span>
 
-#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/graphics/_internal/PixelBytes.h"
 #include "plat/text/Font.h"
 #include "runtime/Anon.h"
 #include "runtime/Thrown.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    rt::Ref<plat::text::Font> font = plat::text::Font::fromBytes(plat::_internal::graphics::bytesOf({data, data + size}));
+    rt::Ref<plat::text::Font> font = plat::text::Font::fromBytes(plat::graphics::_internal::bytesOf({data, data + size}));
     if (!font) return 0;
     try {
         std::vector<plat::text::Glyph> glyphs = font->getGlyphs();

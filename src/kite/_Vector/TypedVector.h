@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "kite/_Vector/IVector.h"
@@ -85,7 +86,9 @@ protected:
     TypedVector(int32_t length, bool fixed, rt::Ref<A> array, bool copyItems);
 
 private:
-    T setPast(int32_t index, const T& value);
+    // Scalars travel by value, so the fast path of set never has to give the value an address.
+    using PastArg = std::conditional_t<std::is_scalar_v<T>, T, const T&>;
+    T setPast(int32_t index, PastArg value);
     static rt::Ref<Self> make_(std::vector<S> items, bool fixed);
 };
 

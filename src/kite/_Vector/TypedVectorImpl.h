@@ -30,7 +30,7 @@ rt::Ref<Self> TypedVector<Self, Traits>::make_(std::vector<S> items, bool fixed)
 }
 
 template <class Self, class Traits>
-typename Traits::Elem TypedVector<Self, Traits>::setPast(int32_t index, const T& value) {
+typename Traits::Elem TypedVector<Self, Traits>::setPast(int32_t index, PastArg value) {
     auto& v = array_->items;
     if (index < 0 || this->fixed) return value;
     // index + 1 elements must fit an int32 length.

@@ -13,7 +13,6 @@
 #include "kite/errors/IllegalOperationError.h"
 #include "kite/errors/RangeError.h"
 #include "kite/errors/TypeError.h"
-#include "kite/events/_internal/Args.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Thrown.h"
 
@@ -74,33 +73,29 @@ void throwError(const rt::Ref<Error>& error) {
 
 namespace {
 
-template <class E>
-void registerError(const char* name, const rt::ClassInfo* base) {
-    rt::ClassBuilder<E>(name, base).factory([](rt::Args a) -> rt::Ref<rt::Object> {
-        return rt::make<E>(events::_internal::strArg(a, 0, ""));
-    });
+template <class E, class Base>
+void registerError(const char* name) {
+    rt::ClassBuilder<E, Base>(name).template constructor<rt::String>(rt::defaults(rt::String("")));
 }
 
 }  // namespace
 
 void Error::registerClass() {
-    using namespace events::_internal;
-    rt::ClassBuilder<Error> b("kite.errors.Error");
-    b.factory([](rt::Args a) -> rt::Ref<rt::Object> { return rt::make<Error>(strArg(a, 0, ""), intArg(a, 1)); })
+    rt::ClassBuilder<Error>("kite.errors.Error")
+        .constructor<rt::String, int32_t>(rt::defaults(rt::String(""), 0), rt::wrapInts)
         .field("message", &Error::message)
         .field("errorID", &Error::errorID)
         .field("name", &Error::name)
-        .staticConstant("DEFAULT_TO_STRING", rt::Dynamic(DEFAULT_TO_STRING));
-    b.method("getStackTrace", &Error::getStackTrace);
-    b.method("toString", &Error::toString);
-    const rt::ClassInfo* error = &b.info();
-    registerError<ArgumentError>("kite.errors.ArgumentError", error);
-    registerError<RangeError>("kite.errors.RangeError", error);
-    registerError<TypeError>("kite.errors.TypeError", error);
-    registerError<IllegalOperationError>("kite.errors.IllegalOperationError", error);
-    registerError<IOError>("kite.errors.IOError", error);
-    rt::ClassBuilder<EOFError>("kite.errors.EOFError", rt::Registry::classOf<IOError>())
-        .factory([](rt::Args) -> rt::Ref<rt::Object> { return rt::make<EOFError>(); });
+        .staticConstant("DEFAULT_TO_STRING", DEFAULT_TO_STRING)
+        .method("getStackTrace", &Error::getStackTrace)
+        .method("toString", &Error::toString);
+    registerError<ArgumentError, Error>("kite.errors.ArgumentError");
+    registerError<RangeError, Error>("kite.errors.RangeError");
+    registerError<TypeError, Error>("kite.errors.TypeError");
+    registerError<IllegalOperationError, Error>("kite.errors.IllegalOperationError");
+    registerError<IOError, Error>("kite.errors.IOError");
+    rt::ClassBuilder<EOFError, IOError>("kite.errors.EOFError").constructor<>();
+    rt::Registry::setArgumentErrorClass("kite.errors.TypeError");
     rt::Registry::addResetHook([] { gStack.count = 0; });
 }
 

@@ -5,12 +5,9 @@
 #include "kite/events/TextEvent.h"
 #include "kite/events/UncaughtErrorEvent.h"
 #include "kite/events/UncaughtErrorEvents.h"
-#include "kite/events/_internal/Args.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::events {
-
-using namespace _internal;
 
 const rt::String TextEvent::LINK("link");
 const rt::String TextEvent::TEXT_INPUT("textInput");
@@ -106,33 +103,28 @@ void UncaughtErrorEvents::removeEventListener(const rt::String& type, const Even
 
 namespace {
 
+// The error events' constructor: (type, bubbles, cancelable = false, text = "", id = 0).
 template <class E>
-rt::ClassBuilder<E> registerErrorEvent(const char* name, bool bubbles) {
-    rt::ClassBuilder<E> b(name, rt::Registry::classOf<ErrorEvent>());
-    b.factory([bubbles](rt::Args a) -> rt::Ref<rt::Object> {
-        return rt::make<E>(strArg(a, 0), boolArg(a, 1, bubbles), boolArg(a, 2, false), strArg(a, 3, ""), intArg(a, 4));
-    });
+rt::ClassBuilder<E, ErrorEvent> registerErrorEvent(const char* name, bool bubbles) {
+    rt::ClassBuilder<E, ErrorEvent> b(name);
+    b.template constructor<rt::String, bool, bool, rt::String, int32_t>(rt::defaults(bubbles, false, rt::String(), 0),
+                                                                            rt::wrapInts);
     return b;
 }
 
 }  // namespace
 
 void TextEvent::registerClass() {
-    rt::ClassBuilder<TextEvent>("kite.events.TextEvent", rt::Registry::classOf<Event>())
-        .factory([](rt::Args a) -> rt::Ref<rt::Object> {
-            return rt::make<TextEvent>(strArg(a, 0), boolArg(a, 1, false), boolArg(a, 2, false), strArg(a, 3, ""));
-        })
+    rt::ClassBuilder<TextEvent, Event>("kite.events.TextEvent")
+        .constructor<rt::String, bool, bool, rt::String>()
         .field("text", &TextEvent::text)
         .staticConstant("LINK", LINK)
         .staticConstant("TEXT_INPUT", TEXT_INPUT);
 }
 
 void ErrorEvent::registerClass() {
-    rt::ClassBuilder<ErrorEvent>("kite.events.ErrorEvent", rt::Registry::classOf<TextEvent>())
-        .factory([](rt::Args a) -> rt::Ref<rt::Object> {
-            return rt::make<ErrorEvent>(strArg(a, 0), boolArg(a, 1, false), boolArg(a, 2, false), strArg(a, 3, ""),
-                                        intArg(a, 4));
-        })
+    rt::ClassBuilder<ErrorEvent, TextEvent>("kite.events.ErrorEvent")
+        .constructor<rt::String, bool, bool, rt::String, int32_t>(rt::wrapInts)
         .field("errorID", &ErrorEvent::errorID)
         .staticConstant("ERROR", ERROR);
     IOErrorEvent::registerClass();
@@ -154,18 +146,16 @@ void SecurityErrorEvent::registerClass() {
 }
 
 void UncaughtErrorEvent::registerClass() {
-    rt::ClassBuilder<UncaughtErrorEvent>("kite.events.UncaughtErrorEvent", rt::Registry::classOf<ErrorEvent>())
-        .factory([](rt::Args a) -> rt::Ref<rt::Object> {
-            return rt::make<UncaughtErrorEvent>(strArg(a, 0), boolArg(a, 1, true), boolArg(a, 2, true), arg(a, 3));
-        })
+    rt::ClassBuilder<UncaughtErrorEvent, ErrorEvent>("kite.events.UncaughtErrorEvent")
+        .constructor<rt::String, bool, bool, rt::Dynamic>(rt::defaults(true, true, rt::Dynamic()))
         .field("error", &UncaughtErrorEvent::error)
         .staticConstant("UNCAUGHT_ERROR", UNCAUGHT_ERROR);
 }
 
 void UncaughtErrorEvents::registerClass() {
-    rt::ClassBuilder<UncaughtErrorEvents>("kite.events.UncaughtErrorEvents", rt::Registry::classOf<EventDispatcher>())
+    rt::ClassBuilder<UncaughtErrorEvents, EventDispatcher>("kite.events.UncaughtErrorEvents")
         .constructor<>()
-        .field("enabled_", &UncaughtErrorEvents::enabled_);
+        .field("__enabled", &UncaughtErrorEvents::enabled_);
 }
 
 }  // namespace kite::events

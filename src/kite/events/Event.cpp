@@ -3,8 +3,6 @@
 #include <string>
 
 #include "kite/events/_EventType/EventType_Impl_.h"
-#include "kite/events/_internal/Args.h"
-#include "runtime/ClassBuilder.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::events {
@@ -106,29 +104,26 @@ rt::String Event::formatToString_(std::string_view className, const std::vector<
 }
 
 void Event::registerClass() {
-    using namespace _internal;
     rt::ClassBuilder<Event> b("kite.events.Event");
-    b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
-         return rt::make<Event>(strArg(a, 0), boolArg(a, 1, false), boolArg(a, 2, false));
-     })
+    b.constructor<rt::String, bool, bool>()
         .field("bubbles", &Event::bubbles)
         .field("cancelable", &Event::cancelable)
-        .property("currentTarget", &Event::get_currentTarget, &Event::set_currentTarget, true)
+        .property("currentTarget", &Event::get_currentTarget, &Event::set_currentTarget, rt::listed)
         .field("eventPhase", &Event::eventPhase)
-        .property("target", &Event::get_target, &Event::set_target, true)
+        .property("target", &Event::get_target, &Event::set_target, rt::listed)
         .field("type", &Event::type)
-        .field("isCanceled_", &Event::isCanceled_)
-        .field("isCanceledNow_", &Event::isCanceledNow_)
-        .field("preventDefault_", &Event::preventDefault_)
-        .method("init_", &Event::init_)
+        .field("__isCanceled", &Event::isCanceled_)
+        .field("__isCanceledNow", &Event::isCanceledNow_)
+        .field("__preventDefault", &Event::preventDefault_)
+        .method("__init", &Event::init_)
         .method("preventDefault", &Event::preventDefault)
         .method("stopImmediatePropagation", &Event::stopImmediatePropagation)
-        .method("stopPropagation", &Event::stopPropagation);
-    b.method("clone", &Event::clone);
-    b.method("formatToString", &Event::formatToString);
-    b.method("isDefaultPrevented", &Event::isDefaultPrevented);
-    b.method("toString", &Event::toString);
-#define KITE_CONSTANT(name, value) b.staticConstant(#name, rt::Dynamic(Event::name));
+        .method("stopPropagation", &Event::stopPropagation)
+        .method("clone", &Event::clone)
+        .method("formatToString", &Event::formatToString)
+        .method("isDefaultPrevented", &Event::isDefaultPrevented)
+        .method("toString", &Event::toString);
+#define KITE_CONSTANT(name, value) b.staticConstant(#name, Event::name);
     KITE_EVENT_TYPES(KITE_CONSTANT)
 #undef KITE_CONSTANT
     _EventType::EventType_Impl_::registerClass();

@@ -7,7 +7,6 @@
 #include <typeinfo>
 
 #include "kite/events/Event.h"
-#include "kite/events/_internal/Args.h"
 #include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
 
@@ -243,47 +242,29 @@ rt::String EventDispatcher::toString() const {
 }
 
 void EventDispatcher::registerClass() {
-    using namespace _internal;
     rt::ClassBuilder<IEventDispatcher>("kite.events.IEventDispatcher").interface();
-    rt::ClassBuilder<EventDispatcher> b("kite.events.EventDispatcher");
-    b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
-            return rt::make<EventDispatcher>(dynamic_cast<IEventDispatcher*>(arg(a, 0).asObject()));
-        })
-        .method("removeAllListeners_", &EventDispatcher::removeAllListeners_);
-    b.method("hasEventListener", &EventDispatcher::hasEventListener);
-    b.method("willTrigger", &EventDispatcher::willTrigger);
-    b.method("toString", &EventDispatcher::toString);
-    // By name a listener is a function value; code passes typed callbacks.
-    b.method("addEventListener", [](rt::Object& o, rt::Args a) {
-        static_cast<EventDispatcher&>(o).addFunctionListener_(strArg(a, 0), arg(a, 1), boolArg(a, 2, false),
-                                                             intArg(a, 3), boolArg(a, 4, false));
-        return rt::Dynamic();
-    });
-    b.method("removeEventListener", [](rt::Object& o, rt::Args a) {
-        static_cast<EventDispatcher&>(o).removeFunctionListener_(strArg(a, 0), arg(a, 1), boolArg(a, 2, false));
-        return rt::Dynamic();
-    });
-    b.method("dispatchEvent", [](rt::Object& o, rt::Args a) {
-        rt::Ref<Event> e = arg(a, 0).as<Event>();
-        return rt::Dynamic(e ? static_cast<EventDispatcher&>(o).dispatchEvent(*e) : true);
-    });
-    b.method("dispatchEvent_", [](rt::Object& o, rt::Args a) {
-        rt::Ref<Event> e = arg(a, 0).as<Event>();
-        return rt::Dynamic(e ? static_cast<EventDispatcher&>(o).dispatchEvent_(*e) : true);
-    });
-    // By name a list is an array of listener records, ordered by the same rule.
-    b.staticFunction("addListenerByPriority_", [](rt::Args a) {
-        rt::Array* list = arg(a, 0).asArray();
-        rt::Ref<Listener> l = arg(a, 1).as<Listener>();
-        if (!list || !l) return rt::Dynamic();
-        auto at = std::find_if(list->items.begin(), list->items.end(), [&](const rt::Dynamic& d) {
-            rt::Ref<Listener> other = d.as<Listener>();
-            return other && other->priority < l->priority;
+    rt::ClassBuilder<EventDispatcher>("kite.events.EventDispatcher")
+        .constructor<IEventDispatcher*>()
+        .method("__removeAllListeners", &EventDispatcher::removeAllListeners_)
+        .method("hasEventListener", &EventDispatcher::hasEventListener)
+        .method("willTrigger", &EventDispatcher::willTrigger)
+        .method("toString", &EventDispatcher::toString)
+        // By name a listener is a function value; code passes typed callbacks.
+        .method("addEventListener", &EventDispatcher::addFunctionListener_, rt::wrapInts)
+        .method("removeEventListener", &EventDispatcher::removeFunctionListener_)
+        // By name a missing event dispatches nothing and reports true.
+        .method("dispatchEvent", [](EventDispatcher& self, const rt::Ref<Event>& e) { return e ? self.dispatchEvent(*e) : true; })
+        .method("__dispatchEvent", [](EventDispatcher& self, const rt::Ref<Event>& e) { return e ? self.dispatchEvent_(*e) : true; })
+        // By name a list is an array of listener records, ordered by the same rule.
+        .staticMethod("__addListenerByPriority", [](rt::Array* list, const rt::Ref<Listener>& l) {
+            if (!list || !l) return;
+            auto at = std::find_if(list->items.begin(), list->items.end(), [&](const rt::Dynamic& d) {
+                rt::Ref<Listener> other = d.as<Listener>();
+                return other && other->priority < l->priority;
+            });
+            list->items.insert(at, rt::Dynamic(l));
         });
-        list->items.insert(at, rt::Dynamic(l));
-        return rt::Dynamic();
-    });
-    rt::Registry::addResetHook(FunctionListener::reset_);
+    rt::Registry::addResetHook(_internal::FunctionListener::reset_);
     _EventDispatcher::Listener::registerClass();
     _EventDispatcher::DispatchIterator::registerClass();
 }

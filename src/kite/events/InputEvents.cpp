@@ -7,14 +7,12 @@
 #include "kite/events/KeyboardEvent.h"
 #include "kite/events/MouseEvent.h"
 #include "kite/events/TouchEvent.h"
-#include "kite/events/_internal/Args.h"
-#include "kite/geom/Boxed.h"
+#include "kite/geom/Point.h"
+#include "runtime/Number.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Reflect.h"
 
 namespace kite::events {
-
-using namespace _internal;
 
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -22,9 +20,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // The local point of a by-name create_: a Point; null or another value is refused with a TypeError.
 const geom::Point& localOf(const rt::Dynamic& local) {
     if (local.isNull()) errors::throwNew<errors::TypeError>("Parameter local must be non-null");
-    const geom::Point* p = rt::unboxOrNull<geom::Point>(local);
-    if (!p) geom::throwBadArgument_(local, "kite.geom.Point");
-    return *p;
+    return rt::unbox<geom::Point>(local);
 }
 }  // namespace
 
@@ -91,13 +87,9 @@ rt::String MouseEvent::toString() const {
 }
 
 void MouseEvent::registerClass() {
-    rt::ClassBuilder<MouseEvent> b("kite.events.MouseEvent", rt::Registry::classOf<Event>());
-    b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
-         return rt::make<MouseEvent>(strArg(a, 0), boolArg(a, 1, true), boolArg(a, 2, false), numArg(a, 3),
-                                     numArg(a, 4), objArg<rt::Object>(a, 5), boolArg(a, 6, false),
-                                     boolArg(a, 7, false), boolArg(a, 8, false), boolArg(a, 9, false), intArg(a, 10),
-                                     boolArg(a, 11, false), intArg(a, 12));
-     })
+    rt::ClassBuilder<MouseEvent, Event> b("kite.events.MouseEvent");
+    b.constructor<rt::String, bool, bool, double, double, rt::Ref<rt::Object>, bool, bool, bool, bool, int32_t, bool,
+                  int32_t>(rt::defaults(true, false, 0.0, 0.0, nullptr, false, false, false, false, 0, false, 0), rt::wrapInts)
         .field("localX", &MouseEvent::localX)
         .field("localY", &MouseEvent::localY)
         .field("relatedObject", &MouseEvent::relatedObject)
@@ -111,11 +103,11 @@ void MouseEvent::registerClass() {
         .field("isRelatedObjectInaccessible", &MouseEvent::isRelatedObjectInaccessible)
         .field("stageX", &MouseEvent::stageX)
         .field("stageY", &MouseEvent::stageY)
-        .staticField("altKey_", &altKey_)
-        .staticField("commandKey_", &commandKey_)
-        .staticField("ctrlKey_", &ctrlKey_)
-        .staticField("shiftKey_", &shiftKey_)
-        .staticField("buttonDown_", &buttonDown_)
+        .staticField("__altKey", &altKey_)
+        .staticField("__commandKey", &commandKey_)
+        .staticField("__ctrlKey", &ctrlKey_)
+        .staticField("__shiftKey", &shiftKey_)
+        .staticField("__buttonDown", &buttonDown_)
         .method("updateAfterEvent", &MouseEvent::updateAfterEvent);
     for (const auto& [name, value] : {std::pair{"CLICK", &CLICK}, {"DOUBLE_CLICK", &DOUBLE_CLICK},
                                       {"MIDDLE_CLICK", &MIDDLE_CLICK}, {"MIDDLE_MOUSE_DOWN", &MIDDLE_MOUSE_DOWN},
@@ -127,11 +119,12 @@ void MouseEvent::registerClass() {
                                       {"RIGHT_MOUSE_UP", &RIGHT_MOUSE_UP}, {"ROLL_OUT", &ROLL_OUT},
                                       {"ROLL_OVER", &ROLL_OVER}})
         b.staticConstant(name, *value);
-    // type, button, stageX, stageY, local, target, delta
-    b.staticFunction("create_", [](rt::Args a) {
-        return rt::Dynamic(create_(strArg(a, 0), intArg(a, 1), numArg(a, 2), numArg(a, 3), localOf(arg(a, 4)),
-                                   objArg<rt::Object>(a, 5), intArg(a, 6)));
-    });
+    b.staticMethod(
+        "__create",
+        [](const rt::String& type, int32_t button, double stageX, double stageY, const rt::Dynamic& local,
+           const rt::Ref<rt::Object>& target,
+           int32_t delta) { return create_(type, button, stageX, stageY, localOf(local), target, delta); },
+        rt::wrapInts);
     rt::Registry::addResetHook([] { altKey_ = commandKey_ = ctrlKey_ = shiftKey_ = buttonDown_ = false; });
 }
 
@@ -189,14 +182,11 @@ rt::String TouchEvent::toString() const {
 }
 
 void TouchEvent::registerClass() {
-    rt::ClassBuilder<TouchEvent> b("kite.events.TouchEvent", rt::Registry::classOf<Event>());
-    b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
-         return rt::make<TouchEvent>(strArg(a, 0), boolArg(a, 1, true), boolArg(a, 2, false), intArg(a, 3),
-                                     boolArg(a, 4, false), numArg(a, 5), numArg(a, 6), numArg(a, 7), numArg(a, 8),
-                                     numArg(a, 9), objArg<rt::Object>(a, 10), boolArg(a, 11, false),
-                                     boolArg(a, 12, false), boolArg(a, 13, false), boolArg(a, 14, false),
-                                     boolArg(a, 15, false));
-     })
+    rt::ClassBuilder<TouchEvent, Event> b("kite.events.TouchEvent");
+    b.constructor<rt::String, bool, bool, int32_t, bool, double, double, double, double, double, rt::Ref<rt::Object>,
+                  bool, bool, bool, bool, bool>(
+         rt::defaults(true, false, 0, false, 0.0, 0.0, 0.0, 0.0, 0.0, nullptr, false, false, false, false, false),
+         rt::wrapInts)
         .field("touchPointID", &TouchEvent::touchPointID)
         .field("isPrimaryTouchPoint", &TouchEvent::isPrimaryTouchPoint)
         .field("localX", &TouchEvent::localX)
@@ -219,10 +209,10 @@ void TouchEvent::registerClass() {
           {"TOUCH_OUT", &TOUCH_OUT}, {"TOUCH_OVER", &TOUCH_OVER}, {"TOUCH_ROLL_OUT", &TOUCH_ROLL_OUT},
           {"TOUCH_ROLL_OVER", &TOUCH_ROLL_OVER}, {"TOUCH_TAP", &TOUCH_TAP}})
         b.staticConstant(name, *value);
-    // type, touch, stageX, stageY, local, target
-    b.staticFunction("create_", [](rt::Args a) {
-        return rt::Dynamic(create_(strArg(a, 0), nullptr, numArg(a, 2), numArg(a, 3), localOf(arg(a, 4)),
-                                   objArg<rt::Object>(a, 5)));
+    // By name the touch is not read: the platform's touch records do not travel as values.
+    b.staticMethod("__create", [](const rt::String& type, const rt::Dynamic&, double stageX, double stageY,
+                                  const rt::Dynamic& local, const rt::Ref<rt::Object>& target) {
+        return create_(type, nullptr, stageX, stageY, localOf(local), target);
     });
 }
 
@@ -258,12 +248,8 @@ rt::String KeyboardEvent::toString() const {
 }
 
 void KeyboardEvent::registerClass() {
-    rt::ClassBuilder<KeyboardEvent>("kite.events.KeyboardEvent", rt::Registry::classOf<Event>())
-        .factory([](rt::Args a) -> rt::Ref<rt::Object> {
-            return rt::make<KeyboardEvent>(strArg(a, 0), boolArg(a, 1, false), boolArg(a, 2, false), intArg(a, 3),
-                                           intArg(a, 4), arg(a, 5), boolArg(a, 6, false), boolArg(a, 7, false),
-                                           boolArg(a, 8, false), boolArg(a, 9, false), boolArg(a, 10, false));
-        })
+    rt::ClassBuilder<KeyboardEvent, Event>("kite.events.KeyboardEvent")
+        .constructor<rt::String, bool, bool, int32_t, int32_t, rt::Dynamic, bool, bool, bool, bool, bool>(rt::wrapInts)
         .field("charCode", &KeyboardEvent::charCode)
         .field("keyCode", &KeyboardEvent::keyCode)
         .field("keyLocation", &KeyboardEvent::keyLocation)
@@ -304,11 +290,8 @@ rt::String FocusEvent::toString() const {
 }
 
 void FocusEvent::registerClass() {
-    rt::ClassBuilder<FocusEvent>("kite.events.FocusEvent", rt::Registry::classOf<Event>())
-        .factory([](rt::Args a) -> rt::Ref<rt::Object> {
-            return rt::make<FocusEvent>(strArg(a, 0), boolArg(a, 1, false), boolArg(a, 2, false),
-                                        objArg<rt::Object>(a, 3), boolArg(a, 4, false), intArg(a, 5));
-        })
+    rt::ClassBuilder<FocusEvent, Event>("kite.events.FocusEvent")
+        .constructor<rt::String, bool, bool, rt::Ref<rt::Object>, bool, int32_t>(rt::wrapInts)
         .field("relatedObject", &FocusEvent::relatedObject)
         .field("shiftKey", &FocusEvent::shiftKey)
         .field("keyCode", &FocusEvent::keyCode)

@@ -1,7 +1,7 @@
 #include "kite/events/RenderEvent.h"
 
-#include "kite/events/_internal/Args.h"
-#include "kite/geom/Boxed.h"
+#include "kite/geom/ColorTransform.h"
+#include "kite/geom/Matrix.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::events {
@@ -37,9 +37,9 @@ namespace {
 // A geometry argument by name: null stays null, a value of the class is copied, anything else throws
 // the geometry's TypeError.
 template <class T>
-std::shared_ptr<T> shared(const rt::Dynamic& d, const char* className) {
+std::shared_ptr<T> shared(const rt::Dynamic& d) {
     if (d.isNull()) return nullptr;
-    return std::make_shared<T>(geom::unbox_<T>(d, className));
+    return std::make_shared<T>(rt::unbox<T>(d));
 }
 
 template <class T>
@@ -51,27 +51,28 @@ rt::Dynamic boxed(const std::shared_ptr<T>& v) {
 
 rt::Dynamic RenderEvent::get_objectMatrix_() const { return boxed(objectMatrix); }
 rt::Dynamic RenderEvent::set_objectMatrix_(rt::Dynamic v) {
-    objectMatrix = shared<geom::Matrix>(v, "kite.geom.Matrix");
+    objectMatrix = shared<geom::Matrix>(v);
     return v;
 }
 rt::Dynamic RenderEvent::get_objectColorTransform_() const { return boxed(objectColorTransform); }
 rt::Dynamic RenderEvent::set_objectColorTransform_(rt::Dynamic v) {
-    objectColorTransform = shared<geom::ColorTransform>(v, "kite.geom.ColorTransform");
+    objectColorTransform = shared<geom::ColorTransform>(v);
     return v;
 }
 
 void RenderEvent::registerClass() {
-    using namespace _internal;
-    rt::ClassBuilder<RenderEvent>("kite.events.RenderEvent", rt::Registry::classOf<Event>())
-        .factory([](rt::Args a) -> rt::Ref<rt::Object> {
-            return rt::make<RenderEvent>(strArg(a, 0), boolArg(a, 1, false), boolArg(a, 2, false),
-                                         shared<geom::Matrix>(rt::arg(a, 3), "kite.geom.Matrix"),
-                                         shared<geom::ColorTransform>(rt::arg(a, 4), "kite.geom.ColorTransform"),
-                                         boolArg(a, 5, true));
-        })
-        .property("objectMatrix", &RenderEvent::get_objectMatrix_, &RenderEvent::set_objectMatrix_, true)
+    // The geometry is held shared and optional: null stays null, a value is copied.
+    rt::ClassBuilder<RenderEvent, Event>("kite.events.RenderEvent")
+        .factory(
+            [](rt::String type, bool bubbles, bool cancelable, const rt::Dynamic& m, const rt::Dynamic& ct,
+               bool smoothing) {
+                return rt::make<RenderEvent>(std::move(type), bubbles, cancelable, shared<geom::Matrix>(m),
+                                             shared<geom::ColorTransform>(ct), smoothing);
+            },
+            rt::defaults(false, false, rt::Dynamic(), rt::Dynamic(), true))
+        .property("objectMatrix", &RenderEvent::get_objectMatrix_, &RenderEvent::set_objectMatrix_, rt::listed)
         .property("objectColorTransform", &RenderEvent::get_objectColorTransform_,
-                  &RenderEvent::set_objectColorTransform_, true)
+                  &RenderEvent::set_objectColorTransform_, rt::listed)
         .field("allowSmoothing", &RenderEvent::allowSmoothing)
         .field("renderer", &RenderEvent::renderer)
         .staticConstant("CLEAR_DOM", CLEAR_DOM)

@@ -5,12 +5,9 @@
 #include "kite/events/HTTPStatusEvent.h"
 #include "kite/events/NetStatusEvent.h"
 #include "kite/events/ProgressEvent.h"
-#include "kite/events/_internal/Args.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::events {
-
-using namespace _internal;
 
 const rt::String ProgressEvent::PROGRESS("progress"), ProgressEvent::SOCKET_DATA("socketData"),
     ProgressEvent::STANDARD_OUTPUT_DATA("standardOutputData"), ProgressEvent::STANDARD_ERROR_DATA("standardErrorData");
@@ -103,11 +100,8 @@ rt::String GameInputEvent::toString() const {
 }
 
 void ProgressEvent::registerClass() {
-    rt::ClassBuilder<ProgressEvent>("kite.events.ProgressEvent", rt::Registry::classOf<Event>())
-        .factory([](rt::Args a) -> rt::Ref<rt::Object> {
-            return rt::make<ProgressEvent>(strArg(a, 0), boolArg(a, 1, false), boolArg(a, 2, false), numArg(a, 3),
-                                           numArg(a, 4));
-        })
+    rt::ClassBuilder<ProgressEvent, Event>("kite.events.ProgressEvent")
+        .constructor<rt::String, bool, bool, double, double>()
         .field("bytesLoaded", &ProgressEvent::bytesLoaded)
         .field("bytesTotal", &ProgressEvent::bytesTotal)
         .staticConstant("PROGRESS", PROGRESS)
@@ -117,11 +111,8 @@ void ProgressEvent::registerClass() {
 }
 
 void HTTPStatusEvent::registerClass() {
-    rt::ClassBuilder<HTTPStatusEvent>("kite.events.HTTPStatusEvent", rt::Registry::classOf<Event>())
-        .factory([](rt::Args a) -> rt::Ref<rt::Object> {
-            return rt::make<HTTPStatusEvent>(strArg(a, 0), boolArg(a, 1, false), boolArg(a, 2, false), intArg(a, 3),
-                                             boolArg(a, 4, false));
-        })
+    rt::ClassBuilder<HTTPStatusEvent, Event>("kite.events.HTTPStatusEvent")
+        .constructor<rt::String, bool, bool, int32_t, bool>(rt::wrapInts)
         .field("status", &HTTPStatusEvent::status)
         .field("redirected", &HTTPStatusEvent::redirected)
         .field("responseHeaders", &HTTPStatusEvent::responseHeaders)
@@ -131,31 +122,23 @@ void HTTPStatusEvent::registerClass() {
 }
 
 void NetStatusEvent::registerClass() {
-    rt::ClassBuilder<NetStatusEvent>("kite.events.NetStatusEvent", rt::Registry::classOf<Event>())
-        .factory([](rt::Args a) -> rt::Ref<rt::Object> {
-            return rt::make<NetStatusEvent>(strArg(a, 0), boolArg(a, 1, false), boolArg(a, 2, false), arg(a, 3));
-        })
+    rt::ClassBuilder<NetStatusEvent, Event>("kite.events.NetStatusEvent")
+        .constructor<rt::String, bool, bool, rt::Dynamic>()
         .field("info", &NetStatusEvent::info)
         .staticConstant("NET_STATUS", NET_STATUS);
 }
 
 void ActivityEvent::registerClass() {
-    rt::ClassBuilder<ActivityEvent>("kite.events.ActivityEvent", rt::Registry::classOf<Event>())
-        .factory([](rt::Args a) -> rt::Ref<rt::Object> {
-            return rt::make<ActivityEvent>(strArg(a, 0), boolArg(a, 1, false), boolArg(a, 2, false),
-                                           boolArg(a, 3, false));
-        })
+    rt::ClassBuilder<ActivityEvent, Event>("kite.events.ActivityEvent")
+        .constructor<rt::String, bool, bool, bool>()
         .field("activating", &ActivityEvent::activating)
         .staticConstant("ACTIVITY", ACTIVITY);
     FullScreenEvent::registerClass();
 }
 
 void FullScreenEvent::registerClass() {
-    rt::ClassBuilder<FullScreenEvent>("kite.events.FullScreenEvent", rt::Registry::classOf<ActivityEvent>())
-        .factory([](rt::Args a) -> rt::Ref<rt::Object> {
-            return rt::make<FullScreenEvent>(strArg(a, 0), boolArg(a, 1, false), boolArg(a, 2, false),
-                                             boolArg(a, 3, false), boolArg(a, 4, false));
-        })
+    rt::ClassBuilder<FullScreenEvent, ActivityEvent>("kite.events.FullScreenEvent")
+        .constructor<rt::String, bool, bool, bool, bool>()
         .field("fullScreen", &FullScreenEvent::fullScreen)
         .field("interactive", &FullScreenEvent::interactive)
         .staticConstant("FULL_SCREEN", FULL_SCREEN)
@@ -163,11 +146,8 @@ void FullScreenEvent::registerClass() {
 }
 
 void GameInputEvent::registerClass() {
-    rt::ClassBuilder<GameInputEvent>("kite.events.GameInputEvent", rt::Registry::classOf<Event>())
-        .factory([](rt::Args a) -> rt::Ref<rt::Object> {
-            return rt::make<GameInputEvent>(strArg(a, 0), boolArg(a, 1, true), boolArg(a, 2, false),
-                                            objArg<rt::Object>(a, 3));
-        })
+    rt::ClassBuilder<GameInputEvent, Event>("kite.events.GameInputEvent")
+        .constructor<rt::String, bool, bool, rt::Ref<rt::Object>>(rt::defaults(true, false, nullptr))
         .field("device", &GameInputEvent::device)
         .staticConstant("DEVICE_ADDED", DEVICE_ADDED)
         .staticConstant("DEVICE_REMOVED", DEVICE_REMOVED)

@@ -1,6 +1,6 @@
 #include "kite/geom/ColorTransform.h"
 
-#include "kite/geom/_internal/Reflection.h"
+#include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 
 namespace kite::geom {
@@ -101,14 +101,10 @@ plat::utils::Float32Array ColorTransform::toPlatColorMatrix_() const {
 namespace kite::geom {
 
 void ColorTransform::registerClass() {
-    using namespace _internal;
-    auto b = rt::ClassBuilder<Boxed<ColorTransform>>("kite.geom.ColorTransform");
     // An omitted or null multiplier is 1, an omitted offset 0.
-    b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
-         return rt::make<Boxed<ColorTransform>>(numberArg(a, 0, 1), numberArg(a, 1, 1), numberArg(a, 2, 1),
-                                                numberArg(a, 3, 1), numberArg(a, 4, 0), numberArg(a, 5, 0),
-                                                numberArg(a, 6, 0), numberArg(a, 7, 0));
-     })
+    rt::ClassBuilder<ColorTransform>("kite.geom.ColorTransform")
+        .constructor<double, double, double, double, double, double, double, double>(
+            rt::defaults(1.0, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0))
         .field("alphaMultiplier", &ColorTransform::alphaMultiplier)
         .field("alphaOffset", &ColorTransform::alphaOffset)
         .field("blueMultiplier", &ColorTransform::blueMultiplier)
@@ -120,16 +116,14 @@ void ColorTransform::registerClass() {
         .property("color", &ColorTransform::get_color, &ColorTransform::set_color)
         .method("concat", &ColorTransform::concat)
         .method("toString", &ColorTransform::toString)
-        .method("clone_", &ColorTransform::clone_)
-        .method("copyFrom_", &ColorTransform::copyFrom_)
-        .method("identity_", &ColorTransform::identity_)
-        .method("combine_", &ColorTransform::combine_)
-        .method("invert_", &ColorTransform::invert_)
-        .method("equals_", &ColorTransform::equals_)
-        .method("isDefault_", &ColorTransform::isDefault_)
-        .method("toPlatColorMatrix_", [](rt::Object& o, rt::Args) {
-            return rt::Dynamic(self<ColorTransform>(o).toPlatColorMatrix_().view);
-        });
+        .method("__clone", &ColorTransform::clone_)
+        .method("__copyFrom", &ColorTransform::copyFrom_)
+        .method("__identity", &ColorTransform::identity_)
+        .method("__combine", &ColorTransform::combine_)
+        .method("__invert", &ColorTransform::invert_)
+        .method("__equals", &ColorTransform::equals_)
+        .method("__isDefault", &ColorTransform::isDefault_)
+        .method("__toPlatColorMatrix", [](ColorTransform& c) { return c.toPlatColorMatrix_().view; });
     rt::Registry::addResetHook([] { gPlatColorMatrix = plat::utils::Float32Array(); });
 }
 

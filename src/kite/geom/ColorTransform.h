@@ -6,6 +6,7 @@
 
 #include "plat/utils/TypedArray.h"
 #include "runtime/String.h"
+#include "runtime/ByNameTraits.h"
 
 namespace kite::geom {
 
@@ -61,3 +62,8 @@ public:
 };
 
 }  // namespace kite::geom
+
+template <>
+struct rt::Boxable<kite::geom::ColorTransform> {
+    static constexpr std::string_view name = "kite.geom.ColorTransform";
+};

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kite/geom/Vector3D.h"
-#include "kite/geom/_internal/Reflection.h"
+#include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 #include "runtime/Thrown.h"
 
@@ -154,13 +154,8 @@ void Matrix::cleanValues_() noexcept {
 namespace kite::geom {
 
 void Matrix::registerClass() {
-    using namespace _internal;
-    auto b = rt::ClassBuilder<Boxed<Matrix>>("kite.geom.Matrix");
-    // An omitted or null a or d is 1, the others 0.
-    b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
-         return rt::make<Boxed<Matrix>>(numberArg(a, 0, 1), numberArg(a, 1, 0), numberArg(a, 2, 0),
-                                        numberArg(a, 3, 1), numberArg(a, 4, 0), numberArg(a, 5, 0));
-     })
+    rt::ClassBuilder<Matrix>("kite.geom.Matrix")
+        .constructor<double, double, double, double, double, double>(rt::defaults(1.0, 0.0, 0.0, 1.0, 0.0, 0.0))
         .field("a", &Matrix::a)
         .field("b", &Matrix::b)
         .field("c", &Matrix::c)
@@ -183,42 +178,26 @@ void Matrix::registerClass() {
         .method("deltaTransformPoint", &Matrix::deltaTransformPoint)
         .method("copyColumnFrom", &Matrix::copyColumnFrom)
         .method("copyRowFrom", &Matrix::copyRowFrom)
+        .method("copyColumnTo", &Matrix::copyColumnTo)
+        .method("copyRowTo", &Matrix::copyRowTo)
         .method("toString", &Matrix::toString)
         .method("toMozString", &Matrix::toMozString)
         .method("to3DString", &Matrix::to3DString)
-        .method("transformX_", &Matrix::transformX_)
-        .method("transformY_", &Matrix::transformY_)
-        .method("transformInverseX_", &Matrix::transformInverseX_)
-        .method("transformInverseY_", &Matrix::transformInverseY_)
-        .method("translateTransformed_", &Matrix::translateTransformed_)
-        .method("cleanValues_", &Matrix::cleanValues_);
-    rt::ClassInfo& info = b.info();
-    // invert answers the matrix itself; the column and row copies and the in-place point transforms
-    // write into the boxed argument.
-    b.method("invert", [](rt::Object& o, rt::Args) {
-        self<Matrix>(o).invert();
-        return rt::Dynamic(&o);
-    });
-    b.method("copyColumnTo", [](rt::Object& o, rt::Args a) {
-        self<Matrix>(o).copyColumnTo(a.empty() ? 0 : a[0].toInt(), boxArg<Vector3D>(a, 1, "kite.geom.Vector3D"));
-        return rt::Dynamic();
-    });
-    b.method("copyRowTo", [](rt::Object& o, rt::Args a) {
-        self<Matrix>(o).copyRowTo(a.empty() ? 0 : a[0].toInt(), boxArg<Vector3D>(a, 1, "kite.geom.Vector3D"));
-        return rt::Dynamic();
-    });
-    b.method("transformPoint_", [](rt::Object& o, rt::Args a) {
-        self<Matrix>(o).transformPoint_(boxArg<Point>(a, 0, "kite.geom.Point"));
-        return rt::Dynamic();
-    });
-    b.method("transformInversePoint_", [](rt::Object& o, rt::Args a) {
-        self<Matrix>(o).transformInversePoint_(boxArg<Point>(a, 0, "kite.geom.Point"));
-        return rt::Dynamic();
-    });
-    b.method("toArray", [](rt::Object& o, rt::Args a) {
-        return rt::Dynamic(self<Matrix>(o).toArray(rt::arg(a, 0).toBool()).view);
-    });
-    addStaticProperty(info, "identity_", [] { return rt::toDynamic(Matrix::identity_); });
+        .method("__transformX", &Matrix::transformX_)
+        .method("__transformY", &Matrix::transformY_)
+        .method("__transformInverseX", &Matrix::transformInverseX_)
+        .method("__transformInverseY", &Matrix::transformInverseY_)
+        .method("__translateTransformed", &Matrix::translateTransformed_)
+        .method("__cleanValues", &Matrix::cleanValues_)
+        .method("__transformPoint", &Matrix::transformPoint_)
+        .method("__transformInversePoint", &Matrix::transformInversePoint_)
+        // invert answers the matrix itself: the caller's box, not a copy.
+        .method("invert", [](rt::Boxed<Matrix>& self) {
+            self.invert();
+            return rt::Dynamic(&self);
+        })
+        .method("toArray", [](Matrix& m, bool columnOrder) { return m.toArray(columnOrder).view; })
+        .staticProperty("__identity", [] { return Matrix::identity_; });
 }
 
 }  // namespace kite::geom

@@ -7,6 +7,7 @@
 #include "plat/math/Matrix3.h"
 #include "plat/utils/TypedArray.h"
 #include "runtime/String.h"
+#include "runtime/ByNameTraits.h"
 
 namespace kite::geom {
 
@@ -122,3 +123,8 @@ private:
 };
 
 }  // namespace kite::geom
+
+template <>
+struct rt::Boxable<kite::geom::Matrix> {
+    static constexpr std::string_view name = "kite.geom.Matrix";
+};

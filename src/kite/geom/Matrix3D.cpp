@@ -5,43 +5,36 @@
 #include <numbers>
 
 #include "kite/_Vector/ObjectVector.h"
-#include "kite/geom/_internal/Reflection.h"
+#include "plat/math/Matrix4Kernel.h"
+#include "runtime/ClassBuilder.h"
 
 namespace kite::geom {
 
 namespace {
 
 using E = std::array<double, 16>;
-
-constexpr E kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+using K = plat::math::Matrix4Kernel;
 
 rt::Ref<FloatVector> newData(const double* first, const double* last) {
     return rt::make<FloatVector>(0, false, rt::make<_Vector::NativeArray<double>>(std::vector<double>(first, last)));
 }
 rt::Ref<FloatVector> newData(const E& e) { return newData(e.data(), e.data() + e.size()); }
+rt::Ref<FloatVector> newIdentityData() { return newData(K::IDENTITY, K::IDENTITY + 16); }
 std::vector<double>& itemsOf(const FloatVector& v) { return v.array_->items; }
 
-// p · q with both column-major: element 4·j + r = sum over k of p[4k + r] · q[4j + k].
+E identityElements() {
+    E e;
+    std::copy_n(K::IDENTITY, 16, e.begin());
+    return e;
+}
+
 E multiply(const E& p, const E& q) {
     E out;
-    for (int j = 0; j < 4; ++j) {
-        for (int r = 0; r < 4; ++r) {
-            out[4 * j + r] = p[r] * q[4 * j] + p[4 + r] * q[4 * j + 1] + p[8 + r] * q[4 * j + 2] + p[12 + r] * q[4 * j + 3];
-        }
-    }
+    K::multiply(p.data(), q.data(), out.data());
     return out;
 }
 
-double determinantOf(const E& e) {
-    return (e[0] * e[5] - e[1] * e[4]) * (e[10] * e[15] - e[11] * e[14]) -
-           (e[0] * e[9] - e[1] * e[8]) * (e[6] * e[15] - e[7] * e[14]) +
-           (e[0] * e[13] - e[1] * e[12]) * (e[6] * e[11] - e[7] * e[10]) +
-           (e[4] * e[9] - e[5] * e[8]) * (e[2] * e[15] - e[3] * e[14]) -
-           (e[4] * e[13] - e[5] * e[12]) * (e[2] * e[11] - e[3] * e[10]) +
-           (e[8] * e[13] - e[9] * e[12]) * (e[2] * e[7] - e[3] * e[6]);
-}
-
-// The rotation by `degrees` about the axis through the pivot.
+// The rotation by `degrees` about the axis (normalised here) through the pivot.
 E rotationMatrix(double degrees, const Vector3D& axis, const Vector3D* pivot) {
     double t = degrees * std::numbers::pi / 180;
     double c = std::cos(t), s = std::sin(t), q = 1 - c;
@@ -54,7 +47,7 @@ E rotationMatrix(double degrees, const Vector3D& axis, const Vector3D* pivot) {
         x /= l, y /= l, z /= l;
         xx /= l2, yy /= l2, zz /= l2;
     }
-    E e = kIdentity;
+    E e = identityElements();
     e[0] = (yy + zz) * c + xx;
     e[1] = s * z + q * x * y;
     e[2] = q * x * z - s * y;
@@ -70,18 +63,22 @@ E rotationMatrix(double degrees, const Vector3D& axis, const Vector3D* pivot) {
     return e;
 }
 
-E transposed(const E& e) {
-    E t;
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) t[4 * c + r] = e[4 * r + c];
-    }
-    return t;
+E scaling(double x, double y, double z) {
+    E s = identityElements();
+    s[0] = x, s[5] = y, s[10] = z;
+    return s;
+}
+
+rt::Ref<Matrix3D> matrixOf(const E& e) {
+    auto m = rt::make<Matrix3D>();
+    m->rawData = newData(e);
+    return m;
 }
 
 }  // namespace
 
 Matrix3D::Matrix3D(const FloatVector* v)
-    : rawData(v && v->get_length() == 16 ? newData(itemsOf(*v).data(), itemsOf(*v).data() + 16) : newData(kIdentity)) {}
+    : rawData(v && v->get_length() == 16 ? newData(itemsOf(*v).data(), itemsOf(*v).data() + 16) : newIdentityData()) {}
 
 Matrix3D::Matrix3D(const std::array<double, 16>& elements) : rawData(newData(elements)) {}
 
@@ -112,50 +109,34 @@ void Matrix3D::setElements_(const std::array<double, 16>& e) {
 rt::Ref<Matrix3D> Matrix3D::create2D(double x, double y, double scale, double rotation) {
     double t = rotation * std::numbers::pi / 180;
     double c = std::cos(t), s = std::sin(t);
-    auto m = rt::make<Matrix3D>();
-    m->rawData = newData({c * scale, -s * scale, 0, 0, s * scale, c * scale, 0, 0, 0, 0, 1, 0, x, y, 0, 1});
-    return m;
+    E e;
+    K::affine(c * scale, -s * scale, s * scale, c * scale, x, y, e.data());
+    return matrixOf(e);
 }
 
 rt::Ref<Matrix3D> Matrix3D::createABCD(double a, double b, double c, double d, double tx, double ty) {
-    auto m = rt::make<Matrix3D>();
-    m->rawData = newData({a, b, 0, 0, c, d, 0, 0, 0, 0, 1, 0, tx, ty, 0, 1});
-    return m;
+    E e;
+    K::affine(a, b, c, d, tx, ty, e.data());
+    return matrixOf(e);
 }
 
 rt::Ref<Matrix3D> Matrix3D::createOrtho(double left, double right, double bottom, double top, double zNear,
                                         double zFar) {
-    double sx = 1 / (right - left), sy = 1 / (top - bottom), sz = 1 / (zFar - zNear);
-    auto m = rt::make<Matrix3D>();
-    m->rawData = newData({2 * sx, 0, 0, 0, 0, 2 * sy, 0, 0, 0, 0, -2 * sz, 0, -(left + right) * sx,
-                          -(bottom + top) * sy, -(zNear + zFar) * sz, 1});
-    return m;
+    E e;
+    K::ortho(left, right, bottom, top, zNear, zFar, e.data());
+    return matrixOf(e);
 }
 
 rt::Ref<Matrix3D> Matrix3D::interpolate(const Matrix3D& first, const Matrix3D& second, double percent) {
-    E p = first.elements_(), q = second.elements_(), r;
-    for (int i = 0; i < 16; ++i) r[i] = p[i] + (q[i] - p[i]) * percent;
-    auto m = rt::make<Matrix3D>();
-    m->rawData = newData(r);
-    return m;
+    E p = first.elements_(), q = second.elements_();
+    K::interpolate(p.data(), q.data(), percent, p.data());
+    return matrixOf(p);
 }
 
 rt::Ref<Matrix3D> Matrix3D::getAxisRotation_(double x, double y, double z, double degrees) {
-    double t = degrees * std::numbers::pi / 180;
-    double c = std::cos(t), s = std::sin(t), q = 1 - c;
-    E e = kIdentity;
-    e[0] = c + q * x * x;
-    e[5] = c + q * y * y;
-    e[10] = c + q * z * z;
-    e[1] = q * x * y + s * z;
-    e[4] = q * x * y - s * z;
-    e[2] = q * x * z - s * y;
-    e[8] = q * x * z + s * y;
-    e[6] = q * y * z + s * x;
-    e[9] = q * y * z - s * x;
-    auto m = rt::make<Matrix3D>();
-    m->rawData = newData(e);
-    return m;
+    E e;
+    K::axisRotation(x, y, z, degrees, e.data());
+    return matrixOf(e);
 }
 
 void Matrix3D::append(const Matrix3D& lhs) { setElements_(multiply(lhs.elements_(), elements_())); }
@@ -170,17 +151,9 @@ void Matrix3D::prependRotation(double degrees, const Vector3D& axis, const Vecto
     setElements_(multiply(elements_(), rotationMatrix(degrees, axis, pivot)));
 }
 
-void Matrix3D::appendScale(double x, double y, double z) {
-    E s = kIdentity;
-    s[0] = x, s[5] = y, s[10] = z;
-    setElements_(multiply(s, elements_()));
-}
+void Matrix3D::appendScale(double x, double y, double z) { setElements_(multiply(scaling(x, y, z), elements_())); }
 
-void Matrix3D::prependScale(double x, double y, double z) {
-    E s = kIdentity;
-    s[0] = x, s[5] = y, s[10] = z;
-    setElements_(multiply(elements_(), s));
-}
+void Matrix3D::prependScale(double x, double y, double z) { setElements_(multiply(elements_(), scaling(x, y, z))); }
 
 void Matrix3D::appendTranslation(double x, double y, double z) {
     set_(12, get_(12) + x);
@@ -189,59 +162,27 @@ void Matrix3D::appendTranslation(double x, double y, double z) {
 }
 
 void Matrix3D::prependTranslation(double x, double y, double z) {
-    E t = kIdentity;
+    E t = identityElements();
     t[12] = x, t[13] = y, t[14] = z;
     setElements_(multiply(elements_(), t));
 }
 
-void Matrix3D::identity() { rawData = newData(kIdentity); }
+void Matrix3D::identity() { rawData = newIdentityData(); }
 
-double Matrix3D::get_determinant() const { return determinantOf(elements_()); }
+double Matrix3D::get_determinant() const { return K::determinant(elements_().data()); }
 
 bool Matrix3D::invert() {
     E e = elements_();
-    double det = determinantOf(e);
-    // Written so that a NaN determinant also refuses.
-    if (!(std::abs(det) > 0.00000000001)) return false;
-    double i = 1 / det;
-    E r;
-    r[0] = i * (e[5] * (e[10] * e[15] - e[14] * e[11]) - e[9] * (e[6] * e[15] - e[14] * e[7]) +
-                e[13] * (e[6] * e[11] - e[10] * e[7]));
-    r[1] = -i * (e[1] * (e[10] * e[15] - e[14] * e[11]) - e[9] * (e[2] * e[15] - e[14] * e[3]) +
-                 e[13] * (e[2] * e[11] - e[10] * e[3]));
-    r[2] = i * (e[1] * (e[6] * e[15] - e[14] * e[7]) - e[5] * (e[2] * e[15] - e[14] * e[3]) +
-                e[13] * (e[2] * e[7] - e[6] * e[3]));
-    r[3] = -i * (e[1] * (e[6] * e[11] - e[10] * e[7]) - e[5] * (e[2] * e[11] - e[10] * e[3]) +
-                 e[9] * (e[2] * e[7] - e[6] * e[3]));
-    r[4] = -i * (e[4] * (e[10] * e[15] - e[14] * e[11]) - e[8] * (e[6] * e[15] - e[14] * e[7]) +
-                 e[12] * (e[6] * e[11] - e[10] * e[7]));
-    r[5] = i * (e[0] * (e[10] * e[15] - e[14] * e[11]) - e[8] * (e[2] * e[15] - e[14] * e[3]) +
-                e[12] * (e[2] * e[11] - e[10] * e[3]));
-    r[6] = -i * (e[0] * (e[6] * e[15] - e[14] * e[7]) - e[4] * (e[2] * e[15] - e[14] * e[3]) +
-                 e[12] * (e[2] * e[7] - e[6] * e[3]));
-    r[7] = i * (e[0] * (e[6] * e[11] - e[10] * e[7]) - e[4] * (e[2] * e[11] - e[10] * e[3]) +
-                e[8] * (e[2] * e[7] - e[6] * e[3]));
-    r[8] = i * (e[4] * (e[9] * e[15] - e[13] * e[11]) - e[8] * (e[5] * e[15] - e[13] * e[7]) +
-                e[12] * (e[5] * e[11] - e[9] * e[7]));
-    r[9] = -i * (e[0] * (e[9] * e[15] - e[13] * e[11]) - e[8] * (e[1] * e[15] - e[13] * e[3]) +
-                 e[12] * (e[1] * e[11] - e[9] * e[3]));
-    r[10] = i * (e[0] * (e[5] * e[15] - e[13] * e[7]) - e[4] * (e[1] * e[15] - e[13] * e[3]) +
-                 e[12] * (e[1] * e[7] - e[5] * e[3]));
-    r[11] = -i * (e[0] * (e[5] * e[11] - e[9] * e[7]) - e[4] * (e[1] * e[11] - e[9] * e[3]) +
-                  e[8] * (e[1] * e[7] - e[5] * e[3]));
-    r[12] = -i * (e[4] * (e[9] * e[14] - e[13] * e[10]) - e[8] * (e[5] * e[14] - e[13] * e[6]) +
-                  e[12] * (e[5] * e[10] - e[9] * e[6]));
-    r[13] = i * (e[0] * (e[9] * e[14] - e[13] * e[10]) - e[8] * (e[1] * e[14] - e[13] * e[2]) +
-                 e[12] * (e[1] * e[10] - e[9] * e[2]));
-    r[14] = -i * (e[0] * (e[5] * e[14] - e[13] * e[6]) - e[4] * (e[1] * e[14] - e[13] * e[2]) +
-                  e[12] * (e[1] * e[6] - e[5] * e[2]));
-    r[15] = i * (e[0] * (e[5] * e[10] - e[9] * e[6]) - e[4] * (e[1] * e[10] - e[9] * e[2]) +
-                 e[8] * (e[1] * e[6] - e[5] * e[2]));
-    setElements_(r);
+    if (!K::invert(e.data(), e.data())) return false;
+    setElements_(e);
     return true;
 }
 
-void Matrix3D::transpose() { setElements_(transposed(elements_())); }
+void Matrix3D::transpose() {
+    E e = elements_();
+    K::transpose(e.data());
+    setElements_(e);
+}
 
 Vector3D Matrix3D::get_position() const { return {get_(12), get_(13), get_(14)}; }
 
@@ -254,8 +195,9 @@ const Vector3D& Matrix3D::set_position(const Vector3D& v) {
 
 Vector3D Matrix3D::transformVector(const Vector3D& v) const {
     E e = elements_();
-    return {v.x * e[0] + v.y * e[4] + v.z * e[8] + e[12], v.x * e[1] + v.y * e[5] + v.z * e[9] + e[13],
-            v.x * e[2] + v.y * e[6] + v.z * e[10] + e[14], v.x * e[3] + v.y * e[7] + v.z * e[11] + e[15]};
+    double o[4];
+    K::transformPoint(e.data(), v.x, v.y, v.z, o);
+    return {o[0], o[1], o[2], o[3]};
 }
 
 Vector3D Matrix3D::deltaTransformVector(const Vector3D& v) const {
@@ -267,37 +209,27 @@ Vector3D Matrix3D::deltaTransformVector(const Vector3D& v) const {
 void Matrix3D::transformVectors(const FloatVector& in, FloatVector& out) const {
     E e = elements_();
     for (int32_t i = 0; i + 2 < in.get_length(); i += 3) {
-        double x = in.get(i), y = in.get(i + 1), z = in.get(i + 2);
-        out.set(i, e[0] * x + e[4] * y + e[8] * z + e[12]);
-        out.set(i + 1, e[1] * x + e[5] * y + e[9] * z + e[13]);
-        out.set(i + 2, e[2] * x + e[6] * y + e[10] * z + e[14]);
+        double o[4];
+        K::transformPoint(e.data(), in.get(i), in.get(i + 1), in.get(i + 2), o);
+        out.set(i, o[0]);
+        out.set(i + 1, o[1]);
+        out.set(i + 2, o[2]);
     }
 }
 
 void Matrix3D::interpolateTo(const Matrix3D& target, double percent) {
     E p = elements_(), q = target.elements_();
-    for (int i = 0; i < 16; ++i) p[i] = p[i] + (q[i] - p[i]) * percent;
+    K::interpolate(p.data(), q.data(), percent, p.data());
     setElements_(p);
 }
 
 void Matrix3D::pointAt(const Vector3D& position, const Vector3D* at, const Vector3D* up) {
     Vector3D target = at ? *at : Vector3D(0, 0, -1);
     Vector3D u = up ? *up : Vector3D(0, -1, 0);
-    Vector3D dir(target.x - position.x, target.y - position.y, target.z - position.z);
-    dir.normalize();
-    u.normalize();
-    double dot = u.dotProduct(dir);
-    u.setTo(u.x - dir.x * dot, u.y - dir.y * dot, u.z - dir.z * dot);
-    if (u.get_length() > 0) u.normalize();
-    else if (dir.x != 0) u.setTo(-dir.y, dir.x, 0);
-    else u.setTo(1, 0, 0);
-    Vector3D right = u.crossProduct(dir);
-    right.normalize();
-    E e = elements_();
-    e[0] = right.x, e[4] = right.y, e[8] = right.z, e[12] = 0;
-    e[1] = u.x, e[5] = u.y, e[9] = u.z, e[13] = 0;
-    e[2] = dir.x, e[6] = dir.y, e[10] = dir.z, e[14] = 0;
-    e[3] = position.x, e[7] = position.y, e[11] = position.z, e[15] = 1;
+    const double dir[3] = {target.x - position.x, target.y - position.y, target.z - position.z};
+    const double upv[3] = {u.x, u.y, u.z}, pos[3] = {position.x, position.y, position.z};
+    E e;
+    K::lookAt(dir, upv, pos, e.data());
     setElements_(e);
 }
 
@@ -364,28 +296,10 @@ void Matrix3D::copyRowTo(int32_t row, Vector3D& v) const {
 
 }  // namespace kite::geom
 
+
 namespace kite::geom {
 
 namespace {
-Matrix3D& matrixArg(rt::Args a, size_t i) {
-    rt::Dynamic d = i < a.size() ? a[i] : rt::Dynamic();
-    auto* m = dynamic_cast<Matrix3D*>(d.asObject());
-    if (!m) throwBadArgument_(d, "kite.geom.Matrix3D");
-    return *m;
-}
-
-FloatVector& floatVectorArg(rt::Args a, size_t i) {
-    rt::Dynamic d = rt::arg(a, i);
-    auto* v = dynamic_cast<FloatVector*>(d.asObject());
-    if (!v) throwBadArgument_(d, "kite._Vector.FloatVector");
-    return *v;
-}
-
-// A null or absent style is EULER_ANGLES.
-Orientation3D styleArg(rt::Args a, size_t i) {
-    rt::Dynamic d = rt::arg(a, i);
-    return d.isNull() ? Orientation3D::EULER_ANGLES : static_cast<Orientation3D>(d.toInt());
-}
 
 rt::Dynamic decomposeByName(const Matrix3D& m, Orientation3D style) {
     auto out = rt::make<_Vector::ObjectVector>();
@@ -399,15 +313,16 @@ bool recomposeByName(Matrix3D& m, const rt::Dynamic& components, Orientation3D s
     auto* v = dynamic_cast<_Vector::ObjectVector*>(components.asObject());
     if (!v || v->get_length() < 3) return false;
     std::vector<Vector3D> parts;
-    for (int32_t i = 0; i < 3; ++i) parts.push_back(unbox_<Vector3D>(v->get(i), "kite.geom.Vector3D"));
+    for (int32_t i = 0; i < 3; ++i) parts.push_back(rt::unbox<Vector3D>(v->get(i)));
     return m.recompose(parts, style);
 }
 }  // namespace
 
 void Matrix3D::registerClass() {
-    using namespace _internal;
-    auto b = rt::ClassBuilder<Matrix3D>("kite.geom.Matrix3D");
-    b.factory([](rt::Args) -> rt::Ref<rt::Object> { return rt::make<Matrix3D>(); })
+    // A null or absent orientation style is EULER_ANGLES.
+    constexpr Orientation3D euler = Orientation3D::EULER_ANGLES;
+    rt::ClassBuilder<Matrix3D>("kite.geom.Matrix3D")
+        .factory([](rt::Args) -> rt::Ref<rt::Object> { return rt::make<Matrix3D>(); })
         .field("rawData", &Matrix3D::rawData)
         .property("position", &Matrix3D::get_position, &Matrix3D::set_position)
         .property("determinant", &Matrix3D::get_determinant)
@@ -426,59 +341,24 @@ void Matrix3D::registerClass() {
         .method("clone", &Matrix3D::clone)
         .method("copyColumnFrom", &Matrix3D::copyColumnFrom)
         .method("copyRowFrom", &Matrix3D::copyRowFrom)
+        .method("append", &Matrix3D::append)
+        .method("prepend", &Matrix3D::prepend)
+        .method("interpolateTo", &Matrix3D::interpolateTo)
+        .method("copyFrom", &Matrix3D::copyFrom)
+        .method("copyToMatrix3D", &Matrix3D::copyToMatrix3D)
+        .method("copyColumnTo", &Matrix3D::copyColumnTo)
+        .method("copyRowTo", &Matrix3D::copyRowTo)
+        .method("copyRawDataFrom", &Matrix3D::copyRawDataFrom)
+        .method("copyRawDataTo", &Matrix3D::copyRawDataTo)
+        .method("transformVectors", &Matrix3D::transformVectors)
+        .method("decompose", [](Matrix3D& m, Orientation3D style) { return decomposeByName(m, style); },
+                rt::defaults(euler))
+        .method("recompose", &recomposeByName, rt::defaults(euler))
         .staticMethod("create2D", &Matrix3D::create2D)
         .staticMethod("createABCD", &Matrix3D::createABCD)
         .staticMethod("createOrtho", &Matrix3D::createOrtho)
-        .staticMethod("getAxisRotation_", &Matrix3D::getAxisRotation_);
-    b.method("append", [](rt::Object& o, rt::Args a) {
-        static_cast<Matrix3D&>(o).append(matrixArg(a, 0));
-        return rt::Dynamic();
-    });
-    b.method("prepend", [](rt::Object& o, rt::Args a) {
-        static_cast<Matrix3D&>(o).prepend(matrixArg(a, 0));
-        return rt::Dynamic();
-    });
-    b.method("interpolateTo", [](rt::Object& o, rt::Args a) {
-        static_cast<Matrix3D&>(o).interpolateTo(matrixArg(a, 0), numberArg(a, 1, 0));
-        return rt::Dynamic();
-    });
-    b.method("copyFrom", [](rt::Object& o, rt::Args a) {
-        static_cast<Matrix3D&>(o).copyFrom(matrixArg(a, 0));
-        return rt::Dynamic();
-    });
-    b.method("copyToMatrix3D", [](rt::Object& o, rt::Args a) {
-        static_cast<Matrix3D&>(o).copyToMatrix3D(matrixArg(a, 0));
-        return rt::Dynamic();
-    });
-    b.method("copyColumnTo", [](rt::Object& o, rt::Args a) {
-        static_cast<Matrix3D&>(o).copyColumnTo(a.empty() ? 0 : a[0].toInt(), boxArg<Vector3D>(a, 1, "kite.geom.Vector3D"));
-        return rt::Dynamic();
-    });
-    b.method("copyRowTo", [](rt::Object& o, rt::Args a) {
-        static_cast<Matrix3D&>(o).copyRowTo(a.empty() ? 0 : a[0].toInt(), boxArg<Vector3D>(a, 1, "kite.geom.Vector3D"));
-        return rt::Dynamic();
-    });
-    b.method("copyRawDataFrom", [](rt::Object& o, rt::Args a) {
-        static_cast<Matrix3D&>(o).copyRawDataFrom(floatVectorArg(a, 0), rt::arg(a, 1).toInt(), rt::arg(a, 2).toBool());
-        return rt::Dynamic();
-    });
-    b.method("copyRawDataTo", [](rt::Object& o, rt::Args a) {
-        static_cast<Matrix3D&>(o).copyRawDataTo(floatVectorArg(a, 0), rt::arg(a, 1).toInt(), rt::arg(a, 2).toBool());
-        return rt::Dynamic();
-    });
-    b.method("transformVectors", [](rt::Object& o, rt::Args a) {
-        static_cast<Matrix3D&>(o).transformVectors(floatVectorArg(a, 0), floatVectorArg(a, 1));
-        return rt::Dynamic();
-    });
-    b.method("decompose", [](rt::Object& o, rt::Args a) {
-        return decomposeByName(static_cast<Matrix3D&>(o), styleArg(a, 0));
-    });
-    b.method("recompose", [](rt::Object& o, rt::Args a) {
-        return rt::Dynamic(recomposeByName(static_cast<Matrix3D&>(o), rt::arg(a, 0), styleArg(a, 1)));
-    });
-    b.staticFunction("interpolate", [](rt::Args a) {
-        return rt::Dynamic(Matrix3D::interpolate(matrixArg(a, 0), matrixArg(a, 1), numberArg(a, 2, 0)));
-    });
+        .staticMethod("__getAxisRotation", &Matrix3D::getAxisRotation_)
+        .staticMethod("interpolate", &Matrix3D::interpolate);
 }
 
 }  // namespace kite::geom

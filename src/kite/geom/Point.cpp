@@ -1,6 +1,6 @@
 #include "kite/geom/Point.h"
 
-#include "kite/geom/_internal/Reflection.h"
+#include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 
 namespace kite::geom {
@@ -21,12 +21,11 @@ rt::String Point::toString() const {
 namespace kite::geom {
 
 void Point::registerClass() {
-    rt::ClassBuilder<Boxed<Point>>("kite.geom.Point")
+    rt::ClassBuilder<Point>("kite.geom.Point")
         .constructor<double, double>()
         .field("x", &Point::x)
         .field("y", &Point::y)
-        .property("length", &Point::get_length)
-        .method("get_length", &Point::get_length)
+        .property("length", &Point::get_length, rt::accessors)
         .method("add", &Point::add)
         .method("subtract", &Point::subtract)
         .method("clone", &Point::clone)

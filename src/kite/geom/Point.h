@@ -4,6 +4,7 @@
 
 #include "plat/math/Vector2.h"
 #include "runtime/String.h"
+#include "runtime/ByNameTraits.h"
 
 namespace kite::geom {
 
@@ -47,3 +48,8 @@ public:
 };
 
 }  // namespace kite::geom
+
+template <>
+struct rt::Boxable<kite::geom::Point> {
+    static constexpr std::string_view name = "kite.geom.Point";
+};

@@ -1,6 +1,6 @@
 #include "kite/geom/Rectangle.h"
 
-#include "kite/geom/_internal/Reflection.h"
+#include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 
 namespace kite::geom {
@@ -82,9 +82,8 @@ void Rectangle::contract_(double a, double b, double c, double d) noexcept {
 namespace kite::geom {
 
 void Rectangle::registerClass() {
-    using namespace _internal;
-    auto b = rt::ClassBuilder<Boxed<Rectangle>>("kite.geom.Rectangle");
-    b.constructor<double, double, double, double>()
+    rt::ClassBuilder<Rectangle>("kite.geom.Rectangle")
+        .constructor<double, double, double, double>()
         .field("height", &Rectangle::height)
         .field("width", &Rectangle::width)
         .field("x", &Rectangle::x)
@@ -112,17 +111,11 @@ void Rectangle::registerClass() {
         .method("inflate", &Rectangle::inflate)
         .method("inflatePoint", &Rectangle::inflatePoint)
         .method("toString", &Rectangle::toString)
-        .method("expand_", &Rectangle::expand_)
-        .method("contract_", &Rectangle::contract_);
-    // equals is true for the very same box, so it compares the boxes rather than copies.
-    b.method("equals", [](rt::Object& o, rt::Args a) {
-        return rt::Dynamic(self<Rectangle>(o).equals(a.empty() ? nullptr : unboxOrNull_<Rectangle>(a[0])));
-    });
-    b.method("transform_", [](rt::Object& o, rt::Args a) {
-        Rectangle& target = boxArg<Rectangle>(a, 0, "kite.geom.Rectangle");
-        self<Rectangle>(o).transform_(target, rt::fromDynamic<Matrix>(a.size() > 1 ? a[1] : rt::Dynamic()));
-        return rt::Dynamic();
-    });
+        .method("__expand", &Rectangle::expand_)
+        .method("__contract", &Rectangle::contract_)
+        .method("__transform", &Rectangle::transform_)
+        // equals is true for the very same box, so it compares the boxes rather than copies.
+        .method("equals", &Rectangle::equals);
 }
 
 }  // namespace kite::geom

@@ -4,6 +4,7 @@
 #include "kite/geom/Point.h"
 #include "plat/math/Rectangle.h"
 #include "runtime/String.h"
+#include "runtime/ByNameTraits.h"
 
 namespace kite::geom {
 
@@ -93,3 +94,8 @@ private:
 };
 
 }  // namespace kite::geom
+
+template <>
+struct rt::Boxable<kite::geom::Rectangle> {
+    static constexpr std::string_view name = "kite.geom.Rectangle";
+};

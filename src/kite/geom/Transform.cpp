@@ -5,7 +5,7 @@
 
 #include "kite/geom/Matrix3D.h"
 #include "kite/geom/TransformHost.h"
-#include "kite/geom/_internal/Reflection.h"
+#include "runtime/ClassBuilder.h"
 
 namespace kite::geom {
 
@@ -84,22 +84,15 @@ void Transform::setTransform_(double a, double b, double c, double d, double tx,
 namespace kite::geom {
 
 void Transform::registerClass() {
-    using namespace _internal;
     // Made by its display object, never by name.
-    auto b = rt::ClassBuilder<Transform>("kite.geom.Transform");
-    b.field("concatenatedColorTransform", &Transform::concatenatedColorTransform)
+    rt::ClassBuilder<Transform>("kite.geom.Transform")
+        .field("concatenatedColorTransform", &Transform::concatenatedColorTransform)
         .field("pixelBounds", &Transform::pixelBounds)
         .property("colorTransform", &Transform::get_colorTransform, &Transform::set_colorTransform)
         .property("matrix3D", &Transform::get_matrix3D, &Transform::set_matrix3D)
         .property("concatenatedMatrix", &Transform::get_concatenatedMatrix)
-        .method("setTransform_", &Transform::setTransform_);
-    rt::ClassInfo& info = b.info();
-    info.properties.push_back(rt::PropertyInfo{
-        rt::String("matrix"), [](rt::Object& o) { return rt::toDynamic(static_cast<Transform&>(o).get_matrix()); },
-        [](rt::Object& o, const rt::Dynamic& v) {
-            static_cast<Transform&>(o).set_matrix(rt::fromDynamic<const Matrix*>(v));
-        },
-        false});
+        .method("__setTransform", &Transform::setTransform_)
+        .property("matrix", &Transform::get_matrix, &Transform::set_matrix);
 }
 
 }  // namespace kite::geom

@@ -1,17 +1,16 @@
 #include "kite/geom/Vector3D.h"
 
-#include "kite/geom/_internal/Reflection.h"
+#include "plat/math/Vector4.h"
+#include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 
 namespace kite::geom {
 
+// The platform's vector does the arithmetic, so that both layers normalise one way.
 double Vector3D::normalize() noexcept {
-    double l = get_length();
-    if (l != 0) {
-        x /= l;
-        y /= l;
-        z /= l;
-    }
+    plat::math::Vector4 v(x, y, z, w);
+    double l = v.normalize();
+    x = v.x, y = v.y, z = v.z;
     return l;
 }
 
@@ -51,16 +50,14 @@ double Vector3D::angleBetween(const Vector3D& a, const Vector3D& b) noexcept {
 namespace kite::geom {
 
 void Vector3D::registerClass() {
-    auto b = rt::ClassBuilder<Boxed<Vector3D>>("kite.geom.Vector3D");
-    b.constructor<double, double, double, double>()
+    rt::ClassBuilder<Vector3D>("kite.geom.Vector3D")
+        .constructor<double, double, double, double>()
         .field("w", &Vector3D::w)
         .field("x", &Vector3D::x)
         .field("y", &Vector3D::y)
         .field("z", &Vector3D::z)
-        .property("length", &Vector3D::get_length)
-        .property("lengthSquared", &Vector3D::get_lengthSquared)
-        .method("get_length", &Vector3D::get_length)
-        .method("get_lengthSquared", &Vector3D::get_lengthSquared)
+        .property("length", &Vector3D::get_length, rt::accessors)
+        .property("lengthSquared", &Vector3D::get_lengthSquared, rt::accessors)
         .method("add", &Vector3D::add)
         .method("subtract", &Vector3D::subtract)
         .method("clone", &Vector3D::clone)
@@ -81,10 +78,10 @@ void Vector3D::registerClass() {
         .staticMethod("get_Y_AXIS", &Vector3D::get_Y_AXIS)
         .staticMethod("get_Z_AXIS", &Vector3D::get_Z_AXIS)
         .staticMethod("distance", &Vector3D::distance)
-        .staticMethod("angleBetween", &Vector3D::angleBetween);
-    _internal::addStaticProperty(b.info(), "X_AXIS", [] { return rt::toDynamic(get_X_AXIS()); });
-    _internal::addStaticProperty(b.info(), "Y_AXIS", [] { return rt::toDynamic(get_Y_AXIS()); });
-    _internal::addStaticProperty(b.info(), "Z_AXIS", [] { return rt::toDynamic(get_Z_AXIS()); });
+        .staticMethod("angleBetween", &Vector3D::angleBetween)
+        .staticProperty("X_AXIS", &Vector3D::get_X_AXIS)
+        .staticProperty("Y_AXIS", &Vector3D::get_Y_AXIS)
+        .staticProperty("Z_AXIS", &Vector3D::get_Z_AXIS);
 }
 
 }  // namespace kite::geom

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runtime/String.h"
+#include "runtime/ByNameTraits.h"
 
 namespace kite::geom {
 
@@ -53,3 +54,8 @@ public:
 };
 
 }  // namespace kite::geom
+
+template <>
+struct rt::Boxable<kite::geom::Vector3D> {
+    static constexpr std::string_view name = "kite.geom.Vector3D";
+};

@@ -39,7 +39,7 @@ void registerByteArray() {
     using BA = ByteArray;
     rt::ClassBuilder<BA> b("kite.utils._ByteArray.ByteArray_Impl_");
     b.info().statics.push_back(
-        rt::StaticInfo{rt::String("bytePointer_"), [] { return rt::Dynamic(BA::bytePointer_()); }, {}});
+        rt::StaticInfo{rt::String("__bytePointer"), [] { return rt::Dynamic(BA::bytePointer_()); }, {}});
     b.staticFunction("_new", [](rt::Args a) { return rt::Dynamic(BA::_new(rt::arg(a, 0).toInt())); })
         .staticFunction("fromArrayBuffer", [](rt::Args a) {
             return rt::Dynamic(BA::fromArrayBuffer(rt::arg(a, 0).as<plat::utils::Bytes>()));

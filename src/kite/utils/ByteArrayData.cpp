@@ -204,7 +204,7 @@ rt::Dynamic ByteArrayData::readObject() {
 
 // ---- writes
 
-void ByteArrayData::writeByte(int32_t value) {
+void ByteArrayData::writeByteSlow(int32_t value) {
     reserve(1);
     storeByte(position, static_cast<uint8_t>(value));
     ++position;

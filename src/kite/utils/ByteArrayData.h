@@ -21,7 +21,7 @@ public:
     int32_t objectEncoding;
     int32_t position = 0;
     std::optional<int32_t> endian_;  // little-endian exactly when this holds 1
-    int32_t length_ = 0;             // the capacity: the storage size in bytes
+    int32_t length_ = 0;             // the capacity: storage bytes that writes may use (the block holds them all)
 
     static int32_t defaultObjectEncoding;
     static std::optional<int32_t> defaultEndian_;
@@ -71,7 +71,16 @@ public:
     rt::String readUTFBytes(int32_t length) override;
 
     void writeBoolean(bool value) override { writeByte(value ? 1 : 0); }
-    void writeByte(int32_t value) override;
+    void writeByte(int32_t value) override {
+        // Fast path: the byte lies inside the capacity.
+        if (position >= 0 && position < length_) {
+            b->bytes[static_cast<uint32_t>(position)] = static_cast<uint8_t>(value);
+            if (length <= position) length = position + 1;
+            ++position;
+            return;
+        }
+        writeByteSlow(value);
+    }
     void writeBytes(const ByteArrayData* bytes, int32_t offset = 0, int32_t length = 0) override;
     void writeDouble(double value) override;
     void writeFloat(double value) override;
@@ -109,12 +118,11 @@ public:
     static void registerClass();
 
 private:
-    // The four bytes at the position when they all lie inside length and storage: one check, one load.
+    // The four bytes at the position when they all lie inside length and the capacity (which the
+    // storage always holds): one check, one load.
     bool fastLoad(uint32_t& v) {
-        if (position < 0 || static_cast<int64_t>(position) + 4 > length ||
-            static_cast<int64_t>(position) + 4 > static_cast<int64_t>(b->bytes.size())) {
-            return false;
-        }
+        int32_t end = length < length_ ? length : length_;
+        if (position < 0 || static_cast<int64_t>(position) + 4 > end) return false;
         std::memcpy(&v, b->bytes.data() + position, 4);
         if (!littleEndian_()) v = byteswap32(v);
         position += 4;
@@ -123,6 +131,7 @@ private:
     static uint32_t byteswap32(uint32_t v) noexcept { return __builtin_bswap32(v); }
     uint32_t readSlow32();
     void writeIntSlow(int32_t value);
+    void writeByteSlow(int32_t value);
     // Checks that position + width fits in 32 bits (RangeError otherwise) and grows to hold it.
     void reserve(int32_t width);
     void storeByte(int64_t at, uint8_t v) noexcept {

@@ -29,7 +29,8 @@ const plat::utils::Bytes& bytesArg(rt::Args a) {
 }
 
 // An interface's members by name: each forwards to the member of that name on the object's own class.
-void interfaceMembers(rt::ClassInfo& info, std::initializer_list<std::string_view> names) {
+template <class B>
+void interfaceMembers(B&& b, std::initializer_list<std::string_view> names) {
     for (std::string_view n : names) {
         rt::String name(n);
         if (name == "objectEncoding") {
@@ -38,20 +39,21 @@ void interfaceMembers(rt::ClassInfo& info, std::initializer_list<std::string_vie
                 if (!p) rt::throwValue(rt::String("Invalid field:" + name.str()));
                 return *p;
             };
-            info.properties.push_back(rt::PropertyInfo{
-                name, [property](rt::Object& o) { return property(o).get(o); },
+            b.property(
+                n, [property](rt::Object& o) { return property(o).get(o); },
                 [property, name](rt::Object& o, const rt::Dynamic& v) {
                     const rt::PropertyInfo& p = property(o);
                     if (!p.set) rt::throwValue(rt::String("Invalid field:" + name.str()));
                     p.set(o, v);
-                }});
+                },
+                rt::listed);
             continue;
         }
-        info.methods.push_back(rt::MethodInfo{name, [name](rt::Object& o, rt::Args a) {
+        b.method(n, [name](rt::Object& o, rt::Args a) {
             const rt::MethodInfo* m = rt::Registry::classOf(o)->findMethod(name.view());
             if (!m) rt::throwNullFunction();
             return m->call(o, a);
-        }});
+        });
     }
 }
 
@@ -111,35 +113,33 @@ void ByteArrayData::registerClass() {
                            rt::arg(a, 2).toInt());
         return rt::Dynamic();
     });
-    b.info().properties.push_back(rt::PropertyInfo{
-        rt::String("endian"), [](rt::Object& o) { return codeValue(self(o).get_endian()); },
-        [](rt::Object& o, const rt::Dynamic& v) { self(o).set_endian(optCode(v)); }, false});
-    b.info().statics.push_back(rt::StaticInfo{rt::String("defaultEndian"), [] { return codeValue(get_defaultEndian()); },
-                                              [](const rt::Dynamic& v) { set_defaultEndian(optCode(v)); }});
-    b.method("get_endian", [](rt::Object& o, rt::Args) { return codeValue(self(o).get_endian()); });
-    b.method("set_endian", [](rt::Object& o, rt::Args a) { return codeValue(self(o).set_endian(optCode(rt::arg(a, 0)))); });
+    // Endian codes by name: a whole number in 32 bits, anything else none.
+    b.property("endian", &B::get_endian, [](B& s, const rt::Dynamic& v) { s.set_endian(optCode(v)); })
+        .staticProperty("defaultEndian", &B::get_defaultEndian, [](const rt::Dynamic& v) { set_defaultEndian(optCode(v)); })
+        .method("get_endian", &B::get_endian)
+        .method("set_endian", [](B& s, const rt::Dynamic& v) { return s.set_endian(optCode(v)); });
     b.staticFunction("fromBytes", [](rt::Args a) {
         return rt::Dynamic(fromBytes(rt::arg(a, 0).as<plat::utils::Bytes>()));
     });
-    b.method("fromBytes_", [](rt::Object& o, rt::Args a) {
+    b.method("__fromBytes", [](rt::Object& o, rt::Args a) {
         self(o).fromBytes_(bytesArg(a));
         return rt::Dynamic();
     });
-    b.method("resize_", [](rt::Object& o, rt::Args a) {
+    b.method("__resize", [](rt::Object& o, rt::Args a) {
         self(o).resize_(rt::arg(a, 0).toInt());
         return rt::Dynamic();
     });
-    b.method("setData_", [](rt::Object& o, rt::Args a) {
+    b.method("__setData", [](rt::Object& o, rt::Args a) {
         self(o).setData_(bytesArg(a));
         return rt::Dynamic();
     });
     b.staticFunction("get_defaultEndian", [](rt::Args) { return codeValue(get_defaultEndian()); });
     b.staticFunction("set_defaultEndian", [](rt::Args a) { return codeValue(set_defaultEndian(optCode(rt::arg(a, 0)))); });
-    interfaceMembers(rt::ClassBuilder<IDataInput>("kite.utils.IDataInput").interface().info(),
+    interfaceMembers(rt::ClassBuilder<IDataInput>("kite.utils.IDataInput").interface(),
                      {"get_bytesAvailable", "get_endian", "set_endian", "objectEncoding", "readBoolean", "readByte",
                       "readBytes", "readDouble", "readFloat", "readInt", "readMultiByte", "readObject", "readShort",
                       "readUnsignedByte", "readUnsignedInt", "readUnsignedShort", "readUTF", "readUTFBytes"});
-    interfaceMembers(rt::ClassBuilder<IDataOutput>("kite.utils.IDataOutput").interface().info(),
+    interfaceMembers(rt::ClassBuilder<IDataOutput>("kite.utils.IDataOutput").interface(),
                      {"get_endian", "set_endian", "objectEncoding", "writeBoolean", "writeByte", "writeBytes",
                       "writeDouble", "writeFloat", "writeInt", "writeMultiByte", "writeObject", "writeShort",
                       "writeUnsignedInt", "writeUTF", "writeUTFBytes"});

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "plat/_internal/backend/native/NativeApplication.h"
+#include "plat/app/_internal/NativeApplication.h"
 #include "plat/graphics/RenderContext.h"
 #include "plat/system/System.h"
 #include "plat/ui/Gamepad.h"
@@ -24,7 +24,7 @@ Ref<Application> Application::current;
 Application::Application()
     : onUpdate(rt::make<Event_Int_Void>()), onCreateWindow(rt::make<Event_plat_ui_Window_Void>()) {
     if (!current) current = Ref<Application>(this);
-    backend_ = rt::make<_internal::backend::native::NativeApplication>(this);
+    backend_ = rt::make<plat::app::_internal::NativeApplication>(this);
     registerPlatModule_(this);
     // The preloader's own listener comes first on its progress; these two follow it and precede every
     // listener added later.

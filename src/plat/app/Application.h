@@ -11,7 +11,7 @@
 namespace rt {
 class Anon;
 }
-namespace plat::_internal::backend::native {
+namespace plat::app::_internal {
 class NativeApplication;
 }
 namespace plat::utils {
@@ -33,7 +33,7 @@ public:
     rt::Ref<Event_Int_Void> onUpdate;
     rt::Ref<Event_plat_ui_Window_Void> onCreateWindow;
 
-    rt::Ref<_internal::backend::native::NativeApplication> backend_;
+    rt::Ref<plat::app::_internal::NativeApplication> backend_;
     rt::Ref<utils::Preloader> preloader_;              // loads the libraries queued before start-up
     rt::Ref<ui::Window> window_;                        // the main window, or null
     std::map<int32_t, rt::Ref<ui::Window>> windowByID_;

@@ -1,9 +1,9 @@
 #include "plat/app/Shell.h"
 
-#include "plat/_internal/backend/native/EventInfo.h"
-#include "plat/_internal/backend/native/NativeApplication.h"
-#include "plat/_internal/backend/native/NativeOpenGLRenderContext.h"
-#include "plat/_internal/backend/native/NativeWindow.h"
+#include "plat/app/_internal/EventInfoClasses.h"
+#include "plat/app/_internal/NativeApplication.h"
+#include "plat/graphics/_internal/NativeOpenGLRenderContext.h"
+#include "plat/ui/_internal/NativeWindow.h"
 #include "plat/app/Application.h"
 #include "plat/graphics/RenderContext.h"
 #include "plat/system/CFFI.h"
@@ -42,10 +42,10 @@ void registerShellClasses() {
     system::CFFI::registerClass();
     system::Clipboard::registerClass();
     system::Sensor::registerClass();
-    _internal::backend::native::registerEventInfoClasses();
-    _internal::backend::native::NativeApplication::registerClass();
-    _internal::backend::native::NativeWindow::registerClass();
-    _internal::backend::native::NativeOpenGLRenderContext::registerClass();
+    plat::app::_internal::registerEventInfoClasses();
+    plat::app::_internal::NativeApplication::registerClass();
+    plat::ui::_internal::NativeWindow::registerClass();
+    plat::graphics::_internal::NativeOpenGLRenderContext::registerClass();
 }
 
 }  // namespace plat::app

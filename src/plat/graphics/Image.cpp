@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "plat/_internal/backend/native/ImageCodec.h"
-#include "plat/_internal/format/BMP.h"
-#include "plat/_internal/format/JPEG.h"
-#include "plat/_internal/format/PNG.h"
-#include "plat/_internal/graphics/ImageDataUtil.h"
+#include "plat/graphics/_internal/BMP.h"
+#include "plat/graphics/_internal/JPEG.h"
+#include "plat/graphics/_internal/PNG.h"
+#include "plat/graphics/_internal/ImageDataUtil.h"
 #include "plat/_internal/format/Base64.h"
-#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/graphics/_internal/PixelBytes.h"
 #include "plat/app/Future.h"
 #include "plat/graphics/HTTPRequest_plat_graphics_Image.h"
 #include "plat/system/CFFI.h"
@@ -18,7 +18,7 @@
 
 namespace plat::graphics {
 
-using plat::_internal::graphics::ImageDataUtil;
+using plat::graphics::_internal::ImageDataUtil;
 namespace native = plat::_internal::backend::native;
 
 Image::Image(rt::Ref<ImageBuffer> buffer_, int32_t offsetX_, int32_t offsetY_, int32_t width_, int32_t height_,
@@ -36,7 +36,7 @@ Image::Image(rt::Ref<ImageBuffer> buffer_, int32_t offsetX_, int32_t offsetY_, i
             if (!ImageDataUtil::sizeAllowed(width, height)) {
                 rt::throwValue(rt::Dynamic(rt::String("Invalid image size")));
             }
-            auto data = _internal::graphics::pixelArray(int64_t{width} * height * 4);
+            auto data = plat::graphics::_internal::pixelArray(int64_t{width} * height * 4);
             buffer = rt::make<ImageBuffer>(data, width, height);
             break;
         }
@@ -60,9 +60,9 @@ rt::Ref<Image> Image::clone() const {
 
 rt::Ref<utils::Bytes> Image::encode(ImageFileFormat format, int32_t quality) const {
     switch (format) {
-        case ImageFileFormat::BMP: return _internal::format::BMP::encode(*this);
-        case ImageFileFormat::JPEG: return _internal::format::JPEG::encode(*this, quality);
-        default: return _internal::format::PNG::encode(*this);
+        case ImageFileFormat::BMP: return plat::graphics::_internal::BMP::encode(*this);
+        case ImageFileFormat::JPEG: return plat::graphics::_internal::JPEG::encode(*this, quality);
+        default: return plat::graphics::_internal::PNG::encode(*this);
     }
 }
 
@@ -72,7 +72,7 @@ namespace {
 
 // A new buffer over decoded pixels, RGBA32, straight, transparent.
 rt::Ref<ImageBuffer> bufferOf(native::DecodedImage&& decoded) {
-    auto data = _internal::graphics::pixelArrayOf(std::move(decoded.pixels));
+    auto data = plat::graphics::_internal::pixelArrayOf(std::move(decoded.pixels));
     return rt::make<ImageBuffer>(data, decoded.width, decoded.height);
 }
 
@@ -97,7 +97,7 @@ bool Image::fromFile_(const rt::String& path, const rt::Callback<void(rt::Ref<Im
 
 void Image::fromBase64_(const rt::String& base64, const rt::String& /*type*/) {
     if (base64.isNull()) return;
-    rt::Ref<utils::Bytes> bytes = _internal::format::Base64::decode(base64);
+    rt::Ref<utils::Bytes> bytes = plat::_internal::format::Base64::decode(base64);
     if (bytes) fromBytes_(bytes->span());
 }
 
@@ -160,7 +160,7 @@ rt::Ref<app::Future> Image::loadFromFile(const rt::String& path) {
 
 rt::Ref<app::Future> Image::loadFromBase64(const rt::String& base64, const rt::String& type) {
     if (base64.isNull() || type.isNull()) return app::Future::withValue(rt::Dynamic());
-    return loadFromBytes(_internal::format::Base64::decode(base64));
+    return loadFromBytes(plat::_internal::format::Base64::decode(base64));
 }
 
 bool Image::isGIF_(const Bytes* bytes) {

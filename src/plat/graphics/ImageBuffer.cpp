@@ -1,6 +1,6 @@
 #include "plat/graphics/ImageBuffer.h"
 
-#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/graphics/_internal/PixelBytes.h"
 
 #include "plat/graphics/ImageChannel.h"
 #include "plat/graphics/ImageFileFormat.h"
@@ -18,7 +18,7 @@ rt::Ref<ImageBuffer> ImageBuffer::clone() const {
     utils::UInt8Array copy;
     if (data) {
         const uint8_t* first = data->data();
-        copy = _internal::graphics::pixelArrayOf(
+        copy = plat::graphics::_internal::pixelArrayOf(
             first ? std::vector<uint8_t>(first, first + data->byteLength) : std::vector<uint8_t>());
     }
     auto result = rt::make<ImageBuffer>(copy, width, height, bitsPerPixel);

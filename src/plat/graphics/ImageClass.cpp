@@ -1,12 +1,12 @@
 // The reflection table of images: fields and properties in their listed order, the pixel front ends, the
 // decoders and loaders; and the tables of the classes images bring with them.
-#include "plat/_internal/format/BMP.h"
-#include "plat/_internal/format/JPEG.h"
-#include "plat/_internal/format/PNG.h"
-#include "plat/_internal/graphics/ByName.h"
-#include "plat/_internal/graphics/ImageDataUtil.h"
-#include "plat/_internal/graphics/ImageDataView.h"
-#include "plat/_internal/graphics/StackBlur.h"
+#include "plat/graphics/_internal/BMP.h"
+#include "plat/graphics/_internal/JPEG.h"
+#include "plat/graphics/_internal/PNG.h"
+#include "plat/graphics/_internal/ByName.h"
+#include "plat/graphics/_internal/ImageDataUtil.h"
+#include "plat/graphics/_internal/ImageDataView.h"
+#include "plat/graphics/_internal/StackBlur.h"
 #include "plat/app/Future.h"
 #include "plat/graphics/Image.h"
 #include "plat/math/ColorMatrix.h"
@@ -17,7 +17,7 @@ namespace plat::graphics {
 
 namespace {
 
-namespace byname = _internal::graphics::byname;
+namespace byname = plat::graphics::_internal::byname;
 using rt::arg;
 using rt::Args;
 using rt::Dynamic;
@@ -34,8 +34,8 @@ std::optional<Callback> completion(const Dynamic& fn) {
     });
 }
 
-using _internal::graphics::byname::rect;
-using _internal::graphics::byname::point;
+using plat::graphics::_internal::byname::rect;
+using plat::graphics::_internal::byname::point;
 
 // The properties in their listed order, each with its accessor methods "get_" and "set_" + name; a
 // setter method answers what the image's setter returns.
@@ -198,12 +198,12 @@ void addDecoding(rt::ClassBuilder<Image>& b) {
 
 void Image::registerClass() {
     ImageBuffer::registerClass();
-    _internal::format::BMP::registerClass();
-    _internal::format::PNG::registerClass();
-    _internal::format::JPEG::registerClass();
-    _internal::graphics::ImageDataView::registerClass();
-    _internal::graphics::ImageDataUtil::registerClass();
-    _internal::graphics::StackBlur::registerClass();
+    plat::graphics::_internal::BMP::registerClass();
+    plat::graphics::_internal::PNG::registerClass();
+    plat::graphics::_internal::JPEG::registerClass();
+    plat::graphics::_internal::ImageDataView::registerClass();
+    plat::graphics::_internal::ImageDataUtil::registerClass();
+    plat::graphics::_internal::StackBlur::registerClass();
     rt::ClassBuilder<Image> b("plat.graphics.Image");
     b.factory([](Args a) -> rt::Ref<rt::Object> {
         using byname::integer;

@@ -1,10 +1,10 @@
 // The pixel front ends of images: defaults, argument tests and clipping, then the pixel-operations library.
-#include "plat/_internal/graphics/ImageDataUtil.h"
+#include "plat/graphics/_internal/ImageDataUtil.h"
 #include "plat/graphics/Image.h"
 
 namespace plat::graphics {
 
-using plat::_internal::graphics::ImageDataUtil;
+using plat::graphics::_internal::ImageDataUtil;
 
 namespace {
 

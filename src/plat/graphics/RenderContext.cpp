@@ -1,6 +1,6 @@
 #include "plat/graphics/RenderContext.h"
 
-#include "plat/_internal/backend/native/NativeOpenGLRenderContext.h"
+#include "plat/graphics/_internal/NativeOpenGLRenderContext.h"
 #include "plat/graphics/cairo/Cairo.h"
 #include "plat/ui/Window.h"
 #include "runtime/Anon.h"

@@ -9,7 +9,7 @@ class Anon;
 namespace plat::ui {
 class Window;
 }
-namespace plat::_internal::backend::native {
+namespace plat::graphics::_internal {
 class NativeOpenGLRenderContext;
 }
 namespace plat::graphics::cairo {
@@ -20,7 +20,7 @@ namespace plat::graphics {
 
 class RenderContext : public rt::Object {
 public:
-    using GlContext = _internal::backend::native::NativeOpenGLRenderContext;
+    using GlContext = plat::graphics::_internal::NativeOpenGLRenderContext;
 
     rt::Ref<rt::Anon> attributes;
     rt::Ref<graphics::cairo::Cairo> cairo;

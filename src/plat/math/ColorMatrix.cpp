@@ -29,7 +29,7 @@ const utils::UInt8Array& fill(int channel, double m, double o, int32_t first) {
     return t;
 }
 
-utils::Float32Array newIdentity() {
+utils::Float32Array identityColors() {
     utils::Float32Array s(kSize);
     for (int32_t i : {0, 6, 12, 18}) s.set(i, 1);
     return s;
@@ -41,7 +41,7 @@ utils::Float32Array newIdentity() {
 // would run past its bytes.
 ColorMatrix::ColorMatrix(utils::Float32Array data)
     : data_(data && data->type == utils::Float32Array::TYPE && data.get_length() == kSize ? std::move(data)
-                                                                                          : newIdentity()) {}
+                                                                                          : identityColors()) {}
 
 ColorMatrix ColorMatrix::clone() const {
     utils::Float32Array s(kSize);
@@ -118,10 +118,10 @@ namespace {
 struct ColorMatrixImpl {};
 // The array travels as its view; a view of another element kind counts as no array.
 using Arr = rt::Ref<utils::ArrayBufferView>;
-utils::Float32Array f32(const Arr& a) {
+utils::Float32Array floatsOf(const Arr& a) {
     return a && a->type == utils::Float32Array::TYPE ? utils::Float32Array(a) : utils::Float32Array();
 }
-ColorMatrix cm(const Arr& a) { return ColorMatrix(f32(a)); }
+ColorMatrix cm(const Arr& a) { return ColorMatrix(floatsOf(a)); }
 }  // namespace
 
 void ColorMatrix::registerClass() {
@@ -129,14 +129,14 @@ void ColorMatrix::registerClass() {
         for (auto& t : tables) t = utils::UInt8Array();
     });
     rt::ClassBuilder<ColorMatrixImpl> b("plat.math._ColorMatrix.ColorMatrix_Impl_");
-    b.staticMethod("_new", +[](Arr a) { return ColorMatrix(f32(a)).data().view; })
+    b.staticMethod("_new", +[](Arr a) { return ColorMatrix(floatsOf(a)).data().view; })
         .staticMethod("clone", +[](Arr m) { return cm(m).clone().data().view; })
         .staticMethod("copyFrom", +[](Arr m, Arr o) {
-            ColorMatrix other(f32(o));
+            ColorMatrix other(floatsOf(o));
             cm(m).copyFrom(o ? &other : nullptr);
         })
         .staticMethod("identity", +[](Arr m) { cm(m).identity(); })
-        .staticMethod("concat", +[](Arr m, Arr s) { cm(m).concat(ColorMatrix(f32(s))); })
+        .staticMethod("concat", +[](Arr m, Arr s) { cm(m).concat(ColorMatrix(floatsOf(s))); })
         .staticMethod("get", +[](Arr m, int32_t i) { return cm(m).get(i); })
         .staticMethod("set", +[](Arr m, int32_t i, double v) { return cm(m).set(i, v); })
         .staticMethod("get_color", +[](Arr m) { return cm(m).get_color(); })

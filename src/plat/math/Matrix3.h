@@ -6,6 +6,7 @@
 #include "plat/math/Vector2.h"
 #include "plat/math/Vector4.h"
 #include "runtime/String.h"
+#include "runtime/ByNameTraits.h"
 
 namespace plat::math {
 
@@ -56,3 +57,8 @@ public:
 };
 
 }  // namespace plat::math
+
+template <>
+struct rt::Boxable<plat::math::Matrix3> {
+    static constexpr std::string_view name = "plat.math.Matrix3";
+};

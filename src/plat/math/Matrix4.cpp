@@ -1,9 +1,11 @@
 #include "plat/math/Matrix4.h"
 
-#include <cmath>
-#include <numbers>
+#include <algorithm>
+#include <cassert>
+#include <cstring>
 
 #include "plat/math/Boxed.h"
+#include "plat/math/Matrix4Kernel.h"
 #include "runtime/ClassBuilder.h"
 #include "plat/utils/Log.h"
 #include "plat/utils/ArrayBufferView.h"
@@ -13,7 +15,7 @@ namespace plat::math {
 
 namespace {
 
-constexpr double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+using K = Matrix4Kernel;
 constexpr const char* kImplClass = "plat.math._Matrix4.Matrix4_Impl_";
 
 void report(const std::string& message) {
@@ -26,9 +28,32 @@ bool checkRange(const char* what, int32_t i) {
     return false;
 }
 
+// The first byte of element 0 of a float array, its storage checked once for `elements` floats: a
+// block that somehow holds fewer grows (zero-filled) rather than be read past.
+inline std::uint8_t* floatsOf(const utils::Float32Array& a, std::int32_t elements) {
+    utils::ArrayBufferView& v = *a.view;
+    assert(v.buffer);
+    utils::BytesData& block = *v.buffer->b;
+    std::size_t end = static_cast<std::size_t>(v.byteOffset) + static_cast<std::size_t>(elements) * 4;
+    if (block.bytes.size() < end) [[unlikely]] block.ensure(end);
+    return block.data() + v.byteOffset;
+}
+
+double floatAt(const std::uint8_t* p, std::int32_t i) {
+    float f;
+    std::memcpy(&f, p + 4 * i, 4);
+    return f;
+}
+
+void storeFloat(std::uint8_t* p, std::int32_t i, double v) {
+    auto f = static_cast<float>(v);
+    std::memcpy(p + 4 * i, &f, 4);
+}
+
 utils::Float32Array newIdentity() {
     utils::Float32Array s(16);
-    for (int i = 0; i < 16; ++i) s.set(i, kIdentity[i]);
+    std::uint8_t* p = floatsOf(s, 16);
+    for (int i = 0; i < 16; ++i) storeFloat(p, i, K::IDENTITY[i]);
     return s;
 }
 
@@ -40,12 +65,19 @@ Matrix4::Matrix4(utils::Float32Array data)
     : data_(data && data->type == utils::Float32Array::TYPE && data.get_length() == 16 ? std::move(data)
                                                                                         : newIdentity()) {}
 
+std::uint8_t* Matrix4::storage() const { return floatsOf(data_, 16); }
+
+// One 64-byte copy each way; the arithmetic between runs on doubles in registers.
 void Matrix4::read(double (&m)[16]) const {
-    for (int i = 0; i < 16; ++i) m[i] = data_.get(i);
+    float f[16];
+    std::memcpy(f, storage(), sizeof f);
+    for (int i = 0; i < 16; ++i) m[i] = f[i];
 }
 
 void Matrix4::load(const double (&m)[16]) {
-    for (int i = 0; i < 16; ++i) data_.set(i, m[i]);
+    float f[16];
+    for (int i = 0; i < 16; ++i) f[i] = static_cast<float>(m[i]);
+    std::memcpy(storage(), f, sizeof f);
 }
 
 bool Matrix4::checkIndex(int32_t index) const {
@@ -54,17 +86,19 @@ bool Matrix4::checkIndex(int32_t index) const {
     return false;
 }
 
-double Matrix4::get(int32_t index) const { return checkIndex(index) ? data_.get(index) : 0; }
+double Matrix4::get(int32_t index) const { return checkIndex(index) ? floatAt(storage(), index) : 0; }
 
 double Matrix4::set(int32_t index, double value) {
-    if (checkIndex(index)) data_.set(index, value);
+    if (checkIndex(index)) storeFloat(storage(), index, value);
     return value;
 }
 
 Matrix4 Matrix4::clone() const {
-    utils::Float32Array s(16);
-    for (int i = 0; i < 16; ++i) s.set(i, data_.get(i));
-    return Matrix4(s);
+    double m[16];
+    read(m);
+    Matrix4 r{utils::Float32Array(16)};
+    r.load(m);
+    return r;
 }
 
 void Matrix4::copyFrom(const Matrix4* other) {
@@ -74,124 +108,152 @@ void Matrix4::copyFrom(const Matrix4* other) {
     load(m);
 }
 
-void Matrix4::identity() { load(kIdentity); }
+void Matrix4::identity() { load(K::IDENTITY); }
 
 void Matrix4::append(const Matrix4& lhs) {
-    double L[16], M[16], P[16];
+    double L[16], M[16];
     lhs.read(L);
     read(M);
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            P[4 * c + r] = L[r] * M[4 * c] + L[4 + r] * M[4 * c + 1] + L[8 + r] * M[4 * c + 2] + L[12 + r] * M[4 * c + 3];
-    load(P);
+    K::multiply(L, M, M);
+    load(M);
 }
 
 void Matrix4::prepend(const Matrix4& rhs) {
-    double R[16], M[16], P[16];
+    double R[16], M[16];
     rhs.read(R);
     read(M);
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            P[4 * c + r] = M[r] * R[4 * c] + M[4 + r] * R[4 * c + 1] + M[8 + r] * R[4 * c + 2] + M[12 + r] * R[4 * c + 3];
-    load(P);
+    K::multiply(M, R, M);
+    load(M);
 }
 
 Matrix4 Matrix4::getAxisRotation_(double x, double y, double z, double degrees) {
+    double e[16];
+    K::axisRotation(x, y, z, degrees, e);
     Matrix4 m;
-    double rad = -degrees * std::numbers::pi / 180;
-    double c = std::cos(rad), s = std::sin(rad), t = 1 - c;
-    const utils::Float32Array& e = m.data_;
-    e.set(0, c + x * x * t);
-    e.set(5, c + y * y * t);
-    e.set(10, c + z * z * t);
-    e.set(4, x * y * t + z * s);
-    e.set(1, x * y * t - z * s);
-    e.set(8, x * z * t - y * s);
-    e.set(2, x * z * t + y * s);
-    e.set(9, y * z * t + x * s);
-    e.set(6, y * z * t - x * s);
+    m.load(e);
     return m;
 }
 
 namespace {
-Matrix4 rotationAbout(double degrees, const Vector4& axis, const Vector4* pivot) {
-    Matrix4 r = Matrix4::getAxisRotation_(axis.x, axis.y, axis.z, degrees);
+// The rotation about the axis as given; a pivot only shifts its translation.
+void rotationAbout(double degrees, const Vector4& axis, const Vector4* pivot, double (&e)[16]) {
+    K::axisRotation(axis.x, axis.y, axis.z, degrees, e);
     if (pivot) {
-        const utils::Float32Array& e = r.data();
-        e.set(12, e.get(12) + pivot->x);
-        e.set(13, e.get(13) + pivot->y);
-        e.set(14, e.get(14) + pivot->z);
+        e[12] += pivot->x;
+        e[13] += pivot->y;
+        e[14] += pivot->z;
     }
-    return r;
 }
 
-Matrix4 scaling(double x, double y, double z) {
-    Matrix4 s;
-    s.data().set(0, x);
-    s.data().set(5, y);
-    s.data().set(10, z);
-    return s;
+void scaling(double x, double y, double z, double (&e)[16]) {
+    for (int i = 0; i < 16; ++i) e[i] = K::IDENTITY[i];
+    e[0] = x;
+    e[5] = y;
+    e[10] = z;
+}
+
+// Every factor goes through float storage before it is multiplied, as a stored Matrix4 would.
+void roundToFloat(double (&e)[16]) {
+    for (double& v : e) v = static_cast<float>(v);
 }
 }  // namespace
 
 void Matrix4::appendRotation(double degrees, const Vector4& axis, const Vector4* pivot) {
-    append(rotationAbout(degrees, axis, pivot));
+    double r[16];
+    rotationAbout(degrees, axis, pivot, r);
+    roundToFloat(r);
+    double M[16];
+    read(M);
+    K::multiply(r, M, M);
+    load(M);
 }
+
 void Matrix4::prependRotation(double degrees, const Vector4& axis, const Vector4* pivot) {
-    prepend(rotationAbout(degrees, axis, pivot));
+    double r[16];
+    rotationAbout(degrees, axis, pivot, r);
+    roundToFloat(r);
+    double M[16];
+    read(M);
+    K::multiply(M, r, M);
+    load(M);
 }
-void Matrix4::appendScale(double x, double y, double z) { append(scaling(x, y, z)); }
-void Matrix4::prependScale(double x, double y, double z) { prepend(scaling(x, y, z)); }
+
+void Matrix4::appendScale(double x, double y, double z) {
+    double s[16], M[16];
+    scaling(x, y, z, s);
+    roundToFloat(s);
+    read(M);
+    K::multiply(s, M, M);
+    load(M);
+}
+
+void Matrix4::prependScale(double x, double y, double z) {
+    double s[16], M[16];
+    scaling(x, y, z, s);
+    roundToFloat(s);
+    read(M);
+    K::multiply(M, s, M);
+    load(M);
+}
 
 void Matrix4::appendTranslation(double x, double y, double z) {
-    data_.set(12, data_.get(12) + x);
-    data_.set(13, data_.get(13) + y);
-    data_.set(14, data_.get(14) + z);
+    std::uint8_t* p = storage();
+    storeFloat(p, 12, floatAt(p, 12) + x);
+    storeFloat(p, 13, floatAt(p, 13) + y);
+    storeFloat(p, 14, floatAt(p, 14) + z);
 }
 
 void Matrix4::prependTranslation(double x, double y, double z) {
-    Matrix4 t;
-    t.set_position(Vector4(x, y, z));
-    prepend(t);
+    double t[16], M[16];
+    scaling(1, 1, 1, t);
+    t[12] = x, t[13] = y, t[14] = z;
+    roundToFloat(t);
+    read(M);
+    K::multiply(M, t, M);
+    load(M);
 }
 
 void Matrix4::copyColumnFrom(int32_t column, const Vector4& v) {
     if (!checkRange("Column", column)) return;
+    std::uint8_t* p = storage();
     const double vals[4] = {v.x, v.y, v.z, v.w};
-    for (int i = 0; i < 4; ++i) data_.set(4 * column + i, vals[i]);
+    for (int i = 0; i < 4; ++i) storeFloat(p, 4 * column + i, vals[i]);
 }
 
 void Matrix4::copyColumnTo(int32_t column, Vector4& v) const {
     if (!checkRange("Column", column)) return;
-    v.x = data_.get(4 * column);
-    v.y = data_.get(4 * column + 1);
-    v.z = data_.get(4 * column + 2);
-    v.w = data_.get(4 * column + 3);
+    const std::uint8_t* p = storage();
+    v.x = floatAt(p, 4 * column);
+    v.y = floatAt(p, 4 * column + 1);
+    v.z = floatAt(p, 4 * column + 2);
+    v.w = floatAt(p, 4 * column + 3);
 }
 
 void Matrix4::copyRowFrom(int32_t row, const Vector4& v) {
     if (!checkRange("Row", row)) return;
+    std::uint8_t* p = storage();
     const double vals[4] = {v.x, v.y, v.z, v.w};
-    for (int i = 0; i < 4; ++i) data_.set(row + 4 * i, vals[i]);
+    for (int i = 0; i < 4; ++i) storeFloat(p, row + 4 * i, vals[i]);
 }
 
 void Matrix4::copyRowTo(int32_t row, Vector4& v) const {
     if (!checkRange("Row", row)) return;
-    v.x = data_.get(row);
-    v.y = data_.get(row + 4);
-    v.z = data_.get(row + 8);
-    v.w = data_.get(row + 12);
+    const std::uint8_t* p = storage();
+    v.x = floatAt(p, row);
+    v.y = floatAt(p, row + 4);
+    v.z = floatAt(p, row + 8);
+    v.w = floatAt(p, row + 12);
 }
 
 void Matrix4::create2D(double a, double b, double c, double d, double tx, double ty) {
-    const double m[16] = {a, b, 0, 0, c, d, 0, 0, 0, 0, 1, 0, tx, ty, 0, 1};
+    double m[16];
+    K::affine(a, b, c, d, tx, ty, m);
     load(m);
 }
 
 void Matrix4::createOrtho(double left, double right, double bottom, double top, double zNear, double zFar) {
-    double sx = 1 / (right - left), sy = 1 / (top - bottom), sz = 1 / (zFar - zNear);
-    const double m[16] = {2 * sx, 0, 0, 0, 0, 2 * sy, 0, 0, 0, 0, -2 * sz, 0,
-                          -(left + right) * sx, -(bottom + top) * sy, -(zNear + zFar) * sz, 1};
+    double m[16];
+    K::ortho(left, right, bottom, top, zNear, zFar, m);
     load(m);
 }
 
@@ -204,82 +266,42 @@ Matrix4 Matrix4::fromMatrix3(const Matrix3& m) {
 double Matrix4::get_determinant() const {
     double m[16];
     read(m);
-    return (m[0] * m[5] - m[4] * m[1]) * (m[10] * m[15] - m[14] * m[11]) -
-           (m[0] * m[9] - m[8] * m[1]) * (m[6] * m[15] - m[14] * m[7]) +
-           (m[0] * m[13] - m[12] * m[1]) * (m[6] * m[11] - m[10] * m[7]) +
-           (m[4] * m[9] - m[8] * m[5]) * (m[2] * m[15] - m[14] * m[3]) -
-           (m[4] * m[13] - m[12] * m[5]) * (m[2] * m[11] - m[10] * m[3]) +
-           (m[8] * m[13] - m[12] * m[9]) * (m[2] * m[7] - m[6] * m[3]);
+    return K::determinant(m);
 }
 
-Vector4 Matrix4::get_position() const { return Vector4(data_.get(12), data_.get(13), data_.get(14)); }
+Vector4 Matrix4::get_position() const {
+    const std::uint8_t* p = storage();
+    return Vector4(floatAt(p, 12), floatAt(p, 13), floatAt(p, 14));
+}
 
 Vector4 Matrix4::set_position(const Vector4& v) {
-    data_.set(12, v.x);
-    data_.set(13, v.y);
-    data_.set(14, v.z);
+    std::uint8_t* p = storage();
+    storeFloat(p, 12, v.x);
+    storeFloat(p, 13, v.y);
+    storeFloat(p, 14, v.z);
     return v;
 }
 
 bool Matrix4::invert() {
-    double det = get_determinant();
-    if (!(std::abs(det) > 1e-11)) return false;
-    double m[16], inv[16];
+    double m[16];
     read(m);
-    // The adjugate (transposed cofactors), column-major.
-    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
-             m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
-    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
-             m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
-    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
-             m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
-    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
-              m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
-    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
-             m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
-    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
-             m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
-    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
-             m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
-    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
-              m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
-    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
-             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
-    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
-             m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
-    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
-              m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
-    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
-              m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
-    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
-             m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
-    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
-             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
-    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
-              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
-              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
-    double k = 1 / det;
-    for (double& v : inv) v *= k;
-    load(inv);
+    if (!K::invert(m, m)) return false;
+    load(m);
     return true;
 }
 
 void Matrix4::transpose() {
-    swap_(1, 4);
-    swap_(2, 8);
-    swap_(3, 12);
-    swap_(6, 9);
-    swap_(7, 13);
-    swap_(11, 14);
+    double m[16];
+    read(m);
+    K::transpose(m);
+    load(m);
 }
 
 Vector4 Matrix4::transformVector(const Vector4& v, Vector4* result) const {
-    double m[16];
+    double m[16], o[4];
     read(m);
-    double x = v.x, y = v.y, z = v.z;
-    Vector4 r(x * m[0] + y * m[4] + z * m[8] + m[12], x * m[1] + y * m[5] + z * m[9] + m[13],
-              x * m[2] + y * m[6] + z * m[10] + m[14], x * m[3] + y * m[7] + z * m[11] + m[15]);
+    K::transformPoint(m, v.x, v.y, v.z, o);
+    Vector4 r(o[0], o[1], o[2], o[3]);
     if (result) *result = r;
     return r;
 }
@@ -300,21 +322,30 @@ void Matrix4::transformVectors(const utils::Float32Array& ain, const utils::Floa
     double m[16];
     read(m);
     int32_t n = ain.get_length(), room = aout.get_length();
-    for (int32_t i = 0; i + 3 <= n && i + 3 <= room; i += 3) {
-        double x = ain.get(i), y = ain.get(i + 1), z = ain.get(i + 2);
-        aout.set(i, x * m[0] + y * m[4] + z * m[8] + m[12]);
-        aout.set(i + 1, x * m[1] + y * m[5] + z * m[9] + m[13]);
-        aout.set(i + 2, x * m[2] + y * m[6] + z * m[10] + m[14]);
+    int32_t end = std::min(n, room) / 3 * 3;
+    if (end <= 0) return;
+    // Both storages checked once (both grown first, as growing moves a block they may share); a
+    // triple is read whole before it is written, so ain may be aout.
+    floatsOf(ain, end);
+    floatsOf(aout, end);
+    const std::uint8_t* in = floatsOf(ain, end);
+    std::uint8_t* out = floatsOf(aout, end);
+    for (int32_t i = 0; i < end; i += 3) {
+        double o[4];
+        K::transformPoint(m, floatAt(in, i), floatAt(in, i + 1), floatAt(in, i + 2), o);
+        storeFloat(out, i, o[0]);
+        storeFloat(out, i + 1, o[1]);
+        storeFloat(out, i + 2, o[2]);
     }
 }
 
 Matrix4 Matrix4::interpolate(const Matrix4& a, const Matrix4& b, double percent, Matrix4* result) {
     Matrix4 r = result ? *result : Matrix4();
-    double A[16], B[16], P[16];
+    double A[16], B[16];
     a.read(A);
     b.read(B);
-    for (int i = 0; i < 16; ++i) P[i] = A[i] + (B[i] - A[i]) * percent;
-    r.load(P);
+    K::interpolate(A, B, percent, A);
+    r.load(A);
     return r;
 }
 
@@ -323,26 +354,19 @@ void Matrix4::interpolateTo(const Matrix4& toMat, double percent) { interpolate(
 void Matrix4::pointAt(const Vector4& pos, const Vector4* at, const Vector4* up) {
     Vector4 target = at ? *at : Vector4(0, 0, 1);
     Vector4 vup = up ? *up : Vector4(0, 1, 0);
-    Vector4 dir(pos.x - target.x, pos.y - target.y, pos.z - target.z);
-    dir.normalize();
-    vup.normalize();
-    double k = vup.dotProduct(dir);
-    Vector4 upN(vup.x - dir.x * k, vup.y - dir.y * k, vup.z - dir.z * k);
-    if (upN.get_length() > 0) upN.normalize();
-    else if (dir.x != 0) upN = Vector4(-dir.y, dir.x, 0);
-    else upN = Vector4(1, 0, 0);
-    Vector4 right = upN.crossProduct(dir);
-    right.normalize();
-    const double m[16] = {right.x, upN.x, dir.x, pos.x, right.y, upN.y, dir.y, pos.y,
-                          right.z, upN.z, dir.z, pos.z, 0,       0,     0,     1};
+    const double dir[3] = {pos.x - target.x, pos.y - target.y, pos.z - target.z};
+    const double u[3] = {vup.x, vup.y, vup.z}, p[3] = {pos.x, pos.y, pos.z};
+    double m[16];
+    K::lookAt(dir, u, p, m);
     load(m);
 }
 
 void Matrix4::swap_(int32_t i, int32_t j) {
     if (!checkIndex(i) || !checkIndex(j)) return;
-    double t = data_.get(i);
-    data_.set(i, data_.get(j));
-    data_.set(j, t);
+    std::uint8_t* p = storage();
+    double t = floatAt(p, i);
+    storeFloat(p, i, floatAt(p, j));
+    storeFloat(p, j, t);
 }
 
 namespace {

@@ -69,6 +69,8 @@ public:
     static void registerClass();
 
 private:
+    // Element 0 of the array, its storage checked once per operation.
+    std::uint8_t* storage() const;
     void load(const double (&m)[16]);
     void read(double (&m)[16]) const;
     bool checkIndex(int32_t index) const;

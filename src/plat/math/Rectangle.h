@@ -3,6 +3,7 @@
 // edge accessors and the set operations. Operations with a result read every input before writing it, so
 // a result may be this rectangle or the other.
 #include "plat/math/Vector2.h"
+#include "runtime/ByNameTraits.h"
 
 namespace plat::math {
 
@@ -58,3 +59,8 @@ public:
 };
 
 }  // namespace plat::math
+
+template <>
+struct rt::Boxable<plat::math::Rectangle> {
+    static constexpr std::string_view name = "plat.math.Rectangle";
+};

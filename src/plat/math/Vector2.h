@@ -3,6 +3,8 @@
 // when one is given and return the result's value; each component depends only on the same component of
 // the inputs, so a result may be one of the inputs.
 
+#include "runtime/ByNameTraits.h"
+
 namespace plat::math {
 
 class Vector2 {
@@ -35,3 +37,8 @@ public:
 };
 
 }  // namespace plat::math
+
+template <>
+struct rt::Boxable<plat::math::Vector2> {
+    static constexpr std::string_view name = "plat.math.Vector2";
+};

@@ -3,6 +3,7 @@
 // and carries w along. Operations with an optional result read every input they need before storing,
 // so a result may be this vector or the argument.
 #include "runtime/String.h"
+#include "runtime/ByNameTraits.h"
 
 namespace plat::math {
 
@@ -53,3 +54,8 @@ public:
 };
 
 }  // namespace plat::math
+
+template <>
+struct rt::Boxable<plat::math::Vector4> {
+    static constexpr std::string_view name = "plat.math.Vector4";
+};

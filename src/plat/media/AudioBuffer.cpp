@@ -62,7 +62,7 @@ rt::Ref<AudioBuffer> AudioBuffer::fromBase64(const rt::String& base64) {
     std::string_view text = base64.view();
     std::size_t comma = text.rfind(',');
     if (comma != std::string_view::npos) text = text.substr(comma + 1);
-    return fromBytes(_internal::format::Base64::decode(rt::String(text)));
+    return fromBytes(plat::_internal::format::Base64::decode(rt::String(text)));
 }
 
 rt::Ref<AudioBuffer> AudioBuffer::fromFiles(const std::vector<rt::String>& paths) {

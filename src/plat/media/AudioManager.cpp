@@ -1,6 +1,6 @@
 #include "plat/media/AudioManager.h"
 
-#include "plat/_internal/backend/native/NativeApplication.h"
+#include "plat/app/_internal/NativeApplication.h"
 #include "plat/media/AudioContext.h"
 #include "plat/media/OpenALAudioContext.h"
 #include "plat/utils/Log.h"
@@ -62,7 +62,7 @@ void AudioManager::shutdown() {
 
 void AudioManager::registerClass() {
     rt::Registry::addResetHook([] { context = nullptr; });
-    using _internal::backend::native::NativeApplication;
+    using plat::app::_internal::NativeApplication;
     NativeApplication::audio.init = [] { init(); };
     NativeApplication::audio.suspend = [] { suspend(); };
     NativeApplication::audio.resume = [] { resume(); };

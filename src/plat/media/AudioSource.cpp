@@ -1,12 +1,12 @@
 #include "plat/media/AudioSource.h"
 
-#include "plat/_internal/backend/native/NativeAudioSource.h"
+#include "plat/media/_internal/NativeAudioSource.h"
 #include "plat/media/AudioBuffer.h"
 #include "runtime/ClassBuilder.h"
 
 namespace plat::media {
 
-using _internal::backend::native::NativeAudioSource;
+using plat::media::_internal::NativeAudioSource;
 
 AudioSource::AudioSource(rt::Ref<AudioBuffer> buffer, std::int32_t offset, std::optional<std::int32_t> length,
                          std::int32_t loops)

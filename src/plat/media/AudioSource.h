@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "plat/app/Event.h"
-#include "plat/_internal/backend/native/NativeAudioSource.h"
+#include "plat/media/_internal/NativeAudioSource.h"
 #include "plat/math/Vector4.h"
 #include "plat/media/AudioBuffer.h"
 #include "runtime/Object.h"
@@ -22,7 +22,7 @@ public:
     rt::Ref<app::Event<>> onComplete;
     rt::Ref<AudioBuffer> buffer;
     std::int32_t offset = 0;
-    rt::Ref<_internal::backend::native::NativeAudioSource> backend_;
+    rt::Ref<plat::media::_internal::NativeAudioSource> backend_;
 
     void play();
     void pause();

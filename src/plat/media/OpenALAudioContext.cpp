@@ -5,7 +5,7 @@
 
 namespace plat::media {
 
-namespace native = _internal::backend::native;
+namespace native = plat::_internal::backend::native;
 
 OpenALAudioContext::Device* OpenALAudioContext::openDevice(const char* deviceName) {
     return native::plat_alc_open_device(deviceName);

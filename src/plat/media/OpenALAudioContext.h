@@ -11,8 +11,8 @@ namespace plat::media {
 
 class OpenALAudioContext : public rt::Object {
 public:
-    using Device = _internal::backend::native::AlcDevice;
-    using Context = _internal::backend::native::AlcContext;
+    using Device = plat::_internal::backend::native::AlcDevice;
+    using Context = plat::_internal::backend::native::AlcContext;
 
     Device* openDevice(const char* deviceName = nullptr);
     Context* createContext(Device* device);

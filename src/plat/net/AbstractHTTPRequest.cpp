@@ -1,13 +1,13 @@
 #include "plat/net/AbstractHTTPRequest.h"
 
-#include "plat/_internal/backend/native/NativeHTTPRequest.h"
+#include "plat/net/_internal/NativeHTTPRequest.h"
 #include "plat/app/Future.h"
 #include "plat/utils/Bytes.h"
 #include "runtime/ClassBuilder.h"
 
 namespace plat::net {
 
-using _internal::backend::native::NativeHTTPRequest;
+using plat::net::_internal::NativeHTTPRequest;
 
 AbstractHTTPRequest::AbstractHTTPRequest(rt::String u)
     : formData(rt::make<rt::Anon>()), headers(rt::make<rt::Array>()), uri(std::move(u)),

@@ -14,7 +14,7 @@ class Future;
 namespace plat::utils {
 class Bytes;
 }
-namespace plat::_internal::backend::native {
+namespace plat::net::_internal {
 class NativeHTTPRequest;
 }
 
@@ -40,7 +40,7 @@ public:
     rt::String userAgent;
     bool withCredentials = false;
     bool manageCookies = true;
-    rt::Ref<_internal::backend::native::NativeHTTPRequest> backend_;
+    rt::Ref<plat::net::_internal::NativeHTTPRequest> backend_;
 
     // Null here: only the typed requests load.
     virtual rt::Ref<app::Future> load(const rt::String& uri = rt::String());

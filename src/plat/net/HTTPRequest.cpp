@@ -1,6 +1,6 @@
 #include "plat/net/HTTPRequest.h"
 
-#include "plat/_internal/backend/native/NativeHTTPRequest.h"
+#include "plat/net/_internal/NativeHTTPRequest.h"
 #include "plat/app/Future.h"
 #include "plat/app/Promise.h"
 #include "plat/net/HTTPRequestHeader.h"
@@ -70,7 +70,7 @@ void registerRequest(std::string_view name, const rt::ClassInfo* base, bool byte
 
 void registerRequestClasses() {
     HTTPRequestHeader::registerClass();
-    _internal::backend::native::NativeHTTPRequest::registerClass();
+    plat::net::_internal::NativeHTTPRequest::registerClass();
     AbstractHTTPRequest::registerClass();
     const rt::ClassInfo* base = rt::Registry::classOf<AbstractHTTPRequest>();
     registerRequest<HTTPRequest>("plat.net.HTTPRequest", base, false);

@@ -1,11 +1,11 @@
 #include "plat/system/Clipboard.h"
 
-#include "plat/_internal/backend/native/Input.h"
+#include "plat/_internal/backend/native/SdlInput.h"
 #include "runtime/ClassBuilder.h"
 
 namespace plat::system {
 
-namespace native = _internal::backend::native;
+namespace native = plat::_internal::backend::native;
 
 rt::Ref<app::Event_Void_Void> Clipboard::onUpdate = rt::make<app::Event_Void_Void>();
 rt::String Clipboard::text_;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "plat/_internal/backend/native/Error.h"
 #include "plat/_internal/backend/native/System.h"
 #include "plat/app/Application.h"
 #include "plat/system/Display.h"
@@ -140,6 +141,12 @@ void System::copyMissingFields_(const rt::Dynamic& target, const rt::Dynamic& so
         if (rt::Reflect::hasField(target, name.view())) continue;
         rt::Reflect::setField(target, name, rt::Reflect::field(source, name.view()));
     }
+}
+
+rt::String System::nativeError_() { return rt::String(native::plat_get_error()); }
+
+bool System::showErrorBox_(const rt::String& title, const rt::String& text) {
+    return native::plat_system_show_error_box(title.str(), text.str());
 }
 
 rt::String System::runProcess_(const rt::String& command, const std::vector<rt::String>& args) {

@@ -62,6 +62,10 @@ public:
     static rt::Dynamic load(const rt::String& library, const rt::String& method, int32_t argCount = 0, bool lazy = false);
     // Runs a program (no shell) and returns the first line of its output, trimmed; null on any failure.
     static rt::String runProcess_(const rt::String& command, const std::vector<rt::String>& args);
+    // The reason the last native call of this thread failed ("" when none), for logs and fatal messages.
+    static rt::String nativeError_();
+    // A modal error box with no owner window; false when none can be shown.
+    static bool showErrorBox_(const rt::String& title, const rt::String& text);
 
     // --- directories (each ends in "/", null when unknown; cached for good after the first answer) ---
     static rt::String get_applicationDirectory();

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "plat/_internal/backend/native/Font.h"
-#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/_internal/backend/native/FreeTypeFont.h"
+#include "plat/graphics/_internal/PixelBytes.h"
 #include "plat/app/Future.h"
 #include "plat/app/Promise.h"
 #include "plat/graphics/Image.h"
@@ -150,7 +150,7 @@ rt::Ref<graphics::Image> Font::renderGlyph(Glyph glyph, int32_t fontSize) {
     std::vector<uint8_t> record = native::plat_font_render_glyph(*src, glyph);
     std::optional<_internal::RenderedGlyph> r = _internal::readGlyphRecord(record);
     if (!r) return nullptr;
-    auto buffer = rt::make<graphics::ImageBuffer>(plat::_internal::graphics::pixelArrayOf(std::move(r->pixels)),
+    auto buffer = rt::make<graphics::ImageBuffer>(plat::graphics::_internal::pixelArrayOf(std::move(r->pixels)),
                                                   r->width, r->height, 8);
     auto image = rt::make<graphics::Image>(buffer, 0, 0, r->width, r->height);
     image->x = r->x;
@@ -168,7 +168,7 @@ std::optional<Font::GlyphImages> Font::renderGlyphs(const std::vector<Glyph>& gl
     std::vector<uint8_t> record = native::plat_font_render_glyphs(*src, list);
     std::optional<_internal::GlyphAtlas> atlas = _internal::packGlyphRecords(record);
     if (!atlas) return std::nullopt;
-    auto buffer = rt::make<graphics::ImageBuffer>(plat::_internal::graphics::pixelArrayOf(std::move(atlas->pixels)),
+    auto buffer = rt::make<graphics::ImageBuffer>(plat::graphics::_internal::pixelArrayOf(std::move(atlas->pixels)),
                                                   atlas->width, atlas->height, 8);
     GlyphImages images;
     for (const auto& [g, p] : atlas->glyphs) {

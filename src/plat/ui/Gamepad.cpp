@@ -1,6 +1,6 @@
 #include "plat/ui/Gamepad.h"
 
-#include "plat/_internal/backend/native/Input.h"
+#include "plat/_internal/backend/native/SdlInput.h"
 #include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
 

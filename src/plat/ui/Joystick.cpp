@@ -1,6 +1,6 @@
 #include "plat/ui/Joystick.h"
 
-#include "plat/_internal/backend/native/Input.h"
+#include "plat/_internal/backend/native/SdlInput.h"
 #include "runtime/ClassBuilder.h"
 
 namespace plat::ui {

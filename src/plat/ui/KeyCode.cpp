@@ -1,7 +1,7 @@
 #include "plat/ui/KeyCode.h"
 #include "plat/ui/ScanCode.h"
 
-#include "plat/_internal/backend/native/Input.h"
+#include "plat/_internal/backend/native/SdlInput.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 

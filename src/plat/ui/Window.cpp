@@ -1,6 +1,6 @@
 #include "plat/ui/Window.h"
 
-#include "plat/_internal/backend/native/NativeWindow.h"
+#include "plat/ui/_internal/NativeWindow.h"
 #include "plat/app/Application.h"
 #include "plat/graphics/Image.h"
 #include "plat/graphics/RenderContext.h"
@@ -46,7 +46,7 @@ Window::Window(app::Application* application, Ref<rt::Anon> attributes)
     this->application = application;
     attributes_ = attributes ? attributes : make<rt::Anon>();
     if (attributes_->has("parameters")) parameters = attributes_->get("parameters");
-    backend_ = make<plat::_internal::backend::native::NativeWindow>(this);
+    backend_ = make<plat::ui::_internal::NativeWindow>(this);
     Gamepad::addMappings(gamepadMappings());
 }
 

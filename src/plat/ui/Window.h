@@ -17,7 +17,7 @@ namespace plat::system {
 class Display;
 class DisplayMode;
 }
-namespace plat::_internal::backend::native {
+namespace plat::ui::_internal {
 class NativeWindow;
 }
 namespace plat::graphics {
@@ -76,7 +76,7 @@ public:
     rt::Dynamic stage;
 
     rt::Ref<rt::Anon> attributes_;
-    rt::Ref<plat::_internal::backend::native::NativeWindow> backend_;
+    rt::Ref<plat::ui::_internal::NativeWindow> backend_;
     bool borderless_ = false;
     bool fullscreen_ = false;
     int32_t height_ = 0;

@@ -20,7 +20,7 @@ bool isAudioBuffer(const rt::Dynamic& v) {
     return o && audio && rt::Registry::classOf(*o) && rt::Registry::classOf(*o)->isSubclassOf(audio);
 }
 
-std::string textOf(const rt::Dynamic& v) { return v.isNull() ? std::string("null") : v.toString().str(); }
+std::string shownText(const rt::Dynamic& v) { return v.isNull() ? std::string("null") : v.toString().str(); }
 
 void removePrefixed(rt::Anon& map, std::string_view prefix) {
     std::vector<rt::String> keys;
@@ -51,15 +51,15 @@ void AssetCache::set(const rt::String& id, const rt::String& type, const rt::Dyn
     if (type == "FONT") return void(font->set(id, asset));
     if (type == "IMAGE") {
         if (!asset.as<graphics::Image>())
-            rt::throwValue(rt::String("Cannot cache non-Image asset: " + textOf(asset) + " as Image"));
+            rt::throwValue(rt::String("Cannot cache non-Image asset: " + shownText(asset) + " as Image"));
         return void(image->set(id, asset));
     }
     if (type == "MUSIC" || type == "SOUND") {
         if (!isAudioBuffer(asset))
-            rt::throwValue(rt::String("Cannot cache non-AudioBuffer asset: " + textOf(asset) + " as AudioBuffer"));
+            rt::throwValue(rt::String("Cannot cache non-AudioBuffer asset: " + shownText(asset) + " as AudioBuffer"));
         return void(audio->set(id, asset));
     }
-    rt::throwValue(rt::String(textOf(type) + " assets are not cachable"));
+    rt::throwValue(rt::String(shownText(type) + " assets are not cachable"));
 }
 
 void AssetCache::clear(const rt::String& prefix) {

@@ -14,6 +14,7 @@
 #include "plat/utils/AssetManifest.h"
 #include "plat/utils/Bytes.h"
 #include "plat/utils/Log.h"
+#include "plat/utils/_internal/AssetRecords.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 #include "runtime/Registry.h"
@@ -22,22 +23,22 @@
 
 namespace plat::utils {
 
+using _internal::AssetRecord;
+
 namespace {
 
 rt::String textOf(const rt::Dynamic& v) { return v.isNull() ? rt::String() : v.toString(); }
-
-bool has(const rt::Ref<rt::Anon>& map, const rt::String& id) { return !id.isNull() && map->has(id.view()); }
 
 // Byte counts add declared sizes from the manifest: a sum past the 32-bit range stops at its limit.
 int32_t plus(int32_t count, double amount) { return rt::num::truncToInt32(count + amount); }
 
 // Only registered classes of the given family are made by name.
-const rt::ClassInfo* classUnder(const rt::String& name, const rt::ClassInfo* family) {
-    const rt::ClassInfo* info = name.isNull() ? nullptr : rt::Type::resolveClass(name.view());
+const rt::ClassInfo* classUnder(std::string_view name, const rt::ClassInfo* family) {
+    const rt::ClassInfo* info = rt::Type::resolveClass(name);
     return info && family && info->isSubclassOf(family) ? info : nullptr;
 }
 
-const rt::ClassInfo* assetClass(const rt::String& name) {
+const rt::ClassInfo* assetClass(std::string_view name) {
     for (const rt::ClassInfo* family : {rt::Registry::classOf<Bytes>(), rt::Registry::classOf<graphics::Image>(),
                                         rt::Registry::classOf<media::AudioBuffer>(),
                                         rt::Registry::classOf<text::Font>()})
@@ -45,57 +46,253 @@ const rt::ClassInfo* assetClass(const rt::String& name) {
     return nullptr;
 }
 
-// A path that leaves the asset root once resolved: a leading ".." segment, or an absolute path
-// outside an absolute root.
-bool outsideRoot(std::string_view path, std::string_view root) {
-    if (path == ".." || path.starts_with("../")) return true;
-    if (!path.starts_with('/')) return false;
-    if (!root.starts_with('/')) return true;
-    while (root.size() > 1 && root.ends_with('/')) root.remove_suffix(1);
-    return !(path == root || root == "/" || (path.starts_with(root) && path[root.size()] == '/'));
+// What the library does for each type name: where a bundle's or `load`'s value is cached, and the
+// operations `getAsset`, `loadAsset` and `load` dispatch to (virtual calls, so subclasses see them).
+struct TypeHandler {
+    std::string_view name;
+    AssetEntry::Slot slot;
+    rt::Dynamic (*get)(AssetLibrary&, const rt::String&);
+    rt::Ref<app::Future> (AssetLibrary::*load)(const rt::String&);
+    void (AssetLibrary::*loaded)(const rt::String&, const rt::Dynamic&);
+    void (AssetLibrary::*failed)(const rt::String&, const rt::Dynamic&);
+    rt::Dynamic (*decode)(const rt::Ref<Bytes>&);  // a bundle entry's bytes (null when it is missing)
+};
+
+using L = AssetLibrary;
+
+rt::Dynamic getSound(L& l, const rt::String& id) { return l.getAudioBuffer(id); }
+rt::Dynamic decodeSound(const rt::Ref<Bytes>& b) { return rt::Dynamic(media::AudioBuffer::fromBytes(b)); }
+
+const TypeHandler kHandlers[] = {
+    {"BINARY", AssetEntry::CachedBytes, [](L& l, const rt::String& id) { return rt::Dynamic(l.getBytes(id)); },
+     &L::loadBytes, &L::loadBytes_onComplete, &L::load_onError, [](const rt::Ref<Bytes>& b) { return rt::Dynamic(b); }},
+    {"FONT", AssetEntry::CachedFont, [](L& l, const rt::String& id) { return l.getFont(id); }, &L::loadFont,
+     &L::loadFont_onComplete, &L::load_onError,
+     [](const rt::Ref<Bytes>& b) { return rt::Dynamic(b ? text::Font::fromBytes(b) : nullptr); }},
+    {"IMAGE", AssetEntry::CachedImage, [](L& l, const rt::String& id) { return l.getImage(id); }, &L::loadImage,
+     &L::loadImage_onComplete, &L::load_onError,
+     [](const rt::Ref<Bytes>& b) { return rt::Dynamic(b ? graphics::Image::fromBytes(b) : nullptr); }},
+    {"MUSIC", AssetEntry::CachedAudio, getSound, &L::loadAudioBuffer, &L::loadAudioBuffer_onComplete,
+     &L::loadAudioBuffer_onError, decodeSound},
+    {"SOUND", AssetEntry::CachedAudio, getSound, &L::loadAudioBuffer, &L::loadAudioBuffer_onComplete,
+     &L::loadAudioBuffer_onError, decodeSound},
+    {"TEXT", AssetEntry::CachedText, [](L& l, const rt::String& id) { return rt::Dynamic(l.getText(id)); },
+     &L::loadText, &L::loadText_onComplete, &L::load_onError,
+     [](const rt::Ref<Bytes>& b) { return b ? rt::Dynamic(b->getString(0, b->length)) : rt::Dynamic(); }},
+};
+
+const TypeHandler* handlerFor(std::string_view type) {
+    for (const TypeHandler& h : kHandlers)
+        if (h.name == type) return &h;
+    return nullptr;
 }
 
-// A class source: an id whose "className" named no asset class holds null and is skipped.
-bool hasClass(const rt::Ref<rt::Anon>& classTypes, const rt::String& id) {
-    return has(classTypes, id) && !classTypes->get(id.view()).isNull();
+const TypeHandler* handlerFor(const rt::String& type) { return type.isNull() ? nullptr : handlerFor(type.view()); }
+
+// The type names the handlers know, made once: a manifest's records share them.
+rt::String typeName(std::string_view type) {
+    static const std::array<rt::String, std::size(kHandlers)> names = [] {
+        std::array<rt::String, std::size(kHandlers)> n;
+        for (std::size_t i = 0; i < n.size(); ++i) n[i] = rt::String(kHandlers[i].name);
+        return n;
+    }();
+    for (const rt::String& n : names)
+        if (n.view() == type) return n;
+    return rt::String(type);
 }
 
-rt::Dynamic instanceOf(const rt::Ref<rt::Anon>& classTypes, const rt::String& id) {
-    auto* info = dynamic_cast<const rt::ClassInfo*>(classTypes->get(id.view()).asObject());
-    return info ? rt::Dynamic(rt::Type::createInstance(info)) : rt::Dynamic();
+// The maps of the model as reflection shows them: each reads and writes one part of the entries.
+struct MapView {
+    std::optional<rt::Dynamic> (*read)(const AssetEntry&);
+    void (*write)(AssetEntry&, std::optional<rt::Dynamic>);
+};
+
+template <AssetEntry::Slot S>
+constexpr MapView cacheView{[](const AssetEntry& e) { return e.cached[S]; },
+                            [](AssetEntry& e, std::optional<rt::Dynamic> v) { e.cached[S] = std::move(v); }};
+
+template <class T, std::optional<T> AssetEntry::*Part>
+constexpr MapView partView{[](const AssetEntry& e) -> std::optional<rt::Dynamic> {
+                               if (!(e.*Part)) return std::nullopt;
+                               return rt::toDynamic(*(e.*Part));
+                           },
+                           [](AssetEntry& e, std::optional<rt::Dynamic> v) {
+                               if (!v) return void((e.*Part).reset());
+                               if constexpr (std::is_same_v<T, rt::String>) e.*Part = textOf(*v);
+                               else e.*Part = rt::fromDynamic<T>(*v);
+                           }};
+
+const MapView kClassView{
+    [](const AssetEntry& e) -> std::optional<rt::Dynamic> {
+        if (!e.classType) return std::nullopt;
+        const rt::ClassInfo* c = *e.classType;
+        return c ? rt::Dynamic(rt::Ref<rt::Object>(const_cast<rt::ClassInfo*>(c))) : rt::Dynamic();
+    },
+    [](AssetEntry& e, std::optional<rt::Dynamic> v) {
+        if (!v) return void(e.classType.reset());
+        e.classType = dynamic_cast<const rt::ClassInfo*>(v->asObject());
+    }};
+
+const MapView kGroupView{
+    [](const AssetEntry& e) -> std::optional<rt::Dynamic> {
+        if (!e.pathGroup) return std::nullopt;
+        auto a = rt::make<rt::Array>();
+        for (const rt::String& p : *e.pathGroup) a->push(p);
+        return rt::Dynamic(a);
+    },
+    [](AssetEntry& e, std::optional<rt::Dynamic> v) {
+        if (!v) return void(e.pathGroup.reset());
+        e.pathGroup.emplace();
+        if (rt::Array* g = v->asArray())
+            for (const rt::Dynamic& p : g->items) e.pathGroup->push_back(textOf(p));
+    }};
+
+// In the order of `AssetMap`.
+const MapView kMaps[] = {cacheView<AssetEntry::CachedAudio>, cacheView<AssetEntry::CachedBytes>,
+                         cacheView<AssetEntry::CachedFont>,  cacheView<AssetEntry::CachedImage>,
+                         cacheView<AssetEntry::CachedText>,  kClassView,
+                         kGroupView,                         partView<rt::String, &AssetEntry::path>,
+                         partView<bool, &AssetEntry::preload>, partView<int32_t, &AssetEntry::size>,
+                         partView<rt::String, &AssetEntry::type>};
+
+// Path normalisation (`__resolvePath`). Most paths need none: they come back without a copy.
+rt::String normalised(std::string_view input) {
+    if (input.find('\\') == std::string_view::npos && input.find("//") == std::string_view::npos &&
+        input.find("./") == std::string_view::npos)
+        return rt::String(input);
+    std::string p(input);
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    auto collapse = [](std::string_view s) {
+        std::string out;
+        for (size_t i = 0; i < s.size(); ++i) {
+            out += s[i];
+            if (s[i] == '/' && i + 1 < s.size() && s[i + 1] == '/') ++i;
+        }
+        return out;
+    };
+    size_t colon = p.find(':');
+    if (p.starts_with("http") && colon != std::string::npos && colon > 0) {
+        size_t keep = std::min(p.size(), colon + 3);
+        p = p.substr(0, keep) + collapse(std::string_view(p).substr(keep));
+    } else p = collapse(p);
+    if (p.find("./") != std::string::npos) {
+        std::vector<std::string> segments, out;
+        size_t start = 0;
+        while (true) {
+            size_t slash = p.find('/', start);
+            segments.push_back(p.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+        for (size_t i = 0; i < segments.size(); ++i) {
+            const std::string& s = segments[i];
+            if (s == "..") {
+                if (i == 0 || (i - 1 < out.size() && out[i - 1] == "..")) out.push_back("..");
+                else if (!out.empty()) out.pop_back();
+            } else if (s == ".") {
+                if (i == 0) out.push_back(".");
+            } else out.push_back(s);
+        }
+        p.clear();
+        for (size_t i = 0; i < out.size(); ++i) p += (i ? "/" : "") + out[i];
+    }
+    return rt::String(p);
 }
 
-// A checked conversion: null stays null; another kind of object is a type error.
-template <class T>
-rt::Ref<T> checked(const rt::Dynamic& v) {
-    if (v.isNull()) return nullptr;
-    auto t = v.as<T>();
-    if (!t) rt::throwValue(rt::String("Type error"));
-    return t;
-}
+// The root that asset paths must stay in, normalised as they are. A resolved path is inside when it
+// begins with the root and then never climbs above it; with no root, when it is relative (no leading
+// "/", no drive or scheme) and never climbs above where it starts. Normalising drops ".." segments it
+// cannot apply, so "root/../../x" resolves to "x": outside a root "root", and refused.
+class AssetRoot {
+public:
+    explicit AssetRoot(const rt::String& root) : root_(normalised(root.view()).str()) {
+        while (root_.size() > 1 && root_.ends_with('/')) root_.pop_back();
+    }
 
-// The sound of a class instance: an audio buffer as it is, bytes decoded; anything else is a type error.
-rt::Ref<media::AudioBuffer> soundOf(const rt::Dynamic& instance) {
-    if (auto buffer = instance.as<media::AudioBuffer>()) return buffer;
-    return media::AudioBuffer::fromBytes(checked<Bytes>(instance));
-}
+    // Names the path as the record wrote it.
+    void check(const rt::String& resolved, std::string_view written) const {
+        if (!inside(resolved.view()))
+            rt::throwValue(rt::String("Asset path outside the asset root: \"" + std::string(written) + "\""));
+    }
+
+private:
+    bool inside(std::string_view path) const {
+        std::string_view rest = path;
+        if (root_ == "/") {
+            if (!path.starts_with('/')) return false;
+            rest.remove_prefix(1);
+        } else if (!root_.empty()) {
+            if (!path.starts_with(root_) || path.size() <= root_.size() || path[root_.size()] != '/') return false;
+            rest.remove_prefix(root_.size() + 1);
+        } else if (path.starts_with('/')) {
+            return false;
+        }
+        int depth = 0;
+        bool first = true;
+        while (true) {
+            size_t slash = rest.find('/');
+            std::string_view segment = rest.substr(0, slash);
+            if (segment == "..") {
+                if (--depth < 0) return false;
+            } else if (!segment.empty() && segment != ".") {
+                if (first && root_.empty() && segment.ends_with(':')) return false;
+                ++depth;
+            }
+            first = false;
+            if (slash == std::string_view::npos) return true;
+            rest.remove_prefix(slash + 1);
+        }
+    }
+
+    std::string root_;
+};
 
 }  // namespace
 
-AssetLibrary::AssetLibrary()
-    : onChange(rt::make<app::Event_Void_Void>()), cachedAudioBuffers(rt::make<rt::Anon>()),
-      cachedBytes(rt::make<rt::Anon>()), cachedFonts(rt::make<rt::Anon>()), cachedImages(rt::make<rt::Anon>()),
-      cachedText(rt::make<rt::Anon>()), classTypes(rt::make<rt::Anon>()), pathGroups(rt::make<rt::Anon>()),
-      paths(rt::make<rt::Anon>()), preload(rt::make<rt::Anon>()), sizes(rt::make<rt::Anon>()),
-      types(rt::make<rt::Anon>()) {}
+AssetLibrary::AssetLibrary() : onChange(rt::make<app::Event_Void_Void>()) {}
 
 AssetLibrary::~AssetLibrary() = default;
+
+const AssetEntry* AssetLibrary::find(const rt::String& id) const {
+    if (id.isNull()) return nullptr;
+    auto it = index_.find(id.view());
+    return it == index_.end() ? nullptr : &entries_[it->second];
+}
+
+AssetEntry* AssetLibrary::find(const rt::String& id) {
+    return const_cast<AssetEntry*>(static_cast<const AssetLibrary*>(this)->find(id));
+}
+
+AssetEntry& AssetLibrary::entry(const rt::String& id) {
+    auto it = index_.find(id.view());
+    if (it != index_.end()) return entries_[it->second];
+    AssetEntry& e = entries_.emplace_back();
+    e.id = id.isNull() ? rt::String("") : id;
+    index_.emplace(e.id.view(), static_cast<std::uint32_t>(entries_.size() - 1));
+    return e;
+}
+
+rt::Ref<rt::Anon> AssetLibrary::map(AssetMap which) const {
+    const MapView& view = kMaps[static_cast<std::size_t>(which)];
+    auto out = rt::make<rt::Anon>();
+    for (const AssetEntry& e : entries_)
+        if (std::optional<rt::Dynamic> v = view.read(e)) out->set(e.id, std::move(*v));
+    return out;
+}
+
+void AssetLibrary::setMap(AssetMap which, const rt::Ref<rt::Anon>& value) {
+    const MapView& view = kMaps[static_cast<std::size_t>(which)];
+    for (AssetEntry& e : entries_) view.write(e, std::nullopt);
+    if (value)
+        for (const rt::Anon::Field& f : value->fields()) view.write(entry(f.name), f.value);
+}
 
 // The library class a manifest names, created with its arguments; null (with the warning) when no
 // registered library class has that name.
 rt::Ref<AssetLibrary> AssetLibrary::create_(const rt::Ref<AssetManifest>& manifest) {
     if (manifest->libraryType.isNull()) return rt::make<AssetLibrary>();
-    const rt::ClassInfo* info = classUnder(manifest->libraryType, rt::Registry::classOf<AssetLibrary>());
+    const rt::ClassInfo* info = classUnder(manifest->libraryType.view(), rt::Registry::classOf<AssetLibrary>());
     rt::Ref<AssetLibrary> library;
     if (info) {
         std::vector<rt::Dynamic> args;
@@ -105,7 +302,6 @@ rt::Ref<AssetLibrary> AssetLibrary::create_(const rt::Ref<AssetManifest>& manife
     if (!library) Log::warn(rt::String("Could not find library type: " + manifest->libraryType.str()));
     return library;
 }
-
 
 rt::Ref<AssetLibrary> AssetLibrary::fromManifest(const rt::Ref<AssetManifest>& manifest) {
     if (!manifest) return nullptr;
@@ -137,132 +333,86 @@ rt::Ref<AssetLibrary> AssetLibrary::fromFile(const rt::String& path, const rt::S
 }
 
 void AssetLibrary::fromManifest_(const rt::Ref<AssetManifest>& manifest) {
+    std::vector<AssetRecord> records = manifest->records_();
+    // Every path is resolved and checked before anything is stored, so a refused manifest changes nothing.
     std::string root = manifest->rootPath.isNull() ? std::string() : manifest->rootPath.str();
-    std::string rootNoSlash = root;
     if (!root.empty()) root += "/";
-    rt::Ref<rt::Array> assets = manifest->assets ? manifest->assets : rt::make<rt::Array>();
-    auto resolved = [&](const rt::Dynamic& p) {
-        rt::String r = resolvePath_(rt::String(root + textOf(p).str()));
-        if (outsideRoot(r.view(), rootNoSlash))
-            rt::throwValue(rt::String("Asset path outside the asset root: \"" + r.str() + "\""));
+    const AssetRoot inside(manifest->rootPath);
+    std::string joined;
+    auto resolved = [&](std::string_view path) {
+        joined.assign(root).append(path);
+        rt::String r = normalised(joined);
+        inside.check(r, path);
         return r;
     };
-    // Every path is checked before anything is stored, so a refused manifest changes nothing.
-    std::vector<rt::String> ids;
-    std::vector<rt::Dynamic> resolvedPaths, resolvedGroups;
-    for (int32_t i = 0; i < assets->length(); ++i) {
-        rt::Anon* a = assets->get(i).asAnon();
-        if (!a) rt::throwValue(rt::String("Invalid asset record"));
-        ids.push_back(textOf(a->has("id") ? a->get("id") : a->get("path")));
-        resolvedPaths.push_back(a->has("path") ? rt::Dynamic(resolved(a->get("path"))) : rt::Dynamic());
-        rt::Dynamic group;
-        if (a->has("pathGroup")) {
-            auto out = rt::make<rt::Array>();
-            if (rt::Array* g = a->get("pathGroup").asArray())
-                for (int32_t k = 0; k < g->length(); ++k) out->push(resolved(g->get(k)));
-            group = rt::Dynamic(out);
-        }
-        resolvedGroups.push_back(group);
+    std::vector<rt::String> paths(records.size());
+    std::vector<std::vector<rt::String>> groups(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].has(AssetRecord::Path)) paths[i] = resolved(records[i].path);
+        for (std::string_view p : records[i].pathGroup) groups[i].push_back(resolved(p));
     }
-    for (int32_t i = 0; i < assets->length(); ++i) {
-        rt::Anon* a = assets->get(i).asAnon();
-        const rt::String& id = ids[static_cast<size_t>(i)];
-        int32_t size = manifest->version >= 2 && a->has("size") ? a->get("size").toInt() : 100;
-        if (a->has("path")) paths->set(id, resolvedPaths[static_cast<size_t>(i)]);
-        if (a->has("pathGroup")) pathGroups->set(id, resolvedGroups[static_cast<size_t>(i)]);
-        sizes->set(id, size);
-        types->set(id, textOf(a->get("type")));
-        if (a->has("preload")) preload->set(id, a->get("preload").toBool());
-        if (a->has("className")) {
-            const rt::ClassInfo* c = assetClass(textOf(a->get("className")));
-            classTypes->set(id, c ? rt::Dynamic(rt::Ref<rt::Object>(const_cast<rt::ClassInfo*>(c))) : rt::Dynamic());
-        }
+    entries_.reserve(entries_.size() + records.size());
+    index_.reserve(entries_.size() + records.size());
+    std::vector<std::uint32_t> at(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const AssetRecord& r = records[i];
+        AssetEntry& e = entry(rt::String(r.id));
+        at[i] = static_cast<std::uint32_t>(&e - entries_.data());
+        if (r.has(AssetRecord::Path)) e.path = std::move(paths[i]);
+        if (r.has(AssetRecord::PathGroup)) e.pathGroup = std::move(groups[i]);
+        e.size = manifest->version >= 2 && r.has(AssetRecord::Size) ? rt::Dynamic(r.size).toInt() : 100;
+        e.type = r.has(AssetRecord::Type) ? typeName(r.type) : rt::String();
+        if (r.has(AssetRecord::Preload)) e.preload = r.preload;
+        if (r.has(AssetRecord::ClassName)) e.classType = assetClass(r.className);
     }
+    // A record whose id repeats an earlier one counts once per record.
     bytesTotal = 0;
-    for (const rt::String& id : ids)
-        if (has(preload, id) && preload->get(id.view()).toBool() && has(sizes, id))
-            bytesTotal = plus(bytesTotal, sizes->get(id.view()).toInt());
+    for (std::uint32_t i : at)
+        if (const AssetEntry& e = entries_[i]; e.preload.value_or(false) && e.size) bytesTotal = plus(bytesTotal, *e.size);
 }
 
 void AssetLibrary::fromBundle_(const rt::Ref<AssetBundle>& bundle, const rt::Ref<AssetManifest>& manifest) {
     if (!manifest) {
         for (int32_t i = 0; i < bundle->paths->length(); ++i) {
             rt::String name = bundle->paths->get(i).toString();
-            cachedBytes->set(name, bundle->data->get(name.view()));
-            types->set(name, rt::String("BINARY"));
+            AssetEntry& e = entry(name);
+            e.cached[AssetEntry::CachedBytes] = bundle->data->get(name.view());
+            e.type = typeName("BINARY");
         }
         return;
     }
-    rt::Ref<rt::Array> assets = manifest->assets ? manifest->assets : rt::make<rt::Array>();
-    for (int32_t i = 0; i < assets->length(); ++i) {
-        rt::Anon* a = assets->get(i).asAnon();
-        if (!a) continue;
-        rt::String id = textOf(a->has("id") ? a->get("id") : a->get("path"));
-        rt::String path = textOf(a->get("path"));
-        rt::Ref<Bytes> data = path.isNull() ? nullptr : bundle->data->get(path.view()).as<Bytes>();
-        if (!a->has("type")) {
-            cachedBytes->set(id, rt::Dynamic(data));
-            types->set(id, rt::String("BINARY"));
-            continue;
+    std::vector<AssetRecord> records = manifest->records_();
+    // Entry names are looked up as the archive stores them; none may climb out of the bundle.
+    const AssetRoot inside{rt::String()};
+    for (const AssetRecord& r : records) {
+        if (r.has(AssetRecord::Path)) inside.check(normalised(r.path), r.path);
+        for (std::string_view p : r.pathGroup) inside.check(normalised(p), p);
+    }
+    for (const AssetRecord& r : records) {
+        rt::Ref<Bytes> data = r.has(AssetRecord::Path) ? bundle->data->get(r.path).as<Bytes>() : nullptr;
+        rt::Dynamic value;
+        AssetEntry::Slot slot = AssetEntry::CachedBytes;
+        rt::String type = typeName(r.has(AssetRecord::Type) ? r.type : "BINARY");
+        if (const TypeHandler* h = r.has(AssetRecord::Type) ? handlerFor(r.type) : nullptr) {
+            value = h->decode(data);
+            slot = h->slot;
+        } else {
+            value = rt::Dynamic(data);
         }
-        rt::String type = textOf(a->get("type"));
-        if (type == "FONT") cachedFonts->set(id, rt::Dynamic(data ? text::Font::fromBytes(data) : nullptr));
-        else if (type == "IMAGE") cachedImages->set(id, rt::Dynamic(data ? graphics::Image::fromBytes(data) : nullptr));
-        else if (type == "MUSIC" || type == "SOUND")
-            cachedAudioBuffers->set(id, rt::Dynamic(media::AudioBuffer::fromBytes(data)));
-        else if (type == "TEXT") cachedText->set(id, data ? rt::Dynamic(data->getString(0, data->length)) : rt::Dynamic());
-        else cachedBytes->set(id, rt::Dynamic(data));
-        types->set(id, type);
+        AssetEntry& e = entry(rt::String(r.id));
+        e.cached[slot] = std::move(value);
+        e.type = std::move(type);
     }
 }
 
 rt::String AssetLibrary::resolvePath_(const rt::String& input) const {
-    if (input.isNull()) return input;
-    std::string p = input.str();
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    auto collapse = [](std::string s) {
-        std::string out;
-        for (size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == '/' && i + 1 < s.size() && s[i + 1] == '/') {
-                out += '/';
-                ++i;
-            } else out += s[i];
-        }
-        return out;
-    };
-    size_t colon = p.find(':');
-    if (p.starts_with("http") && colon != std::string::npos && colon > 0) {
-        size_t keep = std::min(p.size(), colon + 3);
-        p = p.substr(0, keep) + collapse(p.substr(keep));
-    } else p = collapse(p);
-    if (p.find("./") != std::string::npos) {
-        std::vector<std::string> segments, out;
-        size_t start = 0;
-        while (true) {
-            size_t slash = p.find('/', start);
-            segments.push_back(p.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-            if (slash == std::string::npos) break;
-            start = slash + 1;
-        }
-        for (size_t i = 0; i < segments.size(); ++i) {
-            const std::string& s = segments[i];
-            if (s == "..") {
-                if (i == 0 || (i - 1 < out.size() && out[i - 1] == "..")) out.push_back("..");
-                else if (!out.empty()) out.pop_back();
-            } else if (s == ".") {
-                if (i == 0) out.push_back(".");
-            } else out.push_back(s);
-        }
-        p.clear();
-        for (size_t i = 0; i < out.size(); ++i) p += (i ? "/" : "") + out[i];
-    }
-    return rt::String(p);
+    return input.isNull() ? input : normalised(input.view());
 }
 
 bool AssetLibrary::exists(const rt::String& id, const rt::String& type) {
-    if (!has(types, id)) return false;
-    rt::String t = textOf(types->get(id.view()));
+    const AssetEntry* e = find(id);
+    if (!e || !e->type) return false;
+    const rt::String& t = *e->type;
     if (!type.isNull() && type == t) return true;
     bool sound = t == "MUSIC" || t == "SOUND";
     if ((type == "SOUND" || type == "MUSIC") && sound) return true;
@@ -271,56 +421,85 @@ bool AssetLibrary::exists(const rt::String& id, const rt::String& type) {
 }
 
 rt::Dynamic AssetLibrary::getAsset(const rt::String& id, const rt::String& type) {
-    if (type == "BINARY") return rt::Dynamic(getBytes(id));
-    if (type == "FONT") return getFont(id);
-    if (type == "IMAGE") return getImage(id);
-    if (type == "MUSIC" || type == "SOUND") return getAudioBuffer(id);
-    if (type == "TEXT") return getText(id);
+    if (const TypeHandler* h = handlerFor(type)) return h->get(*this, id);
     if (type == "TEMPLATE") rt::throwValue(rt::String("Not sure how to get template: " + id.str()));
     rt::throwValue(rt::String("Unknown asset type: " + (type.isNull() ? std::string("null") : type.str())));
 }
 
+namespace {
+
+// The value cached for the id in a slot, when there is one (null may be cached).
+const std::optional<rt::Dynamic>& cachedOf(const AssetEntry* e, AssetEntry::Slot slot) {
+    static const std::optional<rt::Dynamic> none;
+    return e ? e->cached[slot] : none;
+}
+
+// A class source: an id whose "className" named no asset class holds null and is skipped.
+bool hasClass(const AssetEntry* e) { return e && e->classType && *e->classType; }
+
+rt::Dynamic instanceOf(const AssetEntry* e) { return rt::Dynamic(rt::Type::createInstance(*e->classType)); }
+
+rt::String pathOf(const AssetEntry* e) { return e && e->path ? *e->path : rt::String(); }
+
+// A checked conversion: null stays null; another kind of object is a type error.
+template <class T>
+rt::Ref<T> checked(const rt::Dynamic& v) {
+    if (v.isNull()) return nullptr;
+    auto t = v.as<T>();
+    if (!t) rt::throwValue(rt::String("Type error"));
+    return t;
+}
+
+// The sound of a class instance: an audio buffer as it is, bytes decoded; anything else is a type error.
+rt::Ref<media::AudioBuffer> soundOf(const rt::Dynamic& instance) {
+    if (auto buffer = instance.as<media::AudioBuffer>()) return buffer;
+    return media::AudioBuffer::fromBytes(checked<Bytes>(instance));
+}
+
+}  // namespace
+
 rt::Dynamic AssetLibrary::getAudioBuffer(const rt::String& id) {
-    if (has(cachedAudioBuffers, id)) return cachedAudioBuffers->get(id.view());
-    if (hasClass(classTypes, id)) return rt::Dynamic(soundOf(instanceOf(classTypes, id)));
-    return rt::Dynamic(media::AudioBuffer::fromFile(has(paths, id) ? textOf(paths->get(id.view())) : rt::String()));
+    const AssetEntry* e = find(id);
+    if (const auto& c = cachedOf(e, AssetEntry::CachedAudio)) return *c;
+    if (hasClass(e)) return rt::Dynamic(soundOf(instanceOf(e)));
+    return rt::Dynamic(media::AudioBuffer::fromFile(pathOf(e)));
 }
 
 rt::Ref<Bytes> AssetLibrary::getBytes(const rt::String& id) {
-    if (has(cachedBytes, id)) return cachedBytes->get(id.view()).as<Bytes>();
-    if (has(cachedText, id)) {
-        rt::Dynamic t = cachedText->get(id.view());
-        auto b = t.isNull() ? nullptr : Bytes::ofString(t.toString());
-        cachedBytes->set(id, rt::Dynamic(b));
+    AssetEntry* e = find(id);
+    if (const auto& c = cachedOf(e, AssetEntry::CachedBytes)) return c->as<Bytes>();
+    if (const auto& t = cachedOf(e, AssetEntry::CachedText)) {
+        auto b = t->isNull() ? nullptr : Bytes::ofString(t->toString());
+        e->cached[AssetEntry::CachedBytes] = rt::Dynamic(b);
         return b;
     }
-    if (hasClass(classTypes, id)) return checked<Bytes>(instanceOf(classTypes, id));
-    return has(paths, id) ? Bytes::fromFile(paths->get(id.view()).toString()) : nullptr;
+    if (hasClass(e)) return checked<Bytes>(instanceOf(e));
+    return e && e->path ? Bytes::fromFile(*e->path) : nullptr;
 }
 
 rt::Dynamic AssetLibrary::getFont(const rt::String& id) {
-    if (has(cachedFonts, id)) return cachedFonts->get(id.view());
-    if (hasClass(classTypes, id)) return rt::Dynamic(checked<text::Font>(instanceOf(classTypes, id)));
-    return has(paths, id) ? rt::Dynamic(text::Font::fromFile(paths->get(id.view()).toString())) : rt::Dynamic();
+    const AssetEntry* e = find(id);
+    if (const auto& c = cachedOf(e, AssetEntry::CachedFont)) return *c;
+    if (hasClass(e)) return rt::Dynamic(checked<text::Font>(instanceOf(e)));
+    return e && e->path ? rt::Dynamic(text::Font::fromFile(*e->path)) : rt::Dynamic();
 }
 
 rt::Dynamic AssetLibrary::getImage(const rt::String& id) {
-    if (has(cachedImages, id)) return cachedImages->get(id.view());
-    if (hasClass(classTypes, id)) return rt::Dynamic(checked<graphics::Image>(instanceOf(classTypes, id)));
-    return has(paths, id) ? rt::Dynamic(graphics::Image::fromFile(paths->get(id.view()).toString())) : rt::Dynamic();
+    const AssetEntry* e = find(id);
+    if (const auto& c = cachedOf(e, AssetEntry::CachedImage)) return *c;
+    if (hasClass(e)) return rt::Dynamic(checked<graphics::Image>(instanceOf(e)));
+    return e && e->path ? rt::Dynamic(graphics::Image::fromFile(*e->path)) : rt::Dynamic();
 }
 
 rt::String AssetLibrary::getPath(const rt::String& id) {
-    if (has(paths, id)) return textOf(paths->get(id.view()));
-    if (has(pathGroups, id)) {
-        rt::Array* g = pathGroups->get(id.view()).asArray();
-        return g ? textOf(g->get(0)) : rt::String();
-    }
+    const AssetEntry* e = find(id);
+    if (e && e->path) return *e->path;
+    if (e && e->pathGroup) return e->pathGroup->empty() ? rt::String() : e->pathGroup->front();
     return rt::String();
 }
 
 rt::String AssetLibrary::getText(const rt::String& id) {
-    if (has(cachedText, id)) return textOf(cachedText->get(id.view()));
+    if (const auto& c = cachedOf(find(id), AssetEntry::CachedText)) return textOf(*c);
     rt::Ref<Bytes> b = getBytes(id);
     return b ? b->getString(0, b->length) : rt::String();
 }
@@ -329,8 +508,12 @@ bool AssetLibrary::isLocal(const rt::String&, const rt::String&) { return true; 
 
 rt::Ref<rt::Array> AssetLibrary::list(const rt::String& type) {
     auto out = rt::make<rt::Array>();
-    for (const auto& f : types->fields())
-        if (type.isNull() || exists(f.name, type)) out->push(f.name);
+    std::vector<rt::String> ids;
+    for (const AssetEntry& e : entries_)
+        if (e.type) ids.push_back(e.id);
+    // `exists` is virtual and may look at anything: the ids are taken first.
+    for (const rt::String& id : ids)
+        if (type.isNull() || exists(id, type)) out->push(id);
     return out;
 }
 
@@ -350,74 +533,68 @@ rt::Ref<app::Future> chain(const rt::Ref<app::Future>& f, F step) {
     });
 }
 
-rt::String typeText(const rt::Ref<rt::Anon>& types, const rt::String& id) {
-    rt::Dynamic t = has(types, id) ? types->get(id.view()) : rt::Dynamic();
-    return rt::String(t.isNull() ? std::string("null") : t.toString().str());
+rt::String typeText(const AssetEntry* e) {
+    return rt::String(e && e->type && !e->type->isNull() ? e->type->str() : std::string("null"));
 }
 
 }  // namespace
 
 rt::Ref<app::Future> AssetLibrary::loadAsset(const rt::String& id, const rt::String& type) {
-    if (type == "BINARY") return loadBytes(id);
-    if (type == "FONT") return loadFont(id);
-    if (type == "IMAGE") return loadImage(id);
-    if (type == "MUSIC" || type == "SOUND") return loadAudioBuffer(id);
-    if (type == "TEXT") return loadText(id);
+    if (const TypeHandler* h = handlerFor(type)) return (this->*h->load)(id);
     if (type == "TEMPLATE") rt::throwValue(rt::String("Not sure how to load template: " + id.str()));
     rt::throwValue(rt::String("Unknown asset type: " + (type.isNull() ? std::string("null") : type.str())));
 }
 
 rt::Ref<app::Future> AssetLibrary::loadAudioBuffer(const rt::String& id) {
-    if (has(cachedAudioBuffers, id)) return app::Future::withValue(cachedAudioBuffers->get(id.view()));
-    if (hasClass(classTypes, id)) return app::Future::withValue(rt::Dynamic(soundOf(instanceOf(classTypes, id))));
-    if (has(pathGroups, id)) {
-        std::vector<rt::String> group;
-        if (rt::Array* g = pathGroups->get(id.view()).asArray())
-            for (const rt::Dynamic& p : g->items) group.push_back(textOf(p));
-        return media::AudioBuffer::loadFromFiles(group);
-    }
-    return media::AudioBuffer::loadFromFile(has(paths, id) ? textOf(paths->get(id.view())) : rt::String());
+    const AssetEntry* e = find(id);
+    if (const auto& c = cachedOf(e, AssetEntry::CachedAudio)) return app::Future::withValue(*c);
+    if (hasClass(e)) return app::Future::withValue(rt::Dynamic(soundOf(instanceOf(e))));
+    if (e && e->pathGroup) return media::AudioBuffer::loadFromFiles(*e->pathGroup);
+    return media::AudioBuffer::loadFromFile(pathOf(e));
 }
 
 rt::Ref<app::Future> AssetLibrary::loadBytes(const rt::String& id) {
-    if (has(cachedBytes, id)) return app::Future::withValue(cachedBytes->get(id.view()));
-    if (hasClass(classTypes, id)) return app::Future::withValue(instanceOf(classTypes, id));
-    return Bytes::loadFromFile(has(paths, id) ? textOf(paths->get(id.view())) : rt::String());
+    const AssetEntry* e = find(id);
+    if (const auto& c = cachedOf(e, AssetEntry::CachedBytes)) return app::Future::withValue(*c);
+    if (hasClass(e)) return app::Future::withValue(instanceOf(e));
+    return Bytes::loadFromFile(pathOf(e));
 }
 
 rt::Ref<app::Future> AssetLibrary::loadFont(const rt::String& id) {
-    if (has(cachedFonts, id)) return app::Future::withValue(cachedFonts->get(id.view()));
-    if (hasClass(classTypes, id))
-        return app::Future::withValue(rt::Dynamic(instanceOf(classTypes, id).as<text::Font>()));
-    return text::Font::loadFromFile(has(paths, id) ? textOf(paths->get(id.view())) : rt::String());
+    const AssetEntry* e = find(id);
+    if (const auto& c = cachedOf(e, AssetEntry::CachedFont)) return app::Future::withValue(*c);
+    if (hasClass(e)) return app::Future::withValue(rt::Dynamic(instanceOf(e).as<text::Font>()));
+    return text::Font::loadFromFile(pathOf(e));
 }
 
 rt::Ref<app::Future> AssetLibrary::loadImage(const rt::String& id) {
-    if (has(cachedImages, id)) return app::Future::withValue(cachedImages->get(id.view()));
-    if (hasClass(classTypes, id)) return app::Future::withValue(instanceOf(classTypes, id));
-    if (has(cachedBytes, id)) {
+    const AssetEntry* e = find(id);
+    if (const auto& c = cachedOf(e, AssetEntry::CachedImage)) return app::Future::withValue(*c);
+    if (hasClass(e)) return app::Future::withValue(instanceOf(e));
+    if (const auto& bytes = cachedOf(e, AssetEntry::CachedBytes)) {
         // Decoded on the worker pool; the image then takes the bytes' place in the caches.
         rt::Ref<AssetLibrary> self(this);
-        return chain(graphics::Image::loadFromBytes(cachedBytes->get(id.view()).as<Bytes>()),
-                     [self, id](const rt::Dynamic& image) {
-                         self->cachedBytes->remove(id.view());
-                         self->cachedImages->set(id, image);
-                         return app::Future::withValue(image);
-                     });
+        return chain(graphics::Image::loadFromBytes(bytes->as<Bytes>()), [self, id](const rt::Dynamic& image) {
+            AssetEntry& mine = self->entry(id);
+            mine.cached[AssetEntry::CachedBytes].reset();
+            mine.cached[AssetEntry::CachedImage] = image;
+            return app::Future::withValue(image);
+        });
     }
-    return graphics::Image::loadFromFile(has(paths, id) ? textOf(paths->get(id.view())) : rt::String());
+    return graphics::Image::loadFromFile(pathOf(e));
 }
 
 rt::Ref<app::Future> AssetLibrary::loadText(const rt::String& id) {
-    if (has(cachedText, id)) return app::Future::withValue(cachedText->get(id.view()));
-    if (has(cachedBytes, id) || hasClass(classTypes, id)) {
+    const AssetEntry* e = find(id);
+    if (const auto& c = cachedOf(e, AssetEntry::CachedText)) return app::Future::withValue(*c);
+    if (cachedOf(e, AssetEntry::CachedBytes) || hasClass(e)) {
         rt::Ref<Bytes> b = getBytes(id);
         if (!b) return app::Future::withValue(rt::Dynamic());
         rt::String t = b->getString(0, b->length);
-        cachedText->set(id, t);
+        entry(id).cached[AssetEntry::CachedText] = rt::Dynamic(t);
         return app::Future::withValue(t);
     }
-    return rt::make<net::HTTPRequest_String>()->load(has(paths, id) ? textOf(paths->get(id.view())) : rt::String());
+    return rt::make<net::HTTPRequest_String>()->load(pathOf(e));
 }
 
 rt::Ref<app::Future> AssetLibrary::load() {
@@ -430,36 +607,25 @@ rt::Ref<app::Future> AssetLibrary::load() {
         assetsTotal = 1;
         rt::Ref<AssetLibrary> self(this);
         std::vector<rt::String> ids;
-        for (const auto& f : preload->fields())
-            if (f.value.toBool()) ids.push_back(f.name);
-        using Loader = rt::Ref<app::Future> (AssetLibrary::*)(const rt::String&);
-        using Handler = void (AssetLibrary::*)(const rt::String&, const rt::Dynamic&);
+        for (const AssetEntry& e : entries_)
+            if (e.preload.value_or(false)) ids.push_back(e.id);
         for (const rt::String& id : ids) {
-            Log::verbose(rt::String("Preloading asset: " + id.str() + " [" + typeText(types, id).str() + "]"));
-            if (!has(types, id) || types->get(id.view()).isNull()) continue;
-            rt::String type = types->get(id.view()).toString();
-            Loader loader = nullptr;
-            Handler done = nullptr, failed = &AssetLibrary::load_onError;
-            if (type == "BINARY") loader = &AssetLibrary::loadBytes, done = &AssetLibrary::loadBytes_onComplete;
-            else if (type == "FONT") loader = &AssetLibrary::loadFont, done = &AssetLibrary::loadFont_onComplete;
-            else if (type == "IMAGE") loader = &AssetLibrary::loadImage, done = &AssetLibrary::loadImage_onComplete;
-            else if (type == "MUSIC" || type == "SOUND") {
-                loader = &AssetLibrary::loadAudioBuffer, done = &AssetLibrary::loadAudioBuffer_onComplete;
-                failed = &AssetLibrary::loadAudioBuffer_onError;
-            } else if (type == "TEXT") loader = &AssetLibrary::loadText, done = &AssetLibrary::loadText_onComplete;
-            if (!loader) continue;
+            const AssetEntry* e = find(id);
+            Log::verbose(rt::String("Preloading asset: " + id.str() + " [" + typeText(e).str() + "]"));
+            const TypeHandler* h = e && e->type ? handlerFor(*e->type) : nullptr;
+            if (!h) continue;  // no type, or one `load` does not load
             ++assetsTotal;
             rt::Ref<app::Future> f;
             try {
-                f = (this->*loader)(id);
+                f = (this->*h->load)(id);
             } catch (...) {
                 // A loader that throws (a class instance of the wrong type) fails its asset like a failed
                 // read, so the library's future settles instead of staying pending for ever.
                 f = app::Future::withError(app::caughtValue_());
             }
             f->onProgress([self, id](int32_t a, int32_t b) { self->load_onProgress(id, a, b); });
-            f->onError([self, id, failed](rt::Dynamic e) { (self.get()->*failed)(id, e); });
-            f->onComplete([self, id, done](rt::Dynamic v) { (self.get()->*done)(id, v); });
+            f->onError([self, id, h](rt::Dynamic err) { (self.get()->*h->failed)(id, err); });
+            f->onComplete([self, id, h](rt::Dynamic v) { (self.get()->*h->loaded)(id, v); });
         }
         assetLoaded_(rt::String());
         return future;
@@ -469,37 +635,38 @@ rt::Ref<app::Future> AssetLibrary::load() {
 
 // A value not of the handler's type is stored as null.
 void AssetLibrary::loadBytes_onComplete(const rt::String& id, const rt::Dynamic& bytes) {
-    cachedBytes->set(id, rt::Dynamic(bytes.as<Bytes>()));
+    entry(id).cached[AssetEntry::CachedBytes] = rt::Dynamic(bytes.as<Bytes>());
     assetLoaded_(id);
 }
 
 void AssetLibrary::loadFont_onComplete(const rt::String& id, const rt::Dynamic& font) {
-    cachedFonts->set(id, rt::Dynamic(font.as<text::Font>()));
+    entry(id).cached[AssetEntry::CachedFont] = rt::Dynamic(font.as<text::Font>());
     assetLoaded_(id);
 }
 
 void AssetLibrary::loadImage_onComplete(const rt::String& id, const rt::Dynamic& image) {
-    cachedImages->set(id, rt::Dynamic(image.as<graphics::Image>()));
+    entry(id).cached[AssetEntry::CachedImage] = rt::Dynamic(image.as<graphics::Image>());
     assetLoaded_(id);
 }
 
 void AssetLibrary::loadText_onComplete(const rt::String& id, const rt::Dynamic& text) {
-    cachedText->set(id, text.isString() ? text : rt::Dynamic());
+    entry(id).cached[AssetEntry::CachedText] = text.isString() ? text : rt::Dynamic();
     assetLoaded_(id);
 }
 
 // The buffer is cached for the id and for every other id whose path group shares a path with it.
 void AssetLibrary::loadAudioBuffer_onComplete(const rt::String& id, const rt::Dynamic& value) {
     rt::Dynamic buffer(value.as<media::AudioBuffer>());
-    cachedAudioBuffers->set(id, buffer);
-    if (rt::Array* mine = has(pathGroups, id) ? pathGroups->get(id.view()).asArray() : nullptr) {
-        for (const auto& other : pathGroups->fields()) {
-            if (other.name == id) continue;
-            rt::Array* theirs = other.value.asArray();
-            bool shared = false;
-            for (int32_t i = 0; theirs && !shared && i < mine->length(); ++i)
-                for (int32_t k = 0; !shared && k < theirs->length(); ++k) shared = mine->get(i) == theirs->get(k);
-            if (shared) cachedAudioBuffers->set(other.name, buffer);
+    AssetEntry& mine = entry(id);
+    mine.cached[AssetEntry::CachedAudio] = buffer;
+    if (mine.pathGroup) {
+        const std::vector<rt::String>& group = *mine.pathGroup;
+        for (AssetEntry& other : entries_) {
+            if (&other == &mine || !other.pathGroup) continue;
+            bool shared = std::any_of(group.begin(), group.end(), [&](const rt::String& p) {
+                return std::find(other.pathGroup->begin(), other.pathGroup->end(), p) != other.pathGroup->end();
+            });
+            if (shared) other.cached[AssetEntry::CachedAudio] = buffer;
         }
     }
     assetLoaded_(id);
@@ -510,9 +677,10 @@ void AssetLibrary::loadAudioBuffer_onError(const rt::String& id, const rt::Dynam
 void AssetLibrary::assetLoaded_(const rt::String& id) {
     ++assetsLoaded;
     if (!id.isNull()) {
-        Log::verbose(rt::String("Loaded asset: " + id.str() + " [" + typeText(types, id).str() + "] (" +
+        const AssetEntry* e = find(id);
+        Log::verbose(rt::String("Loaded asset: " + id.str() + " [" + typeText(e).str() + "] (" +
                                 std::to_string(assetsLoaded - 1) + "/" + std::to_string(assetsTotal - 1) + ")"));
-        int32_t size = has(sizes, id) ? sizes->get(id.view()).toInt() : 0;
+        int32_t size = e && e->size ? *e->size : 0;
         if (!bytesLoadedCache) bytesLoadedCache = rt::make<rt::Anon>();  // a handler called by name before `load`
         if (!bytesLoadedCache->has(id.view())) bytesLoaded = plus(bytesLoaded, size);
         else if (int32_t seen = bytesLoadedCache->get(id.view()).toInt(); seen < size)
@@ -534,10 +702,12 @@ void AssetLibrary::assetLoaded_(const rt::String& id) {
 
 void AssetLibrary::load_onProgress(const rt::String& id, int32_t done, int32_t total) {
     if (done <= 0 || !promise) return;
-    int32_t size = has(sizes, id) ? sizes->get(id.view()).toInt() : 0;
+    const AssetEntry* e = find(id);
+    bool sized = e && e->size;
+    int32_t size = sized ? *e->size : 0;
     int32_t count;
     if (total > 0) count = static_cast<int32_t>(std::floor(size * std::min(1.0, static_cast<double>(done) / total)));
-    else count = has(sizes, id) && done > size ? size : done;
+    else count = sized && done > size ? size : done;
     if (bytesLoadedCache->has(id.view())) {
         int32_t seen = bytesLoadedCache->get(id.view()).toInt();
         if (seen != count) bytesLoaded = plus(bytesLoaded, double(count) - seen);
@@ -580,19 +750,19 @@ void AssetLibrary::registerClass() {
         .field("bytesLoaded", &L::bytesLoaded)
         .field("bytesLoadedCache", &L::bytesLoadedCache)
         .field("bytesTotal", &L::bytesTotal)
-        .field("cachedAudioBuffers", &L::cachedAudioBuffers)
-        .field("cachedBytes", &L::cachedBytes)
-        .field("cachedFonts", &L::cachedFonts)
-        .field("cachedImages", &L::cachedImages)
-        .field("cachedText", &L::cachedText)
-        .field("classTypes", &L::classTypes)
+        .property("cachedAudioBuffers", &L::mapOf_<AssetMap::cachedAudioBuffers>, &L::setMapOf_<AssetMap::cachedAudioBuffers>, true)
+        .property("cachedBytes", &L::mapOf_<AssetMap::cachedBytes>, &L::setMapOf_<AssetMap::cachedBytes>, true)
+        .property("cachedFonts", &L::mapOf_<AssetMap::cachedFonts>, &L::setMapOf_<AssetMap::cachedFonts>, true)
+        .property("cachedImages", &L::mapOf_<AssetMap::cachedImages>, &L::setMapOf_<AssetMap::cachedImages>, true)
+        .property("cachedText", &L::mapOf_<AssetMap::cachedText>, &L::setMapOf_<AssetMap::cachedText>, true)
+        .property("classTypes", &L::mapOf_<AssetMap::classTypes>, &L::setMapOf_<AssetMap::classTypes>, true)
         .field("loaded", &L::loaded)
-        .field("pathGroups", &L::pathGroups)
-        .field("paths", &L::paths)
-        .field("preload", &L::preload)
+        .property("pathGroups", &L::mapOf_<AssetMap::pathGroups>, &L::setMapOf_<AssetMap::pathGroups>, true)
+        .property("paths", &L::mapOf_<AssetMap::paths>, &L::setMapOf_<AssetMap::paths>, true)
+        .property("preload", &L::mapOf_<AssetMap::preload>, &L::setMapOf_<AssetMap::preload>, true)
         .field("promise", &L::promise)
-        .field("sizes", &L::sizes)
-        .field("types", &L::types)
+        .property("sizes", &L::mapOf_<AssetMap::sizes>, &L::setMapOf_<AssetMap::sizes>, true)
+        .property("types", &L::mapOf_<AssetMap::types>, &L::setMapOf_<AssetMap::types>, true)
         .method("exists", &L::exists)
         .method("getAsset", &L::getAsset)
         .method("getAudioBuffer", &L::getAudioBuffer)

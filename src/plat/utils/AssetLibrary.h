@@ -1,8 +1,15 @@
 #pragma once
 // One named set of assets: for every id its type, file path, size and preload flag, and the decoded
 // assets once loaded. Made from a manifest (paths resolved against its root) or from a bundle (every
-// asset decoded at once). Maps are string-keyed anonymous objects, so reflection reads them by name.
+// asset decoded at once). Each id has one typed entry; by name the library shows the maps of its
+// model (`types`, `paths`, `cachedImages`, ...), made from the entries when read.
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "plat/app/EventTypes.h"
 #include "runtime/Anon.h"
@@ -15,11 +22,36 @@ template <class T>
 class Promise;
 }  // namespace plat::app
 
+namespace rt {
+struct ClassInfo;
+}
+
 namespace plat::utils {
 
 class AssetBundle;
 class AssetManifest;
 class Bytes;
+
+// What a library knows of one asset id. Each part is present or absent on its own, as each map of the
+// model holds the id or not; a present part may hold null.
+struct AssetEntry {
+    // The decoded values, one per kind of cache.
+    enum Slot : std::uint8_t { CachedBytes, CachedText, CachedImage, CachedFont, CachedAudio, SlotCount };
+    rt::String id;
+    std::optional<rt::String> type;
+    std::optional<rt::String> path;  // resolved against the manifest's root
+    std::optional<std::vector<rt::String>> pathGroup;
+    std::optional<int32_t> size;
+    std::optional<bool> preload;
+    std::optional<const rt::ClassInfo*> classType;  // null when the named class is not registered
+    std::array<std::optional<rt::Dynamic>, SlotCount> cached;
+};
+
+// The maps of the model, as reflection shows them.
+enum class AssetMap : std::uint8_t {
+    cachedAudioBuffers, cachedBytes, cachedFonts, cachedImages, cachedText, classTypes, pathGroups, paths,
+    preload, sizes, types
+};
 
 class AssetLibrary : public rt::Object {
 public:
@@ -32,19 +64,18 @@ public:
     int32_t bytesLoaded = 0;
     rt::Ref<rt::Anon> bytesLoadedCache;
     int32_t bytesTotal = 0;
-    rt::Ref<rt::Anon> cachedAudioBuffers;
-    rt::Ref<rt::Anon> cachedBytes;
-    rt::Ref<rt::Anon> cachedFonts;
-    rt::Ref<rt::Anon> cachedImages;
-    rt::Ref<rt::Anon> cachedText;
-    rt::Ref<rt::Anon> classTypes;
     bool loaded = false;
-    rt::Ref<rt::Anon> pathGroups;
-    rt::Ref<rt::Anon> paths;
-    rt::Ref<rt::Anon> preload;
     rt::Ref<app::Promise<rt::Dynamic>> promise;
-    rt::Ref<rt::Anon> sizes;
-    rt::Ref<rt::Anon> types;
+
+    // The entries, in the order their ids first came.
+    const std::vector<AssetEntry>& entries() const { return entries_; }
+    const AssetEntry* find(const rt::String& id) const;
+    AssetEntry* find(const rt::String& id);
+    // The id's entry, made empty when the library has none.
+    AssetEntry& entry(const rt::String& id);
+    // A map of the model made from the entries, and the model's map replaced by one.
+    rt::Ref<rt::Anon> map(AssetMap which) const;
+    void setMap(AssetMap which, const rt::Ref<rt::Anon>& value);
 
     virtual bool exists(const rt::String& id, const rt::String& type);
     virtual rt::Dynamic getAsset(const rt::String& id, const rt::String& type);
@@ -80,7 +111,9 @@ public:
     static rt::Ref<app::Future> loadFromBytes(const rt::Ref<Bytes>& bytes, const rt::String& rootPath);
     static rt::Ref<app::Future> loadFromFile(const rt::String& path, const rt::String& rootPath);
     static rt::Ref<app::Future> loadFromManifest(const rt::Ref<AssetManifest>& manifest);
-    // Throws `Asset path outside the asset root: "<path>"` for a path that leaves the root.
+    // Both throw "Invalid asset record" for a record the manifest's rules refuse, and `Asset path outside
+    // the asset root: "<path>"` for a path that leaves the manifest's root (a bundle's, for a bundle),
+    // before anything is stored.
     virtual void fromManifest_(const rt::Ref<AssetManifest>& manifest);
     void fromBundle_(const rt::Ref<AssetBundle>& bundle, const rt::Ref<AssetManifest>& manifest);
     rt::String resolvePath_(const rt::String& path) const;
@@ -96,6 +129,14 @@ public:
 private:
     // Warns from here, so the log names this class.
     static rt::Ref<AssetLibrary> create_(const rt::Ref<AssetManifest>& manifest);
+    template <AssetMap M>
+    rt::Ref<rt::Anon> mapOf_() const { return map(M); }
+    template <AssetMap M>
+    void setMapOf_(const rt::Ref<rt::Anon>& value) { setMap(M, value); }
+
+    std::vector<AssetEntry> entries_;
+    // Id to position; the views point into the ids' own storage, which moving an entry does not move.
+    std::unordered_map<std::string_view, std::uint32_t> index_;
 };
 
 }  // namespace plat::utils

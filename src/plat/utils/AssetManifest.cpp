@@ -3,6 +3,7 @@
 #include <string>
 
 #include "plat/_internal/format/ValueText.h"
+#include "plat/utils/_internal/AssetRecords.h"
 #include "plat/app/Future.h"
 #include "plat/utils/Bytes.h"
 #include "runtime/Anon.h"
@@ -31,29 +32,86 @@ std::string baseOf(std::string_view path) {
 
 }  // namespace
 
-AssetManifest::AssetManifest() : assets(rt::make<rt::Array>()), libraryArgs(rt::make<rt::Array>()) {}
+AssetManifest::AssetManifest() : libraryArgs(rt::make<rt::Array>()), assets_(rt::make<rt::Array>()) {}
+
+AssetManifest::~AssetManifest() = default;
+
+namespace {
+
+// "assets" as the manifest keeps it: the serialized list when the version says so (2 or below), else
+// the value itself; null for a value of no usable kind.
+rt::Ref<rt::Array> assetsOf(const rt::Dynamic& value, const std::optional<double>& version) {
+    if (version && *version <= 2) return arrayOrNull(ValueText::read(text(value)));
+    return arrayOrNull(value);
+}
+
+void joinRoot(AssetManifest& m, const rt::String& root) {
+    if (emptyText(root)) return;
+    if (emptyText(m.rootPath)) m.rootPath = root;
+    else m.rootPath = rt::String(root.str() + "/" + m.rootPath.str());
+}
+
+}  // namespace
 
 rt::Ref<AssetManifest> AssetManifest::parse(const rt::String& data, const rt::String& root) {
     if (emptyText(data)) return nullptr;
-    rt::Dynamic json = rt::Json::parse(data.view());
     auto m = rt::make<AssetManifest>();
+    _internal::ManifestFields f;
+    using A = _internal::ManifestFields::Assets;
+    auto document = _internal::readManifestText(data.view(), f);
+    // An old manifest's list that is not text fails in the value text reader, as the general reading gives.
+    if (document && !(f.version && *f.version <= 2 && (f.assets == A::List || f.assets == A::Other))) {
+        // The common case, read in one pass: the asset list stays in the parsed text.
+        if (f.name) m->name = *f.name;
+        if (f.libraryType) m->libraryType = *f.libraryType;
+        if (f.libraryArgs) m->libraryArgs = *f.libraryArgs;
+        if (f.assets == A::List && !(f.version && *f.version <= 2)) {
+            m->document_ = std::move(document);
+            m->source_ = data;
+        } else if (f.assets != A::Absent) {
+            m->assets_ = assetsOf(f.assets == A::Text ? rt::Dynamic(f.assetsText) : rt::Dynamic(), f.version);
+        }
+        if (f.rootPath) m->rootPath = *f.rootPath;
+        joinRoot(*m, root);
+        return m;
+    }
+    rt::Dynamic json = rt::Json::parse(data.view());
     rt::Anon* o = json.asAnon();
     if (!o) return m;
     if (o->has("name")) m->name = text(o->get("name"));
     if (o->has("libraryType")) m->libraryType = text(o->get("libraryType"));
     if (o->has("libraryArgs")) m->libraryArgs = arrayOrNull(o->get("libraryArgs"));
     if (o->has("assets")) {
-        rt::Dynamic a = o->get("assets");
         rt::Dynamic v = o->has("version") ? o->get("version") : rt::Dynamic();
-        if (!v.isNull() && v.toNumber() <= 2) m->assets = arrayOrNull(ValueText::read(text(a)));
-        else m->assets = arrayOrNull(a);
+        std::optional<double> version;
+        if (!v.isNull()) version = v.toNumber();
+        m->assets_ = assetsOf(o->get("assets"), version);
     }
     if (o->has("rootPath")) m->rootPath = text(o->get("rootPath"));
-    if (!emptyText(root)) {
-        if (emptyText(m->rootPath)) m->rootPath = root;
-        else m->rootPath = rt::String(root.str() + "/" + m->rootPath.str());
-    }
+    joinRoot(*m, root);
     return m;
+}
+
+rt::Ref<rt::Array> AssetManifest::get_assets() const {
+    if (document_) {
+        // Made from the text by the general reader, so the records are exactly what it gives.
+        rt::Dynamic json = rt::Json::parse(source_.view());
+        assets_ = arrayOrNull(json.asAnon()->get("assets"));
+        document_.reset();
+        source_ = rt::String();
+    }
+    return assets_;
+}
+
+void AssetManifest::set_assets(const rt::Ref<rt::Array>& value) {
+    assets_ = value;
+    document_.reset();
+    source_ = rt::String();
+}
+
+std::vector<_internal::AssetRecord> AssetManifest::records_() {
+    if (document_) return _internal::readAssetRecords(*document_);
+    return _internal::readAssetRecords(assets_.get());
 }
 
 rt::String AssetManifest::serialize() const {
@@ -62,7 +120,7 @@ rt::String AssetManifest::serialize() const {
         .set("libraryType", libraryType)
         .set("libraryArgs", rt::Dynamic(libraryArgs))
         .set("name", name)
-        .set("assets", assets ? ValueText::write(rt::Dynamic(assets)) : rt::String("n"))
+        .set("assets", assets_ || document_ ? ValueText::write(rt::Dynamic(get_assets())) : rt::String("n"))
         .set("rootPath", rootPath);
     return rt::Json::stringify(rt::Dynamic(o));
 }
@@ -124,7 +182,7 @@ void AssetManifest::registerClass() {
     using M = AssetManifest;
     rt::ClassBuilder<M>("plat.utils.AssetManifest")
         .constructor<>()
-        .field("assets", &M::assets)
+        .property("assets", &M::get_assets, &M::set_assets, true)
         .field("libraryArgs", &M::libraryArgs)
         .field("libraryType", &M::libraryType)
         .field("name", &M::name)

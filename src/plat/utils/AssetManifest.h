@@ -3,6 +3,8 @@
 // and the root path of their files. Read from JSON (older versions carry the asset list as value
 // text), written back to JSON, and loaded from bytes or a file.
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "runtime/Array.h"
 #include "runtime/String.h"
@@ -14,12 +16,24 @@ class Future;
 namespace plat::utils {
 
 class Bytes;
+namespace _internal {
+class ManifestDocument;
+struct AssetRecord;
+}  // namespace _internal
 
 class AssetManifest : public rt::Object {
 public:
     AssetManifest();
+    ~AssetManifest() override;
 
-    rt::Ref<rt::Array> assets;
+    // The asset records, as dynamic values. A manifest read from JSON makes them only when they are
+    // asked for: a library reads its records from the parsed text itself.
+    rt::Ref<rt::Array> get_assets() const;
+    void set_assets(const rt::Ref<rt::Array>& value);
+    // The checked records, for a library; throws "Invalid asset record" (see AssetRecords.h). Valid
+    // while this manifest lives and its `assets` is not changed.
+    std::vector<_internal::AssetRecord> records_();
+
     rt::Ref<rt::Array> libraryArgs;
     rt::String libraryType;
     rt::String name;
@@ -41,6 +55,12 @@ public:
     static rt::String resolveRootPath_(const rt::String& rootPath, const rt::String& path);
 
     static void registerClass();
+
+private:
+    mutable rt::Ref<rt::Array> assets_;
+    // Until `assets` is asked for, the parsed text and the text itself (to make it from).
+    mutable std::shared_ptr<const _internal::ManifestDocument> document_;
+    mutable rt::String source_;
 };
 
 }  // namespace plat::utils

@@ -40,6 +40,15 @@ rt::String directoryOf(const rt::String& path) {
     return rt::String(i == std::string_view::npos ? std::string_view() : v.substr(0, i));
 }
 
+// Why a library's file gave no library, logged with the file's path before the library's load fails
+// with the registry's own words (which name only the library). Printed, never raised: the failure that
+// follows is what ends a start-up.
+void logReason(const rt::String& path, const rt::Dynamic& error) {
+    std::string reason = error.isNull() ? std::string("null") : error.toString().str();
+    if (reason.find(path.view()) == std::string::npos) reason = path.str() + ": " + reason;
+    Log::report(LogLevel::ERROR, "] ERROR: ", rt::String(reason), rt::PosInfos{{}, 0, rt::String("plat.utils.Assets"), {}});
+}
+
 }  // namespace
 
 void Assets::report(const std::string& message) { Log::error(rt::String(message)); }
@@ -229,28 +238,41 @@ rt::Ref<app::Future> Assets::loadLibrary(const rt::String& name) {
         promise->completeWith(library->load());
     };
     // A bundle or a manifest read on a worker becomes the library. The source is checked by `is`; `open`
-    // throws or gives null when it cannot make a library of it.
-    auto finish = [&](const rt::Ref<app::Future>& f, const char* unreadable, bool (*is)(const rt::Dynamic&),
-                      std::function<rt::Ref<AssetLibrary>(const rt::Dynamic&)> open) {
-        f->onComplete([promise, name, registerLoaded, unreadable, is, open](rt::Dynamic v) {
-            if (!is(v)) return void(promise->error(rt::String(unreadable + quoted(name))));
+    // throws or gives null when it cannot make a library of it. Every failure first logs its reason with
+    // the file's path.
+    auto finish = [&](const rt::String& path, const rt::Ref<app::Future>& f, const char* unreadable,
+                      bool (*is)(const rt::Dynamic&), std::function<rt::Ref<AssetLibrary>(const rt::Dynamic&)> open) {
+        f->onComplete([promise, name, path, registerLoaded, unreadable, is, open](rt::Dynamic v) {
+            auto fail = [&](const rt::Dynamic& reason, const rt::Dynamic& error) {
+                logReason(path, reason);
+                promise->error(error);
+            };
+            if (!is(v)) {
+                rt::String error(unreadable + quoted(name));
+                return fail(error, error);
+            }
             rt::Ref<AssetLibrary> library;
             try {
                 library = open(v);
             } catch (...) {
-                return void(promise->error(app::caughtValue_()));
+                rt::Dynamic error = app::caughtValue_();
+                return fail(error, error);
             }
-            if (!library) return void(promise->error(rt::String("Cannot open library " + quoted(name))));
+            if (!library) {
+                rt::String error("Cannot open library " + quoted(name));
+                return fail(error, error);
+            }
             registerLoaded(library);
         });
-        f->onError([promise, name](rt::Dynamic) {
+        f->onError([promise, name, path](rt::Dynamic error) {
+            logReason(path, error);
             promise->error(rt::String("There is no asset library with an ID of " + quoted(name)));
         });
         return promise->future;
     };
     if (bundlePaths->has(name.view())) {
-        return finish(AssetBundle::loadFromFile(bundlePaths->get(name.view()).toString()),
-                      "Cannot load bundle for library ",
+        rt::String path = bundlePaths->get(name.view()).toString();
+        return finish(path, AssetBundle::loadFromFile(path), "Cannot load bundle for library ",
                       [](const rt::Dynamic& v) { return static_cast<bool>(v.as<AssetBundle>()); },
                       [](const rt::Dynamic& v) { return AssetLibrary::fromBundle(v.as<AssetBundle>()); });
     }
@@ -272,7 +294,7 @@ rt::Ref<app::Future> Assets::loadLibrary(const rt::String& name) {
         return app::Future::withError(app::caughtValue_());
     }
     if (!f) return app::Future::withError(rt::String("There is no asset library with an ID of " + quoted(name)));
-    return finish(f, "Cannot parse asset manifest for library ",
+    return finish(path, f, "Cannot parse asset manifest for library ",
                   [](const rt::Dynamic& v) { return static_cast<bool>(v.as<AssetManifest>()); },
                   [](const rt::Dynamic& v) { return AssetLibrary::fromManifest(v.as<AssetManifest>()); });
 }

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "plat/_internal/backend/native/DataPointer.h"
-#include "plat/_internal/backend/native/FileRead.h"
-#include "plat/_internal/format/Deflate.h"
-#include "plat/_internal/format/GZip.h"
-#include "plat/_internal/format/LZMA.h"
-#include "plat/_internal/format/Zlib.h"
+#include "plat/_internal/backend/native/PosixFile.h"
+#include "plat/utils/_internal/Deflate.h"
+#include "plat/utils/_internal/GZip.h"
+#include "plat/utils/_internal/LZMA.h"
+#include "plat/utils/_internal/Zlib.h"
 #include "plat/app/Future.h"
 #include "plat/net/HTTPRequest.h"
 #include "plat/utils/BytesError.h"
@@ -16,7 +16,6 @@
 namespace plat::utils {
 
 namespace native = plat::_internal::backend::native;
-namespace format = plat::_internal::format;
 
 namespace {
 
@@ -64,9 +63,9 @@ rt::Ref<Bytes> Bytes::fromBytes(const rt::Ref<Bytes>& bytes) {
 
 rt::Ref<Bytes> Bytes::fromFile(const rt::String& path) {
     if (path.isNull()) return nullptr;
-    std::vector<std::uint8_t> v;
-    if (!native::plat_bytes_read_file(path.c_str(), v)) return nullptr;
-    return wrap(std::move(v));
+    auto v = native::plat_file_read_all(path.str());
+    if (!v || v->empty()) return nullptr;
+    return wrap(std::move(*v));
 }
 
 rt::Ref<app::Future> Bytes::loadFromBytes(const rt::Ref<Bytes>& bytes) {
@@ -79,20 +78,20 @@ rt::Ref<app::Future> Bytes::loadFromFile(const rt::String& path) {
 
 rt::Ref<Bytes> Bytes::compress(const rt::Ref<Bytes>& bytes, CompressionAlgorithm algorithm) {
     switch (algorithm) {
-        case CompressionAlgorithm::DEFLATE: return format::Deflate::compress(bytes);
-        case CompressionAlgorithm::GZIP: return format::GZip::compress(bytes);
-        case CompressionAlgorithm::LZMA: return format::LZMA::compress(bytes);
-        case CompressionAlgorithm::ZLIB: return format::Zlib::compress(bytes);
+        case CompressionAlgorithm::DEFLATE: return _internal::Deflate::compress(bytes);
+        case CompressionAlgorithm::GZIP: return _internal::GZip::compress(bytes);
+        case CompressionAlgorithm::LZMA: return _internal::LZMA::compress(bytes);
+        case CompressionAlgorithm::ZLIB: return _internal::Zlib::compress(bytes);
     }
     return nullptr;
 }
 
 rt::Ref<Bytes> Bytes::decompress(const rt::Ref<Bytes>& bytes, CompressionAlgorithm algorithm) {
     switch (algorithm) {
-        case CompressionAlgorithm::DEFLATE: return format::Deflate::decompress(bytes);
-        case CompressionAlgorithm::GZIP: return format::GZip::decompress(bytes);
-        case CompressionAlgorithm::LZMA: return format::LZMA::decompress(bytes);
-        case CompressionAlgorithm::ZLIB: return format::Zlib::decompress(bytes);
+        case CompressionAlgorithm::DEFLATE: return _internal::Deflate::decompress(bytes);
+        case CompressionAlgorithm::GZIP: return _internal::GZip::decompress(bytes);
+        case CompressionAlgorithm::LZMA: return _internal::LZMA::decompress(bytes);
+        case CompressionAlgorithm::ZLIB: return _internal::Zlib::decompress(bytes);
     }
     return nullptr;
 }

@@ -1,11 +1,11 @@
 #include "plat/utils/BytesClasses.h"
 
-#include "plat/_internal/format/BMPType.h"
+#include "plat/graphics/_internal/BMPType.h"
 #include "plat/_internal/format/Base64.h"
-#include "plat/_internal/format/Deflate.h"
-#include "plat/_internal/format/GZip.h"
-#include "plat/_internal/format/LZMA.h"
-#include "plat/_internal/format/Zlib.h"
+#include "plat/utils/_internal/Deflate.h"
+#include "plat/utils/_internal/GZip.h"
+#include "plat/utils/_internal/LZMA.h"
+#include "plat/utils/_internal/Zlib.h"
 #include "plat/utils/ArrayBuffer.h"
 #include "plat/utils/ArrayBufferView.h"
 #include "plat/utils/BytePointer.h"
@@ -33,11 +33,11 @@ void registerBytesClasses() {
     DataPointer::registerClass();
     registerObjectPool();
     plat::_internal::format::Base64::registerClass();
-    plat::_internal::format::BMPTypes::registerClass();
-    plat::_internal::format::Deflate::registerClass();
-    plat::_internal::format::GZip::registerClass();
-    plat::_internal::format::LZMA::registerClass();
-    plat::_internal::format::Zlib::registerClass();
+    plat::graphics::_internal::BMPTypes::registerClass();
+    plat::utils::_internal::Deflate::registerClass();
+    plat::utils::_internal::GZip::registerClass();
+    plat::utils::_internal::LZMA::registerClass();
+    plat::utils::_internal::Zlib::registerClass();
 }
 
 }  // namespace plat::utils

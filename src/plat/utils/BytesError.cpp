@@ -6,16 +6,16 @@
 namespace plat::utils {
 
 namespace {
-constexpr std::string_view kName = "plat.utils.BytesError";
-std::vector<rt::String> constructors() { return {rt::String("OutsideBounds")}; }
+constexpr std::string_view kBytesErrorName = "plat.utils.BytesError";
+std::vector<rt::String> bytesErrorConstructors() { return {rt::String("OutsideBounds")}; }
 }  // namespace
 
-rt::EnumValue BytesError::value(Value v) { return _internal::enumValue(kName, constructors(), v); }
+rt::EnumValue BytesError::value(Value v) { return _internal::enumValue(kBytesErrorName, bytesErrorConstructors(), v); }
 
 void BytesError::throwOutsideBounds() {
     throw _internal::EnumThrown(value(OutsideBounds), "OutsideBounds");
 }
 
-void BytesError::registerClass() { rt::registerEnum(kName, constructors()); }
+void BytesError::registerClass() { rt::registerEnum(kBytesErrorName, bytesErrorConstructors()); }
 
 }  // namespace plat::utils

@@ -10,7 +10,7 @@ namespace {
 using DynPool = ObjectPool<rt::Object>;
 
 
-std::optional<std::int32_t> optInt(const rt::Dynamic& d) {
+std::optional<std::int32_t> optSize(const rt::Dynamic& d) {
     if (d.isNull()) return std::nullopt;
     return d.toInt();
 }
@@ -48,7 +48,7 @@ void registerObjectPool() {
     rt::ClassBuilder<DynPool> b("plat.utils.ObjectPool");
     b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
          // Null callbacks keep the defaults.
-         return rt::make<DynPool>(createOf(rt::arg(a, 0)), cleanOf(rt::arg(a, 1)), optInt(rt::arg(a, 2)));
+         return rt::make<DynPool>(createOf(rt::arg(a, 0)), cleanOf(rt::arg(a, 1)), optSize(rt::arg(a, 2)));
      })
         .field("activeObjects", &DynPool::activeObjects)
         .field("inactiveObjects", &DynPool::inactiveObjects);
@@ -63,7 +63,7 @@ void registerObjectPool() {
     prop("clean", [](DynPool& p) { return functionOf(p.clean); }, [](DynPool& p, const rt::Dynamic& v) { p.clean = cleanOf(v); });
     info.properties.push_back(rt::PropertyInfo{
         rt::String("size"), [](rt::Object& o) { return sizeOf(static_cast<DynPool&>(o).get_size()); },
-        [](rt::Object& o, const rt::Dynamic& v) { static_cast<DynPool&>(o).set_size(optInt(v)); }, false});
+        [](rt::Object& o, const rt::Dynamic& v) { static_cast<DynPool&>(o).set_size(optSize(v)); }, false});
     auto method = [&info](std::string_view name, std::function<rt::Dynamic(DynPool&, rt::Args)> fn) {
         info.methods.push_back(rt::MethodInfo{
             rt::String(name), [fn](rt::Object& o, rt::Args a) { return fn(static_cast<DynPool&>(o), a); }});
@@ -74,7 +74,7 @@ void registerObjectPool() {
     method("remove", [](DynPool& p, rt::Args a) { p.remove(rt::arg(a, 0).as<rt::Object>()); return rt::Dynamic(); });
     method("clear", [](DynPool& p, rt::Args) { p.clear(); return rt::Dynamic(); });
     method("get_size", [](DynPool& p, rt::Args) { return sizeOf(p.get_size()); });
-    method("set_size", [](DynPool& p, rt::Args a) { return sizeOf(p.set_size(optInt(rt::arg(a, 0)))); });
+    method("set_size", [](DynPool& p, rt::Args a) { return sizeOf(p.set_size(optSize(rt::arg(a, 0)))); });
     method("__addInactive", [](DynPool& p, rt::Args a) { p.addInactive_(rt::arg(a, 0).as<rt::Object>()); return rt::Dynamic(); });
     method("__getInactive", [](DynPool& p, rt::Args) { return rt::Dynamic(p.getInactive_()); });
     method("__removeInactive", [](DynPool& p, rt::Args a) { p.removeInactive_(rt::arg(a, 0).toInt()); return rt::Dynamic(); });

@@ -16,7 +16,7 @@ namespace plat::utils {
 namespace {
 
 // Library totals are declared sizes from manifests: a sum past the 32-bit range stops at its limit.
-int32_t plus(int32_t count, double amount) { return rt::num::truncToInt32(count + amount); }
+int32_t plusTruncated(int32_t count, double amount) { return rt::num::truncToInt32(count + amount); }
 
 }  // namespace
 
@@ -47,7 +47,7 @@ void Preloader::load() {
     // never-ending) load's future, and a strong hold there would make a cycle through `libraries`.
     rt::WeakRef<Preloader> weak(this);
     for (auto& l : libraries->items)
-        if (auto library = l.as<AssetLibrary>()) bytesTotal = plus(bytesTotal, library->bytesTotal);
+        if (auto library = l.as<AssetLibrary>()) bytesTotal = plusTruncated(bytesTotal, library->bytesTotal);
     loadedLibraries = -1;
     preloadStarted = false;
     for (int32_t i = 0; i < libraries->length(); ++i) {
@@ -64,7 +64,7 @@ void Preloader::load() {
             rt::Ref<AssetLibrary> library = weakLibrary.lock();
             if (!self || !library) return;
             int32_t* entry = self->cacheEntry(library);
-            self->bytesLoaded = plus(self->bytesLoaded, double(loaded) - (entry ? *entry : 0));
+            self->bytesLoaded = plusTruncated(self->bytesLoaded, double(loaded) - (entry ? *entry : 0));
             if (entry) *entry = loaded;
             else self->bytesLoadedCache.emplace_back(library, loaded);
             if (!self->simulateProgress) self->onProgress->dispatch(self->bytesLoaded, self->bytesTotal);
@@ -75,14 +75,14 @@ void Preloader::load() {
             // Counted even without the library (dropped from `libraries` by name), so completion comes.
             rt::Ref<AssetLibrary> library = weakLibrary.lock();
             int32_t* entry = library ? self->cacheEntry(library) : nullptr;
-            self->bytesLoaded = plus(self->bytesLoaded, double(library ? library->bytesTotal : 0) - (entry ? *entry : 0));
+            self->bytesLoaded = plusTruncated(self->bytesLoaded, double(library ? library->bytesTotal : 0) - (entry ? *entry : 0));
             self->loadedAssetLibrary(rt::String());
         });
         f->onError([weak](rt::Dynamic e) {
             if (rt::Ref<Preloader> self = weak.lock()) self->reportError(e);
         });
     }
-    bytesTotal = plus(bytesTotal, 200.0 * libraryNames->length());
+    bytesTotal = plusTruncated(bytesTotal, 200.0 * libraryNames->length());
     ++loadedLibraries;
     preloadStarted = true;
     updateProgress();
@@ -105,11 +105,11 @@ void Preloader::updateProgress() {
                 if (!self || total <= 0) return;
                 if (!self->bytesTotalCache->has(name.view())) {
                     self->bytesTotalCache->set(name, total);
-                    self->bytesTotal = plus(self->bytesTotal, double(total) - 200);
+                    self->bytesTotal = plusTruncated(self->bytesTotal, double(total) - 200);
                 }
                 int32_t amount = std::min(loaded, total);
                 int32_t seen = self->bytesLoadedCache2->has(name.view()) ? self->bytesLoadedCache2->get(name.view()).toInt() : 0;
-                self->bytesLoaded = plus(self->bytesLoaded, double(amount) - seen);
+                self->bytesLoaded = plusTruncated(self->bytesLoaded, double(amount) - seen);
                 self->bytesLoadedCache2->set(name, amount);
                 if (!self->simulateProgress) self->onProgress->dispatch(self->bytesLoaded, self->bytesTotal);
             });
@@ -118,7 +118,7 @@ void Preloader::updateProgress() {
                 if (!self) return;
                 int32_t full = self->bytesTotalCache->has(name.view()) ? self->bytesTotalCache->get(name.view()).toInt() : 200;
                 int32_t seen = self->bytesLoadedCache2->has(name.view()) ? self->bytesLoadedCache2->get(name.view()).toInt() : 0;
-                self->bytesLoaded = plus(self->bytesLoaded, double(full) - seen);
+                self->bytesLoaded = plusTruncated(self->bytesLoaded, double(full) - seen);
                 self->loadedAssetLibrary(name);
             });
             f->onError([weak](rt::Dynamic e) {

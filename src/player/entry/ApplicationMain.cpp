@@ -6,7 +6,6 @@
 #include "kite/display/Window.h"
 #include "kite/events/FullScreenEvent.h"
 #include "runtime/ClassBuilder.h"
-#include "plat/_internal/backend/native/System.h"
 #include "plat/app/Future.h"
 #include "plat/system/System.h"
 #include "plat/utils/AssetLibrary.h"
@@ -99,8 +98,7 @@ void ApplicationMain::create(const Dynamic& config) {
     // library's reason.
     Ref<kite::display::Window> window = rt::cast<kite::display::Window>(app->get_window());
     if (!window || window->id == -1 || !window->stage)
-        rt::throwValue(Dynamic(rt::String("Could not create window: " +
-                                          plat::_internal::backend::native::plat_system_get_error())));
+        rt::throwValue(Dynamic(rt::String("Could not create window: " + plat::system::System::nativeError_().str())));
 
     Ref<kite::display::Preloader> preloader =
         rt::make<kite::display::Preloader>(rt::make<kite::display::DefaultPreloader>());

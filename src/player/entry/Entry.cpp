@@ -7,7 +7,6 @@
 
 #include "kite/Classes.h"
 #include "plat/Classes.h"
-#include "plat/_internal/backend/native/System.h"
 #include "plat/system/System.h"
 #include "plat/utils/Log.h"
 #include "player/Classes.h"
@@ -51,7 +50,7 @@ bool showsErrorBox() {
 void reportFatal(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
-    if (showsErrorBox()) plat::_internal::backend::native::plat_system_show_error_box("Error", text);
+    if (showsErrorBox()) plat::system::System::showErrorBox_("Error", text);
 }
 
 void run(int argc, char** argv) {

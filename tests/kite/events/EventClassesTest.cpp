@@ -18,7 +18,9 @@
 #include "kite/events/TouchEvent.h"
 #include "kite/events/UncaughtErrorEvent.h"
 #include "kite/events/UncaughtErrorEvents.h"
-#include "kite/geom/Boxed.h"
+#include "kite/geom/ColorTransform.h"
+#include "kite/geom/Matrix.h"
+#include "runtime/Convert.h"
 #include "kite/utils/_internal/TouchData.h"
 #include "kite/KiteTest.h"
 #include "runtime/Anon.h"
@@ -259,7 +261,7 @@ TEST_F(EventClassesTest, MouseEventsFromTheFlags) {
 
     // By name: a Point; null or another value is a TypeError.
     const rt::ClassInfo* cls = rt::Type::resolveClass("kite.events.MouseEvent");
-    rt::Dynamic create = cls->findStatic("create_")->get();
+    rt::Dynamic create = cls->findStatic("__create")->get();
     rt::Dynamic local = rt::box(geom::Point(1.5, 2));
     auto anon = rt::make<rt::Anon>();
     anon->set("x", 1.5).set("y", 2);

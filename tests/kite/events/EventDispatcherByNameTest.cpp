@@ -187,7 +187,7 @@ TEST_F(ByNameTest, ListenerRecordsByName) {
     auto list = rt::make<rt::Array>();
     rt::Dynamic cls(const_cast<rt::ClassInfo*>(rt::Registry::findClass("kite.events.EventDispatcher")));
     rt::Dynamic five = record(5), zero = record(0), secondFive = record(5);
-    for (const rt::Dynamic& r : {zero, five, secondFive}) call(cls, "addListenerByPriority_", {rt::Dynamic(list), r});
+    for (const rt::Dynamic& r : {zero, five, secondFive}) call(cls, "__addListenerByPriority", {rt::Dynamic(list), r});
     ASSERT_EQ(list->length(), 3);
     EXPECT_EQ(list->get(0), five);
     EXPECT_EQ(list->get(1), secondFive);

@@ -3,7 +3,12 @@
 #include <vector>
 
 #include "kite/Classes.h"
-#include "kite/geom/Boxed.h"
+#include "kite/geom/ColorTransform.h"
+#include "kite/geom/Matrix.h"
+#include "kite/geom/Point.h"
+#include "kite/geom/Rectangle.h"
+#include "kite/geom/Vector3D.h"
+#include "runtime/Convert.h"
 #include "kite/errors/TypeError.h"
 #include "kite/_Vector/FloatVector.h"
 #include "kite/_Vector/ObjectVector.h"
@@ -60,7 +65,7 @@ TEST_F(GeomReflectionTest, ValuesTravelAsBoxedCopies) {
     Dynamic m = make("kite.geom.Matrix", {2.0, 0.0, 0.0, 4.0, 10.0, 20.0});
     EXPECT_EQ(call(m, "invert").asObject(), m.asObject());  // the same matrix
     Dynamic p = make("kite.geom.Point", {1.0, 1.0});
-    call(make("kite.geom.Matrix", {2.0}), "transformPoint_", {p});
+    call(make("kite.geom.Matrix", {2.0}), "__transformPoint", {p});
     EXPECT_EQ(p.toString(), "(x=2, y=1)");  // written into the argument
 
     Dynamic dist = rt::Reflect::field(Dynamic(const_cast<rt::ClassInfo*>(rt::Registry::findClass("kite.geom.Point"))),

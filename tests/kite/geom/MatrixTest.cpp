@@ -32,6 +32,7 @@ TEST(MatrixTest, InvertIncludingTheSingularCase) {
     expectMatrix(m, 0.5, -0.0, -0.0, 0.25, -5, -5);
     EXPECT_TRUE(std::signbit(m.b));
     EXPECT_TRUE(std::signbit(m.c));
+    EXPECT_EQ(m.toString(), "matrix(0.5, -0, -0, 0.25, -5, -5)");
     Matrix singular(1, 2, 2, 4, 3, -7);
     singular.invert();
     expectMatrix(singular, 0, 0, 0, 0, -3, 7);

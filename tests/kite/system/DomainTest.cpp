@@ -64,7 +64,7 @@ TEST(Registration, UtilsClassesAreReachableByName) {
     kite::utils::registerClasses();
     Dynamic holder(const_cast<rt::ClassInfo*>(rt::Registry::findClass("kite.utils._Object.Object_Impl_")));
     Dynamic args[] = {Dynamic(-8), Dynamic(28)};
-    EXPECT_EQ(rt::Reflect::callMethod(rt::Reflect::field(holder, "ushr_"), args).toInt(), 15);
+    EXPECT_EQ(rt::Reflect::callMethod(rt::Reflect::field(holder, "__ushr"), args).toInt(), 15);
     Dynamic dict(const_cast<rt::ClassInfo*>(rt::Registry::findClass("kite.utils._Dictionary.Dictionary_Impl_")));
     Dynamic none[] = {Dynamic(), Dynamic(false)};
     Dynamic map = rt::Reflect::callMethod(rt::Reflect::field(dict, "toFloatMap"), none);

@@ -490,20 +490,20 @@ TEST_F(ByteArrayDataTest, ByName) {
 
     auto grown = rt::make<ByteArrayData>(2);
     rt::Dynamic g(grown);
-    call(g, "resize_", {10});
+    call(g, "__resize", {10});
     EXPECT_EQ(grown->length, 10);
     EXPECT_EQ(grown->length_, 16);  // (3 * 10 + 3) >> 1
     auto block = plat::utils::Bytes::alloc(3);
-    call(g, "setData_", {rt::Dynamic(block)});
+    call(g, "__setData", {rt::Dynamic(block)});
     EXPECT_EQ(grown->b, block->b);
     EXPECT_EQ(grown->length_, 3);
     EXPECT_EQ(grown->length, 10);
     grown->position = 2;
-    call(g, "fromBytes_", {rt::Dynamic(plat::utils::Bytes::alloc(5))});
+    call(g, "__fromBytes", {rt::Dynamic(plat::utils::Bytes::alloc(5))});
     EXPECT_EQ(grown->length, 5);
     EXPECT_EQ(grown->length_, 5);
     EXPECT_EQ(grown->position, 2);
-    EXPECT_THROW(call(g, "setData_", {rt::Dynamic()}), rt::Thrown);
+    EXPECT_THROW(call(g, "__setData", {rt::Dynamic()}), rt::Thrown);
     rt::Dynamic cls(const_cast<rt::ClassInfo*>(rt::Registry::findClass("kite.utils.ByteArrayData")));
     auto fresh = call(cls, "fromBytes", {g}).as<ByteArrayData>();
     ASSERT_TRUE(fresh);

@@ -135,7 +135,7 @@ TEST_F(ByteArrayTest, OnePointerFollowsTheLatestArray) {
     EXPECT_EQ(*reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(address)), 7);
     EXPECT_EQ(pa->bytes, rt::Ref<plat::utils::Bytes>(a));  // toDataPointer re-points it too
     rt::Dynamic cls(const_cast<rt::ClassInfo*>(rt::Registry::findClass("kite.utils._ByteArray.ByteArray_Impl_")));
-    EXPECT_EQ(rt::Reflect::field(cls, "bytePointer_").as<plat::utils::BytePointerData>(), pa);
+    EXPECT_EQ(rt::Reflect::field(cls, "__bytePointer").as<plat::utils::BytePointerData>(), pa);
 }
 
 TEST_F(ByteArrayTest, OperationsByName) {
@@ -212,7 +212,7 @@ TEST_F(ByteArrayTest, LengthsBeyondTheStorageByName) {
          [](ByteArrayTest& t) {
              rt::Dynamic a = t.byName("_new", {10});
              std::vector<rt::Dynamic> block = {rt::Dynamic(plat::utils::Bytes::alloc(3))};
-             rt::Reflect::callMethod(rt::Reflect::field(a, "setData_"), block);
+             rt::Reflect::callMethod(rt::Reflect::field(a, "__setData"), block);
              return t.byName("fromArrayBuffer", {a});
          },
          4},
@@ -222,7 +222,7 @@ TEST_F(ByteArrayTest, LengthsBeyondTheStorageByName) {
              field(a, "length", 64);
              rt::Dynamic v = t.byName("_new", {0});
              std::vector<rt::Dynamic> from = {a};
-             rt::Reflect::callMethod(rt::Reflect::field(v, "fromBytes_"), from);
+             rt::Reflect::callMethod(rt::Reflect::field(v, "__fromBytes"), from);
              return v;
          },
          8},

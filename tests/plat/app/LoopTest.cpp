@@ -4,8 +4,8 @@
 #include <string>
 
 #include "plat/app/ShellFixture.h"
-#include "plat/_internal/backend/native/NativeOpenGLRenderContext.h"
-#include "plat/_internal/backend/native/NativeWindow.h"
+#include "plat/graphics/_internal/NativeOpenGLRenderContext.h"
+#include "plat/ui/_internal/NativeWindow.h"
 #include "plat/app/Timer.h"
 #include "plat/graphics/Image.h"
 #include "plat/graphics/RenderContext.h"
@@ -15,7 +15,7 @@ namespace plat::app {
 namespace {
 
 using testing::ShellFixture;
-namespace native = _internal::backend::native;
+namespace native = plat::_internal::backend::native;
 
 struct LoopTest : ShellFixture {};
 
@@ -112,7 +112,7 @@ TEST_F(RenderEventTest, ALostContextIsDroppedAndRebuiltBeforeRestoredListenersRu
     soft->onRenderContextRestored->add([&](rt::Ref<graphics::RenderContext>) { ++softCalls; });
 
     auto& backend = *app->backend_;
-    backend.renderEventInfo->type = 1;
+    backend.renderEventInfo->type = native::RenderEventKind::RENDER_CONTEXT_LOST;
     backend.handleRenderEvent();
     EXPECT_EQ(lostCalls, 1);
     EXPECT_FALSE(gl->context);
@@ -122,11 +122,11 @@ TEST_F(RenderEventTest, ALostContextIsDroppedAndRebuiltBeforeRestoredListenersRu
     // A render while the context is gone draws nothing for that window.
     int renders = 0;
     gl->onRender->add([&](rt::Ref<graphics::RenderContext>) { ++renders; });
-    backend.renderEventInfo->type = 0;
+    backend.renderEventInfo->type = native::RenderEventKind::RENDER;
     backend.handleRenderEvent();
     EXPECT_EQ(renders, 0);
 
-    backend.renderEventInfo->type = 2;
+    backend.renderEventInfo->type = native::RenderEventKind::RENDER_CONTEXT_RESTORED;
     backend.handleRenderEvent();
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored, gl->context);
@@ -139,10 +139,10 @@ TEST_F(RenderEventTest, ALostContextIsDroppedAndRebuiltBeforeRestoredListenersRu
 TEST_F(RenderEventTest, OnlyUpdateEventsAdvanceTimersAndUpdate) {
     int updates = 0;
     app->onUpdate->add([&](int32_t) { ++updates; });
-    app->backend_->applicationEventInfo->type = 1;
+    app->backend_->applicationEventInfo->type = static_cast<native::ApplicationEventKind>(1);  // not an update
     app->backend_->handleApplicationEvent();
     EXPECT_EQ(updates, 0);
-    app->backend_->applicationEventInfo->type = 0;
+    app->backend_->applicationEventInfo->type = native::ApplicationEventKind::UPDATE;
     app->backend_->applicationEventInfo->deltaTime = 16;
     app->backend_->handleApplicationEvent();
     EXPECT_EQ(updates, 1);

@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "plat/Classes.h"
-#include "plat/_internal/backend/native/NativeApplication.h"
-#include "plat/_internal/backend/native/NativeWindow.h"
+#include "plat/app/_internal/NativeApplication.h"
+#include "plat/ui/_internal/NativeWindow.h"
 #include "plat/graphics/RenderContext.h"
-#include "plat/_internal/backend/native/Push.h"
+#include "plat/_internal/backend/native/SdlPush.h"
 #include "plat/app/Application.h"
 #include "plat/system/System.h"
 #include "plat/ui/Window.h"
@@ -40,7 +40,7 @@ struct ShellFixture : ::testing::Test {
     }
     rt::Ref<ui::Window> open(rt::Ref<rt::Anon> attrs = nullptr) {
         auto w = app->createWindow(attrs ? attrs : attributes({{"width", 64}, {"height", 48}}));
-        _internal::backend::native::plat_flush_events();  // what the new window posted about itself
+        plat::_internal::backend::native::plat_flush_events();  // what the new window posted about itself
         return w;
     }
     // Runs the loop until `updates` updates were delivered (the last one's render included).

@@ -6,7 +6,7 @@
 
 #include "ByNameFixture.h"
 #include "plat/Classes.h"
-#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/graphics/_internal/PixelBytes.h"
 #include "plat/graphics/Image.h"
 #include "plat/math/Boxed.h"
 #include "runtime/Anon.h"
@@ -102,7 +102,7 @@ TEST_F(ImageByNameTest, PixelFrontEndsClipTheCallersBoxes) {
 }
 
 TEST_F(ImageByNameTest, BuffersAndCodecs) {
-    auto data = _internal::graphics::pixelArrayOf({1, 2, 3, 4, 5, 6, 7, 8});
+    auto data = plat::graphics::_internal::pixelArrayOf({1, 2, 3, 4, 5, 6, 7, 8});
     Dynamic buffer = create("plat.graphics.ImageBuffer", {Dynamic(data.view), 2, 1});
     EXPECT_EQ(names(buffer), (std::vector<std::string>{"bitsPerPixel", "data", "format", "height", "premultiplied",
                                                        "src", "stride", "transparent", "width", "__srcCustom"}));

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "plat/Classes.h"
-#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/graphics/_internal/PixelBytes.h"
 #include "plat/graphics/Image.h"
 #include "plat/math/Boxed.h"
 #include "plat/utils/BytePointer.h"
@@ -47,7 +47,7 @@ std::vector<Dynamic> hostileImages() {
     negative->offsetX = -1;
     out.emplace_back(negative);
     auto shortData = rt::make<Image>(nullptr, 0, 0, 4, 4, 0x10203040);
-    shortData->buffer->data = _internal::graphics::pixelArray(8);
+    shortData->buffer->data = plat::graphics::_internal::pixelArray(8);
     out.emplace_back(shortData);
     auto canvas = rt::make<Image>(nullptr, 0, 0, 20000, 20000, std::nullopt, ImageType::CANVAS);
     out.emplace_back(canvas);                                                   // a size without pixels

@@ -8,7 +8,7 @@
 #include "../utils/TempDir.h"
 #include "plat/Classes.h"
 #include "plat/_internal/format/Base64.h"
-#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/graphics/_internal/PixelBytes.h"
 #include "plat/app/Application.h"
 #include "plat/app/Future.h"
 #include "plat/graphics/HTTPRequest_plat_graphics_Image.h"
@@ -24,8 +24,8 @@ namespace {
 
 using rt::Dynamic;
 using rt::Ref;
-using plat::_internal::graphics::bytesOf;
-using plat::_internal::graphics::pixelArrayOf;
+using plat::graphics::_internal::bytesOf;
+using plat::graphics::_internal::pixelArrayOf;
 
 struct ImageLoadTest : plat::testing_::Settling {
     plat::testing_::TempDir dir;
@@ -103,7 +103,7 @@ TEST_F(ImageLoadTest, LoadFromFileGoesThroughTheImageRequest) {
 }
 
 TEST_F(ImageLoadTest, LoadFromBase64AndByName) {
-    const rt::String text = _internal::format::Base64::encode(*png);
+    const rt::String text = plat::_internal::format::Base64::encode(*png);
     auto f = Image::loadFromBase64(text, "image/png");
     ASSERT_TRUE(settle(f));
     expectTheImage(f->value);

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "plat/_internal/backend/native/ImageCodec.h"
-#include "plat/_internal/format/BMP.h"
+#include "plat/graphics/_internal/BMP.h"
 #include "plat/_internal/format/Base64.h"
-#include "plat/_internal/format/JPEG.h"
-#include "plat/_internal/format/PNG.h"
-#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/graphics/_internal/JPEG.h"
+#include "plat/graphics/_internal/PNG.h"
+#include "plat/graphics/_internal/PixelBytes.h"
 #include "plat/graphics/Image.h"
 #include "plat/system/CFFI.h"
 #include "runtime/Reflect.h"
@@ -24,13 +24,13 @@ namespace plat::graphics {
 namespace {
 
 namespace fs = std::filesystem;
-using plat::_internal::format::BMP;
-using plat::_internal::format::BMPType;
-using plat::_internal::format::JPEG;
-using plat::_internal::format::PNG;
-using plat::_internal::graphics::bytesOf;
-using plat::_internal::graphics::pixelArray;
-using plat::_internal::graphics::pixelArrayOf;
+using plat::graphics::_internal::BMP;
+using plat::graphics::_internal::BMPType;
+using plat::graphics::_internal::JPEG;
+using plat::graphics::_internal::PNG;
+using plat::graphics::_internal::bytesOf;
+using plat::graphics::_internal::pixelArray;
+using plat::graphics::_internal::pixelArrayOf;
 
 // The bytes a pixel array or byte buffer holds, for comparisons.
 [[maybe_unused]] std::vector<uint8_t> vec(const utils::UInt8Array& a) {

@@ -2,7 +2,7 @@
 
 #include "../_internal/backend/native/WaveFile.h"
 #include "AudioTestSupport.h"
-#include "plat/_internal/backend/native/NativeAudioSource.h"
+#include "plat/media/_internal/NativeAudioSource.h"
 #include "plat/app/Timer.h"
 #include "plat/system/System.h"
 #include "plat/media/AudioBuffer.h"

@@ -1,7 +1,7 @@
 #include "plat/media/AudioSource.h"
 
 #include "AudioTestSupport.h"
-#include "plat/_internal/backend/native/NativeAudioSource.h"
+#include "plat/media/_internal/NativeAudioSource.h"
 #include "plat/app/Timer.h"
 #include "plat/media/AudioManager.h"
 

@@ -8,7 +8,7 @@
 #include "../utils/Settling.h"
 #include "../utils/TempDir.h"
 #include "plat/Classes.h"
-#include "plat/_internal/backend/native/NativeHTTPRequest.h"
+#include "plat/net/_internal/NativeHTTPRequest.h"
 #include "plat/app/Application.h"
 #include "plat/app/Future.h"
 #include "plat/net/HTTPRequest.h"

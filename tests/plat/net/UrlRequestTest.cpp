@@ -11,7 +11,7 @@
 #include "LoopbackServer.h"
 #include "plat/Classes.h"
 #include "plat/_internal/backend/native/Curl.h"
-#include "plat/_internal/backend/native/NativeHTTPRequest.h"
+#include "plat/net/_internal/NativeHTTPRequest.h"
 #include "plat/app/Application.h"
 #include "plat/app/Future.h"
 #include "plat/app/Timer.h"
@@ -245,10 +245,10 @@ TEST_F(UrlRequestTest, TransferFailuresGiveCurlsTexts) {
 
 TEST_F(UrlRequestTest, BodyPastTheLimitFails) {
     LoopbackServer server([](const HttpRequestSeen&) { return httpAnswer(200, "hello world!"); });
-    const size_t limit = _internal::backend::native::plat_curl_get_body_limit();
-    _internal::backend::native::plat_curl_set_body_limit(11);
+    const size_t limit = plat::_internal::backend::native::plat_curl_get_body_limit();
+    plat::_internal::backend::native::plat_curl_set_body_limit(11);
     auto f = load(rt::make<HTTPRequest_Bytes>(), server.url("/"));
-    _internal::backend::native::plat_curl_set_body_limit(limit);
+    plat::_internal::backend::native::plat_curl_set_body_limit(limit);
     EXPECT_EQ(f->error.toString().str(), "Failed writing received data to disk/application");
     EXPECT_EQ(body(load(rt::make<HTTPRequest_Bytes>(), server.url("/"))), "hello world!");
 }

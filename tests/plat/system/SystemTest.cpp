@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "plat/_internal/backend/native/Application.h"
+#include "plat/_internal/backend/native/SdlApplication.h"
 #include "plat/app/Application.h"
 #include "plat/system/Display.h"
 #include "plat/system/System.h"
@@ -88,7 +88,7 @@ TEST_F(SystemTest, LabelsAndByteOrder) {
 }
 
 TEST_F(SystemTest, DisplaysThroughSdl) {
-    ASSERT_TRUE(_internal::backend::native::plat_application_init());
+    ASSERT_TRUE(plat::_internal::backend::native::plat_application_init());
     int32_t n = System::get_numDisplays();
     ASSERT_GE(n, 1);
     EXPECT_FALSE(System::getDisplay(n));
@@ -105,7 +105,7 @@ TEST_F(SystemTest, DisplaysThroughSdl) {
             break;
         }
     }
-    _internal::backend::native::plat_application_quit();
+    plat::_internal::backend::native::plat_application_quit();
 }
 
 TEST_F(SystemTest, OpenUrlHandsTheOpenerOneArgument) {

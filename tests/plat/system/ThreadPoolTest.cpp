@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "plat/_internal/backend/native/NativeApplication.h"
+#include "plat/app/_internal/NativeApplication.h"
 #include "plat/app/Application.h"
 #include "plat/app/Promise.h"
 #include "plat/app/Timer.h"

@@ -89,8 +89,8 @@ struct AssetFont : Font {
 
 TEST_F(FontLoadTest, FontIdTakesItsBytesFromTheRegistry) {
     auto library = rt::make<utils::AssetLibrary>();
-    library->types->set("face", String("BINARY"));
-    library->cachedBytes->set("face", Dynamic(fontBytes()));
+    library->entry(String("face")).type = String("BINARY");
+    library->entry(String("face")).cached[plat::utils::AssetEntry::CachedBytes] = Dynamic(fontBytes());
     utils::Assets::registerLibrary(String("lib"), library);
 
     auto font = rt::make<AssetFont>("lib:face");

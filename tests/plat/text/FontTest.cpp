@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "plat/_internal/backend/native/Font.h"
-#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/_internal/backend/native/FreeTypeFont.h"
+#include "plat/graphics/_internal/PixelBytes.h"
 #include "plat/graphics/Image.h"
 #include "plat/text/Font.h"
 #include "plat/utils/Bytes.h"
@@ -28,7 +28,7 @@ std::vector<uint8_t> readFile(const char* path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-rt::Ref<utils::Bytes> bytesOf(std::vector<uint8_t> v) { return plat::_internal::graphics::bytesOf(std::move(v)); }
+rt::Ref<utils::Bytes> bytesOf(std::vector<uint8_t> v) { return plat::graphics::_internal::bytesOf(std::move(v)); }
 
 // The byte of an 8-bit image at (x, y) of its own window.
 int pixel(const graphics::Image& image, int x, int y) {

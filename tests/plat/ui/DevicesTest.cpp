@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "plat/Classes.h"
-#include "plat/_internal/backend/native/Loop.h"
+#include "plat/_internal/backend/native/SdlLoop.h"
 #include "plat/system/Clipboard.h"
 #include "plat/system/Sensor.h"
 #include "plat/ui/Gamepad.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plat/Classes.h"
-#include "plat/_internal/backend/native/Loop.h"
+#include "plat/_internal/backend/native/SdlLoop.h"
 #include "plat/ui/DeviceCodes.h"
 #include "plat/ui/KeyModifier.h"
 #include "plat/ui/ScanCode.h"

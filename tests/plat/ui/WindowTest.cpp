@@ -8,9 +8,9 @@
 #include "plat/app/ShellFixture.h"
 #include "plat/_internal/backend/native/Gl.h"
 #include "plat/graphics/cairo/Cairo.h"
-#include "plat/_internal/backend/native/NativeOpenGLRenderContext.h"
-#include "plat/_internal/backend/native/NativeWindow.h"
-#include "plat/_internal/graphics/PixelBytes.h"
+#include "plat/graphics/_internal/NativeOpenGLRenderContext.h"
+#include "plat/ui/_internal/NativeWindow.h"
+#include "plat/graphics/_internal/PixelBytes.h"
 #include "plat/graphics/Image.h"
 #include "plat/graphics/RenderContext.h"
 #include "runtime/Reflect.h"
@@ -216,7 +216,7 @@ TEST_F(WindowTest, SetIconTakesNullEmptyAndWindowedImagesSafely) {
     w->setIcon(nullptr);
     w->setIcon(rt::make<graphics::Image>().get());
     // A 2 × 2 window at (1, 1) of a premultiplied BGRA32 4 × 4 buffer: only its own pixels are read.
-    auto atlas = rt::make<graphics::ImageBuffer>(plat::_internal::graphics::pixelArray(4 * 4 * 4), 4, 4);
+    auto atlas = rt::make<graphics::ImageBuffer>(plat::graphics::_internal::pixelArray(4 * 4 * 4), 4, 4);
     atlas->format = graphics::PixelFormat::BGRA32;
     atlas->premultiplied = true;
     w->setIcon(rt::make<graphics::Image>(atlas, 1, 1, 2, 2).get());
@@ -284,9 +284,9 @@ TEST_F(WindowTest, CursorAndMouseLockSkipUnchangedValues) {
     EXPECT_EQ(w->set_cursor(MouseCursor::POINTER), MouseCursor::POINTER);
     EXPECT_EQ(w->set_cursor(std::nullopt), std::nullopt);
     EXPECT_EQ(w->get_cursor(), std::nullopt);
-    EXPECT_EQ(native::NativeWindow::cursorCode(std::nullopt), 0);
-    EXPECT_EQ(native::NativeWindow::cursorCode(MouseCursor::CUSTOM), 3);
-    EXPECT_EQ(native::NativeWindow::cursorCode(MouseCursor::WAIT_ARROW), 12);
+    EXPECT_EQ(plat::ui::_internal::NativeWindow::cursorCode(std::nullopt), 0);
+    EXPECT_EQ(plat::ui::_internal::NativeWindow::cursorCode(MouseCursor::CUSTOM), 3);
+    EXPECT_EQ(plat::ui::_internal::NativeWindow::cursorCode(MouseCursor::WAIT_ARROW), 12);
     EXPECT_FALSE(w->set_mouseLock(false));
 }
 
@@ -341,7 +341,7 @@ TEST_F(WindowTest, WindowFlagsFollowTheAttributes) {
     };
     for (const auto& c : cases) {
         rt::Ref<rt::Anon> filled;
-        EXPECT_EQ(native::NativeWindow::windowFlags(c.attributes(), filled), c.flags) << c.name;
+        EXPECT_EQ(plat::ui::_internal::NativeWindow::windowFlags(c.attributes(), filled), c.flags) << c.name;
     }
 }
 
@@ -354,8 +354,8 @@ TEST_F(WindowTest, GlVersionStrings) {
     for (const Case& c : {Case{"OpenGL ES 3.0 Mesa 22.3.6", "opengles", 3}, Case{"OpenGL ES 2.0", "opengles", 2},
                           Case{"4.6.0 NVIDIA 535.54", "opengl", 4.6}, Case{"no digits", "opengl", 2},
                           Case{"OpenGL ES 3.2", "opengles", 3.2}, Case{"12", "opengl", 12}}) {
-        EXPECT_EQ(native::NativeOpenGLRenderContext::typeOf(c.text), c.type) << c.text;
-        EXPECT_EQ(native::NativeOpenGLRenderContext::versionOf(c.text), c.version) << c.text;
+        EXPECT_EQ(plat::graphics::_internal::NativeOpenGLRenderContext::typeOf(c.text), c.type) << c.text;
+        EXPECT_EQ(plat::graphics::_internal::NativeOpenGLRenderContext::versionOf(c.text), c.version) << c.text;
     }
 }
 

@@ -31,16 +31,21 @@ struct Zip {
         auto c = Bytes::compress(Bytes::ofString(String(s)), CompressionAlgorithm::DEFLATE);  // ASCII input
         return std::string(reinterpret_cast<const char*>(c->getData()), static_cast<size_t>(c->length));
     }
+    // Descriptor forms of a streamed entry (flag 8), whose header states no size.
+    enum Descriptor { Bare, Signed, Wide, Wrong };
     Zip& entry(const std::string& name, const std::string& content, unsigned method = 0, unsigned flags = 0,
-               const std::string& extra = "", int descriptor = 0) {
+               const std::string& extra = "", Descriptor descriptor = Bare) {
         std::string body = method == 8 ? deflate(content) : content;
         bool streamed = flags & 8;
-        unsigned size = streamed && method == 8 ? 0 : unsigned(body.size());
+        unsigned size = streamed ? 0 : unsigned(body.size());
         out += u32(0x04034B50) + u16(20) + u16(flags) + u16(method) + u32(0) + u32(0) + u32(size) +
                u32(unsigned(content.size())) + u16(unsigned(name.size())) + u16(unsigned(extra.size())) + name +
                extra + body;
-        if (streamed) out += (descriptor == 1 ? u32(0x08074B50) : "") + u32(0) + u32(unsigned(body.size())) +
-                             u32(unsigned(content.size()));
+        unsigned packed = unsigned(body.size()) + (descriptor == Wrong);
+        if (!streamed) return *this;
+        out += (descriptor == Bare ? "" : u32(0x08074B50)) + u32(0);
+        if (descriptor == Wide) out += u32(packed) + u32(0) + u32(unsigned(content.size())) + u32(0);
+        else out += u32(packed) + u32(unsigned(content.size()));
         return *this;
     }
     std::string end() const { return out + u32(0x06054B50) + std::string(18, '\0'); }
@@ -80,8 +85,22 @@ TEST_F(AssetBundleTest, HandBuiltArchives) {
         {"stored then deflated", Zip().entry("a.txt", "AA").entry("sub/b.txt", "BBB", 8).end(), "a.txt=AA;sub/b.txt=BBB;"},
         {"directory", Zip().entry("d/", "").end(), "d/=;"},
         {"repeated", Zip().entry("r", "1").entry("r", "2").end(), "r=2;r=2;"},
-        {"descriptor signed", Zip().entry("s", "SSSS", 8, 8, "", 1).entry("t", "T").end(), "s=SSSS;t=T;"},
-        {"descriptor bare", Zip().entry("s", "SSSS", 8, 8, "", 0).entry("t", "T").end(), "s=SSSS;t=T;"},
+        {"descriptor signed", Zip().entry("s", "SSSS", 8, 8, "", Zip::Signed).entry("t", "T").end(), "s=SSSS;t=T;"},
+        {"descriptor bare", Zip().entry("s", "SSSS", 8, 8, "", Zip::Bare).entry("t", "T").end(), "s=SSSS;t=T;"},
+        {"stored, sizes in header and descriptor",
+         [] { Zip z; z.entry("s", "SSSS", 0, 8, "", Zip::Signed); z.out.replace(18, 4, Zip::u32(4)); return z.entry("t", "T").end(); }(),
+         "s=SSSS;t=T;"},
+        {"stored, size only in descriptor", Zip().entry("s", "SSSS", 0, 8, "", Zip::Signed).end(),
+         "Unsupported stored entry with a data descriptor: s"},
+        {"zip64 descriptor", Zip().entry("s", "SSSS", 8, 8, Zip::u16(1) + Zip::u16(16) + std::string(16, '\0'), Zip::Wide).entry("t", "T").end(),
+         "s=SSSS;t=T;"},
+        {"wide descriptor without zip64", Zip().entry("s", "SSSS", 8, 8, "", Zip::Wide).end(), "Invalid Zip Data"},
+        {"descriptor sizes wrong", Zip().entry("s", "SSSS", 8, 8, "", Zip::Wrong).entry("t", "T").end(), "Invalid Zip Data"},
+        {"descriptor cut", Zip().entry("s", "SSSS", 8, 8, "", Zip::Signed).out.substr(0, 40), "Eof"},
+        {"zip64 sizes", [] { Zip z; z.entry("z", "Z"); z.out.replace(18, 8, std::string(8, '\xff')); return z.end(); }(),
+         "Unsupported zip64 archive"},
+        {"prefixed (self-extracting)", "#!/bin/sh\nexit 0\n" + Zip().entry("a", "A").end(),
+         "Unsupported zip archive with a prefix (self-extracting)"},
         {"extra ok", Zip().entry("e", "E", 0, 0, Zip::u16(1) + Zip::u16(2) + "ab").end(), "e=E;"},
         {"not zip", "hello world, not a zip", "Invalid Zip Data"},
         {"method 12", Zip().entry("m", "M", 12).end(), "Unsupported compression 12"},
@@ -128,6 +147,11 @@ TEST_F(AssetBundleTest, ArchivesOfTheZipTool) {
     dir.file("src/sub/\xc3\xa9t\xc3\xa9.bin", std::string("\0\1\2\3", 4) + std::string(2000, 'z'));
     std::string cd = "cd '" + (dir.path / "src").string() + "' && ";
     run(cd + "zip -qr ../deflated.zip . && zip -qr0 ../stored.zip . && zip -qr - . > ../piped.zip");
+    // Read from a pipe, the tool writes zip64 headers, which bundles never need.
+    run(cd + "printf 1 | zip -q -0 > ../zip64.zip && printf 'stub' | cat - ../stored.zip > ../sfx.zip");
+    EXPECT_EQ(thrownText([&] { AssetBundle::fromFile(String((dir.path / "zip64.zip").string())); }), "Unsupported zip64 archive");
+    EXPECT_EQ(thrownText([&] { AssetBundle::fromFile(String((dir.path / "sfx.zip").string())); }),
+              "Unsupported zip archive with a prefix (self-extracting)");
     for (const char* name : {"deflated.zip", "stored.zip", "piped.zip"}) {
         std::string zip = (dir.path / name).string();
         auto b = AssetBundle::fromFile(String(zip));

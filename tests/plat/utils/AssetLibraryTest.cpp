@@ -47,14 +47,14 @@ TEST_F(AssetLibraryTest, FromManifestFillsMapsAndRefusesEscapes) {
     EXPECT_EQ(lib->getPath(String("s.ogg")).str(), "assets/s.ogg");
     EXPECT_EQ(lib->getPath(String("g")).str(), "assets/m.ogg");
     EXPECT_EQ(lib->bytesTotal, 400);
-    EXPECT_TRUE(lib->classTypes->has("b"));
-    EXPECT_TRUE(lib->classTypes->get("b").isNull());
+    EXPECT_TRUE(lib->map(AssetMap::classTypes)->has("b"));
+    EXPECT_TRUE(lib->map(AssetMap::classTypes)->get("b").isNull());
 
     // Version 1 manifests size every asset 100.
     auto oldManifest = AssetManifest::parse(String(R"({"version":1,"assets":"aoy2:idy1:ay4:sizei7y7:preloadtgh"})"));
     oldManifest->version = 1;
     auto old = AssetLibrary::fromManifest(oldManifest);
-    EXPECT_EQ(old->sizes->get("a").toInt(), 100);
+    EXPECT_EQ(old->map(AssetMap::sizes)->get("a").toInt(), 100);
 
     for (const char* path : {"../x", "/etc/passwd"}) {
         std::string json = R"({"assets":[{"id":"x","path":")" + std::string(path) + R"(","type":"TEXT"}]})";
@@ -64,6 +64,61 @@ TEST_F(AssetLibraryTest, FromManifestFillsMapsAndRefusesEscapes) {
     EXPECT_EQ(thrownText([&] { library(R"({"assets":[{"id":"x","pathGroup":["ok","../up"]}]})"); }),
               "Asset path outside the asset root: \"../up\"");
     EXPECT_TRUE(library(R"({"assets":[{"id":"x","path":"/srv/a/x"}]})", "/srv/a"));
+    // Normalising drops the ".." it cannot apply: the result would lie beside the root, not in it.
+    for (const char* root : {"assets", "./manifest", "/srv/a"}) {
+        EXPECT_EQ(thrownText([&] { library(R"({"assets":[{"id":"p","path":"../../../../etc/passwd","type":"TEXT","preload":true}]})", root); }),
+                  "Asset path outside the asset root: \"../../../../etc/passwd\"") << root;
+        EXPECT_TRUE(library(R"({"assets":[{"id":"p","path":"a/../b/./c.txt"}]})", root)) << root;
+    }
+}
+
+// One set of rules for records, whichever way they are read: from the manifest's text, from its list
+// of dynamic values, or from a bundle's "library.json".
+TEST_F(AssetLibraryTest, RecordsAreCheckedAlikeWhereverTheyComeFrom) {
+    auto viaList = [](const char* json) {
+        auto m = AssetManifest::parse(String(json));
+        m->set_assets(m->get_assets());
+        return AssetLibrary::fromManifest(m);
+    };
+    auto viaBundle = [](const char* json) {
+        auto bundle = rt::make<AssetBundle>();
+        bundle->data->set(String("library.json"), rt::Dynamic(Bytes::ofString(String(json))));
+        bundle->data->set(String("a"), rt::Dynamic(Bytes::ofString(String("A"))));
+        return AssetLibrary::fromBundle(bundle);
+    };
+    const char* bad[] = {
+        R"({"assets":[null]})", R"({"assets":[5]})", R"({"assets":5})", R"({"assets":null})",
+        R"({"version":3,"assets":"[]"})", R"({"assets":[{"id":null,"path":"a"}]})",
+        R"({"assets":[{"id":"a","path":null}]})", R"({"assets":[{"id":"a","type":null}]})",
+        R"({"assets":[{"id":"a","size":"7"}]})", R"({"assets":[{"id":"a","preload":1}]})",
+        R"({"assets":[{"id":"a","pathGroup":["x",3]}]})", R"({"assets":[{"id":"a","pathGroup":"x"}]})",
+        R"({"assets":[{"id":"a","className":null}]})", R"({"assets":[{"type":"TEXT"}]})",
+        R"({"assets":[{"id":"a","path":"a"},{"id":"b","size":null}]})",
+    };
+    for (const char* json : bad) {
+        EXPECT_EQ(thrownText([&] { library(json); }), "Invalid asset record") << json;
+        EXPECT_EQ(thrownText([&] { viaList(json); }), "Invalid asset record") << json;
+        EXPECT_EQ(thrownText([&] { viaBundle(json); }), "Invalid asset record") << json;
+    }
+    const char* escape = R"({"assets":[{"id":"p","path":"../../../../etc/passwd","type":"TEXT","preload":true}]})";
+    EXPECT_EQ(thrownText([&] { viaBundle(escape); }), "Asset path outside the asset root: \"../../../../etc/passwd\"");
+
+    // The same library either way, own keys and repeated keys included.
+    const char* good = R"({"version":3,"assets":[{"id":"a","path":"a","type":"TEXT","size":7.9,"preload":true,"own":[1,{}]},
+        {"path":"p\\q","type":"IMAGE","preload":false},{"id":"g","pathGroup":["x","y"],"type":"SOUND","size":1e3},
+        {"id":"c","type":"BINARY","className":"plat.utils.Bytes","type":"FONT"},{"id":"a","size":-2}]})";
+    auto fast = library(good, "r");
+    auto m = AssetManifest::parse(String(good), String("r"));
+    m->set_assets(m->get_assets());
+    auto slow = AssetLibrary::fromManifest(m);
+    for (AssetMap map : {AssetMap::classTypes, AssetMap::pathGroups, AssetMap::paths, AssetMap::preload,
+                         AssetMap::sizes, AssetMap::types}) {
+        EXPECT_EQ(rt::Json::stringify(rt::Dynamic(fast->map(map))).str(), rt::Json::stringify(rt::Dynamic(slow->map(map))).str());
+    }
+    EXPECT_EQ(rt::Json::stringify(rt::Dynamic(fast->map(AssetMap::sizes))).str(), R"({"a":-2,"p\\q":100,"g":1000,"c":100})");
+    EXPECT_EQ(rt::Json::stringify(rt::Dynamic(fast->map(AssetMap::types))).str(), R"({"a":null,"p\\q":"IMAGE","g":"SOUND","c":"FONT"})");
+    EXPECT_EQ(fast->getPath(String("p\\q")).str(), "r/p/q");
+    EXPECT_EQ(fast->bytesTotal, -4);  // each record of "a" counts its final size, -2
 }
 
 TEST_F(AssetLibraryTest, TypeMatchingListAndLookups) {
@@ -90,7 +145,7 @@ TEST_F(AssetLibraryTest, TypeMatchingListAndLookups) {
     EXPECT_EQ(thrownText([&] { lib->getAsset(String("x"), String("TEMPLATE")); }), "Not sure how to get template: x");
     EXPECT_EQ(thrownText([&] { lib->getAsset(String("x"), String("NOPE")); }), "Unknown asset type: NOPE");
 
-    lib->cachedText->set("t", String("hi"));
+    lib->entry(String("t")).cached[AssetEntry::CachedText] = rt::Dynamic(String("hi"));
     auto once = lib->getBytes(String("t"));
     EXPECT_EQ(once->toString().str(), "hi");
     EXPECT_EQ(lib->getBytes(String("t")), once);
@@ -105,15 +160,15 @@ TEST_F(AssetLibraryTest, FromBundle) {
     add("d/", "");
     add("a.txt", "A");
     auto plain = AssetLibrary::fromBundle(bundle);
-    EXPECT_EQ(rt::Json::stringify(rt::Dynamic(plain->types)).str(), R"({"d/":"BINARY","a.txt":"BINARY"})");
+    EXPECT_EQ(rt::Json::stringify(rt::Dynamic(plain->map(AssetMap::types))).str(), R"({"d/":"BINARY","a.txt":"BINARY"})");
 
     add("library.json", R"({"assets":[{"id":"t","path":"a.txt","type":"TEXT"},{"id":"m","path":"gone","type":"TEXT"},{"id":"r","path":"a.txt"}]})");
     auto lib = AssetLibrary::fromBundle(bundle);
     EXPECT_EQ(lib->getText(String("t")).str(), "A");
-    EXPECT_TRUE(lib->cachedText->has("m"));
+    EXPECT_TRUE(lib->map(AssetMap::cachedText)->has("m"));
     EXPECT_TRUE(lib->getText(String("m")).isNull());
-    EXPECT_EQ(lib->types->get("r").toString().str(), "BINARY");
-    EXPECT_FALSE(lib->types->has("library.json"));
+    EXPECT_EQ(lib->map(AssetMap::types)->get("r").toString().str(), "BINARY");
+    EXPECT_FALSE(lib->map(AssetMap::types)->has("library.json"));
 
     ::testing::internal::CaptureStdout();
     auto none = AssetLibrary::fromManifest(AssetManifest::parse(String(R"({"libraryType":"plat.utils.Bytes"})")));

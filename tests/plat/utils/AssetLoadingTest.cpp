@@ -49,7 +49,7 @@ TEST_F(AssetLoadingTest, DeclaredSizesDriveProgress) {
     for (auto& r : reports) EXPECT_EQ(r.second, 400);
     EXPECT_EQ(reports.back(), std::make_pair(400, 400));
     EXPECT_EQ(lib->getText(String("b")).str(), "text");
-    EXPECT_EQ(lib->cachedBytes->get("a").as<Bytes>()->length, 5);
+    EXPECT_EQ(lib->map(AssetMap::cachedBytes)->get("a").as<Bytes>()->length, 5);
     EXPECT_NE(lib->load(), f);
     EXPECT_TRUE(lib->load()->isComplete);
 }
@@ -85,7 +85,7 @@ TEST_F(AssetLoadingTest, ProgressScalingAndErrors) {
     rt::Dynamic handlerArgs[] = {rt::Dynamic(String("a")), rt::Dynamic(Bytes::ofString(String("x")))};
     rt::Reflect::callMethod(rt::Reflect::field(rt::Dynamic(early), "loadBytes_onComplete"), handlerArgs);
     EXPECT_EQ(early->bytesLoaded, 100);
-    EXPECT_EQ(early->cachedBytes->get("a").as<Bytes>()->length, 1);
+    EXPECT_EQ(early->map(AssetMap::cachedBytes)->get("a").as<Bytes>()->length, 1);
 
     auto missing = library(R"({"assets":[{"id":"m","path":"nope.bin","type":"BINARY","preload":true}]})");
     auto failed = missing->load();
@@ -168,11 +168,11 @@ TEST_F(AssetLoadingTest, SingleAssetsThroughTheRegistry) {
     EXPECT_TRUE(Assets::cache->exists(String("p"), String("IMAGE")));
 
     // Cached bytes decode into an image that takes their place.
-    lib->cachedBytes->set(String("q"), rt::Dynamic(png));
+    lib->entry(String("q")).cached[AssetEntry::CachedBytes] = rt::Dynamic(rt::Dynamic(png));
     auto moved = lib->loadImage(String("q"));
     ASSERT_TRUE(settle(moved));
-    EXPECT_FALSE(lib->cachedBytes->has("q"));
-    EXPECT_EQ(lib->cachedImages->get("q").as<graphics::Image>(), moved->value.as<graphics::Image>());
+    EXPECT_FALSE(lib->map(AssetMap::cachedBytes)->has("q"));
+    EXPECT_EQ(lib->map(AssetMap::cachedImages)->get("q").as<graphics::Image>(), moved->value.as<graphics::Image>());
 
     EXPECT_TRUE(Assets::isValidImage(image->value));
     EXPECT_FALSE(Assets::isValidImage(rt::Dynamic(rt::make<graphics::Image>())));

@@ -24,7 +24,7 @@ TEST_F(AssetManifestTest, ParseDefaultsAndAssetForms) {
     EXPECT_FALSE(AssetManifest::parse(String()));
     auto m = AssetManifest::parse(String("{}"));
     ASSERT_TRUE(m);
-    EXPECT_EQ(json(m->assets), "[]");
+    EXPECT_EQ(json(m->get_assets()), "[]");
     EXPECT_EQ(json(m->libraryArgs), "[]");
     EXPECT_TRUE(m->name.isNull() && m->libraryType.isNull() && m->rootPath.isNull());
     EXPECT_EQ(m->version, 2);
@@ -45,7 +45,7 @@ TEST_F(AssetManifestTest, ParseDefaultsAndAssetForms) {
     for (const auto& c : cases) {
         auto p = AssetManifest::parse(String(c.text));
         ASSERT_TRUE(p) << c.text;
-        EXPECT_EQ(json(p->assets), c.assets) << c.text;
+        EXPECT_EQ(json(p->get_assets()), c.assets) << c.text;
         EXPECT_EQ(p->version, 2);
     }
     EXPECT_EQ(thrownText([] { AssetManifest::parse(String(R"({"version": 2, "assets": "Q"})")); }),
@@ -88,8 +88,8 @@ TEST_F(AssetManifestTest, SerializeRoundTrips) {
     EXPECT_EQ(back->name.str(), "lib");
     EXPECT_EQ(back->rootPath.str(), "r");
     EXPECT_EQ(json(back->libraryArgs), R"(["a"])");
-    EXPECT_EQ(json(back->assets), json(m->assets));
-    m->assets = nullptr;
+    EXPECT_EQ(json(back->get_assets()), json(m->get_assets()));
+    m->set_assets(nullptr);
     EXPECT_NE(m->serialize().str().find(R"("assets":"n")"), std::string::npos);
 }
 

@@ -71,10 +71,10 @@ TEST_F(AssetSoundsTest, BundleEntriesDecodeAtOnce) {
         {"id":"m","path":"bad.ogg","type":"MUSIC"},{"id":"f","path":"f.ttf","type":"FONT"}]})")));
     auto lib = AssetLibrary::fromBundle(bundle);
     ASSERT_TRUE(lib);
-    auto sound = lib->cachedAudioBuffers->get("s").as<AudioBuffer>();
+    auto sound = lib->map(AssetMap::cachedAudioBuffers)->get("s").as<AudioBuffer>();
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->sampleRate, 22050);
-    EXPECT_TRUE(lib->cachedAudioBuffers->has("m"));
+    EXPECT_TRUE(lib->map(AssetMap::cachedAudioBuffers)->has("m"));
     EXPECT_TRUE(lib->getAudioBuffer(String("m")).isNull());  // cached null: no file is tried
     EXPECT_EQ(lib->loadAudioBuffer(String("s"))->value.as<AudioBuffer>(), sound);
     auto font = lib->getFont(String("f")).as<text::Font>();
@@ -120,13 +120,13 @@ TEST_F(AssetSoundsTest, ManifestSoundsAndFontsLoadFromFiles) {
     auto loaded = lib->load();
     ASSERT_TRUE(settle(loaded));
     ASSERT_TRUE(loaded->isComplete) << loaded->error.toString().str();
-    auto s = lib->cachedAudioBuffers->get("s").as<AudioBuffer>();
-    auto g = lib->cachedAudioBuffers->get("g").as<AudioBuffer>();
+    auto s = lib->map(AssetMap::cachedAudioBuffers)->get("s").as<AudioBuffer>();
+    auto g = lib->map(AssetMap::cachedAudioBuffers)->get("g").as<AudioBuffer>();
     ASSERT_TRUE(s && g);
     EXPECT_EQ(s->sampleRate, 22050);
     EXPECT_EQ(g->sampleRate, 8000);  // the first path of the group that decodes
-    EXPECT_EQ(lib->cachedAudioBuffers->get("h").as<AudioBuffer>(), g);  // shares tone.wav
-    EXPECT_EQ(lib->cachedFonts->get("f").as<text::Font>()->unitsPerEM, 2048);
+    EXPECT_EQ(lib->map(AssetMap::cachedAudioBuffers)->get("h").as<AudioBuffer>(), g);  // shares tone.wav
+    EXPECT_EQ(lib->map(AssetMap::cachedFonts)->get("f").as<text::Font>()->unitsPerEM, 2048);
 
     for (const char* id : {"bad", "badFont"}) {
         auto f = lib->loadAsset(String(id), String(id == std::string("bad") ? "SOUND" : "FONT"));
@@ -152,10 +152,10 @@ TEST_F(AssetSoundsTest, ManifestSoundsAndFontsLoadFromFiles) {
     // group that shares the path too.
     Dynamic handlerArgs[] = {Dynamic(String("h")), Dynamic(String("not a buffer"))};
     rt::Reflect::callMethod(rt::Reflect::field(Dynamic(lib), "loadAudioBuffer_onComplete"), handlerArgs);
-    EXPECT_TRUE(lib->cachedAudioBuffers->has("h"));
-    EXPECT_TRUE(lib->cachedAudioBuffers->get("h").isNull());
-    EXPECT_TRUE(lib->cachedAudioBuffers->get("g").isNull());
-    EXPECT_EQ(lib->cachedAudioBuffers->get("s").as<AudioBuffer>(), s);
+    EXPECT_TRUE(lib->map(AssetMap::cachedAudioBuffers)->has("h"));
+    EXPECT_TRUE(lib->map(AssetMap::cachedAudioBuffers)->get("h").isNull());
+    EXPECT_TRUE(lib->map(AssetMap::cachedAudioBuffers)->get("g").isNull());
+    EXPECT_EQ(lib->map(AssetMap::cachedAudioBuffers)->get("s").as<AudioBuffer>(), s);
 }
 
 TEST_F(AssetSoundsTest, ClassNamesMakeSoundsAndFonts) {
@@ -169,7 +169,7 @@ TEST_F(AssetSoundsTest, ClassNamesMakeSoundsAndFonts) {
     EXPECT_TRUE(lib->getFont(String("cf")).as<Face>());
     EXPECT_TRUE(lib->loadFont(String("cf"))->value.as<Face>());
     // A name that is no asset class gives no class source: the file is read instead.
-    EXPECT_TRUE(lib->classTypes->get("nf").isNull());
+    EXPECT_TRUE(lib->map(AssetMap::classTypes)->get("nf").isNull());
     auto n = lib->getAudioBuffer(String("n")).as<AudioBuffer>();
     ASSERT_TRUE(n);
     EXPECT_EQ(n->sampleRate, 22050);

@@ -42,8 +42,8 @@ struct AssetsTest : plat::testing_::Settling {
     }
     static rt::Ref<AssetLibrary> textLibrary(const char* id, const char* text) {
         auto lib = rt::make<AssetLibrary>();
-        lib->types->set(String(id), String("TEXT"));
-        lib->cachedText->set(String(id), String(text));
+        lib->entry(String(id)).type = String("TEXT");
+        lib->entry(String(id)).cached[AssetEntry::CachedText] = rt::Dynamic(String(text));
         return lib;
     }
 };
@@ -110,10 +110,10 @@ TEST_F(AssetsTest, CacheAndSymbols) {
 
     // Unloading "lib" drops its prefixed entries only; a missing image file caches nothing.
     auto lib = rt::make<AssetLibrary>();
-    lib->types->set(String("x"), String("IMAGE"));
-    lib->cachedImages->set(String("x"), rt::Dynamic(image));
-    lib->types->set(String("gone"), String("IMAGE"));
-    lib->paths->set(String("gone"), String((dir.path / "gone.png").string()));
+    lib->entry(String("x")).type = String("IMAGE");
+    lib->entry(String("x")).cached[AssetEntry::CachedImage] = rt::Dynamic(image);
+    lib->entry(String("gone")).type = String("IMAGE");
+    lib->entry(String("gone")).path = String((dir.path / "gone.png").string());
     Assets::registerLibrary(String("lib"), lib);
     Assets::registerLibrary(String("default"), lib);
     image->buffer = nullptr;
@@ -197,8 +197,8 @@ TEST_F(AssetsTest, PreloaderAndLibrariesAreFreedAfterAFailedOrStuckLoad) {
     auto failing = AssetLibrary::fromManifest(AssetManifest::parse(
         String(R"({"assets":[{"id":"m","path":"gone.bin","type":"BINARY","preload":true}]})"), String(dir.path.string())));
     auto stuck = rt::make<StuckLibrary>();
-    stuck->types->set("s", String("BINARY"));
-    stuck->preload->set("s", true);
+    stuck->entry(String("s")).type = String("BINARY");
+    stuck->entry(String("s")).preload = true;
     for (rt::Ref<AssetLibrary> lib : {failing, rt::Ref<AssetLibrary>(stuck)}) {
         auto preloader = rt::make<Preloader>();
         preloader->addLibrary(lib);

@@ -37,45 +37,36 @@ void DispatchIterator::reset(ListenerList* list) {
 }
 
 void DispatchIterator::registerClass() {
-    rt::ClassBuilder<DispatchIterator> b("kite.events._EventDispatcher.DispatchIterator");
-    b.field("active", &DispatchIterator::active)
+    rt::ClassBuilder<DispatchIterator>("kite.events._EventDispatcher.DispatchIterator")
+        .field("active", &DispatchIterator::active)
         .field("index", &DispatchIterator::index)
         .field("isCopy", &DispatchIterator::isCopy)
         .method("start", &DispatchIterator::start)
         .method("stop", &DispatchIterator::stop)
         .method("next", &DispatchIterator::next)
-        .method("copy", &DispatchIterator::copy);
-    b.method("hasNext", &DispatchIterator::hasNext);
-    // The walked list (the live one or the cursor's copy), as an array of the listener records.
-    b.info().properties.push_back(rt::PropertyInfo{
-        rt::String("list"),
-        [](rt::Object& o) {
+        .method("copy", &DispatchIterator::copy)
+        .method("hasNext", &DispatchIterator::hasNext)
+        .method("remove", &DispatchIterator::remove)
+        // The walked list (the live one or the cursor's copy), as an array of the listener records.
+        .property("list", [](DispatchIterator& self) {
             auto out = rt::make<rt::Array>();
-            for (const auto& l : static_cast<DispatchIterator&>(o).list()) out->push(rt::Dynamic(l));
-            return rt::Dynamic(out);
-        },
-        {}, true});
-    b.method("remove", [](rt::Object& o, rt::Args a) {
-        static_cast<DispatchIterator&>(o).remove(rt::arg(a, 0).as<Listener>().get(), rt::arg(a, 1).toInt());
-        return rt::Dynamic();
-    });
+            for (const auto& l : self.list()) out->push(rt::Dynamic(l));
+            return out;
+        }, rt::listed);
 }
 
 void Listener::registerClass() {
     using _internal::FunctionListener;
-    rt::ClassBuilder<Listener> b("kite.events._EventDispatcher.Listener");
     // By name the callback is a function value: the one it was made from, or a function calling a
     // callback that code registered.
-    b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
-        rt::Ref<FunctionListener> f = FunctionListener::of(rt::arg(a, 0), true);
-        auto l = rt::make<Listener>(f ? f->callback : EventListener(), rt::arg(a, 1).toBool(), rt::arg(a, 2).toInt());
-        l->function_ = f;
-        return l;
-    });
-    b.info().properties.push_back(rt::PropertyInfo{
-        rt::String("callback"),
-        [](rt::Object& o) {
-            auto& l = static_cast<Listener&>(o);
+    rt::ClassBuilder<Listener>("kite.events._EventDispatcher.Listener")
+        .factory([](const rt::Dynamic& fn, bool useCapture, int32_t priority) {
+            rt::Ref<FunctionListener> f = FunctionListener::of(fn, true);
+            auto l = rt::make<Listener>(f ? f->callback : EventListener(), useCapture, priority);
+            l->function_ = f;
+            return l;
+        })
+        .property("callback", [](Listener& l) {
             if (l.function_) return l.function_->function;
             if (!l.callback) return rt::Dynamic();
             EventListener cb = l.callback;
@@ -83,14 +74,12 @@ void Listener::registerClass() {
                 if (rt::Ref<Event> e = rt::arg(a, 0).as<Event>()) cb(*e);
                 return rt::Dynamic();
             }));
-        },
-        {}, true});
-    b.field("priority", &Listener::priority).field("useCapture", &Listener::useCapture);
-    b.method("match", [](rt::Object& o, rt::Args a) {
-        auto& l = static_cast<Listener&>(o);
-        return rt::Dynamic(l.function_ && rt::sameFunction(l.function_->function, rt::arg(a, 0)) &&
-                           l.useCapture == rt::arg(a, 1).toBool());
-    });
+        }, rt::listed)
+        .field("priority", &Listener::priority)
+        .field("useCapture", &Listener::useCapture)
+        .method("match", [](Listener& l, const rt::Dynamic& fn, bool useCapture) {
+            return l.function_ && rt::sameFunction(l.function_->function, fn) && l.useCapture == useCapture;
+        });
 }
 
 }  // namespace kite::events::_EventDispatcher

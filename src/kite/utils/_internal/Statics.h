@@ -7,7 +7,7 @@ namespace kite::utils::_internal {
 
 template <class R, class... P>
 void addStatic(rt::ClassInfo& info, std::string_view name, R (*fn)(P...)) {
-    rt::addStaticFunction(info, name, [fn](rt::Args a) { return rt::detail::invokeWith<R, P...>(fn, a); });
+    rt::addStaticFunction(info, name, [fn](rt::Args a) { return rt::detail::call<rt::IntRule::Saturate, P...>(fn, a, rt::Defaults<>{}); });
 }
 
 }  // namespace kite::utils::_internal

@@ -21,7 +21,7 @@ void TouchData::registerClass() {
         .field("touchDownTarget", &TouchData::touchDownTarget)
         .field("touchOverTarget", &TouchData::touchOverTarget)
         .method("reset", &TouchData::reset)
-        .staticField("pool_", &pool_);
+        .staticField("__pool", &pool_);
     rt::Registry::addResetHook([] { pool_ = nullptr; });
 }
 

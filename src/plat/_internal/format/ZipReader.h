@@ -25,7 +25,10 @@ class ZipReader {
 public:
     // Throws a string: "Invalid Zip Data", "Unsupported flags <n>", "Unsupported compression <n>",
     // "Invalid extra fields data", "Eof" for data that end inside a header or an entry,
-    // "Invalid deflated data: <name>" and "Zip data over size limit".
+    // "Invalid deflated data: <name>" and "Zip data over size limit". Archives the bundles never need
+    // are refused by name: "Unsupported zip64 archive" (sizes in the zip64 field), "Unsupported stored
+    // entry with a data descriptor: <name>" (a stored size given only after the data) and "Unsupported
+    // zip archive with a prefix (self-extracting)".
     static std::vector<ZipEntry> read(std::span<const std::uint8_t> data);
 };
 

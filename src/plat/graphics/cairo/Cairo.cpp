@@ -4,7 +4,7 @@
 
 namespace plat::graphics::cairo {
 
-namespace native = _internal::backend::native;
+namespace native = plat::_internal::backend::native;
 
 Cairo::Cairo(const Surface& target) : context_(native::plat_cairo_create(target)) {}
 

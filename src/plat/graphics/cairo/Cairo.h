@@ -12,8 +12,8 @@ namespace plat::graphics::cairo {
 
 class Cairo : public rt::Object {
 public:
-    using Surface = _internal::backend::native::CairoSurfaceHandle;
-    using Context = _internal::backend::native::CairoContextHandle;
+    using Surface = plat::_internal::backend::native::CairoSurfaceHandle;
+    using Context = plat::_internal::backend::native::CairoContextHandle;
 
     // A context drawing into `target`.
     explicit Cairo(const Surface& target);

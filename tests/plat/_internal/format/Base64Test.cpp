@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "plat/_internal/format/BMPType.h"
+#include "plat/graphics/_internal/BMPType.h"
 #include "plat/_internal/format/Base64.h"
 #include "plat/utils/Bytes.h"
 #include "plat/utils/Registered.h"
@@ -13,6 +13,8 @@ namespace {
 
 using testing_::thrownText;
 using utils::Bytes;
+using graphics::_internal::BMPType;
+using graphics::_internal::BMPTypes;
 
 std::string text(const rt::Ref<Bytes>& b) { return std::string(reinterpret_cast<const char*>(b->getData()), b->span().size()); }
 

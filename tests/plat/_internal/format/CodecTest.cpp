@@ -6,20 +6,20 @@
 #include <sstream>
 
 #include "plat/_internal/backend/native/Compression.h"
-#include "plat/_internal/format/Deflate.h"
-#include "plat/_internal/format/GZip.h"
-#include "plat/_internal/format/LZMA.h"
-#include "plat/_internal/format/Zlib.h"
+#include "plat/utils/_internal/Deflate.h"
+#include "plat/utils/_internal/GZip.h"
+#include "plat/utils/_internal/LZMA.h"
+#include "plat/utils/_internal/Zlib.h"
 #include "plat/utils/Bytes.h"
 #include "plat/utils/Registered.h"
 #include "plat/utils/TempDir.h"
 
-namespace plat::_internal::format {
+namespace plat::utils::_internal {
 namespace {
 
 using utils::Bytes;
 using utils::CompressionAlgorithm;
-namespace native = backend::native;
+namespace native = plat::_internal::backend::native;
 
 const CompressionAlgorithm kAll[] = {CompressionAlgorithm::DEFLATE, CompressionAlgorithm::GZIP,
                                      CompressionAlgorithm::LZMA, CompressionAlgorithm::ZLIB};
@@ -101,6 +101,38 @@ TEST_F(CodecTest, DecompressionStopsAtTheOutputLimit) {
     }
 }
 
+// Several gzip members in a row decode to their contents joined, as `gzip -d` gives them.
+TEST_F(CodecTest, GzipMembersAreAllDecoded) {
+    auto member = [](const std::string& text) {
+        std::vector<std::uint8_t> out;
+        native::plat_gzip_compress({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, out);
+        return std::string(out.begin(), out.end());
+    };
+    std::string ab = member("a") + member("b");
+    struct Case {
+        const char* name;
+        std::string input;
+        const char* result;  // null: refused
+        std::size_t limit = native::kDefaultDecompressLimit;
+    } cases[] = {
+        {"two members", ab, "ab"},
+        {"three, one empty", member("a") + member("") + member("c"), "ac"},
+        {"second cut short", ab.substr(0, ab.size() - 3), nullptr},
+        {"second only begun", member("a") + "\x1f", nullptr},
+        {"second header only", member("a") + member("b").substr(0, 10), nullptr},
+        {"trailing zeros left unread", member("a") + std::string(4, '\0'), "a"},
+        {"limit spans the members", ab, nullptr, 1},
+        {"limit exactly met", ab, "ab", 2},
+    };
+    for (const auto& c : cases) {
+        native::plat_compression_set_output_limit(c.limit);
+        std::vector<std::uint8_t> out{'x'};
+        bool ok = native::plat_gzip_decompress({reinterpret_cast<const std::uint8_t*>(c.input.data()), c.input.size()}, out);
+        EXPECT_EQ(ok, c.result != nullptr) << c.name;
+        EXPECT_EQ(std::string(out.begin(), out.end()), c.result ? c.result : "") << c.name;
+    }
+}
+
 // The standard tools read what we write, and we read what they write.
 TEST_F(CodecTest, InteroperatesWithGzipAndXz) {
     testing_::TempDir dir;
@@ -144,4 +176,4 @@ TEST_F(CodecTest, ByName) {
 }
 
 }  // namespace
-}  // namespace plat::_internal::format
+}  // namespace plat::utils::_internal

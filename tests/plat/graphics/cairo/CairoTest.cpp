@@ -7,7 +7,7 @@
 
 #include "plat/Classes.h"
 #include "plat/graphics/RenderContext.h"
-#include "plat/_internal/backend/native/NativeOpenGLRenderContext.h"
+#include "plat/graphics/_internal/NativeOpenGLRenderContext.h"
 #include "runtime/Anon.h"
 #include "runtime/Reflect.h"
 #include "runtime/Registry.h"
@@ -15,7 +15,7 @@
 namespace plat::graphics::cairo {
 namespace {
 
-namespace native = _internal::backend::native;
+namespace native = plat::_internal::backend::native;
 
 constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kBlack = 0xFF000000;
 

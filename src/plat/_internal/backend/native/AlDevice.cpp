@@ -2,6 +2,8 @@
 
 #include <AL/alc.h>
 
+#include "plat/_internal/backend/native/Error.h"
+
 namespace plat::_internal::backend::native {
 
 struct AlDevice {
@@ -19,11 +21,15 @@ void AlDeviceRelease::operator()(AlDevice* device) const noexcept {
 
 AlDeviceHandle plat_al_open() {
     ALCdevice* device = alcOpenDevice(nullptr);
-    if (!device) return {};
+    if (!device) {
+        plat_set_error("no audio output device can be opened");
+        return {};
+    }
     ALCcontext* context = alcCreateContext(device, nullptr);
     if (!context || alcMakeContextCurrent(context) != ALC_TRUE) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
+        plat_set_error("no audio context can be made on the output device");
         return {};
     }
     return AlDeviceHandle(new AlDevice{device, context});

@@ -1,5 +1,8 @@
 #include "plat/_internal/backend/native/AudioDecode.h"
 
+#include "plat/_internal/backend/native/Error.h"
+#include "plat/_internal/backend/native/PosixFile.h"
+
 #include <ogg/ogg.h>
 #include <sndfile.h>
 #include <vorbis/vorbisfile.h>
@@ -9,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -20,11 +22,9 @@ namespace {
 
 constexpr std::size_t kMaxBytes = static_cast<std::size_t>(INT32_MAX);
 
-// Why the last load on this thread gave nothing; empty after a load that succeeded.
-thread_local std::string lastError;
-
-std::nullopt_t fail(std::string reason) {
-    lastError = std::move(reason);
+// Keeps why the load gave nothing, for plat_get_error().
+std::nullopt_t fail(std::string_view reason) {
+    plat_set_error(reason);
     return std::nullopt;
 }
 
@@ -304,22 +304,10 @@ std::optional<std::vector<std::uint8_t>> unwrapOggFlac(std::span<const std::uint
     return out;
 }
 
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    out.resize(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(out.data()), size);
-    return static_cast<bool>(in) || in.gcount() == size;
-}
-
 }  // namespace
 
 std::optional<DecodedAudio> plat_audio_load_bytes(std::span<const std::uint8_t> bytes) {
-    lastError.clear();
+    plat_clear_error();
     if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0) return decodeSndfile(bytes);
     // An Ogg stream goes to the decoder of the codec it carries.
     std::string name;
@@ -339,15 +327,10 @@ std::optional<DecodedAudio> plat_audio_load_bytes(std::span<const std::uint8_t> 
 }
 
 std::optional<DecodedAudio> plat_audio_load_file(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(path, bytes)) {
-        lastError = "Cannot open file: " + path;
-        return {};
-    }
-    return plat_audio_load_bytes(bytes);
+    auto bytes = plat_file_read_all(path);
+    if (!bytes) return fail("Cannot open file: " + path);
+    return plat_audio_load_bytes(*bytes);
 }
-
-std::string plat_audio_get_error() { return lastError; }
 
 struct VorbisStream {
     OggVorbis_File vf;
@@ -374,12 +357,9 @@ VorbisStreamHandle plat_vorbis_file_open_bytes(std::shared_ptr<const std::vector
 }
 
 VorbisStreamHandle plat_vorbis_file_open_file(const std::string& path) {
-    auto* stream = new VorbisStream{};
-    if (ov_fopen(path.c_str(), &stream->vf) != 0) {
-        delete stream;
-        return {};
-    }
-    return VorbisStreamHandle(stream);
+    auto bytes = plat_file_read_all(path);
+    if (!bytes) return {};
+    return plat_vorbis_file_open_bytes(std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)));
 }
 
 VorbisStreamInfo plat_vorbis_file_info(VorbisStream* stream, int bitstream) {

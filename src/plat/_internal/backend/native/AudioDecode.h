@@ -24,11 +24,9 @@ struct DecodedAudio {
 // libsndfile. 8-bit integer sources stay 8-bit; wider integer samples become 16-bit, and float samples
 // (float and double WAV, MP3) map full scale 1 to 16 bits, rounded and clipped. Nothing for data that does
 // not decode, another Ogg codec, more than two channels, a zero rate, or a result past 2^31 - 1 bytes;
-// plat_audio_get_error() then says why.
+// plat_get_error() then says why; it is "" after a load that succeeded.
 std::optional<DecodedAudio> plat_audio_load_bytes(std::span<const std::uint8_t> bytes);
 std::optional<DecodedAudio> plat_audio_load_file(const std::string& path);
-// Why the last load on the calling thread gave nothing ("" after one that succeeded).
-std::string plat_audio_get_error();
 
 // An open Ogg Vorbis decoder, reading a file or a private copy of bytes.
 struct VorbisStream;

@@ -49,7 +49,19 @@ bool zCompress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out,
     return true;
 }
 
-bool zDecompress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out, int windowBits) {
+// Another gzip member follows when the rest of the input begins with the gzip magic. Anything else after
+// a member is left unread, as `gzip -d` leaves trailing garbage.
+bool memberFollows(const z_stream& s, std::span<const std::uint8_t> in, std::size_t inPos) {
+    std::size_t left = s.avail_in + (in.size() - inPos);
+    if (left == 0) return false;
+    std::uint8_t first = s.avail_in ? s.next_in[0] : in[inPos];
+    std::uint8_t second = s.avail_in > 1 ? s.next_in[1] : s.avail_in == 1 ? in[inPos] : left > 1 ? in[inPos + 1] : 0;
+    return first == 0x1F && (left == 1 || second == 0x8B);
+}
+
+// `members`: gzip input may hold several members one after another; their contents are joined, and a
+// member cut short fails the whole.
+bool zDecompress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out, int windowBits, bool members = false) {
     out.clear();
     const std::size_t limit = outputLimit.load(std::memory_order_relaxed);
     z_stream s{};
@@ -57,7 +69,6 @@ bool zDecompress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& ou
     out.resize(std::min(std::max<std::size_t>(in.size() * 4, 256), limit));
     std::size_t inPos = 0;
     std::size_t outPos = 0;
-    int rc = Z_OK;
     bool ok = false;
     for (;;) {
         if (s.avail_in == 0 && inPos < in.size()) {
@@ -66,29 +77,28 @@ bool zDecompress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& ou
             s.avail_in = static_cast<uInt>(n);
             inPos += n;
         }
-        if (outPos == out.size()) {
-            if (out.size() >= limit) {
-                // At the limit: the stream may still end without another byte; one more would be too many.
-                std::uint8_t spare;
-                s.next_out = &spare;
-                s.avail_out = 1;
-                ok = inflate(&s, Z_NO_FLUSH) == Z_STREAM_END && s.avail_out == 1;
+        if (outPos == out.size() && out.size() < limit) out.resize(std::min(out.size() * 2, limit));
+        // At the limit the stream may still end without another byte; one more would be too many.
+        std::uint8_t spare;
+        bool probing = outPos == out.size();
+        std::size_t room = probing ? 1 : std::min(out.size() - outPos, kMaxChunk);
+        s.next_out = probing ? &spare : out.data() + outPos;
+        s.avail_out = static_cast<uInt>(room);
+        int rc = inflate(&s, Z_NO_FLUSH);
+        std::size_t produced = room - s.avail_out;
+        if (probing && produced > 0) break;
+        if (!probing) outPos += produced;
+        if (rc == Z_STREAM_END) {
+            if (!members || !memberFollows(s, in, inPos)) {
+                ok = true;
                 break;
             }
-            out.resize(std::min(out.size() * 2, limit));
-        }
-        std::size_t room = std::min(out.size() - outPos, kMaxChunk);
-        s.next_out = out.data() + outPos;
-        s.avail_out = static_cast<uInt>(room);
-        rc = inflate(&s, Z_NO_FLUSH);
-        outPos += room - s.avail_out;
-        if (rc == Z_STREAM_END) {
-            ok = true;
-            break;
+            if (inflateReset(&s) != Z_OK) break;
+            continue;
         }
         if (rc == Z_BUF_ERROR) {
             // No progress possible: either the output is full (grow above) or the input ran out early.
-            if (s.avail_out == 0) continue;
+            if (s.avail_out == 0 && !probing) continue;
             break;
         }
         if (rc != Z_OK) break;
@@ -149,7 +159,7 @@ bool plat_deflate_decompress(std::span<const std::uint8_t> in, std::vector<std::
 bool plat_zlib_compress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) { return zCompress(in, out, 15); }
 bool plat_zlib_decompress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) { return zDecompress(in, out, 15); }
 bool plat_gzip_compress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) { return zCompress(in, out, 15 + 16); }
-bool plat_gzip_decompress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) { return zDecompress(in, out, 15 + 16); }
+bool plat_gzip_decompress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) { return zDecompress(in, out, 15 + 16, true); }
 
 bool plat_lzma_compress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) {
     out.clear();

@@ -16,7 +16,8 @@ void plat_compression_set_output_limit(std::size_t limit);
 
 // Each writes the whole result into `out` (replacing its contents) and answers true, or answers false
 // (and leaves `out` empty) when the library fails, the input is not complete valid data of the format,
-// or the output would pass the limit. The input is never changed.
+// or the output would pass the limit. The input is never changed. gzip input may hold several members,
+// decoded one after another into one result, as `gzip -d` does.
 bool plat_deflate_compress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out);
 bool plat_deflate_decompress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out);
 bool plat_zlib_compress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out);

@@ -1,11 +1,12 @@
 #include "plat/_internal/backend/native/ImageCodec.h"
 
+#include "plat/_internal/backend/native/PosixFile.h"
+
 #include <climits>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include <png.h>
 // jpeglib.h needs FILE and size_t declared before it.
@@ -258,17 +259,7 @@ std::optional<DecodedImage> plat_jpeg_decode_bytes(std::span<const uint8_t> byte
     return result;
 }
 
-std::optional<std::vector<uint8_t>> plat_image_read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return std::nullopt;
-    in.seekg(0);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
-    return bytes;
-}
+std::optional<std::vector<uint8_t>> plat_image_read_file(const std::string& path) { return plat_file_read_all(path); }
 
 std::optional<DecodedImage> plat_png_decode_file(const std::string& path, bool decodeData) {
     auto bytes = plat_image_read_file(path);

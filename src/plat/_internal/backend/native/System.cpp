@@ -8,9 +8,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "plat/_internal/backend/native/Error.h"
+#include "plat/_internal/backend/native/PosixFile.h"
 
 extern char** environ;
 
@@ -24,10 +26,20 @@ std::optional<std::string> env(const char* name) {
     return std::string(v);
 }
 
+// The small text files read here (DMI labels, os-release, user-dirs.dirs) stay far below this.
+constexpr std::size_t kTextFileLimit = 1 << 20;
+
+// The file's text, through the one file reader, so that a FIFO or device in its place is refused.
+std::optional<std::istringstream> textFile(const std::string& path) {
+    auto bytes = plat_file_read_all(path, kTextFileLimit);
+    if (!bytes) return std::nullopt;
+    return std::istringstream(std::string(bytes->begin(), bytes->end()));
+}
+
 std::optional<std::string> firstLine(const char* path) {
-    std::ifstream in(path);
+    auto in = textFile(path);
     std::string line;
-    if (!in || !std::getline(in, line)) return std::nullopt;
+    if (!in || !std::getline(*in, line)) return std::nullopt;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
     if (line.empty()) return std::nullopt;
     return line;
@@ -35,9 +47,10 @@ std::optional<std::string> firstLine(const char* path) {
 
 // A value of a shell-style KEY="value" file (os-release, user-dirs.dirs), quotes removed, "$HOME" expanded.
 std::optional<std::string> keyValue(const std::string& path, const std::string& key) {
-    std::ifstream in(path);
+    auto in = textFile(path);
+    if (!in) return std::nullopt;
     std::string line;
-    while (std::getline(in, line)) {
+    while (std::getline(*in, line)) {
         if (line.rfind(key + "=", 0) != 0) continue;
         std::string v = line.substr(key.size() + 1);
         if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
@@ -188,11 +201,6 @@ std::optional<std::string> plat_system_run_capture(const std::string& program, c
     close(fds[0]);
     waitFor(pid);
     return out;
-}
-
-std::string plat_system_get_error() {
-    const char* e = SDL_GetError();
-    return e ? e : "";
 }
 
 bool plat_system_show_error_box(const std::string& title, const std::string& text) {

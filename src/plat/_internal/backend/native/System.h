@@ -39,8 +39,6 @@ bool plat_system_spawn_detached(const std::string& program, const std::vector<st
 // Runs `program` with `args`, no shell, and returns its whole standard output; empty when it could not start.
 std::optional<std::string> plat_system_run_capture(const std::string& program, const std::vector<std::string>& args);
 
-// The last error text of the window library ("" when none).
-std::string plat_system_get_error();
 // A modal error box with an OK button and no owner window; false when it could not be shown.
 bool plat_system_show_error_box(const std::string& title, const std::string& text);
 

@@ -1,4 +1,5 @@
 #include "plat/_internal/backend/native/AudioDecode.h"
+#include "plat/_internal/backend/native/Error.h"
 
 #include "plat/media/TestSounds.h"
 
@@ -56,7 +57,7 @@ TEST(AudioDecodeTest, FloatSamplesMapFullScaleOneWithoutNormalisingOrWrapping) {
     };
     for (const Case& c : cases) {
         auto decoded = plat_audio_load_bytes(plat::tests::encodeSndfile(c.format, 1, 44100, c.in));
-        ASSERT_TRUE(decoded) << std::hex << c.format << ": " << plat_audio_get_error();
+        ASSERT_TRUE(decoded) << std::hex << c.format << ": " << plat_get_error();
         EXPECT_EQ(decoded->bitsPerSample, 16);
         EXPECT_EQ(samplesOf(*decoded), c.out) << std::hex << c.format;
     }
@@ -72,7 +73,7 @@ TEST(AudioDecodeTest, LoudMp3ClipsInsteadOfWrapping) {
     ASSERT_GT(*std::max_element(reference.begin(), reference.end()), 1.0f) << "the fixture never passes full scale";
 
     auto decoded = plat_audio_load_bytes(mp3);
-    ASSERT_TRUE(decoded) << plat_audio_get_error();
+    ASSERT_TRUE(decoded) << plat_get_error();
     const std::vector<std::int16_t> samples = samplesOf(*decoded);
     ASSERT_EQ(samples.size(), reference.size());
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -131,16 +132,16 @@ TEST(AudioDecodeTest, OggStreamsGoToTheDecoderOfTheirCodec) {
     auto plain = plat_audio_load_bytes(flac);
     ASSERT_TRUE(plain);
     auto ogg = plat_audio_load_bytes(oggFlacOf(flac, static_cast<std::int64_t>(tone.size() / 2)));
-    ASSERT_TRUE(ogg) << plat_audio_get_error();
+    ASSERT_TRUE(ogg) << plat_get_error();
     EXPECT_EQ(ogg->channels, 2);
     EXPECT_EQ(ogg->sampleRate, 44100);
     EXPECT_EQ(ogg->data, plain->data);
-    EXPECT_EQ(plat_audio_get_error(), "");
+    EXPECT_EQ(plat_get_error(), "");
     // A damaged page is refused, not skipped over.
     auto damaged = oggFlacOf(flac, static_cast<std::int64_t>(tone.size() / 2));
     damaged[damaged.size() - 10] ^= 0x55;
     EXPECT_FALSE(plat_audio_load_bytes(damaged));
-    EXPECT_EQ(plat_audio_get_error(), "Corrupt Ogg page");
+    EXPECT_EQ(plat_get_error(), "Corrupt Ogg page");
 
     auto vorbis = plat_audio_load_bytes(plat::tests::encodeOgg(1, 22050, plat::tests::sineFrames(1, 22050, 0.1, 440)));
     ASSERT_TRUE(vorbis);
@@ -158,11 +159,11 @@ TEST(AudioDecodeTest, OggStreamsGoToTheDecoderOfTheirCodec) {
     };
     for (const Refused& r : refused) {
         EXPECT_FALSE(plat_audio_load_bytes(oggOf({r.firstPacket}, 0)));
-        EXPECT_EQ(plat_audio_get_error(), r.error);
+        EXPECT_EQ(plat_get_error(), r.error);
     }
     const std::string shortStream = "OggS but not really";
     EXPECT_FALSE(plat_audio_load_bytes({reinterpret_cast<const std::uint8_t*>(shortStream.data()), shortStream.size()}));
-    EXPECT_EQ(plat_audio_get_error(), "Invalid Ogg stream");
+    EXPECT_EQ(plat_get_error(), "Invalid Ogg stream");
 }
 
 }  // namespace

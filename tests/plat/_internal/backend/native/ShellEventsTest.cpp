@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "plat/_internal/backend/native/Input.h"
+#include "plat/_internal/backend/native/SdlInput.h"
 #include "plat/app/ShellFixture.h"
 #include "plat/app/Timer.h"
 #include "plat/ui/Gamepad.h"

@@ -1,0 +1,73 @@
+#include "plat/_internal/backend/native/PosixFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "plat/_internal/backend/native/Error.h"
+
+namespace plat::_internal::backend::native {
+namespace {
+
+// Closes the descriptor when the read is over, whichever way it ends.
+struct Fd {
+    explicit Fd(int v) : fd(v) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { ::close(fd); }
+    int get() const { return fd; }
+    int fd;
+};
+
+std::nullopt_t fail(const std::string& path, const char* what) {
+    plat_set_error(path + ": " + what);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> plat_file_read_all(const std::string& path, std::size_t limit) {
+    if (path.empty() || path.find('\0') != std::string::npos) return fail(path, "invalid path");
+    // Non-blocking, so that opening a FIFO never waits for a writer; the type check below rejects it.
+    int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (raw < 0) return fail(path, std::strerror(errno));
+    Fd fd(raw);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return fail(path, std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return fail(path, "not a regular file");
+    if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) > limit) return fail(path, "file too large");
+    // Read to the end, not just st_size bytes: the file may grow or shrink meanwhile, and files of the
+    // kernel's pseudo file systems state no size at all. Once the expected size is read, a small probe
+    // tells whether more follows before anything is grown.
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(st.st_size));
+    std::size_t pos = 0;
+    for (;;) {
+        if (pos == out.size()) {
+            std::uint8_t probe[4096];
+            ssize_t extra = ::read(fd.get(), probe, sizeof probe);
+            if (extra < 0 && errno == EINTR) continue;
+            if (extra == 0) break;
+            if (extra < 0) return fail(path, std::strerror(errno));
+            if (pos + static_cast<std::size_t>(extra) > limit) return fail(path, "file too large");
+            out.resize(std::min(std::max(out.size() * 2, pos + static_cast<std::size_t>(extra)), limit));
+            std::memcpy(out.data() + pos, probe, static_cast<std::size_t>(extra));
+            pos += static_cast<std::size_t>(extra);
+            continue;
+        }
+        ssize_t n = ::read(fd.get(), out.data() + pos, out.size() - pos);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(path, std::strerror(errno));
+        }
+        if (n == 0) break;
+        pos += static_cast<std::size_t>(n);
+    }
+    out.resize(pos);
+    return out;
+}
+
+}  // namespace plat::_internal::backend::native

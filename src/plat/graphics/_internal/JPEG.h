@@ -1,0 +1,18 @@
+#pragma once
+// JPEG decoding and encoding through the native back end.
+#include <span>
+
+#include "plat/graphics/Image.h"
+
+namespace plat::graphics::_internal {
+
+class JPEG {
+public:
+    // Null when the native switch is off or the encoder fails; quality is clamped to 1–100.
+    static rt::Ref<plat::graphics::Image::Bytes> encode(const plat::graphics::Image& image, int32_t quality);
+    static rt::Ref<plat::graphics::Image> decodeBytes(std::span<const uint8_t> bytes, bool decodeData = true);
+    static rt::Ref<plat::graphics::Image> decodeFile(const rt::String& path, bool decodeData = true);
+    static void registerClass();
+};
+
+}  // namespace plat::graphics::_internal

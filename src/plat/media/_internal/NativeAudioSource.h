@@ -1,0 +1,78 @@
+#pragma once
+// The OpenAL back end of one audio source: one OpenAL source bound to the shared upload of its audio
+// buffer, or, for a streamed buffer, a ring of buffers refilled from its own Ogg Vorbis decoder. Playback
+// ends, repeats and refills are kept by main-loop timers; OpenAL's own end of play is never polled.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "plat/app/Timer.h"
+#include "plat/math/Vector4.h"
+#include "plat/media/vorbis/VorbisFile.h"
+#include "plat/utils/TypedArray.h"
+#include "runtime/Object.h"
+
+namespace plat::media {
+class AudioSource;
+}
+
+namespace plat::media::_internal {
+
+class NativeAudioSource : public rt::Object {
+public:
+    static constexpr std::int32_t STREAM_BUFFER_SIZE = 48000;
+    static constexpr std::int32_t STREAM_NUM_BUFFERS = 3;
+    static constexpr std::int32_t STREAM_TIMER_FREQUENCY = 100;
+
+    explicit NativeAudioSource(media::AudioSource* parent);
+    ~NativeAudioSource() override;
+
+    std::vector<unsigned> buffers;        // the stream's ring; empty otherwise
+    std::vector<double> bufferTimeBlocks; // decoder seconds at which each queued fill began, oldest first
+    bool completed = false;
+    std::int64_t dataLength = 0;  // bytes of PCM; 64-bit so long sounds keep their length
+    std::int32_t format = 0;
+    unsigned handle = 0;          // the OpenAL source; 0 is none
+    std::optional<std::int32_t> length;
+    std::int32_t loops = 0;
+    media::AudioSource* parent;   // the owner, which outlives its back end's use
+    bool playing = false;
+    math::Vector4 position;
+    std::int64_t samples = 0;
+    bool stream = false;
+    rt::Ref<app::Timer> streamTimer;
+    rt::Ref<app::Timer> timer;
+    rt::Ref<media::vorbis::VorbisFile> vorbisFile;  // this source's own decoder over the stream
+
+    void init();
+    void play();
+    void pause();
+    void stop();
+    void dispose();
+    std::int32_t getCurrentTime();
+    std::int32_t setCurrentTime(std::int32_t value);
+    std::int32_t getLength();
+    std::int32_t setLength(std::int32_t value);
+    std::int32_t getLoops() const { return loops; }
+    std::int32_t setLoops(std::int32_t value) { return loops = value; }
+    double getGain();
+    double setGain(double value);
+    double getPitch();
+    double setPitch(double value);
+    math::Vector4& getPosition();
+    math::Vector4& setPosition(const math::Vector4& value);
+
+    void timer_onRun();
+    void streamTimer_onRun();
+    void refillBuffers(const std::vector<unsigned>* list);
+    utils::UInt8Array readVorbisFileBuffer(media::vorbis::VorbisFile& file, std::int32_t length);
+
+    static void registerClass();
+
+private:
+    void stopTimer(rt::Ref<app::Timer>& t);
+    void startCompletionTimer(std::int32_t remaining);
+    void initStream();
+};
+
+}  // namespace plat::media::_internal

@@ -1,0 +1,166 @@
+#include "plat/net/_internal/NativeHTTPRequest.h"
+
+#include "plat/_internal/backend/native/Curl.h"
+#include "plat/app/Future.h"
+#include "plat/app/Promise.h"
+#include "plat/net/AbstractHTTPRequest.h"
+#include "plat/system/ThreadPool.h"
+#include "plat/utils/Bytes.h"
+#include "runtime/ClassBuilder.h"
+
+namespace plat::net::_internal {
+
+using namespace ::plat::_internal::backend::native;
+
+using DynPromise = app::Promise<rt::Dynamic>;
+
+rt::Ref<system::ThreadPool> NativeHTTPRequest::localThreadPool;
+
+namespace {
+
+bool isUrl(std::string_view uri) {
+    return uri.find("http://") != std::string_view::npos || uri.find("https://") != std::string_view::npos;
+}
+
+// One local read, handed from the main thread to the worker and back in every message. The worker
+// writes only `result`, `error` and the counts, and only before it sends the job; the instance and
+// the promise are main-thread state that the worker merely carries.
+struct LocalLoad : rt::Object {
+    rt::Ref<NativeHTTPRequest> instance;
+    rt::Ref<DynPromise> promise;
+    rt::String uri;
+    int32_t bytesLoaded = 0;
+    int32_t bytesTotal = 0;
+    rt::Ref<utils::Bytes> result;
+    rt::String error;
+};
+
+// Clears the backend's load state when the settled promise is still the one it holds: a later load
+// on the same request keeps its own.
+void finish(const LocalLoad& job) {
+    const rt::Ref<NativeHTTPRequest>& instance = job.instance;
+    if (instance && instance->promise == job.promise) {
+        instance->bytes = nullptr;
+        instance->promise = nullptr;
+    }
+}
+
+}  // namespace
+
+NativeHTTPRequest::NativeHTTPRequest() = default;
+NativeHTTPRequest::~NativeHTTPRequest() = default;
+
+void NativeHTTPRequest::init(net::AbstractHTTPRequest* p) { parent = p; }
+
+void NativeHTTPRequest::cancel() { canceled = true; }
+
+rt::Ref<app::Future> NativeHTTPRequest::loadData(const rt::String& uri, bool binary) {
+    if (uri.isNull()) return app::Future::withError(rt::String("The URI must not be null"));
+    auto p = rt::make<DynPromise>();
+    promise = p;
+    canceled = false;
+    if (isUrl(uri.view())) return loadUrl_(p, uri, binary);
+    if (!localThreadPool) {
+        localThreadPool = rt::make<system::ThreadPool>(0, 1);
+        localThreadPool->doWork->add(&NativeHTTPRequest::localThreadPool_doWork);
+        localThreadPool->onProgress->add(&NativeHTTPRequest::localThreadPool_onProgress);
+        localThreadPool->onComplete->add(&NativeHTTPRequest::localThreadPool_onComplete);
+        localThreadPool->onError->add(&NativeHTTPRequest::localThreadPool_onError);
+    }
+    // The promise travels with the work, so each load settles its own even when the request is
+    // loaded again before the first read ends.
+    auto job = rt::make<LocalLoad>();
+    job->instance = rt::Ref<NativeHTTPRequest>(this);
+    job->promise = p;
+    job->uri = uri;
+    rt::Ref<app::Future> future = p->future;
+    localThreadPool->queue(rt::Dynamic(job));
+    return future;
+}
+
+void NativeHTTPRequest::localThreadPool_doWork(rt::Dynamic state) {
+    rt::Ref<system::ThreadPool> pool = localThreadPool;
+    auto job = state.as<LocalLoad>();
+    if (!job) return;
+    std::string_view uri = job->uri.view();
+    std::string path(uri.substr(0, uri.find('?')));
+    // The result travels in the job; the instance is main-thread state.
+    job->result = utils::Bytes::fromFile(rt::String(path));
+    if (job->result) {
+        job->bytesLoaded = job->bytesTotal = job->result->length;
+        pool->sendProgress(state);
+        pool->sendComplete(state);
+    } else {
+        job->error = rt::String("Cannot load file: " + path);
+        pool->sendError(state);
+    }
+}
+
+void NativeHTTPRequest::localThreadPool_onProgress(rt::Dynamic state) {
+    auto job = state.as<LocalLoad>();
+    if (!job || !job->promise) return;
+    const rt::Ref<DynPromise>& p = job->promise;
+    if (p->get_isComplete() || p->get_isError()) return;
+    p->progress(job->bytesLoaded, job->bytesTotal);
+}
+
+void NativeHTTPRequest::localThreadPool_onComplete(rt::Dynamic state) {
+    auto job = state.as<LocalLoad>();
+    if (!job || !job->promise || job->promise->get_isError()) return;
+    rt::Ref<DynPromise> p = job->promise;
+    finish(*job);
+    p->complete(rt::Dynamic(job->result));
+}
+
+void NativeHTTPRequest::localThreadPool_onError(rt::Dynamic state) {
+    auto job = state.as<LocalLoad>();
+    if (!job || !job->promise) return;
+    rt::Ref<DynPromise> p = job->promise;
+    finish(*job);
+    p->error(rt::Dynamic(job->error));
+}
+
+rt::Ref<app::Future> NativeHTTPRequest::loadText(const rt::String& uri) {
+    auto text = rt::make<app::Promise<rt::Dynamic>>();
+    rt::Ref<app::Future> data = loadData(uri, false);
+    data->onProgress([text](int32_t a, int32_t b) { text->progress(a, b); });
+    data->onError([text](rt::Dynamic e) { text->error(e); });
+    data->onComplete([text](rt::Dynamic v) {
+        auto bytes = v.as<utils::Bytes>();
+        text->complete(bytes ? rt::Dynamic(bytes->getString(0, bytes->length)) : rt::Dynamic());
+    });
+    return text->future;
+}
+
+void NativeHTTPRequest::registerClass() {
+    rt::ClassBuilder<NativeHTTPRequest> b("plat._internal.backend.native.NativeHTTPRequest");
+    b.constructor<>()
+        .field("promise", &NativeHTTPRequest::promise)
+        .field("bytes", &NativeHTTPRequest::bytes)
+        .field("bytesLoaded", &NativeHTTPRequest::bytesLoaded)
+        .field("bytesTotal", &NativeHTTPRequest::bytesTotal)
+        .field("canceled", &NativeHTTPRequest::canceled)
+        .method("loadData", &NativeHTTPRequest::loadData)
+        .method("loadText", &NativeHTTPRequest::loadText)
+        .method("cancel", &NativeHTTPRequest::cancel);
+    b.info().properties.push_back(rt::PropertyInfo{
+        rt::String("parent"),
+        [](rt::Object& o) {
+            return rt::Dynamic(rt::Ref<net::AbstractHTTPRequest>(static_cast<NativeHTTPRequest&>(o).parent));
+        },
+        {}, true});
+    b.staticMethod("localThreadPool_doWork", &NativeHTTPRequest::localThreadPool_doWork)
+        .staticMethod("localThreadPool_onProgress", &NativeHTTPRequest::localThreadPool_onProgress)
+        .staticMethod("localThreadPool_onComplete", &NativeHTTPRequest::localThreadPool_onComplete)
+        .staticMethod("localThreadPool_onError", &NativeHTTPRequest::localThreadPool_onError)
+        .staticMethod("multiThreadPool_doWork", &NativeHTTPRequest::multiThreadPool_doWork)
+        .staticMethod("multiThreadPool_onProgress", &NativeHTTPRequest::multiThreadPool_onProgress)
+        .staticMethod("multiThreadPool_onComplete", &NativeHTTPRequest::multiThreadPool_onComplete)
+        .staticMethod("multiProgressTimer_onRun", &NativeHTTPRequest::multiProgressTimer_onRun);
+    rt::Registry::addResetHook([] {
+        localThreadPool = nullptr;
+        resetUrlRoad_();
+    });
+}
+
+}  // namespace plat::net::_internal
