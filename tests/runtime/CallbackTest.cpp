@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "runtime/Callback.h"
 #include "runtime/Thrown.h"
 
@@ -47,6 +49,74 @@ TEST(CallbackTest, NullCallbackThrowsNullFunctionPointer) {
     } catch (const rt::Thrown& t) {
         EXPECT_STREQ(t.what(), "Null Function Pointer");
     }
+}
+
+// A listener whose call may drop the last reference to its own object. `trail` records, in order, what
+// the method saw after the drop and when the destructor ran; ASan reports any use of freed memory.
+struct Dropper : rt::Object {
+    static inline std::string trail;
+    static inline rt::Ref<Dropper> holder;  // the only strong reference, when a test sets it
+    ~Dropper() override { trail += "~"; }
+    std::string name = "dropper";
+    rt::Callback<void(int)> again;  // a call back into this object, for nesting
+    rt::Ref<Dropper>* reattach = nullptr;
+
+    void onValue(int v) {
+        if (v == 2 && again) again(1);  // nested: the inner call drops the object
+        if (v == 1 || v == 3) holder.reset();
+        if (reattach) *reattach = rt::Ref<Dropper>(this);
+        rt::WeakRef<Dropper> self(this);
+        trail += name + (self.lock() ? "+" : "-");  // still itself, and still reachable weakly
+        if (v == 3) rt::throwValue("boom");
+    }
+};
+
+TEST(CallbackTest, CallBorrowsItsObjectUntilItReturns) {
+    struct Case {
+        const char* name;
+        int value;
+        bool nested, reattach;
+        std::string trail;  // what the calls saw, and where the object was freed
+        bool survives;
+    };
+    const Case cases[] = {
+        {"drops itself", 1, false, false, "dropper+~", false},
+        {"dropped by a nested call", 2, true, false, "dropper+dropper+~", false},
+        {"drops itself, then attaches itself again", 1, false, true, "dropper+", true},
+        {"drops itself and throws", 3, false, false, "dropper+~", false},
+    };
+    for (const Case& c : cases) {
+        Dropper::trail.clear();
+        rt::Ref<Dropper> kept;
+        Dropper::holder = rt::make<Dropper>();
+        rt::WeakRef<Dropper> weak(Dropper::holder);
+        rt::Callback<void(int)> cb = rt::bind(Dropper::holder.get(), &Dropper::onValue);
+        if (c.nested) Dropper::holder->again = cb;
+        if (c.reattach) Dropper::holder->reattach = &kept;
+        try {
+            cb(c.value);
+        } catch (const rt::Thrown&) {
+            EXPECT_EQ(c.value, 3) << c.name;
+        }
+        EXPECT_EQ(Dropper::trail, c.trail) << c.name;
+        EXPECT_EQ(!weak.expired(), c.survives) << c.name;
+        EXPECT_EQ(cb.expired(), !c.survives) << c.name;
+        cb(0);  // a dead object's callback does nothing
+        if (kept) kept->again = nullptr;
+    }
+    Dropper::trail.clear();
+}
+
+TEST(CallbackTest, LambdaStateOutlivesItsCallbackDuringTheCall) {
+    std::string seen;
+    rt::Callback<void()> slot;
+    slot = [&slot, &seen, text = std::string(100, 'x')] {
+        slot = nullptr;  // frees this callback's state, which the call still reads
+        seen = text;
+    };
+    slot();
+    EXPECT_EQ(seen, std::string(100, 'x'));
+    EXPECT_FALSE(slot);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The application shell's hot paths beside their raw-library baselines: signal dispatch, the event
-// translator, an unchanged software frame and the GL pixel read.
+// The application shell's hot paths beside their raw-library baselines: signal dispatch (against
+// virtual calls on the listener objects), the event translator, an unchanged software frame and the
+// GL pixel read.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -49,15 +50,24 @@ void Signal_dispatch(benchmark::State& state) {
         static_cast<double>(bench::allocations.load() - before) / static_cast<double>(state.iterations());
 }
 
-int64_t gSum = 0;
-void rawListener(int32_t v) { gSum += v; }
+// The same work in plain C++: a vector of listener objects, each called through a virtual method.
+struct RawListener {
+    virtual ~RawListener() = default;
+    virtual void onValue(int32_t v) = 0;
+};
+struct RawSink final : RawListener {
+    int64_t sum = 0;
+    void onValue(int32_t v) override { sum += v; }
+};
 
 template <int N>
 void Signal_baseline(benchmark::State& state) {
-    std::vector<void (*)(int32_t)> list(N, &rawListener);
+    RawSink sink;
+    std::vector<RawListener*> list(N, &sink);
+    benchmark::DoNotOptimize(list.data());
     for (auto _ : state)
-        for (size_t i = 0; i < list.size(); ++i) list[i](1);
-    benchmark::DoNotOptimize(gSum);
+        for (size_t i = 0; i < list.size(); ++i) list[i]->onValue(1);
+    benchmark::DoNotOptimize(sink.sum);
 }
 
 BENCHMARK_TEMPLATE(Signal_dispatch, 1)->Name("Signal1/dispatch");

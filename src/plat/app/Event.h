@@ -7,6 +7,12 @@
 // has() and remove(). A dispatch makes no copy of the list: it walks it with a cursor that adds and
 // removals keep in step, so every entry standing at its turn is called once, an entry added behind the
 // running one is called in the same dispatch, and one removed before its turn is not called.
+//
+// A dispatch allocates nothing, and on the main thread takes no reference: each call borrows its
+// listener's object (see rt::Callback::call_), which may drop the last reference to it or to other
+// listeners' objects; a listener whose object is gone is skipped. Another thread's dispatch holds each
+// listener's object while it runs, since the main thread may drop its last reference meanwhile. Cursors are kept per thread, so threads that only
+// dispatch (workers running a pool's jobs) may walk one signal at the same time.
 #include <cstdint>
 #include <vector>
 
@@ -32,7 +38,8 @@ public:
         listeners_.insert(listeners_.begin() + at, std::move(listener));
         priorities_.insert(priorities_.begin() + at, priority);
         repeat_.insert(repeat_.begin() + at, !once);
-        for (Cursor* c : cursors_) c->inserted(at);
+        for (Cursor* c = tCursors_; c; c = c->outer)
+            if (c->event == this) c->inserted(at);
     }
 
     void cancel() { canceled = true; }
@@ -54,15 +61,16 @@ public:
     }
 
     void dispatch(A... args) {
-        canceled = false;
-        Cursor c(*this);
+        if (canceled) canceled = false;  // written only when set: concurrent dispatches only read it
+        rt::detail::Borrow keep(this);   // a listener may drop the signal's last reference
+        Cursor c(this);
         while (c.next < listeners_.size()) {
             c.current = static_cast<int64_t>(c.next);
             ++c.next;
-            Listener l = listeners_[c.current];  // held: the call may remove its entry
-            l(args...);  // a null listener throws; a bound one whose object died does nothing
+            // A null listener throws; a bound one whose object died does nothing.
+            listeners_[static_cast<size_t>(c.current)].call_(args...);
             // Only the entry that ran goes when it was once-only; an exception leaves it standing.
-            if (c.current >= 0 && !repeat_[c.current]) erase(static_cast<size_t>(c.current));
+            if (c.current >= 0 && !repeat_[static_cast<size_t>(c.current)]) erase(static_cast<size_t>(c.current));
             if (canceled) break;
         }
     }
@@ -74,17 +82,12 @@ public:
 
 private:
     // The position of one running dispatch: `current` is the running entry (-1 once it was removed),
-    // `next` the entry called after it.
+    // `next` the entry called after it. The running dispatches of a thread form a stack.
     struct Cursor {
-        explicit Cursor(Event& e) : event(e) { e.cursors_.push_back(this); }
-        ~Cursor() {
-            auto& cs = event.cursors_;
-            for (size_t i = cs.size(); i-- > 0;)
-                if (cs[i] == this) {
-                    cs.erase(cs.begin() + static_cast<std::ptrdiff_t>(i));
-                    break;
-                }
-        }
+        explicit Cursor(Event* e) noexcept : event(e), outer(tCursors_) { tCursors_ = this; }
+        ~Cursor() { tCursors_ = outer; }
+        Cursor(const Cursor&) = delete;
+        Cursor& operator=(const Cursor&) = delete;
         void inserted(size_t at) {
             if (at < next) ++next;
             if (current >= static_cast<int64_t>(at)) ++current;
@@ -94,7 +97,8 @@ private:
             if (current == static_cast<int64_t>(at)) current = -1;
             else if (current > static_cast<int64_t>(at)) --current;
         }
-        Event& event;
+        const Event* event;
+        Cursor* outer;
         size_t next = 0;
         int64_t current = -1;
     };
@@ -103,13 +107,14 @@ private:
         listeners_.erase(listeners_.begin() + static_cast<std::ptrdiff_t>(i));
         priorities_.erase(priorities_.begin() + static_cast<std::ptrdiff_t>(i));
         repeat_.erase(repeat_.begin() + static_cast<std::ptrdiff_t>(i));
-        for (Cursor* c : cursors_) c->erased(i);
+        for (Cursor* c = tCursors_; c; c = c->outer)
+            if (c->event == this) c->erased(i);
     }
 
+    static inline thread_local constinit Cursor* tCursors_ = nullptr;  // this thread's innermost dispatch
     std::vector<bool> repeat_;
     std::vector<int32_t> priorities_;
     std::vector<Listener> listeners_;
-    std::vector<Cursor*> cursors_;  // running dispatches, innermost last
 };
 
 }  // namespace plat::app
