@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <mutex>
+#include <vector>
+
 #include "runtime/Anon.h"
 #include "runtime/Registry.h"
 #include "runtime/String.h"
@@ -42,6 +45,30 @@ detail::Borrow* outermostBorrow(const Object* o) noexcept {
 }
 }  // namespace
 
+namespace {
+std::mutex gDeferredLock;
+std::vector<const Object*>& deferred() {
+    static auto* objects = new std::vector<const Object*>;  // never destroyed: threads may still queue at exit
+    return *objects;
+}
+}  // namespace
+
+std::atomic<bool> detail::gDeferredPending{false};
+
+void detail::freeDeferredSlow() noexcept {
+    // Takes the queue as it stands; what other threads queue meanwhile waits for the next frame end.
+    // Destructors run here free what they release directly, this being the main thread.
+    std::vector<const Object*> batch;
+    {
+        std::lock_guard<std::mutex> lock(gDeferredLock);
+        batch.swap(deferred());
+        gDeferredPending.store(false, std::memory_order_relaxed);
+    }
+    // Nothing can have taken a reference since the count reached zero: tryRetain refuses a zero count
+    // on every thread, and only this thread's frames could have kept one borrowed.
+    for (const Object* o : batch) o->free_();
+}
+
 void Object::destroy_() const noexcept {
     // A borrowed object outlives the call that borrows it: the outermost frame frees it at its end.
     if (detail::tBorrowed) {
@@ -49,6 +76,13 @@ void Object::destroy_() const noexcept {
             f->released = true;
             return;
         }
+    }
+    // An object the main thread may be borrowing right now goes to the main thread to be freed.
+    if (weak_.load(std::memory_order_acquire) && !detail::onMainThread()) {
+        std::lock_guard<std::mutex> lock(gDeferredLock);
+        deferred().push_back(this);
+        detail::gDeferredPending.store(true, std::memory_order_release);
+        return;
     }
     free_();
 }

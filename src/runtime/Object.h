@@ -49,6 +49,17 @@ inline bool onMainThread() noexcept {
 // Whether a frame of this thread borrows o, whose last reference went during the frame.
 bool borrowedRelease(const Object* o) noexcept;
 
+// Objects that can be borrowed (those with a weak block) are freed only on the main thread: when the
+// last reference to one goes on another thread, it is queued, and the main thread frees the queue when
+// no frame of its own stands (at the end of its outermost frame). So a borrow on the main thread, which
+// checks and uses the object without an atomic read-modify-write, never races with a free elsewhere.
+extern std::atomic<bool> gDeferredPending;
+void freeDeferredSlow() noexcept;
+inline void freeDeferred() noexcept {
+    if (gDeferredPending.load(std::memory_order_acquire)) [[unlikely]]
+        freeDeferredSlow();
+}
+
 // Keeps a live object for the length of a call. On the main thread it borrows the object instead of
 // holding a reference: while the frame stands, the release of the object's last reference on the main
 // thread does not free it; the frame frees it when it ends, unless a new reference was taken
@@ -102,6 +113,7 @@ public:
 
 private:
     friend bool detail::tryRetain(Object* o) noexcept;
+    friend void detail::freeDeferredSlow() noexcept;
     friend struct detail::Borrow;
     // The last reference went: frees the object, or leaves it to the borrowing frame that stands.
     void destroy_() const noexcept;
@@ -138,6 +150,7 @@ inline Borrow::~Borrow() {
     }
     tBorrowed = below;
     if (released) [[unlikely]] object->borrowEnded_();
+    if (!below) freeDeferred();
 }
 }  // namespace detail
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "runtime/Callback.h"
 #include "runtime/Thrown.h"
@@ -117,6 +119,52 @@ TEST(CallbackTest, LambdaStateOutlivesItsCallbackDuringTheCall) {
     slot();
     EXPECT_EQ(seen, std::string(100, 'x'));
     EXPECT_FALSE(slot);
+}
+
+// The main thread borrows a listener's object while a worker holds its only strong reference and drops
+// it in the middle of the call: the object must stay whole until the call returns, then go.
+struct Shared : rt::Object {
+    static inline std::atomic<int> freed{0};
+    ~Shared() override { freed.fetch_add(1); }
+    std::string text = std::string(64, 'y');
+    std::atomic<int>* step = nullptr;
+    std::string seen;
+    void onCall() {
+        step->store(1);                          // let the worker drop its reference
+        while (step->load() != 2) std::this_thread::yield();
+        seen = text;                             // the object's memory, after its last reference went
+        EXPECT_EQ(freed.load(), 0);
+    }
+};
+
+TEST(CallbackTest, ObjectDroppedOnAnotherThreadDuringAMainThreadCallLivesUntilTheCallEnds) {
+    Shared::freed = 0;
+    std::atomic<int> step{0};
+    auto obj = rt::make<Shared>();
+    obj->step = &step;
+    rt::WeakRef<Shared> weak(obj);
+    rt::Callback<void()> cb = rt::bind(obj.get(), &Shared::onCall);
+    std::thread worker([held = std::move(obj), &step]() mutable {
+        while (step.load() != 1) std::this_thread::yield();
+        held = nullptr;  // the last strong reference goes here, on the worker
+        step.store(2);
+    });
+    cb();
+    worker.join();
+    EXPECT_EQ(Shared::freed.load(), 1);  // freed by the main thread once its call was over
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST(CallbackTest, ObjectDroppedOnAnotherThreadIsDeadAtOnceAndFreedAtTheNextMainThreadCall) {
+    Shared::freed = 0;
+    auto obj = rt::make<Shared>();
+    rt::WeakRef<Shared> weak(obj);
+    std::thread([held = std::move(obj)]() mutable { held = nullptr; }).join();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_FALSE(weak.lock());
+    rt::Callback<void()> noop = [] {};
+    noop();
+    EXPECT_EQ(Shared::freed.load(), 1);
 }
 
 }  // namespace
