@@ -73,7 +73,15 @@ struct LayoutPass {
     double wrapWidth() const { return e.width - TextEngine::GUTTER - rightMargin - baseX(); }
     int32_t nextBreak() { return ++breakCount < e.lineBreaks.size() ? e.lineBreaks[breakCount] : -1; }
 
-    void warnInconsistency() { plat::utils::Log::warn(rt::String("Text layout found format ranges that do not cover the text")); }
+    // Reported as the engine's layout, the procedure the caller knows.
+    void warnInconsistency() {
+        rt::PosInfos pos;
+        pos.fileName = rt::String("TextEngine.cpp");
+        pos.className = rt::String("kite.text._internal.TextEngine");
+        pos.methodName = rt::String("getLayoutGroups");
+        plat::utils::Log::report(plat::utils::LogLevel::WARN, "] WARNING: ",
+                                 rt::String("Text layout found format ranges that do not cover the text"), pos);
+    }
 
     // A1: the positions of [start, end) in the current range's format.
     Positions getPositions(int32_t start, int32_t end) {
