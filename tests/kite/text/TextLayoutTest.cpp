@@ -139,8 +139,8 @@ TEST_F(TextLayoutTest, CacheHitsShareArraysAndKeyOnWhatShapes) {
     auto range = rt::make<TextFormatRange>(format, 0, 32);
     auto shape = [&](const std::u16string& text, double spacing) {
         layout->letterSpacing = spacing;
-        layout->setText(nullptr);
-        layout->setText(&text);
+        layout->setTextNull();
+        layout->setText(text);
         return cache->cache(*range, *layout);
     };
     std::u16string ab, bc;
