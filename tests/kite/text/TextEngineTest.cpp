@@ -119,6 +119,12 @@ TEST_F(TextEngineTest, WrappedLinesStayInsideTheBox) {
     }
     // The long word was split between glyphs: some line holds only part of it.
     EXPECT_LT(engine->layoutGroups[0]->endIndex, 18);
+
+    // A word that wraps at the start of a line leaves the line above whole.
+    layout(u"ab\nWWWWWWWWWWWWWWWWWWWWWWW", sans());
+    ASSERT_FALSE(engine->layoutGroups.empty());
+    EXPECT_EQ(engine->layoutGroups[0]->endIndex, 2);
+    EXPECT_EQ(engine->layoutGroups[0]->width, engine->layoutGroups[0]->getAdvance(0) + engine->layoutGroups[0]->getAdvance(1));
 }
 
 TEST_F(TextEngineTest, MarginsAndIndentsPlaceWrappedLines) {

@@ -5,6 +5,7 @@
 
 #include "kite/text/TextField.h"
 #include "kite/text/_internal/DefaultFontSet.h"
+#include "runtime/Anon.h"
 #include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Regex.h"
@@ -292,7 +293,13 @@ void TextEngine::registerClass() {
             return getDefaultFont(name, bold, italic);
         })
         .staticMethod("getFontInstance", [](const rt::Ref<TextFormat>& f) { return f ? getFontInstance(*f) : nullptr; })
-        .staticMethod("getFont", [](const rt::Ref<TextFormat>& f) { return f ? getFont(*f) : rt::String(); });
+        .staticMethod("getFont", [](const rt::Ref<TextFormat>& f) { return f ? getFont(*f) : rt::String(); })
+        .staticProperty("__defaultFonts", [] {
+            if (!defaultFonts_) return rt::Ref<rt::Anon>();
+            auto map = rt::make<rt::Anon>();
+            for (const auto& [name, set] : *defaultFonts_) map->set(name, rt::Dynamic(set));
+            return map;
+        });
 }
 
 }  // namespace kite::text::_internal
