@@ -24,6 +24,7 @@
 #include "kite/events/TextEvent.h"
 #include "kite/events/TouchEvent.h"
 #include "kite/system/Classes.h"
+#include "kite/text/_internal/CSSParser.h"
 #include "kite/utils/Classes.h"
 #include "kite/utils/_internal/TouchData.h"
 
@@ -56,6 +57,7 @@ void registerClasses() {
     display::Window::registerClass();
     display::Application::registerClass();
     display::Preloader::registerClass();
+    text::_internal::CSSParser::registerClass();
 }
 
 }  // namespace kite
