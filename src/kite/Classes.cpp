@@ -24,7 +24,10 @@
 #include "kite/events/TextEvent.h"
 #include "kite/events/TouchEvent.h"
 #include "kite/system/Classes.h"
+#include "kite/text/Classes.h"
+#include "kite/text/StyleSheet.h"
 #include "kite/text/_internal/CSSParser.h"
+#include "kite/text/_internal/HTMLParser.h"
 #include "kite/utils/Classes.h"
 #include "kite/utils/_internal/TouchData.h"
 
@@ -57,7 +60,10 @@ void registerClasses() {
     display::Window::registerClass();
     display::Application::registerClass();
     display::Preloader::registerClass();
+    text::registerClasses();
     text::_internal::CSSParser::registerClass();
+    text::StyleSheet::registerClass();
+    text::_internal::HTMLParser::registerClass();
 }
 
 }  // namespace kite
