@@ -25,6 +25,9 @@
 #include "kite/events/TouchEvent.h"
 #include "kite/system/Classes.h"
 #include "kite/text/Classes.h"
+#include "kite/text/StyleSheet.h"
+#include "kite/text/_internal/CSSParser.h"
+#include "kite/text/_internal/HTMLParser.h"
 #include "kite/utils/Classes.h"
 #include "kite/utils/_internal/TouchData.h"
 
@@ -58,6 +61,9 @@ void registerClasses() {
     display::Application::registerClass();
     display::Preloader::registerClass();
     text::registerClasses();
+    text::_internal::CSSParser::registerClass();
+    text::StyleSheet::registerClass();
+    text::_internal::HTMLParser::registerClass();
 }
 
 }  // namespace kite

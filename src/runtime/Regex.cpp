@@ -3,19 +3,12 @@
 
 #include <pcre2.h>
 
-#include <memory>
-
 #include "runtime/String.h"
 #include "runtime/Thrown.h"
 
 namespace rt {
 
 namespace {
-
-struct MatchDataFree {
-    void operator()(pcre2_match_data* md) const { pcre2_match_data_free(md); }
-};
-using MatchData = std::unique_ptr<pcre2_match_data, MatchDataFree>;
 
 std::u16string widen(std::string_view s) { return String(s).toUtf16(); }
 
@@ -54,7 +47,10 @@ Regex::Regex(std::u16string_view pattern, std::string_view options) : pattern_(p
     pcre2_pattern_info(code_, PCRE2_INFO_CAPTURECOUNT, &count);
     groups_ = count;
     context_ = pcre2_match_context_create(nullptr);
-    if (!context_) {
+    matchData_ = pcre2_match_data_create(static_cast<uint32_t>(groups_ + 1), nullptr);
+    if (!context_ || !matchData_) {
+        pcre2_match_data_free(matchData_);
+        pcre2_match_context_free(context_);
         pcre2_code_free(code_);
         throw std::bad_alloc();
     }
@@ -66,6 +62,7 @@ Regex::Regex(std::u16string_view pattern, std::string_view options) : pattern_(p
 Regex::Regex(std::string_view pattern, std::string_view options) : Regex(widen(pattern), options) {}
 
 Regex::~Regex() {
+    pcre2_match_data_free(matchData_);
     pcre2_match_context_free(context_);
     pcre2_code_free(code_);
 }
@@ -82,16 +79,14 @@ Ref<Regex> Regex::tryCreate(std::u16string_view pattern, std::string_view option
 bool Regex::search(std::u16string_view text, size_t from, std::vector<Span>& spans, bool notEmptyAtStart) const {
     spans.clear();
     if (from > text.size()) return false;
-    MatchData md(pcre2_match_data_create(static_cast<uint32_t>(groups_ + 1), nullptr));
-    if (!md) throw std::bad_alloc();
     // An empty subject still needs a valid pointer.
     static const char16_t empty = 0;
     PCRE2_SPTR subject = reinterpret_cast<PCRE2_SPTR>(text.empty() ? &empty : text.data());
-    int rc = pcre2_match(code_, subject, text.size(), from, notEmptyAtStart ? PCRE2_NOTEMPTY_ATSTART : 0, md.get(),
+    int rc = pcre2_match(code_, subject, text.size(), from, notEmptyAtStart ? PCRE2_NOTEMPTY_ATSTART : 0, matchData_,
                          context_);
     hitLimit_ = rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT;
     if (rc < 0) return false;  // no match, a limit, or any other failure: no match
-    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.get());
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(matchData_);
     spans.resize(groups_ + 1);
     for (size_t i = 0; i <= groups_ && i < static_cast<size_t>(rc); ++i) {
         if (ov[2 * i] == PCRE2_UNSET) continue;

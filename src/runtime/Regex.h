@@ -8,8 +8,8 @@
 // that backtracks without end costs a bounded amount of work.
 //
 // A regex keeps the groups of its last successful match and the text it searched, so the caller can read
-// a group, the text before it or the text after it; a failed match forgets them. That state makes a
-// regex single-threaded, like the rest of the display work.
+// a group, the text before it or the text after it; a failed match forgets them. That state, and the
+// match buffer that every search reuses, make a regex single-threaded, like the rest of the display work.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -21,6 +21,7 @@
 
 struct pcre2_real_code_16;
 struct pcre2_real_match_context_16;
+struct pcre2_real_match_data_16;
 
 namespace rt {
 
@@ -52,7 +53,7 @@ public:
     // Capturing groups of the pattern (group 0, the whole match, not counted).
     size_t groupCount() const { return groups_; }
 
-    // Stateless search from unit `from` of `text`; `spans` receives group 0 and every group. The text
+    // A search from unit `from` of `text` that keeps nothing; `spans` receives group 0 and every group. The text
     // before `from` is still seen by lookbehind and by "^" (which does not match at `from`).
     bool search(std::u16string_view text, size_t from, std::vector<Span>& spans, bool notEmptyAtStart = false) const;
 
@@ -85,6 +86,7 @@ private:
     std::u16string pattern_;
     pcre2_real_code_16* code_ = nullptr;
     pcre2_real_match_context_16* context_ = nullptr;
+    pcre2_real_match_data_16* matchData_ = nullptr;  // reused by every search
     bool global_ = false;
     bool utf_ = false;
     size_t groups_ = 0;
