@@ -52,6 +52,15 @@ TEST_F(TextEngineTest, LineBreaksAreEveryCarriageReturnAndLineFeed) {
     EXPECT_TRUE(engine->getLine(5).isNull());
 }
 
+TEST_F(TextEngineTest, RestrictFiltersInputThroughItsCompiledForm) {
+    EXPECT_EQ(engine->restrictText(rt::String("a1b2")).str(), "a1b2");
+    engine->set_restrict(rt::String("0-9"));
+    EXPECT_EQ(engine->restrictText(rt::String("a1b2")).str(), "12");
+    EXPECT_EQ(engine->trimText(rt::String("12345")).str(), "12345");
+    engine->maxChars = 3;
+    EXPECT_EQ(engine->trimText(rt::String("12345")).str(), "123");
+}
+
 TEST_F(TextEngineTest, ScrollLimitsFollowTheLineHeights) {
     auto f = sans(20);
     f->ascent_ = 1;
