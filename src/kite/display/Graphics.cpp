@@ -11,7 +11,6 @@ Graphics::Graphics(DisplayObject* owner) : owner_(owner) {}
 
 void Graphics::beginFill(int32_t color, double alpha) {
     fills_.push_back({color & 0xFFFFFF, alpha, {}});
-    dirty_ = true;
 }
 
 void Graphics::drawRect(double x, double y, double width, double height) {
@@ -27,7 +26,7 @@ void Graphics::drawRect(double x, double y, double width, double height) {
         bounds_.expand_(left, top, w, h);
     }
     dirty_ = true;
-    if (owner_) owner_->setParentRenderDirty_();
+    if (owner_) owner_->setRenderDirty_();
 }
 
 void Graphics::clear() {
@@ -35,6 +34,7 @@ void Graphics::clear() {
     hasBounds_ = false;
     bounds_ = geom::Rectangle();
     dirty_ = true;
+    if (owner_) owner_->setRenderDirty_();
 }
 
 void Graphics::getBounds_(geom::Rectangle& rect, const geom::Matrix& matrix) const {

@@ -21,7 +21,7 @@ public:
     // The owner stores the surface in its graphics_ and outlives it in that use.
     explicit Graphics(DisplayObject* owner);
 
-    DisplayObject* owner_;  // not owned; cleared by nobody, as the owner holds the surface
+    DisplayObject* owner_;  // not owned; the owner clears it when it goes
     bool dirty_ = false;
     bool transformDirty_ = false;
 
