@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "kite/KiteTest.h"
 #include "kite/events/Event.h"
 
@@ -105,26 +107,30 @@ TEST_F(ContainerTest, RemovingTheFocusedChildClearsFocusFirst) {
     EXPECT_EQ(stage->get_focus().get(), inner.get());
 }
 
-// Decision: a "removed" listener that moves the child elsewhere leaves it in one list, on its new stage.
+// Decision: a "removed" listener that moves the child elsewhere leaves it in one list, on its new stage,
+// whether the child is being removed or taken by another container.
 TEST_F(ContainerTest, ReparentingRemovedListenerLeavesOneParent) {
     auto stage = rt::make<Stage>(nullptr, 0);
-    auto from = rt::make<Sprite>(), to = rt::make<Sprite>();
+    auto from = rt::make<Sprite>(), to = rt::make<Sprite>(), third = rt::make<Sprite>();
     stage->addChild(from);
     stage->addChild(to);
+    stage->addChild(third);
     auto o = rt::make<Shape>();
     from->addChild(o);
-    bool moved = false;
+    DisplayObjectContainer* dest = to.get();
     o->addEventListener("removed", [&](events::Event&) {
-        if (!moved) {
-            moved = true;
-            to->addChild(o);
-        }
+        if (auto* d = std::exchange(dest, nullptr)) d->addChild(o);
     });
     from->removeChild(o);
     EXPECT_EQ(o->parent, to.get());
     EXPECT_EQ(o->stage, stage.get());
     EXPECT_EQ(from->get_numChildren(), 0);
     EXPECT_EQ(to->getChildIndex(o.get()), 0);
+
+    dest = from.get();
+    third->addChild(o);
+    EXPECT_EQ(o->parent, from.get());
+    EXPECT_EQ(from->get_numChildren() + to->get_numChildren() + third->get_numChildren(), 1);
 }
 
 TEST_F(ContainerTest, ReorderingMarksAndRemovedChildrenAreListedOnce) {
