@@ -84,13 +84,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         // A listener that moves its object elsewhere while it is being removed.
         auto mover = rt::cast<Sprite>(all[1]);
-        all[5]->addEventListener("removed", [mover, &all](kite::events::Event&) {
-            if (all[5]->parent != mover.get() && mover.get() != all[5].get()) {
-                try {
-                    mover->addChild(all[5]);
-                } catch (const rt::Thrown&) {
-                }
+        bool moving = false;  // the move itself removes the child again: that one is let through
+        all[5]->addEventListener("removed", [mover, &all, &moving](kite::events::Event&) {
+            if (moving || all[5]->parent == mover.get()) return;
+            moving = true;
+            try {
+                mover->addChild(all[5]);
+            } catch (const rt::Thrown&) {
             }
+            moving = false;
         });
         const uint8_t* p = data + line + 1;
         const uint8_t* end = data + size;
@@ -118,10 +120,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             checkTree(all);
         }
+        // Children, removed children and the mover's listener may hold each other: let go of all.
         for (const auto& o : all) {
-            if (auto c = rt::cast<DisplayObjectContainer>(o)) c->children_.clear();
+            if (auto c = rt::cast<DisplayObjectContainer>(o)) {
+                c->children_.clear();
+                c->removedChildren_.clear();
+            }
             o->set_mask(nullptr);
             o->parent = nullptr;
+            o->removeAllListeners_();
         }
     }
     rt::Registry::reset();

@@ -72,6 +72,12 @@ DisplayObject* DisplayObject::renderParentOrParent_() const {
     return renderParent_ ? renderParent_ : static_cast<DisplayObject*>(parent);
 }
 
+bool DisplayObject::updatedThrough_(const DisplayObject* other) const {
+    if (this == other) return true;
+    if (parent && static_cast<const DisplayObject*>(parent)->updatedThrough_(other)) return true;
+    return maskTarget_ && maskTarget_->updatedThrough_(other);
+}
+
 void DisplayObject::setRenderDirty_() {
     if (renderDirty_) return;
     renderDirty_ = true;
@@ -157,9 +163,9 @@ rt::Ref<rt::Object> DisplayObject::get_root() const { return stage ? utils::_int
 
 rt::Ref<DisplayObject> DisplayObject::set_mask(const rt::Ref<DisplayObject>& value) {
     if (value == mask_) return value;
-    // The object itself or an ancestor would mask its own drawing and make no sense: ignored.
-    for (DisplayObject* o = this; o && value; o = o->parent)
-        if (o == value.get()) return mask_;
+    // The object itself, an ancestor, or anything whose update reaches this object would make the
+    // update pass (which goes on to masks) run in a circle: ignored.
+    if (value && updatedThrough_(value.get())) return mask_;
     setTransformDirty_();
     setRenderDirty_();
     if (rt::Ref<DisplayObject> old = mask_) {

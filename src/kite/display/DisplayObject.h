@@ -163,6 +163,9 @@ public:
     virtual void setWorldTransformInvalid_();
     // The render parent: renderParent_, else parent.
     DisplayObject* renderParentOrParent_() const;
+    // Whether an update of `other` reaches this object: `other` is this object, or found going up
+    // through parents and mask targets (an update passes to children and to masks).
+    bool updatedThrough_(const DisplayObject* other) const;
 
     // ---- Update pass and transforms
     void update_(bool transformOnly, bool updateChildren) override;

@@ -51,11 +51,10 @@ rt::Ref<DisplayObject> DisplayObjectContainer::addChildAt(const rt::Ref<DisplayO
                                            3783);
     if (index > get_numChildren() || index < 0)
         rt::throwValue(rt::Dynamic(rt::String("Invalid index position " + std::to_string(index))));
-    // A child that holds this container would make the tree a cycle that every pass walks for ever.
-    for (DisplayObject* o = this; o; o = o->parent)
-        if (o == child.get())
-            throwWithId<errors::ArgumentError>(
-                "Parameter child must not be this container or one of its ancestors.", 0);
+    // A child that holds this container, or whose update reaches it through masks, would make a cycle
+    // that the passes walk for ever.
+    if (updatedThrough_(child.get()))
+        throwWithId<errors::ArgumentError>("Parameter child must not be this container or one of its ancestors.", 0);
     rt::Ref<DisplayObjectContainer> keep(this);
     if (child->parent == this) {
         auto at = static_cast<size_t>(index);
@@ -69,9 +68,7 @@ rt::Ref<DisplayObject> DisplayObjectContainer::addChildAt(const rt::Ref<DisplayO
         rt::Ref<DisplayObjectContainer>(child->parent)->removeChild(child);
         // A listener of the removal that placed the child somewhere, or put this container under it,
         // has the last word: adding it here too would list it twice or close a cycle.
-        if (child->parent) return child;
-        for (DisplayObject* o = this; o; o = o->parent)
-            if (o == child.get()) return child;
+        if (child->parent || updatedThrough_(child.get())) return child;
     }
     // Listeners of the removal may have changed this list meanwhile.
     auto at = std::min(static_cast<size_t>(index), children_.size());

@@ -38,6 +38,8 @@ TEST_F(ContainerTest, AddingRefusals) {
     c->addChild(a);
     c->addChild(b);
     c->addChild(d);
+    auto masked = rt::make<Sprite>();  // masks c: holding c's parent, it would update itself through c
+    c->set_mask(masked);
     struct Case { std::function<void()> call; std::string expected; } cases[] = {
         {[&] { c->addChild(nullptr); }, "TypeError 2007 Error #2007: Parameter child must be non-null."},
         {[&] { c->addChild(stage); }, "ArgumentError 3783 Error #3783: A Stage object cannot be added as the child of another object."},
@@ -45,6 +47,7 @@ TEST_F(ContainerTest, AddingRefusals) {
         {[&] { c->addChildAt(rt::make<Shape>(), -1); }, "text Invalid index position -1"},
         {[&] { c->addChild(c); }, "ArgumentError 0 Parameter child must not be this container or one of its ancestors."},
         {[&] { c->addChild(parent); }, "ArgumentError 0 Parameter child must not be this container or one of its ancestors."},
+        {[&] { masked->addChild(parent); }, "ArgumentError 0 Parameter child must not be this container or one of its ancestors."},
         {[&] { c->removeChildren(2, 1); }, "RangeError 0 The supplied index is out of bounds."},
     };
     for (const Case& k : cases) EXPECT_EQ(thrown(k.call), k.expected);

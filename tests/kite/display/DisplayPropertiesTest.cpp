@@ -126,7 +126,8 @@ TEST_F(DisplayPropertiesTest, MaskFlagsAndRestores) {
     EXPECT_TRUE(m->transformDirty_ && m->renderDirty_);
 }
 
-// Decisions: a mask can never be the object itself or an ancestor, and serves one target.
+// Decisions: a mask can never be the object itself, an ancestor or an object masked through it, and
+// serves one target.
 TEST_F(DisplayPropertiesTest, SelfOrAncestorMaskIsIgnoredAndAMaskServesOneTarget) {
     auto parent = rt::make<Sprite>();
     auto o = rt::make<Sprite>();
@@ -143,6 +144,13 @@ TEST_F(DisplayPropertiesTest, SelfOrAncestorMaskIsIgnoredAndAMaskServesOneTarget
     EXPECT_FALSE(o->get_mask());
     EXPECT_EQ(other->get_mask().get(), m.get());
     EXPECT_EQ(m->maskTarget_, other.get());
+
+    // Masks that would mask each other would send the update pass round for ever.
+    auto a = rt::make<Sprite>(), b = rt::make<Sprite>();
+    a->set_mask(b);
+    b->set_mask(a);
+    EXPECT_FALSE(b->get_mask());
+    EXPECT_FALSE(a->isMask_);
 }
 
 // Decision: with a cached raster an alpha change reaches the ancestors, and the transform keeps a new

@@ -56,6 +56,17 @@ TEST_F(InteractiveSpriteTest, ButtonModeDrivesTabAndCursor) {
     EXPECT_FALSE(s->allowMouseFocus_());
 }
 
+TEST_F(InteractiveSpriteTest, SoftKeyboardRequestWarnsOnce) {
+    auto o = rt::make<Sprite>();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(o->requestSoftKeyboard());
+    EXPECT_FALSE(o->requestSoftKeyboard());
+    std::string out = testing::internal::GetCapturedStdout();
+    size_t first = out.find("requestSoftKeyboard is not implemented");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find("requestSoftKeyboard is not implemented", first + 1), std::string::npos);
+}
+
 TEST_F(InteractiveSpriteTest, InteractiveChainAndTabOrder) {
     auto top = rt::make<Sprite>(), mid = rt::make<Sprite>(), leaf = rt::make<Sprite>();
     top->addChild(mid);
