@@ -188,6 +188,23 @@ TEST_F(DisplayHitTest, ShapeFlagUsesTheFilledShape) {
     EXPECT_FALSE(r->hitTestPoint(150, 10, false));
 }
 
+TEST_F(DisplayHitTest, MasksAndObjectOverlap) {
+    auto stage = rt::make<Stage>(nullptr, 0);
+    auto a = ring(), b = ring();
+    EXPECT_FALSE(a->hitTestObject(b.get()));  // neither has a parent
+    stage->addChild(a);
+    stage->addChild(b);
+    EXPECT_TRUE(a->hitTestObject(b.get()));
+    b->set_x(100);  // the two squares share an edge only
+    EXPECT_FALSE(a->hitTestObject(b.get()));
+
+    auto m = rt::make<Shape>();
+    m->get_graphics().drawRect(0, 0, 20, 20);
+    a->set_mask(m);
+    EXPECT_TRUE(a->hitTestPoint(10, 10, true));
+    EXPECT_FALSE(a->hitTestPoint(90, 90, true));  // drawn, but outside the mask
+}
+
 TEST_F(DisplayHitTest, ObjectsUnderPointListLowerFirst) {
     auto stage = rt::make<Stage>(nullptr, 0);
     auto holder = rt::make<Sprite>();
