@@ -117,6 +117,7 @@ void Font::register_(const rt::Ref<Font>& font) {
 
 void Font::registerFont(const rt::Dynamic& font) {
     if (font.isNull()) return;
+    if (auto* cls = dynamic_cast<const rt::ClassInfo*>(font.asObject())) return registerFont(cls);
     auto f = font.as<Font>();
     if (!f) invalidCast();
     register_(f);
@@ -151,11 +152,7 @@ void Font::registerClass() {
         .staticMethod("loadFromBytes", &Font::loadFromBytes)
         .staticMethod("loadFromFile", &Font::loadFromFile)
         .staticMethod("loadFromName", &Font::loadFromName)
-        // A class travels by name as its dotted name.
-        .staticMethod("registerFont", [](const rt::Dynamic& font) {
-            if (font.isString()) return registerFont(rt::Type::resolveClass(font.asString().view()));
-            registerFont(font);
-        })
+        .staticMethod("registerFont", [](const rt::Dynamic& font) { registerFont(font); })
         .staticProperty("__registeredFonts", [] {
             registeredFonts();
             return registeredFonts_;

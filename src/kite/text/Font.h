@@ -50,7 +50,8 @@ public:
     static rt::Ref<plat::app::Future> loadFromBytes(const rt::Ref<plat::utils::Bytes>& bytes);
     static rt::Ref<plat::app::Future> loadFromFile(const rt::String& path);
     static rt::Ref<plat::app::Future> loadFromName(const rt::String& name);
-    // Registers a font object; any other object throws "Invalid Cast", null does nothing.
+    // Registers a font object, or a new instance of a class (rt::ClassInfo); any other object, or a class
+    // whose instances are no fonts, throws "Invalid Cast"; null does nothing.
     static void registerFont(const rt::Dynamic& font);
     // Registers a new instance of the class; a class whose instances are no fonts throws "Invalid Cast".
     static void registerFont(const rt::ClassInfo* fontClass);

@@ -5,6 +5,8 @@
 
 #include "kite/text/TextField.h"
 #include "kite/text/_internal/DefaultFontSet.h"
+#include "kite/text/_internal/Restrict.h"
+#include "runtime/Anon.h"
 #include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Regex.h"
@@ -166,6 +168,12 @@ rt::String TextEngine::trimText(const rt::String& value) const {
     return rt::String::fromUtf16(std::u16string_view(units).substr(0, static_cast<size_t>(maxChars)));
 }
 
+rt::String TextEngine::set_restrict(const rt::String& value) { return setRestrict(restrict, restrictRegexp_, value); }
+
+rt::Ref<rt::Regex> TextEngine::createRestrictRegexp(const rt::String& r) { return _internal::createRestrictRegexp(r); }
+
+rt::String TextEngine::restrictText(const rt::String& value) { return _internal::restrictText(restrictRegexp_.get(), value); }
+
 int32_t TextEngine::get_maxScrollV() const {
     if (numLines == 1 || lineHeights.empty()) return 1;
     double usable = height - kGutters;
@@ -262,6 +270,8 @@ void TextEngine::registerClass() {
         .property("maxScrollV", &E::get_maxScrollV, rt::accessors, rt::listed)
         .property("bottomScrollV", &E::get_bottomScrollV, rt::accessors, rt::listed)
         .field("caretIndex", &E::caretIndex)
+        .property("restrict", [](const E& e) { return e.restrict; }, &E::set_restrict, rt::accessors, rt::listed)
+        .field("__restrictRegexp", &E::restrictRegexp_)
         .field("__shapeCache", &E::shapeCache_)
         .field("__textLayout", &E::textLayout_)
         .field("__cairoFont", &E::cairoFont_)
@@ -285,6 +295,8 @@ void TextEngine::registerClass() {
         .method("getLayoutGroups", &E::getLayoutGroups)
         .method("setTextAlignment", &E::setTextAlignment)
         .method("trimText", &E::trimText)
+        .method("restrictText", &E::restrictText)
+        .staticMethod("createRestrictRegexp", &E::createRestrictRegexp)
         .staticMethod("getFormatHeight", [](const rt::Ref<TextFormat>& f) { return f ? getFormatHeight(*f) : 0.0; })
         .staticMethod("findFont", &E::findFont)
         .staticMethod("findFontVariant", [](const rt::Ref<TextFormat>& f) { return f ? findFontVariant(*f) : nullptr; })
@@ -292,7 +304,13 @@ void TextEngine::registerClass() {
             return getDefaultFont(name, bold, italic);
         })
         .staticMethod("getFontInstance", [](const rt::Ref<TextFormat>& f) { return f ? getFontInstance(*f) : nullptr; })
-        .staticMethod("getFont", [](const rt::Ref<TextFormat>& f) { return f ? getFont(*f) : rt::String(); });
+        .staticMethod("getFont", [](const rt::Ref<TextFormat>& f) { return f ? getFont(*f) : rt::String(); })
+        .staticProperty("__defaultFonts", [] {
+            if (!defaultFonts_) return rt::Ref<rt::Anon>();
+            auto map = rt::make<rt::Anon>();
+            for (const auto& [name, set] : *defaultFonts_) map->set(name, rt::Dynamic(set));
+            return map;
+        });
 }
 
 }  // namespace kite::text::_internal

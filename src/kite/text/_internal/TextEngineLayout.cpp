@@ -22,7 +22,13 @@ double widthOf(const GlyphPositions& p) {
     return w;
 }
 
+// a followed by b. Arrays from the shape cache are shared and stay as they are; an array that only its
+// group holds (one this function made) grows in place.
 Positions concat(const Positions& a, const Positions& b) {
+    if (a && a->refCount_() == 1) {
+        if (b) a->items.insert(a->items.end(), b->items.begin(), b->items.end());
+        return a;
+    }
     auto out = rt::make<GlyphPositions>();
     if (a) out->items = a->items;
     if (b) out->items.insert(out->items.end(), b->items.begin(), b->items.end());
@@ -73,7 +79,15 @@ struct LayoutPass {
     double wrapWidth() const { return e.width - TextEngine::GUTTER - rightMargin - baseX(); }
     int32_t nextBreak() { return ++breakCount < e.lineBreaks.size() ? e.lineBreaks[breakCount] : -1; }
 
-    void warnInconsistency() { plat::utils::Log::warn(rt::String("Text layout found format ranges that do not cover the text")); }
+    // Reported as the engine's layout, the procedure the caller knows.
+    void warnInconsistency() {
+        rt::PosInfos pos;
+        pos.fileName = rt::String("TextEngine.cpp");
+        pos.className = rt::String("kite.text._internal.TextEngine");
+        pos.methodName = rt::String("getLayoutGroups");
+        plat::utils::Log::report(plat::utils::LogLevel::WARN, "] WARNING: ",
+                                 rt::String("Text layout found format ranges that do not cover the text"), pos);
+    }
 
     // A1: the positions of [start, end) in the current range's format.
     Positions getPositions(int32_t start, int32_t end) {
@@ -82,13 +96,12 @@ struct LayoutPass {
         if (!e.textLayout_) e.textLayout_ = rt::make<TextLayout>();
         TextLayout& layout = *e.textLayout_;
         const TextFormat* f = formatRange ? formatRange->format.get() : nullptr;
-        layout.setText(nullptr);
+        layout.setTextNull();
         layout.set_font(font);
         if (f && f->size) layout.set_size(*f->size);
         layout.letterSpacing = f ? f->letterSpacing.value_or(0) : 0;
         layout.autoHint = e.antiAliasType != AntiAliasType::ADVANCED || e.sharpness < 400;
-        std::u16string run = text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
-        layout.setText(&run);
+        layout.setText(std::u16string_view(text).substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
         if (currentFormat->align == TextFormatAlign::JUSTIFY || !formatRange) return layout.get_positions();
         return e.shapeCache_->cache(*formatRange, layout);
     }

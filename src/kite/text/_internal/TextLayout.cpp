@@ -30,25 +30,21 @@ TextLayout::~TextLayout() = default;
 rt::String TextLayout::get_text() const { return textNull_ ? rt::String() : rt::String::fromUtf16(text_); }
 
 rt::String TextLayout::set_text(const rt::String& value) {
-    if (value.isNull()) {
-        setText(nullptr);
-    } else {
-        std::u16string t = value.toUtf16();
-        setText(&t);
-    }
+    if (value.isNull()) setTextNull();
+    else setText(value.toUtf16());
     return value;
 }
 
-void TextLayout::setText(const std::u16string* value) {
-    if (!value) {
-        if (!textNull_) dirty_ = true;
-        textNull_ = true;
-        text_.clear();
-        return;
-    }
-    if (textNull_ || *value != text_) dirty_ = true;
+void TextLayout::setText(std::u16string_view value) {
+    if (textNull_ || value != text_) dirty_ = true;
     textNull_ = false;
-    text_ = *value;
+    text_.assign(value);
+}
+
+void TextLayout::setTextNull() {
+    if (!textNull_) dirty_ = true;
+    textNull_ = true;
+    text_.clear();
 }
 
 rt::Ref<plat::text::Font> TextLayout::set_font(const rt::Ref<plat::text::Font>& value) {
@@ -114,8 +110,10 @@ void TextLayout::shape() {
     hbBuffer_->setClusterLevel(kClusterLevelCharacters);
     hbBuffer_->addUTF16(text_, 0, -1);
     hbBuffer_->shape(*hbFont_);
-    std::vector<GlyphInfo> infos = hbBuffer_->glyphInfos();
-    std::vector<plat::text::harfbuzz::GlyphPosition> hbPositions = hbBuffer_->glyphPositions();
+    hbBuffer_->glyphInfos(infos_);
+    hbBuffer_->glyphPositions(hbPositions_);
+    const auto& infos = infos_;
+    const auto& hbPositions = hbPositions_;
     size_t n = std::min(infos.size(), hbPositions.size());
     if (n < 1) return;
     std::vector<GlyphPosition>& out = positions_->items;

@@ -9,16 +9,14 @@
 
 #include "kite/text/_internal/GlyphPosition.h"
 #include "kite/text/_internal/TextDirection.h"
+#include "plat/text/harfbuzz/HarfBuzz.h"
 #include "runtime/Object.h"
 #include "runtime/String.h"
 
 namespace plat::text {
 class Font;
-namespace harfbuzz {
-class HBFont;
-class HBBuffer;
-}  // namespace harfbuzz
-}  // namespace plat::text
+}
+
 
 namespace kite::text::_internal {
 
@@ -34,8 +32,9 @@ public:
 
     rt::String get_text() const;
     rt::String set_text(const rt::String& value);
-    // The engine's run text, without a round trip through UTF-8; null when `text` is null.
-    void setText(const std::u16string* value);
+    // The engine's run text, without a round trip through UTF-8.
+    void setText(std::u16string_view value);
+    void setTextNull();
     const std::u16string& text16() const { return text_; }
     bool textIsNull() const { return textNull_; }
 
@@ -72,6 +71,8 @@ private:
     rt::Ref<plat::text::Font> boundFont_;  // the font the HarfBuzz font was made for
     rt::Ref<plat::text::harfbuzz::HBFont> hbFont_;
     rt::Ref<plat::text::harfbuzz::HBBuffer> hbBuffer_;
+    std::vector<plat::text::harfbuzz::GlyphInfo> infos_;          // reused by every shaping
+    std::vector<plat::text::harfbuzz::GlyphPosition> hbPositions_;
 };
 
 }  // namespace kite::text::_internal

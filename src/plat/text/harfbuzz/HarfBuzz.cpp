@@ -42,18 +42,16 @@ void HBBuffer::addUTF16(std::u16string_view text, uint32_t itemOffset, int32_t i
 
 void HBBuffer::shape(HBFont& font) { native::plat_hb_shape(*font.handle_, *handle_); }
 
-std::vector<GlyphInfo> HBBuffer::glyphInfos() const {
-    std::vector<GlyphInfo> out;
+void HBBuffer::glyphInfos(std::vector<GlyphInfo>& out) const {
+    out.clear();
     for (const native::HbGlyphInfo& i : native::plat_hb_buffer_get_glyph_infos(*handle_))
         out.push_back({i.codepoint, i.mask, i.cluster});
-    return out;
 }
 
-std::vector<GlyphPosition> HBBuffer::glyphPositions() const {
-    std::vector<GlyphPosition> out;
+void HBBuffer::glyphPositions(std::vector<GlyphPosition>& out) const {
+    out.clear();
     for (const native::HbGlyphPosition& p : native::plat_hb_buffer_get_glyph_positions(*handle_))
         out.push_back({p.x_advance, p.y_advance, p.x_offset, p.y_offset});
-    return out;
 }
 
 }  // namespace plat::text::harfbuzz

@@ -59,8 +59,9 @@ public:
     void setClusterLevel(int32_t level);
     void addUTF16(std::u16string_view text, uint32_t itemOffset = 0, int32_t itemLength = -1);
     void shape(HBFont& font);
-    std::vector<GlyphInfo> glyphInfos() const;
-    std::vector<GlyphPosition> glyphPositions() const;
+    // The shaped glyphs, written over `out`.
+    void glyphInfos(std::vector<GlyphInfo>& out) const;
+    void glyphPositions(std::vector<GlyphPosition>& out) const;
 
 private:
     rt::Ref<plat::_internal::backend::native::HbBuffer> handle_;
