@@ -62,6 +62,7 @@ void htmlParse(benchmark::State& state) {
         std::u16string out = kite::text::_internal::HTMLParser::parse(htmlText(), true, nullptr, *base, ranges);
         benchmark::DoNotOptimize(out.data());
     }
+    state.counters["ranges"] = static_cast<double>(ranges.size());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(htmlText().size() * 2));
 }
 
@@ -80,11 +81,13 @@ void htmlBaseline(benchmark::State& state) {
 
 void cssParse(benchmark::State& state) {
     rt::String css = rt::String::fromUtf16(cssText());
+    int32_t rules = 0;
     for (auto _ : state) {
         auto parser = rt::make<kite::text::_internal::CSSParser>();
         rt::Ref<rt::Anon> sheet = parser->parse(css);
-        benchmark::DoNotOptimize(sheet.get());
+        rules = sheet->get("rules").asArray()->length();
     }
+    state.counters["rules"] = rules;  // every block read: none cut off by the match limit
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(cssText().size() * 2));
 }
 
@@ -97,8 +100,9 @@ void cssBaseline(benchmark::State& state) {
                                      &err, &offset, nullptr);
     pcre2_match_data* md = pcre2_match_data_create_from_pattern(code, nullptr);
     const std::u16string& text = cssText();
+    size_t blocks = 0;
     for (auto _ : state) {
-        size_t blocks = 0;
+        blocks = 0;
         PCRE2_SIZE at = 0;
         while (pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), at, 0, md, nullptr) >= 0) {
             PCRE2_SIZE end = pcre2_get_ovector_pointer(md)[1];
@@ -108,6 +112,7 @@ void cssBaseline(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(blocks);
     }
+    state.counters["rules"] = static_cast<double>(blocks);
     pcre2_match_data_free(md);
     pcre2_code_free(code);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size() * 2));
