@@ -78,6 +78,7 @@ Ref<Regex> Regex::tryCreate(std::u16string_view pattern, std::string_view option
 
 bool Regex::search(std::u16string_view text, size_t from, std::vector<Span>& spans, bool notEmptyAtStart) const {
     spans.clear();
+    hitLimit_ = false;
     if (from > text.size()) return false;
     // An empty subject still needs a valid pointer.
     static const char16_t empty = 0;
@@ -142,6 +143,21 @@ void Regex::forEachMatch(std::u16string_view text, Each&& each) {
 }
 
 std::u16string Regex::replace(std::u16string_view text, std::u16string_view by) {
+    if (by.find(u'$') == std::u16string_view::npos) {
+        // Plain replacement text: no group to read, so nothing of the match is kept for a callback.
+        std::u16string out;
+        size_t copied = 0;
+        bool any = false;
+        forEachMatch(text, [&](std::vector<Span>&& spans) {
+            out.append(text.substr(copied, spans[0].start - copied));
+            out.append(by);
+            copied = spans[0].end;
+            any = true;
+        });
+        if (!any) return std::u16string(text);
+        out.append(text.substr(copied));
+        return out;
+    }
     return map(text, [&by](Regex& re) {
         std::u16string out;
         for (size_t i = 0; i < by.size(); ++i) {

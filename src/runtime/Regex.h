@@ -7,9 +7,11 @@
 // limit; a search that hits one counts as no match (lastHitLimit() tells), so hostile text or a pattern
 // that backtracks without end costs a bounded amount of work.
 //
-// A regex keeps the groups of its last successful match and the text it searched, so the caller can read
-// a group, the text before it or the text after it; a failed match forgets them. That state, and the
-// match buffer that every search reuses, make a regex single-threaded, like the rest of the display work.
+// match() keeps the groups of its last successful match and the text it searched, so the caller can read
+// a group, the text before it or the text after it; a failed match forgets them. map(), and replace()
+// when `by` names a group, keep each match in turn; a plain replace() and split() leave the kept match
+// alone. That state, and the match buffer that every search reuses, make a regex single-threaded, like
+// the rest of the display work.
 #include <cstddef>
 #include <functional>
 #include <optional>

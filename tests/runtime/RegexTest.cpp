@@ -68,6 +68,8 @@ TEST(RegexTest, ReplaceMapAndSplit) {
         {u"x*", "g", u"abc", u"-", u"-a-b-c-"},          // empty matches advance one character
         {u"", "gu", u"\U0001F600", u".", u".\U0001F600."},  // never inside a surrogate pair with "u"
         {u"^\\s+|\\s+$", "g", u"  mid  ", u"", u"mid"},
+        {u"^", "", u"abc", u"-", u"-abc"},                // one empty match at the start
+        {u"z", "g", u"abc", u"-", u"abc"},
     };
     for (const auto& c : cases) EXPECT_EQ(re(c.pattern, c.options)->replace(c.text, c.by), c.replaced) << c.text.size();
 

@@ -10,6 +10,7 @@ TEST(RestrictTest, KeepsOnlyTheAllowedCharacters) {
         const char* restrict;
         const char* text;
         const char* kept;
+        bool broken = false;
     };
     const Case cases[] = {
         {"0-9.", "v1.2-rc", "1.2"},
@@ -23,14 +24,24 @@ TEST(RestrictTest, KeepsOnlyTheAllowedCharacters) {
         {"^^a", "a^b", "^"},               // the first "^" is ordinary, the second declines "a"
         {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9 ou", "\xC3\xA9t\xC3\xA9"},
         // Strings that do not compile refuse everything.
-        {"a-z\\", "abc", ""},
-        {"z-a", "abc", ""},
+        {"a-z\\", "abc", "", true},
+        {"z-a", "abc", "", true},
     };
     for (const auto& c : cases) {
         rt::String stored;
         rt::Ref<rt::Regex> compiled;
+        testing::internal::CaptureStdout();
         setRestrict(stored, compiled, c.restrict);
+        setRestrict(stored, compiled, c.restrict);
+        std::string log = testing::internal::GetCapturedStdout();
         EXPECT_EQ(restrictText(compiled.get(), rt::String(c.text)).str(), c.kept) << c.restrict;
+        // A string that does not compile warns once, naming it; others say nothing.
+        size_t warnings = 0;
+        for (size_t at = 0; (at = log.find("WARNING", at)) != std::string::npos; ++at) ++warnings;
+        EXPECT_EQ(warnings, c.broken ? 1u : 0u) << c.restrict;
+        if (warnings) {
+            EXPECT_NE(log.find(std::string("\"") + c.restrict + "\""), std::string::npos) << log;
+        }
     }
 }
 
