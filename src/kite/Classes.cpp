@@ -3,6 +3,9 @@
 #include "kite/geom/Classes.h"
 #include "kite/Lib.h"
 #include "kite/display/Application.h"
+#include "kite/display/BitmapData.h"
+#include "kite/display/Shader.h"
+#include "kite/display/_internal/PerlinNoise.h"
 #include "kite/display/DisplayObject.h"
 #include "kite/display/Preloader.h"
 #include "kite/display/Stage.h"
@@ -23,6 +26,7 @@
 #include "kite/events/RenderEvent.h"
 #include "kite/events/TextEvent.h"
 #include "kite/events/TouchEvent.h"
+#include "kite/filters/Classes.h"
 #include "kite/system/Classes.h"
 #include "kite/utils/Classes.h"
 #include "kite/utils/_internal/TouchData.h"
@@ -56,6 +60,13 @@ void registerClasses() {
     display::Window::registerClass();
     display::Application::registerClass();
     display::Preloader::registerClass();
+    display::BitmapData::registerClass();
+    display::ShaderParameter::registerClass();
+    display::ShaderInput::registerClass();
+    display::Shader::registerClass();
+    display::_internal::AbstractNoise::registerClass();
+    display::_internal::PerlinNoise::registerClass();
+    filters::registerClasses();
 }
 
 }  // namespace kite
