@@ -3,10 +3,23 @@
 #include "kite/geom/Classes.h"
 #include "kite/Lib.h"
 #include "kite/display/Application.h"
+#include "kite/display/Bitmap.h"
 #include "kite/display/BitmapData.h"
-#include "kite/display/Shader.h"
+#include "kite/display/BlendMode.h"
 #include "kite/display/_internal/PerlinNoise.h"
 #include "kite/display/DisplayObject.h"
+#include "kite/display/DisplayObjectContainer.h"
+#include "kite/display/Graphics.h"
+#include "kite/display/InteractiveObject.h"
+#include "kite/display/MovieClip.h"
+#include "kite/display/PixelSnapping.h"
+#include "kite/display/Shader.h"
+#include "kite/display/Shape.h"
+#include "kite/display/Sprite.h"
+#include "kite/display/StageAlign.h"
+#include "kite/display/StageDisplayState.h"
+#include "kite/display/StageQuality.h"
+#include "kite/display/StageScaleMode.h"
 #include "kite/display/Preloader.h"
 #include "kite/display/Stage.h"
 #include "kite/display/Window.h"
@@ -28,6 +41,7 @@
 #include "kite/events/TouchEvent.h"
 #include "kite/filters/Classes.h"
 #include "kite/system/Classes.h"
+#include "kite/utils/AssetLibrary.h"
 #include "kite/utils/Classes.h"
 #include "kite/utils/_internal/TouchData.h"
 
@@ -55,18 +69,32 @@ void registerClasses() {
     _Vector::registerClasses();
     utils::registerClasses();
     system::registerClasses();
+    utils::AssetLibrary::registerClass();
+    filters::registerClasses();
+    display::BlendMode_Impl_::registerClass();
+    display::PixelSnapping_Impl_::registerClass();
+    display::StageAlign_Impl_::registerClass();
+    display::StageQuality_Impl_::registerClass();
+    display::StageScaleMode_Impl_::registerClass();
+    display::StageDisplayState_Impl_::registerClass();
+    display::Shader::registerClass();
+    display::Graphics::registerClass();
+    display::BitmapData::registerClass();
+    display::DisplayObject::registerClass();
+    display::InteractiveObject::registerClass();
+    display::DisplayObjectContainer::registerClass();
+    display::Sprite::registerClass();
+    display::Shape::registerClass();
+    display::Bitmap::registerClass();
     display::MovieClip::registerClass();
     display::Stage::registerClass();
     display::Window::registerClass();
     display::Application::registerClass();
     display::Preloader::registerClass();
-    display::BitmapData::registerClass();
     display::ShaderParameter::registerClass();
     display::ShaderInput::registerClass();
-    display::Shader::registerClass();
     display::_internal::AbstractNoise::registerClass();
     display::_internal::PerlinNoise::registerClass();
-    filters::registerClasses();
 }
 
 }  // namespace kite

@@ -1,7 +1,5 @@
 #include "kite/display/BitmapData.h"
 
-#include <algorithm>
-
 #include "kite/filters/BitmapFilter.h"
 #include "plat/graphics/_internal/ImageDataUtil.h"
 #include "runtime/ClassBuilder.h"
@@ -10,18 +8,18 @@ namespace kite::display {
 
 using plat::graphics::PixelFormat;
 
-BitmapData::BitmapData(int32_t w, int32_t h, bool transparent_, uint32_t fillColor)
-    : width(std::max(w, 0)), height(std::max(h, 0)), transparent(transparent_) {
-    rect = geom::Rectangle(0, 0, width, height);
-    if (width < 1 || height < 1) return;
-    image = rt::make<plat::graphics::Image>(nullptr, 0, 0, width, height);
+BitmapData::BitmapData(int32_t width, int32_t height, bool transparent, int32_t fillColor)
+    : width(width < 0 ? 0 : width), height(height < 0 ? 0 : height),
+      rect(0, 0, width < 0 ? 0 : width, height < 0 ? 0 : height), transparent(transparent) {
+    if (this->width < 1 || this->height < 1) return;
+    image = rt::make<plat::graphics::Image>(nullptr, 0, 0, this->width, this->height);
     image->set_format(PixelFormat::BGRA32);
     image->set_premultiplied(true);
     image->set_transparent(transparent);
-    if (!transparent) fillColor |= 0xFF000000u;
+    if (!transparent) fillColor = static_cast<int32_t>(static_cast<uint32_t>(fillColor) | 0xFF000000u);
     if (fillColor != 0) {
-        plat::math::Rectangle all(0, 0, width, height);
-        image->fillRect(&all, static_cast<int32_t>(fillColor), PixelFormat::ARGB32);
+        plat::math::Rectangle all(0, 0, this->width, this->height);
+        image->fillRect(&all, fillColor, PixelFormat::ARGB32);
     }
     readable = true;
 }
@@ -63,25 +61,49 @@ void BitmapData::applyFilter(BitmapData* source, const geom::Rectangle& sourceRe
 }
 
 void BitmapData::dispose() {
+    width = height = 0;
+    rect = geom::Rectangle();
     image = nullptr;
     readable = false;
-    width = height = 0;
-    rect.reset();
+    disposed_ = true;
+}
+
+void BitmapData::getBounds_(geom::Rectangle& target, const geom::Matrix& matrix) {
+    geom::Rectangle box;
+    geom::Rectangle(0, 0, width, height).transform_(box, matrix);
+    target.expand_(box.x, box.y, box.width, box.height);
+}
+
+void BitmapData::update_(bool, bool) {
+    worldTransform_.identity();
+    renderTransform_ = worldTransform_;
+}
+
+void BitmapData::updateTransforms_(const geom::Matrix* overrideTransform) {
+    if (overrideTransform) worldTransform_ = *overrideTransform;
+    else worldTransform_.identity();
+    renderTransform_ = worldTransform_;
 }
 
 void BitmapData::registerClass() {
     rt::ClassBuilder<BitmapData>("kite.display.BitmapData")
-        .constructor<int32_t, int32_t, bool, uint32_t>(rt::defaults(true, 0xFFFFFFFFu))
+        .constructor<int32_t, int32_t, bool, int32_t>(rt::defaults(true, -1))
         .field("width", &BitmapData::width)
         .field("height", &BitmapData::height)
+        .field("rect", &BitmapData::rect)
+        .field("transparent", &BitmapData::transparent)
         .field("image", &BitmapData::image)
         .field("readable", &BitmapData::readable)
-        .field("transparent", &BitmapData::transparent)
-        .field("rect", &BitmapData::rect)
+        .field("__drawableType", &BitmapData::drawableType_)
+        .field("__renderTransform", &BitmapData::renderTransform_)
+        .field("__worldTransform", &BitmapData::worldTransform_)
         .method("getPixel32", &BitmapData::getPixel32)
         .method("setPixel32", &BitmapData::setPixel32, rt::wrapInts)
         .method("applyFilter", &BitmapData::applyFilter)
-        .method("dispose", &BitmapData::dispose);
+        .method("dispose", &BitmapData::dispose)
+        .method("__getBounds", [](BitmapData& self, geom::Rectangle& rect, const geom::Matrix& m) { self.getBounds_(rect, m); })
+        .method("__update", &BitmapData::update_)
+        .method("__updateTransforms", [](BitmapData& self, const geom::Matrix* m) { self.updateTransforms_(m); });
 }
 
 }  // namespace kite::display
