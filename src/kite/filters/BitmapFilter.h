@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "kite/display/BitmapData.h"
+#include "kite/display/BlendMode.h"
 #include "kite/display/Shader.h"
 
 namespace kite::filters {
@@ -22,7 +23,7 @@ public:
     bool preserveObject_ = false;
     bool renderDirty_ = false;
     int32_t rightExtension_ = 0;
-    std::optional<int32_t> shaderBlendMode_ = 10;  // a blend mode code; NORMAL
+    std::optional<display::BlendMode> shaderBlendMode_ = display::BlendMode::NORMAL;
     bool smooth_ = true;
     int32_t topExtension_ = 0;
 

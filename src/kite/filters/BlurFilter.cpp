@@ -32,27 +32,19 @@ void BlurFilter::updatePasses() {
     numShaderPasses_ = horizontalPasses_ + verticalPasses_;
 }
 
-double BlurFilter::set_blurX(double value) {
+double BlurFilter::setAmount(double& amount, int32_t& before, int32_t& after, double value) {
     value = clampBlur(value);
-    if (value != blurX_) {
-        blurX_ = value;
+    if (value != amount) {
+        amount = value;
         renderDirty_ = true;
-        leftExtension_ = rightExtension_ = extensionFor(value);
+        before = after = extensionFor(value);
         updatePasses();
     }
     return value;
 }
 
-double BlurFilter::set_blurY(double value) {
-    value = clampBlur(value);
-    if (value != blurY_) {
-        blurY_ = value;
-        renderDirty_ = true;
-        topExtension_ = bottomExtension_ = extensionFor(value);
-        updatePasses();
-    }
-    return value;
-}
+double BlurFilter::set_blurX(double value) { return setAmount(blurX_, leftExtension_, rightExtension_, value); }
+double BlurFilter::set_blurY(double value) { return setAmount(blurY_, topExtension_, bottomExtension_, value); }
 
 int32_t BlurFilter::set_quality(int32_t value) {
     value = clampQuality(value);

@@ -37,6 +37,8 @@ public:
 
 private:
     void updatePasses();
+    // Stores a blur amount held to 0–255; on a change, raises the flag and sets the axis's extensions.
+    double setAmount(double& amount, int32_t& before, int32_t& after, double value);
 };
 
 }  // namespace kite::filters

@@ -55,51 +55,30 @@ void DropShadowFilter::calculateNumShaderPasses_() {
     numShaderPasses_ = (inner_ ? 1 : 0) + horizontalPasses_ + verticalPasses_ + 1;
 }
 
-namespace {
 
-// Stores a value; on a change raises the flag and runs the follow-up.
-template <class T, class Same, class Then>
-T store(T& field, T value, bool& dirty, Same same, Then then) {
-    const bool differs = !same(field, value);
-    field = value;
-    if (differs) {
-        dirty = true;
-        then();
-    }
-    return value;
-}
-
-bool sameNumber(double a, double b) { return a == b; }
-template <class T>
-bool sameValue(T a, T b) {
-    return a == b;
-}
-
-}  // namespace
-
-double DropShadowFilter::set_alpha(double v) { return store(alpha_, v, renderDirty_, sameNumber, [] {}); }
+double DropShadowFilter::set_alpha(double v) { return store(alpha_, v, renderDirty_, nothing); }
 double DropShadowFilter::set_angle(double v) {
-    return store(angle_, v, renderDirty_, sameNumber, [this] { updateSize_(); });
+    return store(angle_, v, renderDirty_, [this] { updateSize_(); });
 }
 double DropShadowFilter::set_blurX(double v) {
-    return store(blurX_, clampBlur(v), renderDirty_, sameNumber, [this] { updateSize_(); });
+    return store(blurX_, clampBlur(v), renderDirty_, [this] { updateSize_(); });
 }
 double DropShadowFilter::set_blurY(double v) {
-    return store(blurY_, clampBlur(v), renderDirty_, sameNumber, [this] { updateSize_(); });
+    return store(blurY_, clampBlur(v), renderDirty_, [this] { updateSize_(); });
 }
-int32_t DropShadowFilter::set_color(int32_t v) { return store(color_, v, renderDirty_, sameValue<int32_t>, [] {}); }
+int32_t DropShadowFilter::set_color(int32_t v) { return store(color_, v, renderDirty_, nothing); }
 double DropShadowFilter::set_distance(double v) {
-    return store(distance_, v, renderDirty_, sameNumber, [this] { updateSize_(); });
+    return store(distance_, v, renderDirty_, [this] { updateSize_(); });
 }
-bool DropShadowFilter::set_hideObject(bool v) { return store(hideObject_, v, renderDirty_, sameValue<bool>, [] {}); }
+bool DropShadowFilter::set_hideObject(bool v) { return store(hideObject_, v, renderDirty_, nothing); }
 bool DropShadowFilter::set_inner(bool v) {
-    return store(inner_, v, renderDirty_, sameValue<bool>, [this] { calculateNumShaderPasses_(); });
+    return store(inner_, v, renderDirty_, [this] { calculateNumShaderPasses_(); });
 }
-bool DropShadowFilter::set_knockout(bool v) { return store(knockout_, v, renderDirty_, sameValue<bool>, [] {}); }
+bool DropShadowFilter::set_knockout(bool v) { return store(knockout_, v, renderDirty_, nothing); }
 int32_t DropShadowFilter::set_quality(int32_t v) {
-    return store(quality_, clampQuality(v), renderDirty_, sameValue<int32_t>, [this] { calculateNumShaderPasses_(); });
+    return store(quality_, clampQuality(v), renderDirty_, [this] { calculateNumShaderPasses_(); });
 }
-double DropShadowFilter::set_strength(double v) { return store(strength_, v, renderDirty_, sameNumber, [] {}); }
+double DropShadowFilter::set_strength(double v) { return store(strength_, v, renderDirty_, nothing); }
 
 rt::Ref<BitmapFilter> DropShadowFilter::clone() const {
     return rt::make<DropShadowFilter>(distance_, angle_, color_, alpha_, blurX_, blurY_, strength_, quality_, inner_,

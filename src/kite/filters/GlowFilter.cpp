@@ -53,73 +53,24 @@ void GlowFilter::calculateNumShaderPasses_() {
     numShaderPasses_ = (inner_ ? 1 : 0) + horizontalPasses_ + verticalPasses_ + 1;
 }
 
-double GlowFilter::set_alpha(double value) {
-    if (changed(alpha_, value)) renderDirty_ = true;
-    return alpha_ = value;
+double GlowFilter::set_alpha(double v) { return store(alpha_, v, renderDirty_, nothing); }
+double GlowFilter::set_blurX(double v) {
+    return store(blurX_, clampBlur(v), renderDirty_, [this] { updateSize_(); });
 }
-
-double GlowFilter::set_blurX(double value) {
-    value = clampBlur(value);
-    const bool differs = changed(blurX_, value);
-    blurX_ = value;
-    if (differs) {
-        renderDirty_ = true;
-        updateSize_();
-    }
-    return value;
+double GlowFilter::set_blurY(double v) {
+    return store(blurY_, clampBlur(v), renderDirty_, [this] { updateSize_(); });
 }
-
-double GlowFilter::set_blurY(double value) {
-    value = clampBlur(value);
-    const bool differs = changed(blurY_, value);
-    blurY_ = value;
-    if (differs) {
-        renderDirty_ = true;
-        updateSize_();
-    }
-    return value;
+int32_t GlowFilter::set_color(int32_t v) { return store(color_, v, renderDirty_, nothing); }
+bool GlowFilter::set_inner(bool v) {
+    return store(inner_, v, renderDirty_, [this] { calculateNumShaderPasses_(); });
 }
-
-int32_t GlowFilter::set_color(int32_t value) {
-    if (value != color_) renderDirty_ = true;
-    return color_ = value;
+bool GlowFilter::set_knockout(bool v) {
+    return store(knockout_, v, renderDirty_, [this] { calculateNumShaderPasses_(); });
 }
-
-bool GlowFilter::set_inner(bool value) {
-    const bool differs = value != inner_;
-    inner_ = value;
-    if (differs) {
-        renderDirty_ = true;
-        calculateNumShaderPasses_();
-    }
-    return value;
+int32_t GlowFilter::set_quality(int32_t v) {
+    return store(quality_, clampQuality(v), renderDirty_, [this] { calculateNumShaderPasses_(); });
 }
-
-bool GlowFilter::set_knockout(bool value) {
-    const bool differs = value != knockout_;
-    knockout_ = value;
-    if (differs) {
-        renderDirty_ = true;
-        calculateNumShaderPasses_();
-    }
-    return value;
-}
-
-int32_t GlowFilter::set_quality(int32_t value) {
-    value = clampQuality(value);
-    const bool differs = value != quality_;
-    quality_ = value;
-    if (differs) {
-        renderDirty_ = true;
-        calculateNumShaderPasses_();
-    }
-    return value;
-}
-
-double GlowFilter::set_strength(double value) {
-    if (changed(strength_, value)) renderDirty_ = true;
-    return strength_ = value;
-}
+double GlowFilter::set_strength(double v) { return store(strength_, v, renderDirty_, nothing); }
 
 rt::Ref<BitmapFilter> GlowFilter::clone() const {
     return rt::make<GlowFilter>(color_, alpha_, blurX_, blurY_, strength_, quality_, inner_, knockout_);

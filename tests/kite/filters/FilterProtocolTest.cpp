@@ -21,7 +21,7 @@ TEST_F(FilterProtocolTest, PlainFilterAddsNothingAndClonesToConstructorValues) {
     EXPECT_TRUE(f->needSecondBitmapData_);
     EXPECT_FALSE(f->preserveObject_);
     EXPECT_FALSE(f->renderDirty_);
-    EXPECT_EQ(f->shaderBlendMode_, 10);
+    EXPECT_EQ(f->shaderBlendMode_, display::BlendMode::NORMAL);
     EXPECT_TRUE(f->smooth_);
     EXPECT_FALSE(f->initShader_(nullptr, 0, nullptr));
 

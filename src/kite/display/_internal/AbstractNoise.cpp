@@ -43,6 +43,10 @@ int32_t AbstractNoise::color(std::optional<double> red, std::optional<double> gr
     return static_cast<int32_t>(0xFF000000u | (r << 16) | (g << 8) | b);
 }
 
+namespace {
+int32_t clamped(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+}  // namespace
+
 int32_t AbstractNoise::stitching(BitmapData* bitmap, int32_t c, int32_t x, int32_t y, int32_t sw, int32_t sh,
                                  int32_t w, int32_t h) const {
     int32_t ch[3] = {(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF};
@@ -50,8 +54,9 @@ int32_t AbstractNoise::stitching(BitmapData* bitmap, int32_t c, int32_t x, int32
         const int32_t qc[3] = {(q >> 16) & 0xFF, (q >> 8) & 0xFF, q & 0xFF};
         for (int i = 0; i < 3; ++i) ch[i] = rt::num::truncToInt32(qc[i] * (1 - f) + ch[i] * f);
     };
-    if (x > w - sw && bitmap) blend(bitmap->getPixel32(w - x, y), double(w - x) / sw);
-    if (y > h - sh && bitmap) blend(bitmap->getPixel32(x, h - y), double(h - y) / sh);
+    // In 64 bits: the band sizes and positions arrive by name too.
+    if (int64_t{x} > int64_t{w} - sw && bitmap) blend(bitmap->getPixel32(clamped(int64_t{w} - x), y), double(int64_t{w} - x) / sw);
+    if (int64_t{y} > int64_t{h} - sh && bitmap) blend(bitmap->getPixel32(x, clamped(int64_t{h} - y)), double(int64_t{h} - y) / sh);
     return static_cast<int32_t>(0xFF000000u | (uint32_t(ch[0] & 0xFF) << 16) | (uint32_t(ch[1] & 0xFF) << 8) |
                                 uint32_t(ch[2] & 0xFF));
 }

@@ -84,8 +84,9 @@ double PerlinNoise::noise(double x, double y, double z) const {
 void PerlinNoise::fill(BitmapData* bitmap, double sx, double sy, double sz) {
     if (!bitmap || !bitmap->readable) return;  // every write would be ignored
     const int32_t width = bitmap->width, height = bitmap->height;
-    const int32_t stitchWidth = rt::num::truncToInt32(width * stitch_threshold);
-    const int32_t stitchHeight = rt::num::truncToInt32(height * stitch_threshold);
+    // Bands wider than the bitmap blend every column (or row); negative ones none.
+    const int32_t stitchWidth = std::clamp(rt::num::truncToInt32(width * stitch_threshold), 0, width);
+    const int32_t stitchHeight = std::clamp(rt::num::truncToInt32(height * stitch_threshold), 0, height);
     const int32_t channelCount = std::popcount(static_cast<uint32_t>(channels & 7));
     const int32_t count = std::clamp(octaves, 1, MAX_OCTAVES);
     std::vector<double> frequency(count), persistence(count);
@@ -132,7 +133,12 @@ void PerlinNoise::registerClass() {
         .field("z_offset", &N::z_offset)
         .field("base_factor", &N::base_factor)
         .method("setSeed", &N::setSeed)
-        .method("noise", &N::noise);
+        .method("noise", &N::noise)
+        .staticProperty("P", [] {
+            auto list = rt::make<rt::Array>();
+            for (int32_t v : P) list->push(rt::Dynamic(v));
+            return list;
+        });
 }
 
 }  // namespace kite::display::_internal

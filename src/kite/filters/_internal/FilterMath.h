@@ -3,6 +3,7 @@
 // filters share per class (made on first use and dropped at the registry's reset).
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "runtime/Array.h"
 #include "runtime/Registry.h"
@@ -29,6 +30,22 @@ inline int32_t extensionFor(double amount) {
 
 // A double parameter changes unless it equals the stored one; NaN always differs.
 inline bool changed(double stored, double value) { return !(stored == value); }
+
+// Stores a parameter; when it differs from the stored one, raises the filter's flag and runs the
+// follow-up (the derived extensions and pass counts). Returns the value stored.
+template <class T, class Then>
+T store(T& field, T value, bool& renderDirty, Then then) {
+    bool differs;
+    if constexpr (std::is_floating_point_v<T>) differs = changed(field, value);
+    else differs = !(field == value);
+    field = value;
+    if (differs) {
+        renderDirty = true;
+        then();
+    }
+    return value;
+}
+inline void nothing() {}
 
 // The object behind a class-wide slot, made on first use; the registry's reset drops it.
 template <class T>
