@@ -6,6 +6,7 @@
 #include "kite/display/Bitmap.h"
 #include "kite/display/BitmapData.h"
 #include "kite/display/BlendMode.h"
+#include "kite/display/_internal/PerlinNoise.h"
 #include "kite/display/DisplayObject.h"
 #include "kite/display/DisplayObjectContainer.h"
 #include "kite/display/Graphics.h"
@@ -38,7 +39,7 @@
 #include "kite/events/RenderEvent.h"
 #include "kite/events/TextEvent.h"
 #include "kite/events/TouchEvent.h"
-#include "kite/filters/BitmapFilter.h"
+#include "kite/filters/Classes.h"
 #include "kite/system/Classes.h"
 #include "kite/text/Classes.h"
 #include "kite/text/StyleSheet.h"
@@ -73,7 +74,7 @@ void registerClasses() {
     utils::registerClasses();
     system::registerClasses();
     utils::AssetLibrary::registerClass();
-    filters::BitmapFilter::registerClass();
+    filters::registerClasses();
     display::BlendMode_Impl_::registerClass();
     display::PixelSnapping_Impl_::registerClass();
     display::StageAlign_Impl_::registerClass();
@@ -94,6 +95,10 @@ void registerClasses() {
     display::Window::registerClass();
     display::Application::registerClass();
     display::Preloader::registerClass();
+    display::ShaderParameter::registerClass();
+    display::ShaderInput::registerClass();
+    display::_internal::AbstractNoise::registerClass();
+    display::_internal::PerlinNoise::registerClass();
     text::registerClasses();
     text::_internal::CSSParser::registerClass();
     text::StyleSheet::registerClass();

@@ -1,28 +1,48 @@
 #pragma once
-// A pixel surface, as far as the display list needs it: its size and rectangle, the two transforms
-// that drawing it sets, and its release. No pixels are held here yet.
+// A pixel surface: a platform image of width × height premultiplied BGRA pixels, with its rectangle,
+// the two transforms that drawing it sets, and its release. The pixel API takes and gives 32-bit ARGB
+// colours (0xAARRGGBB) that are not premultiplied.
 #include <cstdint>
 
 #include "kite/display/IBitmapDrawable.h"
 #include "kite/geom/Matrix.h"
+#include "kite/geom/Point.h"
 #include "kite/geom/Rectangle.h"
+#include "plat/graphics/Image.h"
 #include "runtime/Object.h"
+
+namespace kite::filters {
+class BitmapFilter;
+}
 
 namespace kite::display {
 
 class BitmapData : public rt::Object, public IBitmapDrawable {
 public:
+    // A bitmap of at least 1 × 1 gets an image filled with the colour (opaque when not transparent);
+    // a smaller one has no image and is not readable.
     BitmapData(int32_t width, int32_t height, bool transparent = true, int32_t fillColor = -1);
 
     int32_t width;
     int32_t height;
     geom::Rectangle rect;  // (0, 0, width, height), a negative size stored as 0
     bool transparent;
+    rt::Ref<plat::graphics::Image> image;
+    bool readable = false;
     bool disposed_ = false;
     int32_t drawableType_ = 0;
     geom::Matrix renderTransform_;
     geom::Matrix worldTransform_;
 
+    // 0 outside the bitmap or when it is not readable.
+    int32_t getPixel32(int32_t x, int32_t y) const;
+    // Ignored outside the bitmap or when it is not readable.
+    void setPixel32(int32_t x, int32_t y, int32_t color);
+    // Runs the filter's CPU form over this bitmap's pixels; the source serves only as a guard, as the
+    // filter reads this bitmap. A filter that preserves the object has the unfiltered pixels drawn over
+    // its result.
+    void applyFilter(BitmapData* source, const geom::Rectangle& sourceRect, const geom::Point& destPoint,
+                     filters::BitmapFilter* filter);
     // Releases the pixels; the size reads 0 afterwards.
     void dispose();
 

@@ -24,7 +24,7 @@ const utils::UInt8Array& fill(int channel, double m, double o, int32_t first) {
     if (first > 0) e[0] = 0;
     for (int32_t i = first; i < 256; ++i) {
         double v = std::floor(i * m + o * 255);
-        e[i] = v < 0 ? 0 : v > 255 ? 255 : static_cast<uint8_t>(v);  // NaN falls to 255
+        e[i] = v < 0 ? 0 : v <= 255 ? static_cast<uint8_t>(v) : 255;  // NaN falls to 255
     }
     return t;
 }

@@ -7,7 +7,7 @@
 #include "kite/display/Sprite.h"
 #include "kite/display/Stage.h"
 #include "kite/errors/TypeError.h"
-#include "kite/filters/BitmapFilter.h"
+#include "kite/filters/BlurFilter.h"
 #include "kite/geom/Transform.h"
 #include "runtime/Thrown.h"
 
@@ -72,8 +72,7 @@ TEST_F(DisplayPropertiesTest, PositionMarksTransformOnceAndNotOwnRender) {
 
 TEST_F(DisplayPropertiesTest, FiltersStoreFlaggedClones) {
     auto o = rt::make<Shape>();
-    auto f = rt::make<filters::BitmapFilter>();
-    f->leftExtension_ = 4;
+    auto f = rt::make<filters::BlurFilter>(4, 0);
     o->set_filters({f});
     ASSERT_EQ(o->get_filters().size(), 1u);
     EXPECT_NE(o->get_filters()[0].get(), f.get());

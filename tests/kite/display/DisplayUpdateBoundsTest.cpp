@@ -6,7 +6,7 @@
 #include "kite/display/Shape.h"
 #include "kite/display/Sprite.h"
 #include "kite/display/Stage.h"
-#include "kite/filters/BitmapFilter.h"
+#include "kite/filters/BlurFilter.h"
 
 namespace kite::display {
 namespace {
@@ -128,10 +128,8 @@ TEST_F(DisplayBoundsTest, BoundsInOwnAndParentSpaceAndSizeSetters) {
 TEST_F(DisplayBoundsTest, FilterExtensionsGrowTheRenderBounds) {
     Drawn d;
     d.shape->get_graphics().drawRect(0, 0, 100, 100);
-    auto f4 = rt::make<filters::BitmapFilter>();
-    f4->leftExtension_ = f4->rightExtension_ = f4->topExtension_ = f4->bottomExtension_ = 4;
-    auto f10 = rt::make<filters::BitmapFilter>();
-    f10->leftExtension_ = f10->rightExtension_ = f10->topExtension_ = f10->bottomExtension_ = 10;
+    auto f4 = rt::make<filters::BlurFilter>(4, 4);
+    auto f10 = rt::make<filters::BlurFilter>(10, 10);
     d.shape->set_filters({f4, f10});
     geom::Rectangle r;
     d.shape->getFilterBounds_(r, geom::Matrix());
