@@ -201,7 +201,8 @@ void Graphics::curveTo(double controlX, double controlY, double anchorX, double 
     // anchor (the curve is monotonic there), else the polynomial's turning point.
     auto extreme = [](double p, double c, double a) {
         if ((p < c && c < a) || (a < c && c < p)) return a;
-        return calculateBezierQuadPoint_((p - c) / (p - 2 * c + a), p, c, a);
+        double e = calculateBezierQuadPoint_((p - c) / (p - 2 * c + a), p, c, a);
+        return std::isfinite(e) ? e : a;  // pen, control and anchor all equal: a point
     };
     padPoint(extreme(positionX_, controlX, anchorX), extreme(positionY_, controlY, anchorY));
     positionX_ = anchorX;
