@@ -774,7 +774,10 @@ bool CairoGraphics::hitTest(const Graphics& graphics, double x, double y) {
     pass.hitTesting = true;
     const double px = x - b.x, py = y - b.y;
     const native::CairoContextHandle& cr = pass.cr;
-    native::plat_cairo_set_matrix(cr, {});
+    // cairo keeps path coordinates in 24.8 fixed point (about ±8.4 million); a larger drawing is tested
+    // scaled down into that range, which scales the point and the line widths alike.
+    const double scale = std::min(1.0, 4.0e6 / std::max(b.width, b.height));
+    native::plat_cairo_set_matrix(cr, {scale, 0, 0, scale, 0, 0});
     native::plat_cairo_new_path(cr);
     native::plat_cairo_set_fill_rule(cr, cv::FILL_EVEN_ODD);
 
