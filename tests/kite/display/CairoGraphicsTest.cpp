@@ -317,6 +317,17 @@ TEST_F(CairoGraphicsTest, HitTestsFollowTheFillRuleInForceAndAllocateNoRaster) {
         EXPECT_FALSE(hit(35, 5)) << c.name;
     }
 
+    // A stroke style stays in force for the outlines of later fills.
+    g.clear();
+    g.lineStyle(4.0);
+    g.beginFill(0);
+    g.drawRect(0, 0, 10, 10);
+    g.endFill();
+    g.beginFill(0);
+    g.drawRect(20, 0, 10, 10);
+    EXPECT_TRUE(hit(19, 5));
+    EXPECT_FALSE(hit(15, 5));
+
     g.clear();
     g.beginFill(0xFF0000, 0);
     g.drawRect(0, 0, 1e7, 1e7);

@@ -59,6 +59,7 @@ struct Pass {
     rt::Ref<DrawCommandBuffer> strokeCommands = rt::make<DrawCommandBuffer>();
     bool fillHasPath = false;    // the fill list holds a path command
     bool strokeHasPath = false;  // the stroke list holds a path command
+    bool strokeHasStyle = false;  // the stroke list holds a line style
     native::CairoPatternHandle fillPattern;
     native::CairoPatternHandle strokePattern;
     std::optional<geom::Matrix> fillPatternMatrix;
@@ -77,7 +78,10 @@ struct Pass {
     }
     void endStroke() {
         native::plat_cairo_new_path(cr);
-        playCommands(*strokeCommands, true);
+        // A list that holds no line style, after a flush that left no stroke, strokes nothing: its
+        // replay would only build a path to throw away.
+        if (hasStroke || strokeHasStyle) playCommands(*strokeCommands, true);
+        strokeHasStyle = false;
         native::plat_cairo_close_path(cr);
         strokeCommands->clear();
         strokeHasPath = false;
@@ -745,6 +749,7 @@ void CairoGraphics::render(Graphics& graphics, Renderer& renderer) {
                         if (on && !lineStyle && pass.strokeHasPath) pass.strokeCommands->moveTo(penX, penY);
                         lineStyle = on;
                         copyCommand(r, type, *pass.strokeCommands, pass.strokeHasPath, penX, penY);
+                        pass.strokeHasStyle = true;
                         break;
                     }
                     case T::OVERRIDE_BLEND_MODE:
@@ -822,9 +827,11 @@ bool CairoGraphics::hitTest(const Graphics& graphics, double x, double y) {
             case T::LINE_BITMAP_STYLE:
             case T::LINE_GRADIENT_STYLE:
                 copyCommand(r, type, *pass.strokeCommands, pass.strokeHasPath, penX, penY);
+                pass.strokeHasStyle = true;
                 break;
             case T::LINE_STYLE:
                 copyCommand(r, type, *pass.strokeCommands, pass.strokeHasPath, penX, penY, std::nullopt, 1.0);
+                pass.strokeHasStyle = true;
                 break;
             case T::WINDING_EVEN_ODD:
             case T::WINDING_NON_ZERO:
