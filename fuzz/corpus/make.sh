@@ -49,6 +49,9 @@ printf '[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]' | seed fuzz_json nested.json
 printf 'SGVsbG8sIHdvcmxkIQ==' | seed fuzz_base64 hello
 printf '\x00hello' | gzip -c | { printf '\x01'; cat; } | seed fuzz_decompress gzip
 printf 'a=1&b=%%20x y' | seed fuzz_url_query query
+printf 'normal' | seed fuzz_display_tree name
+printf 'multiply\n\x00\x00\x01\x01\x01\x05\x06\x05\x01\x00\x02\x03' | seed fuzz_display_tree tree
+printf 'bottomRight\n\x00\x00\x01\x00\x01\x02\x00\x02\x03\x06\x02\x05\x02\x00\x01\x01\x03\x10\x05\x00\xf0\x08\x02\x01' | seed fuzz_display_tree moves
 printf '  -12.5e3' | seed fuzz_object_conversions number
 printf '\x01\x00\x00\x00\x00\x05hello\x0a\x0b\x01\x03a\x04\x01' | seed fuzz_byte_array read
 printf 'width=640\0height=480\0fullscreen\0x=0x10' | seed fuzz_arguments args

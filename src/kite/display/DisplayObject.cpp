@@ -50,6 +50,7 @@ DisplayObject::DisplayObject() {
 
 DisplayObject::~DisplayObject() {
     if (objectTransform_) objectTransform_->displayObject_ = nullptr;
+    if (graphics_) graphics_->owner_ = nullptr;
     if (mask_ && mask_->maskTarget_ == this) {
         mask_->maskTarget_ = nullptr;
         mask_->isMask_ = false;

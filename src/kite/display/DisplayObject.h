@@ -12,6 +12,7 @@
 #include "kite/events/EventDispatcher.h"
 #include "kite/geom/ColorTransform.h"
 #include "kite/geom/Rectangle.h"
+#include "kite/geom/Transform.h"
 #include "kite/geom/TransformHost.h"
 
 namespace rt {
@@ -25,9 +26,6 @@ class RenderEvent;
 }
 namespace kite::filters {
 class BitmapFilter;
-}
-namespace kite::geom {
-class Transform;
 }
 
 namespace kite::display {

@@ -65,7 +65,14 @@ rt::Ref<DisplayObject> DisplayObjectContainer::addChildAt(const rt::Ref<DisplayO
         setRenderDirty_();
         return child;
     }
-    if (child->parent) rt::Ref<DisplayObjectContainer>(child->parent)->removeChild(child);
+    if (child->parent) {
+        rt::Ref<DisplayObjectContainer>(child->parent)->removeChild(child);
+        // A listener of the removal that placed the child somewhere, or put this container under it,
+        // has the last word: adding it here too would list it twice or close a cycle.
+        if (child->parent) return child;
+        for (DisplayObject* o = this; o; o = o->parent)
+            if (o == child.get()) return child;
+    }
     // Listeners of the removal may have changed this list meanwhile.
     auto at = std::min(static_cast<size_t>(index), children_.size());
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(at), child);

@@ -53,7 +53,7 @@ public:
     bool transformDirty_ = false;
     std::vector<rt::Ref<ShaderBuffer>> usedShaderBuffers_;
     bool visible_ = false;
-    DisplayObject* owner_;  // not owned
+    DisplayObject* owner_;  // not owned; the owner clears it when it goes
     int32_t width_ = 0;
     geom::Matrix worldTransform_;
     rt::Ref<plat::graphics::cairo::Cairo> cairo_;
