@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -52,6 +53,7 @@ struct Input {
     int32_t integer() {
         uint8_t b = byte();
         if (b == 255) return INT32_MAX;
+        if (b == 253) return 300;  // a ratio past 255
         if (b == 254) return INT32_MIN;
         return int32_t(b % 16) - 2;
     }
@@ -73,8 +75,10 @@ struct Input {
     }
 };
 
-void check(bool ok) {
-    if (!ok) std::abort();
+void check(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "failed: %s\n", what);
+    std::abort();
 }
 
 }  // namespace
@@ -99,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     auto ratios = rt::make<kite::_Vector::NativeArray<int32_t>>();
                     for (int n = in.byte() % 4; n > 0; --n) colors->items.push_back(in.integer());
                     for (int n = in.byte() % 4; n > 0; --n) alphas->items.push_back(in.number());
-                    for (int n = in.byte() % 4; n > 0; --n) ratios->items.push_back(in.integer() * 40);
+                    for (int n = in.byte() % 4; n > 0; --n) ratios->items.push_back(in.integer());
                     auto m = rt::make<rt::Boxed<kite::geom::Matrix>>(in.number(), in.number(), in.number(),
                                                                        in.number(), in.number(), in.number());
                     records.push(rt::Dynamic(
@@ -140,20 +144,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (g.bounds_) {
         const auto& b = *g.bounds_;
-        check(std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) && std::isfinite(b.height));
+        check(std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) && std::isfinite(b.height), "finite bounds");
     }
     kite::display::_internal::CairoGraphics::Renderer renderer;
     renderer.worldAlpha = in.byte() / 255.0;
     kite::display::_internal::CairoGraphics::render(g, renderer);
-    if (g.cairo_) check(native::plat_cairo_status(g.cairo_->native_()) == 0);
+    if (g.cairo_) check(native::plat_cairo_status(g.cairo_->native_()) == 0, "raster context usable");
     const kite::geom::Matrix identity;
     for (int k = 0; k < 4; ++k) (void)g.hitTest_(in.number(), in.number(), true, identity);
     auto mask = rt::make<plat::graphics::cairo::Cairo>(native::plat_cairo_image_create(4, 4));
     kite::display::_internal::CairoGraphics::renderMask(g, *mask);
-    check(native::plat_cairo_status(mask->native_()) == 0);
+    check(native::plat_cairo_status(mask->native_()) == 0, "mask context usable");
     // A second pass over the same raster after a change.
     g.lineTo(in.number(), in.number());
     kite::display::_internal::CairoGraphics::render(g, renderer);
-    if (g.cairo_) check(native::plat_cairo_status(g.cairo_->native_()) == 0);
+    if (g.cairo_) check(native::plat_cairo_status(g.cairo_->native_()) == 0, "raster context usable");
     return 0;
 }

@@ -762,6 +762,13 @@ void CairoGraphics::render(Graphics& graphics, Renderer& renderer) {
             if (pass.strokeCommands->get_length() > 0) pass.endStroke();
         }
         native::plat_cairo_flush_target(cr);
+        // cairo can still fail inside a drawing call (it runs out of memory on a bitmap source shrunk
+        // to a tiny fraction of a pixel, say), and a failed context, or surface, stays failed. The
+        // raster is dropped then, and the next pass makes a fresh one.
+        if (native::plat_cairo_status(cr) != 0) {
+            graphics.cairo_ = nullptr;
+            graphics.bitmap_ = nullptr;
+        }
     }
     graphics.softwareDirty_ = false;
     graphics.set_dirty_(false);
@@ -851,6 +858,8 @@ bool CairoGraphics::hitTest(const Graphics& graphics, double x, double y) {
         hit = pass.hasStroke && native::plat_cairo_in_stroke(cr, px, py);
     }
     native::plat_cairo_new_path(cr);
+    // A failed context stays failed: the next test gets a fresh one.
+    if (native::plat_cairo_status(cr) != 0) hitContext() = rt::make<Cairo>(native::plat_cairo_image_create(1, 1));
     return hit;
 }
 
