@@ -42,6 +42,10 @@
 #include "kite/filters/BitmapFilter.h"
 #include "kite/system/Classes.h"
 #include "kite/utils/AssetLibrary.h"
+#include "kite/text/Classes.h"
+#include "kite/text/StyleSheet.h"
+#include "kite/text/_internal/CSSParser.h"
+#include "kite/text/_internal/HTMLParser.h"
 #include "kite/utils/Classes.h"
 #include "kite/utils/_internal/TouchData.h"
 
@@ -92,6 +96,10 @@ void registerClasses() {
     display::Window::registerClass();
     display::Application::registerClass();
     display::Preloader::registerClass();
+    text::registerClasses();
+    text::_internal::CSSParser::registerClass();
+    text::StyleSheet::registerClass();
+    text::_internal::HTMLParser::registerClass();
 }
 
 }  // namespace kite
