@@ -10,6 +10,7 @@
 #include "kite/display/DisplayObject.h"
 #include "kite/display/DisplayObjectContainer.h"
 #include "kite/display/Graphics.h"
+#include "kite/display/GraphicsClasses.h"
 #include "kite/display/InteractiveObject.h"
 #include "kite/display/MovieClip.h"
 #include "kite/display/PixelSnapping.h"
@@ -83,6 +84,7 @@ void registerClasses() {
     display::StageDisplayState_Impl_::registerClass();
     display::Shader::registerClass();
     display::Graphics::registerClass();
+    display::registerGraphicsClasses();
     display::BitmapData::registerClass();
     display::DisplayObject::registerClass();
     display::InteractiveObject::registerClass();

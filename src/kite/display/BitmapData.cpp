@@ -10,7 +10,8 @@ using plat::graphics::PixelFormat;
 
 BitmapData::BitmapData(int32_t width, int32_t height, bool transparent, int32_t fillColor)
     : width(width < 0 ? 0 : width), height(height < 0 ? 0 : height),
-      rect(0, 0, width < 0 ? 0 : width, height < 0 ? 0 : height), transparent(transparent) {
+      rect(0, 0, width < 0 ? 0 : width, height < 0 ? 0 : height), transparent(transparent),
+      fillColor_(fillColor) {
     if (this->width < 1 || this->height < 1) return;
     image = rt::make<plat::graphics::Image>(nullptr, 0, 0, this->width, this->height);
     image->set_format(PixelFormat::BGRA32);
@@ -60,7 +61,21 @@ void BitmapData::applyFilter(BitmapData* source, const geom::Rectangle& sourceRe
     plat::graphics::_internal::ImageDataUtil::markChanged(*image);
 }
 
+const plat::_internal::backend::native::CairoSurfaceHandle& BitmapData::getSurface() {
+    namespace native = plat::_internal::backend::native;
+    if (!surface_ && !disposed_ && width > 0 && height > 0) {
+        surface_ = native::plat_cairo_image_create(width, height);
+        auto channel = [this](int shift) { return ((fillColor_ >> shift) & 0xFF) / 255.0; };
+        double alpha = transparent ? channel(24) : 1;
+        if (alpha > 0)
+            native::plat_cairo_fill_rect(surface_, {0, 0, double(width), double(height)},
+                                         {channel(16), channel(8), channel(0), alpha});
+    }
+    return surface_;
+}
+
 void BitmapData::dispose() {
+    surface_.reset();
     width = height = 0;
     rect = geom::Rectangle();
     image = nullptr;

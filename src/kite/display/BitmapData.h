@@ -9,6 +9,7 @@
 #include "kite/geom/Point.h"
 #include "kite/geom/Rectangle.h"
 #include "plat/graphics/Image.h"
+#include "plat/_internal/backend/native/CairoSurface.h"
 #include "runtime/Object.h"
 
 namespace kite::filters {
@@ -45,12 +46,19 @@ public:
                      filters::BitmapFilter* filter);
     // Releases the pixels; the size reads 0 afterwards.
     void dispose();
+    // The cairo surface over the pixels (premultiplied ARGB), made on first use filled with the fill
+    // colour; empty once disposed or when cairo refuses the size.
+    const plat::_internal::backend::native::CairoSurfaceHandle& getSurface();
 
     void getBounds_(geom::Rectangle& rect, const geom::Matrix& matrix) override;
     void update_(bool transformOnly, bool updateChildren) override;
     void updateTransforms_(const geom::Matrix* overrideTransform) override;
 
     static void registerClass();
+
+private:
+    int32_t fillColor_;
+    plat::_internal::backend::native::CairoSurfaceHandle surface_;
 };
 
 }  // namespace kite::display
