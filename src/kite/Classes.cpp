@@ -6,6 +6,9 @@
 #include "kite/display/DisplayObject.h"
 #include "kite/display/Preloader.h"
 #include "kite/display/Stage.h"
+#include "kite/display/Stage3D.h"
+#include "kite/display/_internal/SamplerState.h"
+#include "kite/display3D/Classes.h"
 #include "kite/display/Window.h"
 #include "kite/Vector.h"
 #include "kite/errors/Error.h"
@@ -56,6 +59,9 @@ void registerClasses() {
     display::Window::registerClass();
     display::Application::registerClass();
     display::Preloader::registerClass();
+    display::Stage3D::registerClass();
+    display::_internal::SamplerState::registerClass();
+    display3D::registerClasses();
 }
 
 }  // namespace kite

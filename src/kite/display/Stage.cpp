@@ -1,6 +1,7 @@
 #include "kite/display/Stage.h"
 
 #include "kite/Lib.h"
+#include "kite/display3D/Context3D.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Thrown.h"
 
@@ -10,6 +11,8 @@ Stage::Stage(plat::ui::Window* window, int32_t color) : window(window), color(co
     // The root movie clip becomes child 0 unless it already sits on a stage.
     if (rootClip() && !rootClip()->parent) addChild(rootClip());
 }
+
+Stage::~Stage() = default;
 
 void Stage::handleError_(const rt::Dynamic& error) { rt::throwValue(error); }
 

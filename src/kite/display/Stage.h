@@ -11,15 +11,21 @@
 namespace plat::ui {
 class Window;
 }
+namespace kite::display3D {
+class Context3D;
+}
 
 namespace kite::display {
 
 class Stage : public DisplayObjectContainer, public plat::app::IModule {
 public:
     Stage(plat::ui::Window* window, int32_t color);
+    ~Stage() override;
 
     plat::ui::Window* window;  // the owning window outlives its stage's use
     int32_t color;
+    // The GPU context of the stage; a context compares itself with it to know whether it is the stage's.
+    rt::Ref<display3D::Context3D> context3D;
 
     // True while a listener for "uncaughtError" exists; none can exist in this stand-in.
     bool uncaughtErrorEventsEnabled_() const { return false; }
