@@ -7,6 +7,13 @@
 #include "kite/display/Preloader.h"
 #include "kite/display/Stage.h"
 #include "kite/display/Window.h"
+#include "kite/display/_internal/SamplerState.h"
+#include "kite/display3D/Context3DRenderMode.h"
+#include "kite/display3D/Context3DStencilAction.h"
+#include "kite/display3D/Context3DTextureFilter.h"
+#include "kite/display3D/Context3DTriangleFace.h"
+#include "kite/display3D/Context3DVertexBufferFormat.h"
+#include "kite/display3D/_internal/AGALConverter.h"
 #include "kite/Vector.h"
 #include "kite/errors/Error.h"
 #include "kite/events/Event.h"
@@ -24,6 +31,7 @@
 #include "kite/events/TextEvent.h"
 #include "kite/events/TouchEvent.h"
 #include "kite/system/Classes.h"
+#include "kite/utils/AGALMiniAssembler.h"
 #include "kite/utils/Classes.h"
 #include "kite/utils/_internal/TouchData.h"
 
@@ -56,6 +64,14 @@ void registerClasses() {
     display::Window::registerClass();
     display::Application::registerClass();
     display::Preloader::registerClass();
+    display::_internal::SamplerState::registerClass();
+    display3D::Context3DTriangleFace_Impl_::registerClass();
+    display3D::Context3DVertexBufferFormat_Impl_::registerClass();
+    display3D::Context3DTextureFilter_Impl_::registerClass();
+    display3D::Context3DStencilAction_Impl_::registerClass();
+    display3D::Context3DRenderMode_Impl_::registerClass();
+    display3D::_internal::AGALConverter::registerClass();
+    utils::AGALMiniAssembler::registerClass();
 }
 
 }  // namespace kite
