@@ -117,7 +117,7 @@ int32_t component(char c) {
 
 using namespace agal_tables;
 
-// The assembler's eleven patterns, compiled once per assembly.
+// The assembler's eleven patterns.
 struct AGALMiniAssembler::Patterns {
     _internal::AGALPattern options{"<.*>", false};
     _internal::AGALPattern optionWord{"([\\w\\.\\-\\+]+)", true};
@@ -186,7 +186,9 @@ rt::Ref<ByteArrayData> AGALMiniAssembler::assemble(const rt::String& mode, const
         if (e == std::string::npos) break;
         b = e + 1;
     }
-    Patterns patterns;
+    // Compiled once for the process: they never change, and compiling them costs more than assembling a
+    // short program.
+    static const Patterns patterns;
     int32_t opcodeCount = 0;
     int32_t i = 0;
     for (; static_cast<size_t>(i) < lines.size() && error.view().empty(); ++i)

@@ -5,15 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include "kite/display/_internal/SamplerState.h"
 #include "kite/display3D/_internal/_AGALConverter/ProgramType.h"
 #include "runtime/Object.h"
 #include "runtime/String.h"
 
 namespace kite::utils {
 class ByteArrayData;
-}
-namespace kite::display::_internal {
-class SamplerState;
 }
 
 namespace kite::display3D::_internal {
