@@ -201,6 +201,17 @@ TEST_F(AGALGlTest, FragmentStatementsDrawTheirValues) {
     }
 }
 
+TEST_F(AGALGlTest, AnOpenGLESContextSetsTheProfileOnce) {
+    AGALConverter::limitedProfile.reset();
+    std::string text = glsl("vertex", "mov op, va0");
+    EXPECT_EQ(AGALConverter::limitedProfile, true);
+    EXPECT_EQ(text.substr(0, 35), "// AGAL vertex shader\n#version 100\n");
+    AGALConverter::limitedProfile = false;  // set by an application: kept, and the GL refuses that text
+    std::string log;
+    compile(GL_VERTEX_SHADER, glsl("vertex", "mov op, va0"), log);
+    EXPECT_NE(log.find("#version 120"), std::string::npos);
+}
+
 TEST_F(AGALGlTest, FixedProgramsDrawATextureToItsTexels) {
     std::string log;
     GLuint program = link("m44 op, va0, vc0\nmov v0, va1", "tex ft1, v0, fs0 <2d,nearest,nomip>\nmov oc, ft1", log);

@@ -31,11 +31,12 @@ constexpr std::string_view kLimitedHeader =
     "precision mediump float;\n#endif\n";
 constexpr std::string_view kFullHeader = "#version 120\n";
 
-// The version string of the current GL context; empty when there is none.
-std::string currentGlVersionString() {
+// Whether the current GL context's version string names OpenGL ES or WebGL. The context object keeps what
+// it read from that string when it was made: its type is "opengles" exactly when the string holds
+// "OpenGL ES", and no native context reports WebGL. False without a context.
+bool currentContextIsLimited() {
     const auto& gl = plat::graphics::_internal::NativeOpenGLRenderContext::current;
-    if (!gl) return {};
-    return {};
+    return gl && gl->type.view() == "opengles";
 }
 
 }  // namespace
@@ -82,10 +83,7 @@ rt::String AGALConverter::convertToGLSL(utils::ByteArrayData& agal, SamplerState
         body += '\n';
     }
 
-    if (!limitedProfile) {
-        std::string version = currentGlVersionString();
-        limitedProfile = version.find("OpenGL ES") != std::string::npos || version.find("WebGL") != std::string::npos;
-    }
+    if (!limitedProfile) limitedProfile = currentContextIsLimited();
 
     std::string text = "// AGAL ";
     text += programType == ProgramType::VERTEX ? "vertex" : "fragment";
