@@ -10,6 +10,12 @@
 #include "kite/display/_internal/SamplerState.h"
 #include "kite/display3D/Classes.h"
 #include "kite/display/Window.h"
+#include "kite/display3D/Context3DRenderMode.h"
+#include "kite/display3D/Context3DStencilAction.h"
+#include "kite/display3D/Context3DTextureFilter.h"
+#include "kite/display3D/Context3DTriangleFace.h"
+#include "kite/display3D/Context3DVertexBufferFormat.h"
+#include "kite/display3D/_internal/AGALConverter.h"
 #include "kite/Vector.h"
 #include "kite/errors/Error.h"
 #include "kite/events/Event.h"
@@ -27,6 +33,7 @@
 #include "kite/events/TextEvent.h"
 #include "kite/events/TouchEvent.h"
 #include "kite/system/Classes.h"
+#include "kite/utils/AGALMiniAssembler.h"
 #include "kite/utils/Classes.h"
 #include "kite/utils/_internal/TouchData.h"
 
@@ -62,6 +69,13 @@ void registerClasses() {
     display::Stage3D::registerClass();
     display::_internal::SamplerState::registerClass();
     display3D::registerClasses();
+    display3D::Context3DTriangleFace_Impl_::registerClass();
+    display3D::Context3DVertexBufferFormat_Impl_::registerClass();
+    display3D::Context3DTextureFilter_Impl_::registerClass();
+    display3D::Context3DStencilAction_Impl_::registerClass();
+    display3D::Context3DRenderMode_Impl_::registerClass();
+    display3D::_internal::AGALConverter::registerClass();
+    utils::AGALMiniAssembler::registerClass();
 }
 
 }  // namespace kite

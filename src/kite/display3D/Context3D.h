@@ -8,7 +8,6 @@
 // GL objects are deleted only through the context (`deleteGL*_`), which also clears every binding cache that
 // still names them. A disposed context (its `gl` null) does nothing.
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 
@@ -195,9 +194,6 @@ public:
     // ---- Stage3D layers
     // Draws the layer's front texture over this context's target.
     void renderStage3D_(display::Stage3D* stage3D);
-    // Assembles AGAL source ("vertex" or "fragment" mode) to byte code; set by the AGAL assembler when it is
-    // linked in. Without it no layer is composited.
-    static std::function<utils::ByteArray::Ref(const rt::String&, const rt::String&)> assembleAGAL_;
 
     bool isStageContext_() const;
 

@@ -20,6 +20,7 @@
 #include "kite/errors/IllegalOperationError.h"
 #include "kite/geom/Matrix3D.h"
 #include "kite/geom/Point.h"
+#include "kite/utils/AGALMiniAssembler.h"
 #include "plat/graphics/Image.h"
 #include "plat/graphics/ImageBuffer.h"
 #include "plat/math/Rectangle.h"
@@ -28,8 +29,6 @@
 #include "runtime/Number.h"
 
 namespace kite::display3D {
-
-std::function<utils::ByteArray::Ref(const rt::String&, const rt::String&)> Context3D::assembleAGAL_;
 
 namespace {
 
@@ -299,9 +298,9 @@ void Context3D::renderStage3D_(display::Stage3D* layer) {
         !layer->visible || backBufferWidth < 1 || backBufferHeight < 1)
         return;
     if (!renderStage3DProgram_) {
-        if (!assembleAGAL_) return;
-        auto vertex = assembleAGAL_("vertex", "m44 op, va0, vc0\nmov v0, va1");
-        auto fragment = assembleAGAL_("fragment", "tex ft1, v0, fs0 <2d,nearest,nomip>\nmov oc, ft1");
+        auto vertex = rt::make<utils::AGALMiniAssembler>()->assemble("vertex", "m44 op, va0, vc0\nmov v0, va1");
+        auto fragment = rt::make<utils::AGALMiniAssembler>()->assemble(
+            "fragment", "tex ft1, v0, fs0 <2d,nearest,nomip>\nmov oc, ft1");
         auto program = createProgram(Context3DProgramFormat::AGAL);
         program->upload(vertex, fragment);
         renderStage3DProgram_ = program;

@@ -6,11 +6,7 @@
 #include "kite/display3D/Context3DProfile.h"
 #include "kite/display3D/Context3DProgramFormat.h"
 #include "kite/display3D/Context3DProgramType.h"
-#include "kite/display3D/Context3DStencilAction.h"
-#include "kite/display3D/Context3DTextureFilter.h"
 #include "kite/display3D/Context3DTextureFormat.h"
-#include "kite/display3D/Context3DTriangleFace.h"
-#include "kite/display3D/Context3DVertexBufferFormat.h"
 #include "kite/display3D/Context3DWrapMode.h"
 #include "kite/display3D/Enumerations.h"
 #include "runtime/ClassBuilder.h"
@@ -45,10 +41,6 @@ void registerEnumerations() {
     registerCodes<Context3DTextureFormat>("kite.display3D._Context3DTextureFormat.Context3DTextureFormat_Impl_");
     registerCodes<Context3DProgramFormat>("kite.display3D._Context3DProgramFormat.Context3DProgramFormat_Impl_");
     registerCodes<Context3DProgramType>("kite.display3D._Context3DProgramType.Context3DProgramType_Impl_");
-    registerCodes<Context3DTriangleFace>("kite.display3D._Context3DTriangleFace.Context3DTriangleFace_Impl_");
-    registerCodes<Context3DStencilAction>("kite.display3D._Context3DStencilAction.Context3DStencilAction_Impl_");
-    registerCodes<Context3DVertexBufferFormat>("kite.display3D._Context3DVertexBufferFormat.Context3DVertexBufferFormat_Impl_");
-    registerCodes<Context3DTextureFilter>("kite.display3D._Context3DTextureFilter.Context3DTextureFilter_Impl_");
 }
 
 }  // namespace kite::display3D

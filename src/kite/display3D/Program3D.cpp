@@ -7,6 +7,7 @@
 #include "kite/display3D/Context3DProgramFormat.h"
 #include "kite/display3D/Uniform.h"
 #include "kite/display3D/UniformMap.h"
+#include "kite/display3D/_internal/AGALConverter.h"
 #include "kite/errors/IllegalOperationError.h"
 #include "plat/utils/Log.h"
 #include "runtime/ClassBuilder.h"
@@ -14,8 +15,6 @@
 namespace kite::display3D {
 
 using GL = plat::graphics::_internal::NativeOpenGLRenderContext;
-
-Program3D::Converter Program3D::convertAGAL_;
 
 const char* const Program3D::prelude_ =
     "#ifdef GL_ES\n\t\t\t#ifdef GL_FRAGMENT_PRECISION_HIGH\n\t\t\tprecision highp float;\n\t\t\t#else\n\t\t\t"
@@ -113,10 +112,12 @@ void Program3D::processGLSLData_(const rt::String& source, const rt::String& sto
 
 void Program3D::upload(const utils::ByteArray::Ref& vertexProgram, const utils::ByteArray::Ref& fragmentProgram) {
     if (format_ != Context3DProgramFormat::AGAL) return;
-    if (!convertAGAL_) errors::throwNew<errors::IllegalOperationError>("AGAL byte code cannot be translated here");
+    if (!vertexProgram || !fragmentProgram) errors::throwNew<errors::IllegalOperationError>();
     SamplerStates states;
-    rt::String vertex = convertAGAL_(vertexProgram, nullptr);
-    rt::String fragment = convertAGAL_(fragmentProgram, &states);
+    vertexProgram->position = 0;
+    fragmentProgram->position = 0;
+    rt::String vertex = _internal::AGALConverter::convertToGLSL(*vertexProgram, nullptr);
+    rt::String fragment = _internal::AGALConverter::convertToGLSL(*fragmentProgram, &states);
     if (plat::utils::Log::level == 5) {
         plat::utils::Log::info(rt::Dynamic(vertex));
         plat::utils::Log::info(rt::Dynamic(fragment));

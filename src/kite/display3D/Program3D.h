@@ -3,7 +3,6 @@
 // translated to GLSL at upload and keep the bookkeeping that feeds them the context's constant registers,
 // samplers and position scale; GLSL programs record the names their text declares.
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "kite/display3D/_internal/EnumCodes.h"
@@ -25,11 +24,6 @@ public:
     using GLObject = plat::graphics::_internal::GLObject;
     using SamplerState = display::_internal::SamplerState;
     using SamplerStates = std::vector<rt::Ref<SamplerState>>;
-    // Translates AGAL byte code to GLSL, storing the sampler states that texture reads ask for when given a
-    // list. Set by the AGAL converter when it is linked in; uploads of AGAL byte code need it.
-    using Converter = std::function<rt::String(const utils::ByteArray::Ref&, SamplerStates*)>;
-    static Converter convertAGAL_;
-
     Program3D(Context3D* context, _internal::Code format);
 
     std::vector<rt::Ref<Uniform>> agalAlphaSamplerEnabled_;

@@ -42,12 +42,6 @@ struct GpuFixture : plat::testing::ShellFixture {
     void SetUp() override {
         ShellFixture::SetUp();
         kite::registerClasses();
-        // AGAL byte code stands here for its GLSL text, as the converter's GLSL form carries it.
-        Program3D::convertAGAL_ = [](const utils::ByteArray::Ref& code, Program3D::SamplerStates*) {
-            return code ? rt::String(std::string_view(reinterpret_cast<const char*>(code->getData()),
-                                                      static_cast<size_t>(code->length)))
-                        : rt::String("");
-        };
         window = open(attributes({{"width", 64}, {"height", 48}}));
         ASSERT_TRUE(window);
         window->backend_->render();
@@ -59,7 +53,6 @@ struct GpuFixture : plat::testing::ShellFixture {
         context->configureBackBuffer(64, 48, 0, true, false);
     }
     void TearDown() override {
-        Program3D::convertAGAL_ = nullptr;
         if (stage) stage->context3D = nullptr;
         context = nullptr;
         stage = nullptr;
@@ -73,9 +66,11 @@ struct GpuFixture : plat::testing::ShellFixture {
         return *gl->record_;
     }
 
-    static utils::ByteArray::Ref bytesOf(std::string_view text) {
+    // Byte code in the converter's GLSL form: 0xB0, then the text with its 16-bit length.
+    static utils::ByteArray::Ref glslCode(std::string_view text) {
         auto b = utils::ByteArray::_new(0);
-        for (char c : text) b->writeByte(static_cast<uint8_t>(c));
+        b->writeByte(0xB0);
+        b->writeUTF(rt::String(text));
         return b;
     }
 

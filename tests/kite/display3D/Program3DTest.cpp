@@ -17,10 +17,10 @@ using testing::call;
 using testing::GL;
 
 struct Program3DTest : testing::GpuFixture {
-    // An AGAL program from the GLSL its byte code stands for.
+    // An AGAL program from byte code in the converter's GLSL form.
     rt::Ref<Program3D> agal(const std::string& vertex, const std::string& fragment) {
         auto p = context->createProgram();
-        p->upload(bytesOf(vertex), bytesOf(fragment));
+        p->upload(glslCode(vertex), glslCode(fragment));
         return p;
     }
     static constexpr const char* kFragment = "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n";

@@ -6,12 +6,11 @@ namespace kite::display::_internal {
 
 SamplerState::SamplerState(Code wrap, Code filter, Code mipfilter, double lodBias, bool ignoreSampler, bool centroid,
                            bool textureAlpha)
-    : centroid(centroid), filter(filter), ignoreSampler(ignoreSampler), lodBias(lodBias), mipfilter(mipfilter),
-      textureAlpha(textureAlpha), wrap(wrap) {}
+    : centroid(centroid), filter(filter ? filter : 5), ignoreSampler(ignoreSampler), lodBias(lodBias),
+      mipfilter(mipfilter ? mipfilter : 2), textureAlpha(textureAlpha), wrap(wrap ? wrap : 0) {}
 
 rt::Ref<SamplerState> SamplerState::clone() const {
-    auto c = rt::make<SamplerState>(wrap ? wrap : Code(0), filter ? filter : Code(5), mipfilter ? mipfilter : Code(2),
-                                    lodBias, ignoreSampler, centroid, textureAlpha);
+    auto c = rt::make<SamplerState>(wrap, filter, mipfilter, lodBias, ignoreSampler, centroid, textureAlpha);
     c->mipmapGenerated = mipmapGenerated;
     return c;
 }
@@ -34,7 +33,7 @@ bool SamplerState::equals(const SamplerState* other) const {
 
 void SamplerState::registerClass() {
     rt::ClassBuilder<SamplerState>("kite.display._internal.SamplerState")
-        .constructor<Code, Code, Code, double, bool, bool, bool>(rt::defaults(Code(0), Code(5), Code(2), 0.0, false, false, false))
+        .constructor<Code, Code, Code, double, bool, bool, bool>(rt::defaults(Code(), Code(), Code(), 0.0, false, false, false))
         .field("centroid", &SamplerState::centroid)
         .field("filter", &SamplerState::filter)
         .field("ignoreSampler", &SamplerState::ignoreSampler)

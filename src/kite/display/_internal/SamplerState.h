@@ -13,8 +13,8 @@ class SamplerState : public rt::Object {
 public:
     using Code = std::optional<int32_t>;
 
-    // Defaults: CLAMP, NEAREST, MIPNONE, no bias, no flags.
-    explicit SamplerState(Code wrap = 0, Code filter = 5, Code mipfilter = 2, double lodBias = 0,
+    // Null codes take their defaults: CLAMP (0), NEAREST (5), MIPNONE (2); no bias, no flags.
+    explicit SamplerState(Code wrap = std::nullopt, Code filter = std::nullopt, Code mipfilter = std::nullopt, double lodBias = 0,
                           bool ignoreSampler = false, bool centroid = false, bool textureAlpha = false);
 
     bool centroid = false;
