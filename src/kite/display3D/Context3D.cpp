@@ -115,6 +115,8 @@ Context3D::Context3D(display::Stage* stage, rt::Ref<_internal::Context3DState> c
     quadIndexBuffer_->uploadFromTypedArray(indices.view.get());
 }
 
+Context3D::~Context3D() = default;
+
 bool Context3D::isStageContext_() const { return stage_ && stage_->context3D.get() == this; }
 
 double Context3D::windowScale() const { return stage_ && stage_->window ? stage_->window->get_scale() : 1.0; }

@@ -55,6 +55,7 @@ public:
 
     Context3D(display::Stage* stage, rt::Ref<_internal::Context3DState> contextState = nullptr,
               display::Stage3D* stage3D = nullptr);
+    ~Context3D() override;
 
     int32_t backBufferHeight = 0;
     int32_t backBufferWidth = 0;
