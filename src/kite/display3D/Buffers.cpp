@@ -9,9 +9,9 @@
 
 namespace kite::display3D {
 
-namespace {
-
 using GL = plat::graphics::_internal::NativeOpenGLRenderContext;
+
+namespace {
 
 int32_t glUsage(_internal::Code usage) {
     return usage == Context3DBufferUsage::DYNAMIC_DRAW ? GL::DYNAMIC_DRAW : GL::STATIC_DRAW;
