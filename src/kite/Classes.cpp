@@ -23,7 +23,16 @@
 #include "kite/display/StageScaleMode.h"
 #include "kite/display/Preloader.h"
 #include "kite/display/Stage.h"
+#include "kite/display/Stage3D.h"
+#include "kite/display/_internal/SamplerState.h"
+#include "kite/display3D/Classes.h"
 #include "kite/display/Window.h"
+#include "kite/display3D/Context3DRenderMode.h"
+#include "kite/display3D/Context3DStencilAction.h"
+#include "kite/display3D/Context3DTextureFilter.h"
+#include "kite/display3D/Context3DTriangleFace.h"
+#include "kite/display3D/Context3DVertexBufferFormat.h"
+#include "kite/display3D/_internal/AGALConverter.h"
 #include "kite/Vector.h"
 #include "kite/errors/Error.h"
 #include "kite/events/Event.h"
@@ -47,6 +56,7 @@
 #include "kite/text/_internal/CSSParser.h"
 #include "kite/text/_internal/HTMLParser.h"
 #include "kite/utils/AssetLibrary.h"
+#include "kite/utils/AGALMiniAssembler.h"
 #include "kite/utils/Classes.h"
 #include "kite/utils/_internal/TouchData.h"
 
@@ -105,6 +115,16 @@ void registerClasses() {
     text::_internal::CSSParser::registerClass();
     text::StyleSheet::registerClass();
     text::_internal::HTMLParser::registerClass();
+    display::Stage3D::registerClass();
+    display::_internal::SamplerState::registerClass();
+    display3D::registerClasses();
+    display3D::Context3DTriangleFace_Impl_::registerClass();
+    display3D::Context3DVertexBufferFormat_Impl_::registerClass();
+    display3D::Context3DTextureFilter_Impl_::registerClass();
+    display3D::Context3DStencilAction_Impl_::registerClass();
+    display3D::Context3DRenderMode_Impl_::registerClass();
+    display3D::_internal::AGALConverter::registerClass();
+    utils::AGALMiniAssembler::registerClass();
 }
 
 }  // namespace kite

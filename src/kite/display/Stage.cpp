@@ -1,6 +1,8 @@
 #include "kite/display/Stage.h"
 
 #include "kite/display/MovieClip.h"
+#include "kite/Lib.h"
+#include "kite/display3D/Context3D.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Thrown.h"
 

@@ -12,6 +12,9 @@
 namespace plat::ui {
 class Window;
 }
+namespace kite::display3D {
+class Context3D;
+}
 
 namespace kite::display {
 
@@ -33,6 +36,8 @@ public:
     // Starts and stops dragging the sprite with the pointer.
     void startDrag_(Sprite* sprite, bool lockCenter, const geom::Rectangle* bounds);
     void stopDrag_(Sprite* sprite);
+    // The GPU context of the stage; a context compares itself with it to know whether it is the stage's.
+    rt::Ref<display3D::Context3D> context3D;
 
     // True while a listener for "uncaughtError" exists; none can exist in this stand-in.
     bool uncaughtErrorEventsEnabled_() const { return false; }
