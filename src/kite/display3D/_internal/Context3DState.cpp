@@ -24,6 +24,8 @@ Context3DState::Context3DState()
       stencilPass(Context3DStencilAction::KEEP),
       stencilTriangleFace(Context3DTriangleFace::FRONT_AND_BACK) {}
 
+Context3DState::~Context3DState() = default;
+
 void Context3DState::forgetGLObject_(GLObject object) {
     if (object == 0) return;
     for (GLObject* cache : {&currentGLArrayBuffer_, &currentGLElementArrayBuffer_, &currentGLFramebuffer_,

@@ -26,6 +26,7 @@ public:
     using GLObject = plat::graphics::_internal::GLObject;
 
     Context3DState();
+    ~Context3DState() override;
 
     bool backBufferEnableDepthAndStencil = false;
     Code blendDestinationAlphaFactor;
