@@ -34,7 +34,6 @@ namespace {
 
 constexpr int32_t kRegisters = 128;
 
-int32_t truncated(double v) { return rt::num::truncToInt32(v); }
 
 }  // namespace
 
@@ -229,7 +228,7 @@ void Context3D::drawToImage_(plat::graphics::Image* destination, const geom::Rec
         return;
     }
     if (!isStageContext_() || !stage_->window) return;
-    if (stage3D_) x = truncated(-stage3D_->x), y = truncated(-stage3D_->y);
+    if (stage3D_) x = rt::num::truncToInt32(-stage3D_->x), y = rt::num::truncToInt32(-stage3D_->y);
     auto image = stage_->window->readPixels();
     if (!image) return;
     plat::math::Rectangle rect(source.x, source.y, source.width, source.height);
@@ -247,8 +246,8 @@ void Context3D::setupLayerBackBuffer(int32_t width, int32_t height, int32_t, boo
     frontBufferTexture_ = createRectangleTexture(width, height, Context3DTextureFormat::BGRA, true);
     if (!stage3D_->vertexBuffer_) stage3D_->vertexBuffer_ = createVertexBuffer(4, 5);
     double scale = windowScale();
-    double w = wantsBestResolution ? width : truncated(width * scale);
-    double h = wantsBestResolution ? height : truncated(height * scale);
+    double w = wantsBestResolution ? width : rt::num::truncToInt32(width * scale);
+    double h = wantsBestResolution ? height : rt::num::truncToInt32(height * scale);
     auto corners = rt::make<_Vector::FloatVector>();
     for (double v : {w, h, 0.0, 1.0, 1.0, 0.0, h, 0.0, 0.0, 1.0, w, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0})
         corners->push(v);

@@ -23,8 +23,6 @@ using display::_internal::SamplerState;
 
 namespace {
 
-int32_t truncated(double v) { return rt::num::truncToInt32(v); }
-
 // Calls "__enable" or "__disable" of a display shader by name, so that any shader class serves.
 void callShader(const rt::Ref<rt::Object>& shader, const char* method) {
     if (!shader) return;
@@ -203,11 +201,11 @@ void Context3D::flushGLViewport_() {
         double scale = windowScale();
         int32_t width = backBufferWidth, height = backBufferHeight;
         if (!stage3D_ && !backBufferWantsBestResolution_) {
-            width = truncated(width * scale);
-            height = truncated(height * scale);
+            width = rt::num::truncToInt32(width * scale);
+            height = rt::num::truncToInt32(height * scale);
         }
-        int32_t x = stage3D_ ? truncated(stage3D_->x) : 0;
-        int32_t y = truncated(windowHeight() * scale - height - (stage3D_ ? stage3D_->y : 0));
+        int32_t x = stage3D_ ? rt::num::truncToInt32(stage3D_->x) : 0;
+        int32_t y = rt::num::truncToInt32(windowHeight() * scale - height - (stage3D_ ? stage3D_->y : 0));
         gl->viewport(x, y, width, height);
         return;
     }
@@ -301,15 +299,16 @@ void Context3D::flushGLScissor_() {
     setGLScissorTest_(true);
     A.scissorEnabled = true;
     const geom::Rectangle& r = R.scissorRectangle;
-    int32_t x = truncated(r.x), y = truncated(r.y), w = truncated(r.width), h = truncated(r.height);
+    int32_t x = rt::num::truncToInt32(r.x), y = rt::num::truncToInt32(r.y);
+    int32_t w = rt::num::truncToInt32(r.width), h = rt::num::truncToInt32(r.height);
     if (backBufferWantsBestResolution_) {
         double scale = windowScale();
-        x = truncated(r.x * scale);
-        y = truncated(r.y * scale);
-        w = truncated(r.width * scale);
-        h = truncated(r.height * scale);
+        x = rt::num::truncToInt32(r.x * scale);
+        y = rt::num::truncToInt32(r.y * scale);
+        w = rt::num::truncToInt32(r.width * scale);
+        h = rt::num::truncToInt32(r.height * scale);
     }
-    if (!R.renderToTexture && !stage3D_) y = truncated(windowHeight() * windowScale()) - h - y;
+    if (!R.renderToTexture && !stage3D_) y = rt::num::truncToInt32(windowHeight() * windowScale()) - h - y;
     const geom::Rectangle& applied = A.scissorRectangle;
     if (applied.x == x && applied.y == y && applied.width == w && applied.height == h) return;
     if (gl) gl->scissor(x, y, w, h);
