@@ -34,6 +34,10 @@
 #include "kite/events/TouchEvent.h"
 #include "kite/system/Classes.h"
 #include "kite/utils/AGALMiniAssembler.h"
+#include "kite/text/Classes.h"
+#include "kite/text/StyleSheet.h"
+#include "kite/text/_internal/CSSParser.h"
+#include "kite/text/_internal/HTMLParser.h"
 #include "kite/utils/Classes.h"
 #include "kite/utils/_internal/TouchData.h"
 
@@ -76,6 +80,10 @@ void registerClasses() {
     display3D::Context3DRenderMode_Impl_::registerClass();
     display3D::_internal::AGALConverter::registerClass();
     utils::AGALMiniAssembler::registerClass();
+    text::registerClasses();
+    text::_internal::CSSParser::registerClass();
+    text::StyleSheet::registerClass();
+    text::_internal::HTMLParser::registerClass();
 }
 
 }  // namespace kite
