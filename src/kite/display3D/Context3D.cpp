@@ -48,7 +48,6 @@ int32_t intOf(const rt::Dynamic& v) { return v.isNull() ? 0 : v.toInt(); }
 
 rt::String textOf(const rt::Dynamic& v) { return v.isNull() ? rt::String("null") : v.toString(); }
 
-int32_t truncated(double v) { return rt::num::truncToInt32(v); }
 
 }  // namespace
 
@@ -125,8 +124,8 @@ int32_t Context3D::windowHeight() const { return stage_ && stage_->window ? stag
 void Context3D::configureBackBuffer(int32_t width, int32_t height, int32_t antiAlias, bool enableDepthAndStencil,
                                     bool wantsBestResolution, bool wantsBestResolutionOnBrowserZoom) {
     if (wantsBestResolution) {
-        width = truncated(windowScale() * width);
-        height = truncated(windowScale() * height);
+        width = rt::num::truncToInt32(windowScale() * width);
+        height = rt::num::truncToInt32(windowScale() * height);
     }
     if (stage3D_) setupLayerBackBuffer(width, height, antiAlias, enableDepthAndStencil, wantsBestResolution);
     backBufferWidth = width;

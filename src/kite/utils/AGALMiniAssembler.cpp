@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "kite/Lib.h"
+#include "kite/display3D/Context3D.h"
+#include "kite/display3D/Program3D.h"
 #include "kite/utils/Endian.h"
 #include "kite/utils/_AGALMiniAssembler/OpCode.h"
 #include "kite/utils/_AGALMiniAssembler/Register.h"
@@ -206,6 +208,16 @@ rt::Ref<ByteArrayData> AGALMiniAssembler::assemble(const rt::String& mode, const
                                          rt::num::toText((Lib::getTimer() - start) / 1000.0) + "s")));
     }
     return agalcode;
+}
+
+rt::Ref<display3D::Program3D> AGALMiniAssembler::assemble2(display3D::Context3D& context, int32_t version,
+                                                           const rt::String& vertexSource,
+                                                           const rt::String& fragmentSource) {
+    auto vertex = assemble(VERTEX, vertexSource, version);
+    auto fragment = assemble(FRAGMENT, fragmentSource, version);
+    auto program = context.createProgram();
+    program->upload(vertex, fragment);
+    return program;
 }
 
 bool AGALMiniAssembler::readLine(const Patterns& p, const std::string& source, int32_t i, bool fragment,
@@ -433,6 +445,7 @@ void AGALMiniAssembler::registerClass() {
         .field("verbose", &AGALMiniAssembler::verbose)
         .field("debugEnabled", &AGALMiniAssembler::debugEnabled)
         .method("assemble", &AGALMiniAssembler::assemble, rt::defaults(1, false))
+        .method("assemble2", &AGALMiniAssembler::assemble2)
         .method("initregmap", &AGALMiniAssembler::initregmap)
         .staticMethod("init", &AGALMiniAssembler::init)
         // By name the pattern is its source text, with "i" among the flags for caseless matching.

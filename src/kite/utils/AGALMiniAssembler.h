@@ -12,6 +12,10 @@
 namespace kite::utils::_Dictionary {
 class StringMap;
 }
+namespace kite::display3D {
+class Context3D;
+class Program3D;
+}  // namespace kite::display3D
 
 namespace kite::utils {
 
@@ -32,6 +36,10 @@ public:
     // The byte code of `source` in mode "vertex" or "fragment" (also stored in `agalcode`); empty on error.
     rt::Ref<ByteArrayData> assemble(const rt::String& mode, const rt::String& source, int32_t version = 1,
                                     bool ignoreLimits = false);
+    // A new AGAL program on `context` with the two sources assembled in that version and uploaded, vertex
+    // first. A failed assembly's empty array goes to the upload as it is.
+    rt::Ref<display3D::Program3D> assemble2(display3D::Context3D& context, int32_t version,
+                                            const rt::String& vertexSource, const rt::String& fragmentSource);
     // Fills REGMAP with the register ranges of that version, or 1024 everywhere when the limits are lifted.
     void initregmap(int32_t version, bool ignoreLimits);
     // Fills OPMAP and SAMPLEMAP.

@@ -31,12 +31,14 @@ constexpr std::string_view kLimitedHeader =
     "precision mediump float;\n#endif\n";
 constexpr std::string_view kFullHeader = "#version 120\n";
 
-// Whether the current GL context's version string names OpenGL ES or WebGL. The context object keeps what
-// it read from that string when it was made: its type is "opengles" exactly when the string holds
-// "OpenGL ES", and no native context reports WebGL. False without a context.
+// Whether the version string of the current GL context names OpenGL ES or WebGL; false without one.
 bool currentContextIsLimited() {
-    const auto& gl = plat::graphics::_internal::NativeOpenGLRenderContext::current;
-    return gl && gl->type.view() == "opengles";
+    using GL = plat::graphics::_internal::NativeOpenGLRenderContext;
+    const rt::Ref<GL>& gl = GL::current;
+    if (!gl) return false;
+    rt::String text = gl->getParameter(GL::VERSION).asString();
+    std::string_view version = text.view();
+    return version.find("OpenGL ES") != std::string_view::npos || version.find("WebGL") != std::string_view::npos;
 }
 
 }  // namespace
