@@ -197,6 +197,7 @@ TEST_F(DisplayHitTest, MasksAndObjectOverlap) {
     EXPECT_FALSE(a->hitTestObject(b.get()));
 
     auto m = rt::make<Shape>();
+    m->get_graphics().beginFill(0);
     m->get_graphics().drawRect(0, 0, 20, 20);
     a->set_mask(m);
     EXPECT_TRUE(a->hitTestPoint(10, 10, true));
