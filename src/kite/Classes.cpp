@@ -3,7 +3,22 @@
 #include "kite/geom/Classes.h"
 #include "kite/Lib.h"
 #include "kite/display/Application.h"
+#include "kite/display/Bitmap.h"
+#include "kite/display/BitmapData.h"
+#include "kite/display/BlendMode.h"
 #include "kite/display/DisplayObject.h"
+#include "kite/display/DisplayObjectContainer.h"
+#include "kite/display/Graphics.h"
+#include "kite/display/InteractiveObject.h"
+#include "kite/display/MovieClip.h"
+#include "kite/display/PixelSnapping.h"
+#include "kite/display/Shader.h"
+#include "kite/display/Shape.h"
+#include "kite/display/Sprite.h"
+#include "kite/display/StageAlign.h"
+#include "kite/display/StageDisplayState.h"
+#include "kite/display/StageQuality.h"
+#include "kite/display/StageScaleMode.h"
 #include "kite/display/Preloader.h"
 #include "kite/display/Stage.h"
 #include "kite/display/Window.h"
@@ -23,7 +38,13 @@
 #include "kite/events/RenderEvent.h"
 #include "kite/events/TextEvent.h"
 #include "kite/events/TouchEvent.h"
+#include "kite/filters/BitmapFilter.h"
 #include "kite/system/Classes.h"
+#include "kite/text/Classes.h"
+#include "kite/text/StyleSheet.h"
+#include "kite/text/_internal/CSSParser.h"
+#include "kite/text/_internal/HTMLParser.h"
+#include "kite/utils/AssetLibrary.h"
 #include "kite/utils/Classes.h"
 #include "kite/utils/_internal/TouchData.h"
 
@@ -51,11 +72,32 @@ void registerClasses() {
     _Vector::registerClasses();
     utils::registerClasses();
     system::registerClasses();
+    utils::AssetLibrary::registerClass();
+    filters::BitmapFilter::registerClass();
+    display::BlendMode_Impl_::registerClass();
+    display::PixelSnapping_Impl_::registerClass();
+    display::StageAlign_Impl_::registerClass();
+    display::StageQuality_Impl_::registerClass();
+    display::StageScaleMode_Impl_::registerClass();
+    display::StageDisplayState_Impl_::registerClass();
+    display::Shader::registerClass();
+    display::Graphics::registerClass();
+    display::BitmapData::registerClass();
+    display::DisplayObject::registerClass();
+    display::InteractiveObject::registerClass();
+    display::DisplayObjectContainer::registerClass();
+    display::Sprite::registerClass();
+    display::Shape::registerClass();
+    display::Bitmap::registerClass();
     display::MovieClip::registerClass();
     display::Stage::registerClass();
     display::Window::registerClass();
     display::Application::registerClass();
     display::Preloader::registerClass();
+    text::registerClasses();
+    text::_internal::CSSParser::registerClass();
+    text::StyleSheet::registerClass();
+    text::_internal::HTMLParser::registerClass();
 }
 
 }  // namespace kite
