@@ -7,7 +7,14 @@
 // has() and remove(). A dispatch makes no copy of the list: it walks it with a cursor that adds and
 // removals keep in step, so every entry standing at its turn is called once, an entry added behind the
 // running one is called in the same dispatch, and one removed before its turn is not called.
+//
+// A signal dispatched from several threads at once (a thread pool's work signal) is made shared: its
+// list, its running cursors and each dispatch's cancel flag are then changed only under its lock, which
+// is released while a listener runs, and a cancel stops only the calling thread's dispatch.
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "runtime/Callback.h"
@@ -21,7 +28,14 @@ public:
 
     bool canceled = false;
 
+    // From now on every change and every dispatch takes this signal's lock. Called before other threads
+    // see the signal.
+    void shareAcrossThreads_() {
+        if (!lock_) lock_ = std::make_unique<std::mutex>();
+    }
+
     void add(Listener listener, bool once = false, int32_t priority = 0) {
+        Guard g(lock_.get());
         size_t at = priorities_.size();
         for (size_t i = 0; i < priorities_.size(); ++i) {
             if (priorities_[i] < priority) {
@@ -35,9 +49,21 @@ public:
         for (Cursor* c : cursors_) c->inserted(at);
     }
 
-    void cancel() { canceled = true; }
+    void cancel() {
+        Guard g(lock_.get());
+        canceled = true;
+        if (!lock_) return;
+        // The innermost dispatch running on this thread stops; other threads' dispatches go on.
+        std::thread::id self = std::this_thread::get_id();
+        for (size_t i = cursors_.size(); i-- > 0;)
+            if (cursors_[i]->thread == self) {
+                cursors_[i]->canceled = true;
+                break;
+            }
+    }
 
     bool has(const Listener& listener) const {
+        Guard g(lock_.get());
         for (const Listener& l : listeners_)
             if (l == listener) return true;
         return false;
@@ -45,15 +71,18 @@ public:
 
     // Drops every entry that matches the listener.
     void remove(const Listener& listener) {
+        Guard g(lock_.get());
         for (size_t i = listeners_.size(); i-- > 0;)
             if (listeners_[i] == listener) erase(i);
     }
 
     void removeAll() {
+        Guard g(lock_.get());
         while (!listeners_.empty()) erase(listeners_.size() - 1);
     }
 
     void dispatch(A... args) {
+        if (lock_) return dispatchShared(args...);
         canceled = false;
         Cursor c(*this);
         while (c.next < listeners_.size()) {
@@ -73,6 +102,42 @@ public:
     const std::vector<bool>& repeat_list_() const noexcept { return repeat_; }
 
 private:
+    // Locks a shared signal's mutex; does nothing for a signal of one thread.
+    struct Guard {
+        explicit Guard(std::mutex* m) : m(m) {
+            if (m) m->lock();
+        }
+        ~Guard() {
+            if (m) m->unlock();
+        }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+        std::mutex* m;
+    };
+
+    // The same walk as dispatch, its bookkeeping under the lock and each call outside it.
+    void dispatchShared(A... args) {
+        std::unique_lock<std::mutex> held(*lock_);
+        Cursor c(*this);
+        c.thread = std::this_thread::get_id();
+        struct Unregister {  // the cursor leaves the list under the lock, also when a listener throws
+            std::unique_lock<std::mutex>& held;
+            ~Unregister() {
+                if (!held.owns_lock()) held.lock();
+            }
+        } unregister{held};
+        while (c.next < listeners_.size()) {
+            c.current = static_cast<int64_t>(c.next);
+            ++c.next;
+            Listener l = listeners_[c.current];
+            held.unlock();
+            l(args...);
+            held.lock();
+            if (c.current >= 0 && !repeat_[c.current]) erase(static_cast<size_t>(c.current));
+            if (c.canceled) break;
+        }
+    }
+
     // The position of one running dispatch: `current` is the running entry (-1 once it was removed),
     // `next` the entry called after it.
     struct Cursor {
@@ -97,6 +162,8 @@ private:
         Event& event;
         size_t next = 0;
         int64_t current = -1;
+        std::thread::id thread;  // set on a shared signal only
+        bool canceled = false;   // likewise
     };
 
     void erase(size_t i) {
@@ -110,6 +177,7 @@ private:
     std::vector<int32_t> priorities_;
     std::vector<Listener> listeners_;
     std::vector<Cursor*> cursors_;  // running dispatches, innermost last
+    std::unique_ptr<std::mutex> lock_;  // set once the signal is shared across threads
 };
 
 }  // namespace plat::app
