@@ -3,10 +3,36 @@
 #include "kite/geom/Classes.h"
 #include "kite/Lib.h"
 #include "kite/display/Application.h"
+#include "kite/display/Bitmap.h"
+#include "kite/display/BitmapData.h"
+#include "kite/display/BlendMode.h"
+#include "kite/display/_internal/PerlinNoise.h"
 #include "kite/display/DisplayObject.h"
+#include "kite/display/DisplayObjectContainer.h"
+#include "kite/display/Graphics.h"
+#include "kite/display/GraphicsClasses.h"
+#include "kite/display/InteractiveObject.h"
+#include "kite/display/MovieClip.h"
+#include "kite/display/PixelSnapping.h"
+#include "kite/display/Shader.h"
+#include "kite/display/Shape.h"
+#include "kite/display/Sprite.h"
+#include "kite/display/StageAlign.h"
+#include "kite/display/StageDisplayState.h"
+#include "kite/display/StageQuality.h"
+#include "kite/display/StageScaleMode.h"
 #include "kite/display/Preloader.h"
 #include "kite/display/Stage.h"
+#include "kite/display/Stage3D.h"
+#include "kite/display/_internal/SamplerState.h"
+#include "kite/display3D/Classes.h"
 #include "kite/display/Window.h"
+#include "kite/display3D/Context3DRenderMode.h"
+#include "kite/display3D/Context3DStencilAction.h"
+#include "kite/display3D/Context3DTextureFilter.h"
+#include "kite/display3D/Context3DTriangleFace.h"
+#include "kite/display3D/Context3DVertexBufferFormat.h"
+#include "kite/display3D/_internal/AGALConverter.h"
 #include "kite/Vector.h"
 #include "kite/errors/Error.h"
 #include "kite/events/Event.h"
@@ -23,7 +49,14 @@
 #include "kite/events/RenderEvent.h"
 #include "kite/events/TextEvent.h"
 #include "kite/events/TouchEvent.h"
+#include "kite/filters/Classes.h"
 #include "kite/system/Classes.h"
+#include "kite/text/Classes.h"
+#include "kite/text/StyleSheet.h"
+#include "kite/text/_internal/CSSParser.h"
+#include "kite/text/_internal/HTMLParser.h"
+#include "kite/utils/AssetLibrary.h"
+#include "kite/utils/AGALMiniAssembler.h"
 #include "kite/utils/Classes.h"
 #include "kite/utils/_internal/TouchData.h"
 
@@ -51,11 +84,47 @@ void registerClasses() {
     _Vector::registerClasses();
     utils::registerClasses();
     system::registerClasses();
+    utils::AssetLibrary::registerClass();
+    filters::registerClasses();
+    display::BlendMode_Impl_::registerClass();
+    display::PixelSnapping_Impl_::registerClass();
+    display::StageAlign_Impl_::registerClass();
+    display::StageQuality_Impl_::registerClass();
+    display::StageScaleMode_Impl_::registerClass();
+    display::StageDisplayState_Impl_::registerClass();
+    display::Shader::registerClass();
+    display::Graphics::registerClass();
+    display::registerGraphicsClasses();
+    display::BitmapData::registerClass();
+    display::DisplayObject::registerClass();
+    display::InteractiveObject::registerClass();
+    display::DisplayObjectContainer::registerClass();
+    display::Sprite::registerClass();
+    display::Shape::registerClass();
+    display::Bitmap::registerClass();
     display::MovieClip::registerClass();
     display::Stage::registerClass();
     display::Window::registerClass();
     display::Application::registerClass();
     display::Preloader::registerClass();
+    display::ShaderParameter::registerClass();
+    display::ShaderInput::registerClass();
+    display::_internal::AbstractNoise::registerClass();
+    display::_internal::PerlinNoise::registerClass();
+    text::registerClasses();
+    text::_internal::CSSParser::registerClass();
+    text::StyleSheet::registerClass();
+    text::_internal::HTMLParser::registerClass();
+    display::Stage3D::registerClass();
+    display::_internal::SamplerState::registerClass();
+    display3D::registerClasses();
+    display3D::Context3DTriangleFace_Impl_::registerClass();
+    display3D::Context3DVertexBufferFormat_Impl_::registerClass();
+    display3D::Context3DTextureFilter_Impl_::registerClass();
+    display3D::Context3DStencilAction_Impl_::registerClass();
+    display3D::Context3DRenderMode_Impl_::registerClass();
+    display3D::_internal::AGALConverter::registerClass();
+    utils::AGALMiniAssembler::registerClass();
 }
 
 }  // namespace kite

@@ -1,7 +1,7 @@
 #pragma once
 // Placeholder for the player's document class: a movie clip whose set-up does nothing yet. The player
 // replaces it with its scenes.
-#include "kite/display/DisplayObject.h"
+#include "kite/display/MovieClip.h"
 
 namespace player {
 

@@ -5,6 +5,8 @@
 
 namespace rt {
 
+class Dynamic;
+
 // Specialise for a value type that travels boxed (rt::Boxed<T>), naming its registered class:
 //   template <> struct rt::Boxable<geom::Point> { static constexpr std::string_view name = "kite.geom.Point"; };
 template <class T>
@@ -19,5 +21,15 @@ struct Boxable {};
 // Enumeration classes without names travel as their integer value.
 template <class E>
 struct EnumNames {};
+
+// Specialise for a C++ type that travels by name as another value (an integer, an array's view); its
+// by-name members are static functions taking that value first (ClassBuilder's rt::valueFirst<T>):
+//   template <> struct rt::ByNameValue<Matrix4> {
+//       static Matrix4 from(const rt::Dynamic& v);  // the by-name value read as the type
+//       static rt::Dynamic to(const Matrix4& m);    // and back
+//       static constexpr bool copied = false;       // true: a void member returns the value it changed
+//   };
+template <class T>
+struct ByNameValue {};
 
 }  // namespace rt

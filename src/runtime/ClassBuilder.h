@@ -17,6 +17,7 @@
 //       .method("__update", &Sprite::update_)                                  // by name: the double-underscore spelling
 //       .method("equals", [](const Rectangle& self, const Rectangle* other) { ... })  // typed adapter
 //       .staticMethod("distance", &Point::distance)                            // function or lambda
+//       .staticMethod("invert", &Matrix4::invert, rt::valueFirst<Matrix4>)    // the value first (rt::ByNameValue)
 //       .staticField("count", &Sprite::count_)
 //       .staticProperty("identity", [] { return Matrix(); })
 //       .staticConstant("CLICK", MouseEvent::CLICK);
@@ -29,6 +30,8 @@
 // - Options, after the member, in any order: rt::defaults(v...) for the trailing parameters (taken when
 //   the argument is missing or null), rt::wrapInts (integers wrap instead of saturating), rt::accessors
 //   (a property also adds its get_/set_ methods), rt::listed (a property is listed as a field),
+//   rt::valueFirst<T> (a member function of T registered as a static function whose first argument is
+//   the by-name value of T, rt::ByNameValue<T>; with `copied`, a void member returns the changed value),
 //   rt::skipsMissing (an object or boxed-value parameter whose argument is missing, null or of another
 //   type skips the call, which then returns null, or 0 for a number result, instead of throwing).
 // - A value type registers its box: rt::ClassBuilder<Point>("kite.geom.Point") builds rt::Boxed<Point>.
@@ -58,6 +61,10 @@ struct Listed {};
 inline constexpr Listed listed{};
 struct SkipsMissing {};
 inline constexpr SkipsMissing skipsMissing{};
+template <class T>
+struct ValueFirst {};
+template <class T>
+inline constexpr ValueFirst<T> valueFirst{};
 template <class... V>
 struct Defaults {
     std::tuple<V...> values;
@@ -92,7 +99,25 @@ inline constexpr bool isDefaults = false;
 template <class... V>
 inline constexpr bool isDefaults<Defaults<V...>> = true;
 template <class O>
-inline constexpr bool isOption = std::is_same_v<O, WrapInts> || std::is_same_v<O, Accessors> ||
+struct ValueOf {
+    using type = void;
+};
+template <class T>
+struct ValueOf<ValueFirst<T>> {
+    using type = T;
+};
+// The T of an rt::valueFirst<T> among the options, or void.
+template <class... O>
+struct ValueFirstOf {
+    using type = void;
+};
+template <class O, class... Rest>
+struct ValueFirstOf<O, Rest...> {
+    using type = std::conditional_t<std::is_void_v<typename ValueOf<O>::type>, typename ValueFirstOf<Rest...>::type,
+                                    typename ValueOf<O>::type>;
+};
+template <class O>
+inline constexpr bool isOption = !std::is_void_v<typename ValueOf<O>::type> || std::is_same_v<O, WrapInts> || std::is_same_v<O, Accessors> ||
                                  std::is_same_v<O, Listed> || std::is_same_v<O, SkipsMissing> ||
                                  std::is_same_v<O, bool> || isDefaults<O>;
 
@@ -206,6 +231,22 @@ Dynamic call(F&& f, Args a, const D& defs) {
 
 template <class... P>
 struct List {};
+
+// A member function of T called on the by-name value read as T (the first argument).
+template <class T, class F, class... P>
+auto valueFirstCall(F f, List<P...>) {
+    return [f](T self, P... p) {
+        using R = decltype((self.*f)(std::forward<P>(p)...));
+        if constexpr (!std::is_void_v<R>) {
+            return (self.*f)(std::forward<P>(p)...);
+        } else if constexpr (ByNameValue<T>::copied) {
+            (self.*f)(std::forward<P>(p)...);
+            return self;
+        } else {
+            (self.*f)(std::forward<P>(p)...);
+        }
+    };
+}
 
 // The parameters of a member function, a function or a (non-generic) callable object.
 template <class F>
@@ -410,9 +451,18 @@ public:
     // A static function: a function, or a callable object; arguments convert as for methods.
     template <class F, class... O>
     ClassBuilder& staticMethod(std::string_view name, F f, const O&... opts) {
-        add(info_->statics, rt::staticFunction(name, staticBody<detail::intRule<O...>, detail::skips<O...>>(
-                                                          f, detail::pickDefaults(opts...),
-                                                          typename detail::CallableParams<F>::Params{})));
+        using V = typename detail::ValueFirstOf<O...>::type;
+        if constexpr (!std::is_void_v<V>) {
+            static_assert(std::is_member_function_pointer_v<F>, "rt::valueFirst registers a member function");
+            auto call = detail::valueFirstCall<V>(f, typename detail::Sig<F>::Params{});
+            add(info_->statics, rt::staticFunction(name, staticBody<detail::intRule<O...>, detail::skips<O...>>(
+                                                              call, detail::pickDefaults(opts...),
+                                                              typename detail::CallableParams<decltype(call)>::Params{})));
+        } else {
+            add(info_->statics, rt::staticFunction(name, staticBody<detail::intRule<O...>, detail::skips<O...>>(
+                                                              f, detail::pickDefaults(opts...),
+                                                              typename detail::CallableParams<F>::Params{})));
+        }
         return *this;
     }
     ClassBuilder& staticFunction(std::string_view name, Function::Body body) {

@@ -8,7 +8,7 @@
 //   number         the numeric conversion (booleans 1 or 0, strings their leading number, else 0).
 // Other types: a null or missing bool is false; a string parameter takes the value's string form (null
 // stays null); an object parameter takes null when the value is not an instance; an enumeration class
-// takes an enumeration value's index or a number. Value types that specialise rt::Boxable travel as
+// takes an enumeration value's index or a number. A type with rt::ByNameValue converts through it. Value types that specialise rt::Boxable travel as
 // boxed copies (runtime/Boxed.h): a value parameter copies the box (a null or foreign value throws the
 // bad-argument error), a pointer parameter reads null for null and points into the box, and a non-const
 // reference parameter (an out-parameter) is the box itself, so what the call writes shows to the caller.
@@ -25,6 +25,8 @@ namespace rt {
 
 template <class T>
 concept IsBoxable = requires { Boxable<T>::name; };
+template <class T>
+concept HasByNameValue = requires(const Dynamic& d) { ByNameValue<T>::from(d); };
 template <class E>
 concept HasEnumNames = std::is_enum_v<E> && requires { EnumNames<E>::name; EnumNames<E>::values; };
 
@@ -95,7 +97,8 @@ T fromDynamic(const Dynamic& d) {
     else if constexpr (IsOptional<U>::value) {
         if (d.isNull()) return std::nullopt;
         return fromDynamic<typename U::value_type, R>(d);
-    } else if constexpr (IsBoxable<U>) return unbox<U>(d);
+    } else if constexpr (HasByNameValue<U>) return ByNameValue<U>::from(d);
+    else if constexpr (IsBoxable<U>) return unbox<U>(d);
     else if constexpr (std::is_pointer_v<U> && IsBoxable<std::remove_cv_t<std::remove_pointer_t<U>>>)
         return unboxOrNull<std::remove_cv_t<std::remove_pointer_t<U>>>(d);
     else if constexpr (std::is_pointer_v<U> && std::is_polymorphic_v<std::remove_pointer_t<U>>)
@@ -116,6 +119,7 @@ Dynamic toDynamic(const T& v) {
     else if constexpr (std::is_same_v<U, String> || std::is_same_v<U, EnumValue>) return Dynamic(v);
     else if constexpr (IsRef<U>::value) return Dynamic(v);
     else if constexpr (IsOptional<U>::value) return v ? toDynamic(*v) : Dynamic();
+    else if constexpr (HasByNameValue<U>) return ByNameValue<U>::to(v);
     else if constexpr (IsBoxable<U>) return box(v);
     else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<U>>>)
         return Dynamic(const_cast<std::remove_cv_t<std::remove_pointer_t<U>>*>(v));  // a registered class, say

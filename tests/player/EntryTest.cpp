@@ -14,7 +14,7 @@
 
 #include "demo/AssetSet.h"
 #include "kite/Lib.h"
-#include "kite/display/DisplayObject.h"
+#include "kite/display/MovieClip.h"
 #include "kite/display/Window.h"
 #include "plat/app/Application.h"
 #include "plat/app/Timer.h"

@@ -86,10 +86,10 @@ TEST_F(StartupTest, MetaEntriesInTableOrder) {
 // Records the types of the events that reach a display object.
 struct EventLog {
     std::string text;
-    DisplayObject::Listener listener() {
-        return [this](Ref<kite::events::Event> e) {
-            text += e->type.str();
-            if (auto f = rt::cast<kite::events::FullScreenEvent>(e))
+    kite::events::EventListener listener() {
+        return [this](kite::events::Event& e) {
+            text += e.type.str();
+            if (auto* f = dynamic_cast<kite::events::FullScreenEvent*>(&e))
                 text += std::string("(") + (f->fullScreen ? "1" : "0") + (f->interactive ? "1" : "0") + ")";
             text += " ";
         };

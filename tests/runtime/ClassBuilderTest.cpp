@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Reflect.h"
 #include "runtime/Thrown.h"
@@ -24,8 +25,33 @@ struct Vec {
 struct Plain {  // a value type without its own text
     int v = 0;
 };
+// Travels by name as its integer: a change made by name comes back as the result.
+struct Tally {
+    int32_t n = 0;
+    void add(int32_t k) { n += k; }
+    int32_t twice() const { return 2 * n; }
+    static Tally of(int32_t n) { return Tally{n}; }
+};
+// Travels by name as the array it shares: a change made by name shows in the array.
+struct Stack {
+    rt::Ref<rt::Array> items;
+    void push(int32_t v) { items->push(v); }
+};
 
 }  // namespace
+
+template <>
+struct rt::ByNameValue<Tally> {
+    static Tally from(const Dynamic& v) { return Tally{v.toInt()}; }
+    static Dynamic to(const Tally& t) { return Dynamic(t.n); }
+    static constexpr bool copied = true;
+};
+template <>
+struct rt::ByNameValue<Stack> {
+    static Stack from(const Dynamic& v) { return Stack{v.as<rt::Array>()}; }
+    static Dynamic to(const Stack& s) { return Dynamic(s.items); }
+    static constexpr bool copied = false;
+};
 
 template <>
 struct rt::EnumNames<Shade> {
@@ -218,6 +244,25 @@ TEST_F(ClassBuilderTest, StaticsConvertLikeMethods) {
     EXPECT_EQ(count, 3);
     EXPECT_EQ(rt::unboxOrNull<Vec>(rt::Reflect::field(cls, "origin"))->x, 1);
     EXPECT_EQ(rt::Reflect::field(cls, "DARK").toString(), String("Dark"));
+}
+
+TEST_F(ClassBuilderTest, ValueFirstStaticsCallMembersOnTheByNameValue) {
+    rt::ClassBuilder<Pen>("t.Pen")
+        .staticMethod("add", &Tally::add, rt::valueFirst<Tally>)
+        .staticMethod("twice", &Tally::twice, rt::valueFirst<Tally>)
+        .staticMethod("of", &Tally::of)
+        .staticMethod("push", &Stack::push, rt::valueFirst<Stack>);
+    Dynamic cls(const_cast<rt::ClassInfo*>(rt::Type::resolveClass("t.Pen")));
+    auto call = [&](const char* name, std::initializer_list<Dynamic> args) {
+        return rt::Reflect::callMethod(rt::Reflect::field(cls, name), std::span<const Dynamic>(args.begin(), args.size()));
+    };
+    EXPECT_EQ(call("add", {Dynamic(5), Dynamic(2)}).asInt(), 7);  // a copied value returns its change
+    EXPECT_EQ(call("twice", {Dynamic(4)}).asInt(), 8);
+    EXPECT_EQ(call("of", {Dynamic(3)}).asInt(), 3);
+    auto items = rt::make<rt::Array>();
+    EXPECT_TRUE(call("push", {Dynamic(items), Dynamic(9)}).isNull());  // a shared one changes in place
+    ASSERT_EQ(items->items.size(), 1u);
+    EXPECT_EQ(items->items[0].asInt(), 9);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "kite/display/Application.h"
 
 #include "kite/utils/_internal/Lib.h"
-#include "kite/display/DisplayObject.h"
+#include "kite/display/MovieClip.h"
 #include "kite/display/Window.h"
 #include "runtime/Anon.h"
 #include "runtime/ClassBuilder.h"

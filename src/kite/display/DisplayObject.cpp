@@ -1,69 +1,873 @@
 #include "kite/display/DisplayObject.h"
 
+#include <cmath>
+#include <numbers>
+
+#include "kite/display/Bitmap.h"
+#include "kite/display/BitmapData.h"
+#include "kite/display/DisplayObjectContainer.h"
+#include "kite/display/Graphics.h"
+#include "kite/display/Shader.h"
+#include "kite/display/Stage.h"
+#include "kite/errors/TypeError.h"
+#include "kite/events/MouseEvent.h"
+#include "kite/events/RenderEvent.h"
+#include "kite/events/TouchEvent.h"
+#include "kite/filters/BitmapFilter.h"
+#include "kite/geom/Transform.h"
 #include "kite/utils/_internal/Lib.h"
-
-#include <algorithm>
-
+#include "plat/graphics/cairo/Cairo.h"
+#include "runtime/Anon.h"
+#include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::display {
 
-void DisplayObject::addEventListener(const rt::String& type, Listener listener) {
-    listeners_.push_back({type, std::move(listener)});
+std::map<rt::String, std::vector<rt::Ref<DisplayObject>>> DisplayObject::broadcastEvents_;
+Stage* DisplayObject::initStage_ = nullptr;
+int32_t DisplayObject::instanceCount_ = 0;
+std::vector<std::vector<rt::Ref<DisplayObject>>> DisplayObject::tempStack_;
+std::vector<DisplayObject*> DisplayObject::ancestors_;
+
+namespace {
+
+bool isBroadcastType(const rt::String& type) {
+    std::string_view t = type.view();
+    return t == "activate" || t == "deactivate" || t == "enterFrame" || t == "exitFrame" ||
+           t == "frameConstructed" || t == "render";
 }
 
-void DisplayObject::removeEventListener(const rt::String& type, const Listener& listener) {
-    for (size_t i = listeners_.size(); i-- > 0;)
-        if (listeners_[i].type == type && listeners_[i].listener == listener)
-            listeners_.erase(listeners_.begin() + static_cast<std::ptrdiff_t>(i));
+bool isCustomRenderType(std::string_view t) {
+    return t == "clearDOM" || t == "renderCairo" || t == "renderCanvas" || t == "renderDOM" || t == "renderOpenGL";
 }
 
-bool DisplayObject::dispatchEvent(const rt::Ref<events::Event>& event) {
+}  // namespace
+
+DisplayObject::DisplayObject() {
+    ++instanceCount_;
+    name_ = rt::String("instance" + std::to_string(instanceCount_));
+}
+
+DisplayObject::~DisplayObject() {
+    if (objectTransform_) objectTransform_->displayObject_ = nullptr;
+    if (graphics_) graphics_->owner_ = nullptr;
+    if (mask_ && mask_->maskTarget_ == this) {
+        mask_->maskTarget_ = nullptr;
+        mask_->isMask_ = false;
+    }
+}
+
+void DisplayObject::constructed_() {
+    EventDispatcher::constructed_();
+    if (!initStage_) return;
+    Stage* s = initStage_;
+    stage = s;
+    initStage_ = nullptr;
+    s->addChild(rt::Ref<DisplayObject>(this));
+}
+
+// ---- Dirty marking
+
+DisplayObject* DisplayObject::renderParentOrParent_() const {
+    return renderParent_ ? renderParent_ : static_cast<DisplayObject*>(parent);
+}
+
+bool DisplayObject::updatedThrough_(const DisplayObject* other) const {
+    if (this == other) return true;
+    if (parent && static_cast<const DisplayObject*>(parent)->updatedThrough_(other)) return true;
+    return maskTarget_ && maskTarget_->updatedThrough_(other);
+}
+
+void DisplayObject::setRenderDirty_() {
+    if (renderDirty_) return;
+    renderDirty_ = true;
+    setParentRenderDirty_();
+}
+
+void DisplayObject::setParentRenderDirty_() {
+    for (DisplayObject* p = renderParentOrParent_(); p && !p->renderDirty_; p = p->renderParentOrParent_())
+        p->renderDirty_ = true;
+}
+
+void DisplayObject::setTransformDirty_() {
+    if (transformDirty_) return;
+    transformDirty_ = true;
+    setWorldTransformInvalid_();
+    setParentRenderDirty_();
+}
+
+void DisplayObject::setWorldTransformInvalid_() { worldTransformInvalid_ = true; }
+
+// ---- Properties
+
+double DisplayObject::set_alpha(double value) {
+    if (value > 1) value = 1;
+    if (value < 0) value = 0;
+    if (value != alpha_) {
+        // A cached raster still shows the alpha: the ancestors must redraw it.
+        if (get_cacheAsBitmap()) setParentRenderDirty_();
+        else setRenderDirty_();
+    }
+    alpha_ = value;
+    return value;
+}
+
+std::optional<BlendMode> DisplayObject::set_blendMode(std::optional<BlendMode> value) {
+    if (!value) value = BlendMode::NORMAL;
+    if (value != blendMode_) setRenderDirty_();
+    blendMode_ = value;
+    return value;
+}
+
+bool DisplayObject::set_cacheAsBitmap(bool value) {
+    if (value != cacheAsBitmap_) setRenderDirty_();
+    cacheAsBitmap_ = value;
+    return value;
+}
+
+std::optional<geom::Matrix> DisplayObject::set_cacheAsBitmapMatrix(const geom::Matrix* value) {
+    setRenderDirty_();
+    cacheAsBitmapMatrix_ = value ? std::optional<geom::Matrix>(*value) : std::nullopt;
+    return cacheAsBitmapMatrix_;
+}
+
+DisplayObject::FilterList DisplayObject::get_filters() const { return filters_; }
+
+const DisplayObject::FilterList& DisplayObject::set_filters(const FilterList& value) {
+    bool any = false;
+    for (const auto& f : value) any = any || f;
+    if (any) {
+        FilterList clones;
+        for (const auto& f : value) {
+            if (!f) continue;  // the list never holds a missing filter
+            rt::Ref<filters::BitmapFilter> c = f->clone();
+            c->renderDirty_ = true;
+            clones.push_back(std::move(c));
+        }
+        filters_ = std::move(clones);
+        setRenderDirty_();
+    } else if (!filters_.empty()) {
+        filters_.clear();
+        setRenderDirty_();
+    }
+    return value;
+}
+
+rt::Ref<rt::Object> DisplayObject::get_loaderInfo() const {
+    if (!stage) return nullptr;
+    rt::Ref<DisplayObject> root = rt::cast<DisplayObject>(utils::_internal::Lib::current);
+    return root ? root->loaderInfo_ : nullptr;
+}
+
+rt::Ref<rt::Object> DisplayObject::get_root() const { return stage ? utils::_internal::Lib::current : nullptr; }
+
+rt::Ref<DisplayObject> DisplayObject::set_mask(const rt::Ref<DisplayObject>& value) {
+    if (value == mask_) return value;
+    // The object itself, an ancestor, or anything whose update reaches this object would make the
+    // update pass (which goes on to masks) run in a circle: ignored.
+    if (value && updatedThrough_(value.get())) return mask_;
+    setTransformDirty_();
+    setRenderDirty_();
+    if (rt::Ref<DisplayObject> old = mask_) {
+        old->isMask_ = false;
+        old->maskTarget_ = nullptr;
+        old->setTransformDirty_();
+        old->setRenderDirty_();
+    }
+    if (value) {
+        // One mask serves one target: the previous target lets it go first.
+        if (value->maskTarget_ && value->maskTarget_ != this) value->maskTarget_->set_mask(nullptr);
+        value->isMask_ = true;
+        value->maskTarget_ = this;
+        value->setWorldTransformInvalid_();
+    }
+    if (cacheBitmap_ && cacheBitmap_->mask_ != value) cacheBitmap_->set_mask(value);
+    mask_ = value;
+    return value;
+}
+
+double DisplayObject::set_rotation(double value) {
+    if (value == rotation_) return value;
+    rotation_ = value;
+    double radians = (std::numbers::pi / 180) * value;
+    rotationSine_ = std::sin(radians);
+    rotationCosine_ = std::cos(radians);
+    transform_.a = rotationCosine_ * scaleX_;
+    transform_.b = rotationSine_ * scaleX_;
+    transform_.c = -rotationSine_ * scaleY_;
+    transform_.d = rotationCosine_ * scaleY_;
+    setTransformDirty_();
+    return value;
+}
+
+double DisplayObject::set_scaleX(double value) {
+    if (value == scaleX_) return value;
+    scaleX_ = value;
+    if (transform_.b == 0) {
+        if (value != transform_.a) setTransformDirty_();
+        transform_.a = value;
+    } else {
+        double a = rotationCosine_ * value, b = rotationSine_ * value;
+        if (transform_.a != a || transform_.b != b) setTransformDirty_();
+        transform_.a = a;
+        transform_.b = b;
+    }
+    return value;
+}
+
+double DisplayObject::set_scaleY(double value) {
+    if (value == scaleY_) return value;
+    scaleY_ = value;
+    if (transform_.c == 0) {
+        if (value != transform_.d) setTransformDirty_();
+        transform_.d = value;
+    } else {
+        double c = -rotationSine_ * value, d = rotationCosine_ * value;
+        if (transform_.d != d || transform_.c != c) setTransformDirty_();
+        transform_.c = c;
+        transform_.d = d;
+    }
+    return value;
+}
+
+namespace {
+
+// Stores a copy of value in field; false when nothing changed.
+bool storeRectangle(std::optional<geom::Rectangle>& field, const geom::Rectangle* value) {
+    if (!value && !field) return false;
+    if (value && field && field->equals(value)) return false;
+    if (value) field = *value;
+    else field.reset();
+    return true;
+}
+
+}  // namespace
+
+std::optional<geom::Rectangle> DisplayObject::set_scale9Grid(const geom::Rectangle* value) {
+    if (storeRectangle(scale9Grid_, value)) setRenderDirty_();
+    return value ? std::optional<geom::Rectangle>(*value) : std::nullopt;
+}
+
+std::optional<geom::Rectangle> DisplayObject::set_scrollRect(const geom::Rectangle* value) {
+    if (storeRectangle(scrollRect_, value)) setTransformDirty_();
+    return value ? std::optional<geom::Rectangle>(*value) : std::nullopt;
+}
+
+const rt::Ref<Shader>& DisplayObject::set_shader(const rt::Ref<Shader>& value) {
+    shader_ = value;
+    setRenderDirty_();
+    return shader_;
+}
+
+rt::Ref<geom::Transform> DisplayObject::get_transform() {
+    if (!objectTransform_) objectTransform_ = rt::make<geom::Transform>(this);
+    return objectTransform_;
+}
+
+rt::Ref<geom::Transform> DisplayObject::set_transform(const rt::Ref<geom::Transform>& value) {
+    if (!value) errors::throwNew<errors::TypeError>("Parameter transform must be non-null.");
+    if (!objectTransform_) objectTransform_ = rt::make<geom::Transform>(this);
+    setTransformDirty_();
+    std::optional<geom::Matrix> m = value->get_matrix();
+    objectTransform_->set_matrix(m ? &*m : nullptr);
+    geom::ColorTransform& own = objectTransform_->colorTransform_;
+    const geom::ColorTransform& other = value->colorTransform_;
+    if (own.equals_(&other, true)) {
+        if (own.alphaMultiplier == other.alphaMultiplier) return objectTransform_;
+        if (get_cacheAsBitmap()) {
+            // The cached raster is drawn at the new alpha: keep it and have the ancestors redraw.
+            own.copyFrom_(other);
+            setParentRenderDirty_();
+            return objectTransform_;
+        }
+    }
+    own.copyFrom_(other);
+    setRenderDirty_();
+    return objectTransform_;
+}
+
+bool DisplayObject::set_visible(bool value) {
+    if (value != visible_) setRenderDirty_();
+    visible_ = value;
+    return value;
+}
+
+double DisplayObject::set_x(double value) {
+    if (value != transform_.tx) setTransformDirty_();  // a NaN always differs
+    transform_.tx = value;
+    return value;
+}
+
+double DisplayObject::set_y(double value) {
+    if (value != transform_.ty) setTransformDirty_();
+    transform_.ty = value;
+    return value;
+}
+
+// ---- Update pass
+
+void DisplayObject::calculateAbsoluteTransform_(const geom::Matrix& l, const geom::Matrix& p, geom::Matrix& target) {
+    double a = l.a * p.a + l.b * p.c, b = l.a * p.b + l.b * p.d;
+    double c = l.c * p.a + l.d * p.c, d = l.c * p.b + l.d * p.d;
+    double tx = l.tx * p.a + l.ty * p.c + p.tx, ty = l.tx * p.b + l.ty * p.d + p.ty;
+    target.setTo(a, b, c, d, tx, ty);
+}
+
+void DisplayObject::updateTransforms_(const geom::Matrix* overrideTransform) {
+    const geom::Matrix& local = overrideTransform ? *overrideTransform : transform_;
+    DisplayObject* p = parent;
+    if (!overrideTransform && p) calculateAbsoluteTransform_(local, p->worldTransform_, worldTransform_);
+    else worldTransform_ = local;
+    DisplayObject* r = renderParentOrParent_();
+    if (!overrideTransform && r) calculateAbsoluteTransform_(local, r->renderTransform_, renderTransform_);
+    else renderTransform_ = local;
+    if (scrollRect_) {
+        double sx = -scrollRect_->x, sy = -scrollRect_->y;
+        geom::Matrix& m = renderTransform_;
+        m.tx += sx * m.a + sy * m.c;
+        m.ty += sx * m.b + sy * m.d;
+    }
+}
+
+void DisplayObject::update_(bool transformOnly, bool updateChildren) {
+    DisplayObject* r = renderParentOrParent_();
+    if (!r && isMask_) r = maskTarget_;
+    renderable_ = visible_ && scaleX_ != 0 && scaleY_ != 0 && !isMask_ && (!r || !r->isMask_);
+    updateTransforms_(nullptr);
+    transformDirty_ = false;
+    worldTransformInvalid_ = false;
+    if (!transformOnly) {
+        if (r) {
+            worldAlpha_ = r->worldAlpha_ * alpha_;
+            if (objectTransform_) {
+                worldColorTransform_ = objectTransform_->colorTransform_;
+                worldColorTransform_.combine_(r->worldColorTransform_);
+            } else {
+                worldColorTransform_ = r->worldColorTransform_;
+            }
+            if (!blendMode_ || blendMode_ == BlendMode::NORMAL) worldBlendMode_ = r->worldBlendMode_;
+            else worldBlendMode_ = blendMode_;
+            // The render parent's own shader and grid, not what it inherited.
+            worldShader_ = shader_ ? shader_ : r->shader_;
+            worldScale9Grid_ = scale9Grid_ ? scale9Grid_ : r->scale9Grid_;
+        } else {
+            worldAlpha_ = alpha_;
+            if (objectTransform_) worldColorTransform_ = objectTransform_->colorTransform_;
+            else worldColorTransform_.identity_();
+            worldBlendMode_ = blendMode_;
+            worldShader_ = shader_;
+            worldScale9Grid_ = scale9Grid_;
+        }
+    }
+    if (updateChildren && mask_) mask_->update_(transformOnly, true);
+}
+
+const geom::Matrix& DisplayObject::getWorldTransform_() {
+    if (!transformDirty_ && !worldTransformInvalid_) return worldTransform_;
+    if (!parent) {
+        update_(true, false);
+        return worldTransform_;
+    }
+    // The list is shared by every object; a nested refresh (an override of update_ asking for another
+    // object's transform) appends after the outer one's entries and removes only its own.
+    size_t base = ancestors_.size();
+    DisplayObject* stageObject = stage;
+    for (DisplayObject* o = this; o; o = o->parent) {
+        if (o == stageObject) break;
+        ancestors_.push_back(o);
+    }
+    for (size_t i = ancestors_.size(); i-- > base;) ancestors_[i]->update_(true, false);
+    ancestors_.resize(base);
+    return worldTransform_;
+}
+
+const geom::Matrix& DisplayObject::getRenderTransform_() {
+    getWorldTransform_();
+    return renderTransform_;
+}
+
+void DisplayObject::cleanup_() {
+    cairo_ = nullptr;
+    if (graphics_) graphics_->cleanup_();
+    if (cacheBitmap_) {
+        cacheBitmap_->cleanup_();
+        cacheBitmap_ = nullptr;
+    }
+    if (cacheBitmapData_) {
+        cacheBitmapData_->dispose();
+        cacheBitmapData_ = nullptr;
+    }
+}
+
+// ---- Bounds, hit tests, coordinates
+
+void DisplayObject::getBounds_(geom::Rectangle& rect, const geom::Matrix& matrix) {
+    if (graphics_) graphics_->getBounds_(rect, matrix);
+}
+
+geom::Rectangle DisplayObject::getBounds(DisplayObject* target) {
+    geom::Matrix m;
+    if (target && target != this) {
+        m = getWorldTransform_();
+        geom::Matrix t = target->getWorldTransform_();
+        t.invert();
+        m.concat(t);
+    }
+    geom::Rectangle bounds;
+    getBounds_(bounds, m);
+    return bounds;
+}
+
+void DisplayObject::getLocalBounds_(geom::Rectangle& rect) {
+    getBounds_(rect, transform_);
+    rect.x -= transform_.tx;
+    rect.y -= transform_.ty;
+}
+
+double DisplayObject::get_width() {
+    geom::Rectangle r;
+    getLocalBounds_(r);
+    return r.width;
+}
+
+double DisplayObject::get_height() {
+    geom::Rectangle r;
+    getLocalBounds_(r);
+    return r.height;
+}
+
+double DisplayObject::set_width(double value) {
+    geom::Rectangle r;
+    getBounds_(r, geom::Matrix());
+    set_scaleX(value != r.width ? value / r.width : 1);
+    return value;
+}
+
+double DisplayObject::set_height(double value) {
+    geom::Rectangle r;
+    getBounds_(r, geom::Matrix());
+    set_scaleY(value != r.height ? value / r.height : 1);
+    return value;
+}
+
+void DisplayObject::getRenderBounds_(geom::Rectangle& rect, const geom::Matrix& matrix) {
+    if (!scrollRect_) {
+        getBounds_(rect, matrix);
+        return;
+    }
+    geom::Rectangle r;
+    scrollRect_->transform_(r, matrix);
+    rect.expand_(r.x, r.y, r.width, r.height);
+}
+
+void DisplayObject::getFilterBounds_(geom::Rectangle& rect, const geom::Matrix& matrix) {
+    getRenderBounds_(rect, matrix);
+    if (filters_.empty()) return;
+    geom::Rectangle e;
+    for (const auto& f : filters_)
+        e.expand_(-f->leftExtension_, -f->topExtension_, f->leftExtension_ + f->rightExtension_,
+                  f->topExtension_ + f->bottomExtension_);
+    rect.width += e.width;
+    rect.height += e.height;
+    rect.x += e.x;
+    rect.y += e.y;
+}
+
+bool DisplayObject::hitTest_(double x, double y, bool shapeFlag, std::vector<rt::Ref<DisplayObject>>* stack,
+                             bool interactiveOnly, DisplayObject* hitObject) {
+    if (!graphics_) return false;
+    if (!hitObject->visible_ || isMask_) return false;
+    if (mask_ && !mask_->hitTestMask_(x, y)) return false;
+    if (!graphics_->hitTest_(x, y, shapeFlag, getRenderTransform_())) return false;
+    if (stack && !interactiveOnly) stack->push_back(rt::Ref<DisplayObject>(hitObject));
+    return true;
+}
+
+bool DisplayObject::hitTestMask_(double x, double y) {
+    return graphics_ && graphics_->hitTest_(x, y, true, getRenderTransform_());
+}
+
+bool DisplayObject::hitTestPoint(double x, double y, bool shapeFlag) {
+    return stage && hitTest_(x, y, shapeFlag, nullptr, false, this);
+}
+
+bool DisplayObject::hitTestObject(DisplayObject* obj) {
+    if (!obj || !obj->parent || !parent) return false;
+    geom::Rectangle a = getBounds(this), b = obj->getBounds(this);
+    return a.intersects(b);
+}
+
+geom::Point DisplayObject::localToGlobal(const geom::Point& point) {
+    return getRenderTransform_().transformPoint(point);
+}
+
+geom::Point DisplayObject::globalToLocal(const geom::Point& pos) {
+    geom::Point local;
+    globalToLocal_(pos, local);
+    return local;
+}
+
+namespace {
+
+// The point (gx, gy) mapped through the inverse of m, one division; a singular m gives (-tx, -ty).
+void inverseMap(const geom::Matrix& m, double gx, double gy, double& x, double& y) {
+    double n = m.a * m.d - m.b * m.c;
+    if (n == 0) {
+        x = -m.tx;
+        y = -m.ty;
+        return;
+    }
+    double r = 1 / n;
+    x = (m.c * (m.ty - gy) + m.d * (gx - m.tx)) * r;
+    y = (m.a * (gy - m.ty) + m.b * (m.tx - gx)) * r;
+}
+
+}  // namespace
+
+geom::Point& DisplayObject::globalToLocal_(const geom::Point& global, geom::Point& local) {
+    double x, y;
+    inverseMap(getRenderTransform_(), global.x, global.y, x, y);
+    local.x = x;
+    local.y = y;
+    return local;
+}
+
+namespace {
+
+// The pointer position of the object's stage, else of the root clip's stage, else (0, 0).
+void mousePosition(const DisplayObject& o, double& x, double& y) {
+    x = y = 0;
+    Stage* s = o.stage;
+    if (!s) {
+        auto root = rt::cast<DisplayObject>(utils::_internal::Lib::current);
+        if (root) s = root->stage;
+    }
+    if (s) {
+        x = s->mouseX_;
+        y = s->mouseY_;
+    }
+}
+
+}  // namespace
+
+double DisplayObject::get_mouseX() {
+    double mx, my, x, y;
+    mousePosition(*this, mx, my);
+    inverseMap(getRenderTransform_(), mx, my, x, y);
+    return x;
+}
+
+double DisplayObject::get_mouseY() {
+    double mx, my, x, y;
+    mousePosition(*this, mx, my);
+    inverseMap(getRenderTransform_(), mx, my, x, y);
+    return y;
+}
+
+void DisplayObject::readGraphicsData_(rt::Array& graphicsData, bool) {
+    if (graphics_) graphics_->readGraphicsData_(graphicsData);
+}
+
+// ---- Events
+
+void DisplayObject::addEventListener(const rt::String& type, const events::EventListener& listener, bool useCapture,
+                                     int32_t priority, bool useWeakReference) {
+    if (isBroadcastType(type)) {
+        auto& list = broadcastEvents_[type];
+        bool listed = false;
+        for (const auto& o : list) listed = listed || o.get() == this;
+        if (!listed) list.push_back(rt::Ref<DisplayObject>(this));
+    } else if (isCustomRenderType(type.view()) && !customRenderEvent_) {
+        customRenderEvent_ = rt::make<events::RenderEvent>(rt::String(), false, false,
+                                                          std::make_shared<geom::Matrix>(),
+                                                          std::make_shared<geom::ColorTransform>());
+        customRenderClear_ = true;
+    }
+    EventDispatcher::addEventListener(type, listener, useCapture, priority, useWeakReference);
+}
+
+void DisplayObject::removeEventListener(const rt::String& type, const events::EventListener& listener,
+                                        bool useCapture) {
+    rt::Ref<DisplayObject> keep(this);  // the registry may hold the last reference
+    EventDispatcher::removeEventListener(type, listener, useCapture);
+    if (isBroadcastType(type)) {
+        if (!hasEventListener(type)) {
+            auto it = broadcastEvents_.find(type);
+            if (it != broadcastEvents_.end()) {
+                auto& list = it->second;
+                for (size_t i = 0; i < list.size(); ++i) {
+                    if (list[i].get() == this) {
+                        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                        break;
+                    }
+                }
+            }
+        }
+    } else if (isCustomRenderType(type.view())) {
+        if (!hasEventListener("clearDOM") && !hasEventListener("renderCairo") && !hasEventListener("renderCanvas") &&
+            !hasEventListener("renderDOM") && !hasEventListener("renderOpenGL"))
+            customRenderEvent_ = nullptr;
+    }
+}
+
+bool DisplayObject::dispatchEvent(events::Event& event) {
+    if (auto* m = dynamic_cast<events::MouseEvent*>(&event)) {
+        const geom::Matrix& t = getRenderTransform_();
+        m->stageX = t.a * m->localX + t.c * m->localY + t.tx;
+        m->stageY = t.b * m->localX + t.d * m->localY + t.ty;
+    } else if (auto* te = dynamic_cast<events::TouchEvent*>(&event)) {
+        const geom::Matrix& t = getRenderTransform_();
+        te->stageX = t.a * te->localX + t.c * te->localY + t.tx;
+        te->stageY = t.b * te->localX + t.d * te->localY + t.ty;
+    }
+    event.target = rt::WeakRef<rt::Object>(this);
+    return dispatchWithCapture_(event);
+}
+
+bool DisplayObject::dispatchWithCapture_(events::Event& event) {
     rt::Ref<DisplayObject> keep(this);
-    // Listeners may add or remove listeners: walk a copy of the matching entries.
-    std::vector<Listener> calls;
-    for (const Entry& e : listeners_)
-        if (e.type == event->type) calls.push_back(e.listener);
-    for (const Listener& l : calls)
-        if (!l.expired()) l(event);
-    return !event->isDefaultPrevented();
+    if (!event.target.identity_()) event.target = rt::WeakRef<rt::Object>(this);
+    if (parent) {
+        event.eventPhase = 1;
+        if (static_cast<DisplayObject*>(parent) == stage) {
+            rt::Ref<DisplayObject> p(parent);
+            p->dispatch_(event);
+        } else {
+            std::vector<rt::Ref<DisplayObject>> path;
+            if (!tempStack_.empty()) {
+                path = std::move(tempStack_.back());
+                tempStack_.pop_back();
+            }
+            for (DisplayObject* o = parent; o; o = o->parent) path.push_back(rt::Ref<DisplayObject>(o));
+            // Capture listeners may throw: the list goes back to the pool either way.
+            struct Release {
+                std::vector<rt::Ref<DisplayObject>>& path;
+                ~Release() {
+                    path.clear();
+                    tempStack_.push_back(std::move(path));
+                }
+            } release{path};
+            for (size_t i = path.size(); i-- > 0;) path[i]->dispatch_(event);
+        }
+    }
+    event.eventPhase = 2;
+    return dispatchEvent_(event);
 }
 
-DisplayObjectContainer::~DisplayObjectContainer() {
-    for (auto& c : children_) c->parent = nullptr;
+bool DisplayObject::dispatch_(events::Event& event) {
+    if (!eventMap_ || !hasEventListener(event.type)) return true;
+    bool r = EventDispatcher::dispatchEvent_(event);
+    return event.isCanceled_ ? true : r;
 }
 
-rt::Ref<DisplayObject> DisplayObjectContainer::addChild(const rt::Ref<DisplayObject>& child) {
-    if (!child) return child;
-    if (child->parent) child->parent->removeChild(child);
-    children_.push_back(child);
-    child->parent = this;
-    return child;
+bool DisplayObject::dispatchEvent_(events::Event& event) {
+    rt::Ref<DisplayObject> p = event.bubbles ? rt::Ref<DisplayObject>(parent) : nullptr;
+    bool r = EventDispatcher::dispatchEvent_(event);
+    if (event.isCanceled_) return true;
+    if (p && p.get() != this) {
+        event.eventPhase = 3;
+        if (!event.target.identity_()) event.target = rt::WeakRef<rt::Object>(this);
+        p->dispatchEvent_(event);
+    }
+    return r;
 }
 
-rt::Ref<DisplayObject> DisplayObjectContainer::removeChild(const rt::Ref<DisplayObject>& child) {
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return child;
-    rt::Ref<DisplayObject> keep = child;
-    children_.erase(it);
-    keep->parent = nullptr;
-    return keep;
+void DisplayObject::invalidate() { setRenderDirty_(); }
+
+// ---- Tree hooks
+
+void DisplayObject::dispatchChildren_(events::Event&) {}
+void DisplayObject::enterFrame_(int32_t) {}
+void DisplayObject::stopAllMovieClips_() {}
+bool DisplayObject::getInteractive_(std::vector<rt::Ref<DisplayObject>>*) { return false; }
+rt::String DisplayObject::getCursor_() { return rt::String(); }
+void DisplayObject::setStageReference_(Stage* s) { stage = s; }
+
+// ---- Registration
+
+namespace {
+
+rt::Ref<rt::Array> toArray(const std::vector<rt::Ref<DisplayObject>>& list) {
+    auto a = rt::make<rt::Array>();
+    for (const auto& o : list) a->push(rt::Dynamic(o));
+    return a;
 }
 
-rt::Ref<DisplayObject> DisplayObjectContainer::getChildAt(int32_t index) const {
-    if (index < 0 || index >= get_numChildren()) return nullptr;
-    return children_[static_cast<size_t>(index)];
+std::vector<rt::Ref<DisplayObject>> fromArray(const rt::Array* a) {
+    std::vector<rt::Ref<DisplayObject>> list;
+    if (a)
+        for (const rt::Dynamic& d : a->items)
+            if (auto o = d.as<DisplayObject>()) list.push_back(o);
+    return list;
 }
 
-rt::Ref<MovieClip> rootClip() { return rt::cast<MovieClip>(utils::_internal::Lib::current); }
+}  // namespace
 
-void MovieClip::registerClass() {
-    utils::_internal::Lib::createMovieClip_ = [] { return rt::Ref<rt::Object>(rt::make<MovieClip>()); };
-    rt::ClassBuilder<DisplayObject>("kite.display.DisplayObject");
-    rt::ClassBuilder<DisplayObjectContainer>("kite.display.DisplayObjectContainer",
-                                             rt::Registry::classOf<DisplayObject>());
-    rt::ClassBuilder<MovieClip>("kite.display.MovieClip", rt::Registry::classOf<DisplayObjectContainer>())
-        .constructor<>();
+void DisplayObject::registerClass() {
+    rt::ClassBuilder<IBitmapDrawable>("kite.display.IBitmapDrawable").interface();
+    rt::ClassBuilder<DisplayObject, events::EventDispatcher>("kite.display.DisplayObject")
+        .constructor<>()
+        .property("alpha", &DisplayObject::get_alpha, &DisplayObject::set_alpha, rt::accessors)
+        .property("blendMode", &DisplayObject::get_blendMode, &DisplayObject::set_blendMode, rt::accessors)
+        .property("cacheAsBitmap", &DisplayObject::get_cacheAsBitmap, &DisplayObject::set_cacheAsBitmap, rt::accessors)
+        .property("cacheAsBitmapMatrix", &DisplayObject::get_cacheAsBitmapMatrix,
+                  &DisplayObject::set_cacheAsBitmapMatrix, rt::accessors)
+        .property(
+            "filters",
+            [](const DisplayObject& self) {
+                auto a = rt::make<rt::Array>();
+                for (const auto& f : self.filters_) a->push(rt::Dynamic(f));
+                return a;
+            },
+            [](DisplayObject& self, const rt::Ref<rt::Array>& value) {
+                FilterList list;
+                if (value)
+                    for (const rt::Dynamic& d : value->items)
+                        if (auto f = d.as<filters::BitmapFilter>()) list.push_back(f);
+                self.set_filters(list);
+                return value;
+            },
+            rt::accessors)
+        .property("height", &DisplayObject::get_height, &DisplayObject::set_height, rt::accessors)
+        .property("loaderInfo", &DisplayObject::get_loaderInfo, rt::accessors)
+        .property("mask", &DisplayObject::get_mask, &DisplayObject::set_mask, rt::accessors)
+        .property("mouseX", &DisplayObject::get_mouseX, rt::accessors)
+        .property("mouseY", &DisplayObject::get_mouseY, rt::accessors)
+        .property("name", &DisplayObject::get_name, &DisplayObject::set_name, rt::accessors)
+        .field("opaqueBackground", &DisplayObject::opaqueBackground)
+        .property("parent", [](const DisplayObject& self) { return rt::Ref<DisplayObjectContainer>(self.parent); }, rt::listed)
+        .property("root", &DisplayObject::get_root, rt::accessors)
+        .property("rotation", &DisplayObject::get_rotation, &DisplayObject::set_rotation, rt::accessors)
+        .property("scale9Grid", &DisplayObject::get_scale9Grid, &DisplayObject::set_scale9Grid, rt::accessors)
+        .property("scaleX", &DisplayObject::get_scaleX, &DisplayObject::set_scaleX, rt::accessors)
+        .property("scaleY", &DisplayObject::get_scaleY, &DisplayObject::set_scaleY, rt::accessors)
+        .property("scrollRect", &DisplayObject::get_scrollRect, &DisplayObject::set_scrollRect, rt::accessors)
+        .property("shader", &DisplayObject::get_shader, &DisplayObject::set_shader, rt::accessors)
+        .property("stage", [](const DisplayObject& self) { return rt::Ref<Stage>(self.stage); }, rt::listed)
+        .property("transform", &DisplayObject::get_transform, &DisplayObject::set_transform, rt::accessors)
+        .property("visible", &DisplayObject::get_visible, &DisplayObject::set_visible, rt::accessors)
+        .property("width", &DisplayObject::get_width, &DisplayObject::set_width, rt::accessors)
+        .property("x", &DisplayObject::get_x, &DisplayObject::set_x, rt::accessors)
+        .property("y", &DisplayObject::get_y, &DisplayObject::set_y, rt::accessors)
+        .field("__alpha", &DisplayObject::alpha_)
+        .field("__blendMode", &DisplayObject::blendMode_)
+        .field("__cacheAsBitmap", &DisplayObject::cacheAsBitmap_)
+        .field("__cacheAsBitmapMatrix", &DisplayObject::cacheAsBitmapMatrix_)
+        .field("__cacheBitmap", &DisplayObject::cacheBitmap_)
+        .field("__cacheBitmapBackground", &DisplayObject::cacheBitmapBackground_)
+        .field("__cacheBitmapColorTransform", &DisplayObject::cacheBitmapColorTransform_)
+        .field("__cacheBitmapData", &DisplayObject::cacheBitmapData_)
+        .field("__cacheBitmapData2", &DisplayObject::cacheBitmapData2_)
+        .field("__cacheBitmapData3", &DisplayObject::cacheBitmapData3_)
+        .field("__cacheBitmapMatrix", &DisplayObject::cacheBitmapMatrix_)
+        .field("__cacheBitmapRenderer", &DisplayObject::cacheBitmapRenderer_)
+        .field("__cairo", &DisplayObject::cairo_)
+        .field("__customRenderClear", &DisplayObject::customRenderClear_)
+        .field("__customRenderEvent", &DisplayObject::customRenderEvent_)
+        .field("__drawableType", &DisplayObject::drawableType_)
+        .field("__graphics", &DisplayObject::graphics_)
+        .field("__interactive", &DisplayObject::interactive_)
+        .field("__isCacheBitmapRender", &DisplayObject::isCacheBitmapRender_)
+        .field("__isMask", &DisplayObject::isMask_)
+        .field("__loaderInfo", &DisplayObject::loaderInfo_)
+        .field("__mask", &DisplayObject::mask_)
+        .property("__maskTarget", [](const DisplayObject& self) { return rt::Ref<DisplayObject>(self.maskTarget_); })
+        .field("__name", &DisplayObject::name_)
+        .field("__objectTransform", &DisplayObject::objectTransform_)
+        .field("__renderable", &DisplayObject::renderable_)
+        .field("__renderDirty", &DisplayObject::renderDirty_)
+        .property("__renderParent", [](const DisplayObject& self) { return rt::Ref<DisplayObject>(self.renderParent_); })
+        .field("__renderTransform", &DisplayObject::renderTransform_)
+        .field("__renderTransformCache", &DisplayObject::renderTransformCache_)
+        .field("__renderTransformChanged", &DisplayObject::renderTransformChanged_)
+        .field("__rotation", &DisplayObject::rotation_)
+        .field("__rotationCosine", &DisplayObject::rotationCosine_)
+        .field("__rotationSine", &DisplayObject::rotationSine_)
+        .field("__scale9Grid", &DisplayObject::scale9Grid_)
+        .field("__scaleX", &DisplayObject::scaleX_)
+        .field("__scaleY", &DisplayObject::scaleY_)
+        .field("__scrollRect", &DisplayObject::scrollRect_)
+        .field("__shader", &DisplayObject::shader_)
+        .field("__tempPoint", &DisplayObject::tempPoint_)
+        .field("__transform", &DisplayObject::transform_)
+        .field("__transformDirty", &DisplayObject::transformDirty_)
+        .field("__visible", &DisplayObject::visible_)
+        .field("__worldAlpha", &DisplayObject::worldAlpha_)
+        .field("__worldAlphaChanged", &DisplayObject::worldAlphaChanged_)
+        .field("__worldBlendMode", &DisplayObject::worldBlendMode_)
+        .field("__worldClip", &DisplayObject::worldClip_)
+        .field("__worldClipChanged", &DisplayObject::worldClipChanged_)
+        .field("__worldColorTransform", &DisplayObject::worldColorTransform_)
+        .field("__worldShader", &DisplayObject::worldShader_)
+        .field("__worldScale9Grid", &DisplayObject::worldScale9Grid_)
+        .field("__worldTransform", &DisplayObject::worldTransform_)
+        .field("__worldVisible", &DisplayObject::worldVisible_)
+        .field("__worldVisibleChanged", &DisplayObject::worldVisibleChanged_)
+        .field("__worldTransformInvalid", &DisplayObject::worldTransformInvalid_)
+        .field("__worldZ", &DisplayObject::worldZ_)
+        .method("getBounds", &DisplayObject::getBounds)
+        .method("getRect", &DisplayObject::getRect)
+        .method("hitTestObject", &DisplayObject::hitTestObject)
+        .method("hitTestPoint", &DisplayObject::hitTestPoint, rt::defaults(false))
+        .method("localToGlobal", &DisplayObject::localToGlobal)
+        .method("globalToLocal", &DisplayObject::globalToLocal)
+        .method("invalidate", &DisplayObject::invalidate)
+        .method("__cleanup", &DisplayObject::cleanup_)
+        .method("__dispatch", [](DisplayObject& self, events::Event& e) { return self.dispatch_(e); })
+        .method("__dispatchWithCapture", [](DisplayObject& self, events::Event& e) { return self.dispatchWithCapture_(e); })
+        .method("__dispatchChildren", [](DisplayObject& self, events::Event& e) { self.dispatchChildren_(e); })
+        .method("__enterFrame", &DisplayObject::enterFrame_)
+        .method("__getBounds", [](DisplayObject& self, geom::Rectangle& r, const geom::Matrix& m) { self.getBounds_(r, m); })
+        .method("__getCursor", &DisplayObject::getCursor_)
+        .method("__getFilterBounds", [](DisplayObject& self, geom::Rectangle& r, const geom::Matrix& m) { self.getFilterBounds_(r, m); })
+        .method("__getInteractive", [](DisplayObject& self, rt::Array* stack) {
+            if (!stack) return self.getInteractive_(nullptr);
+            std::vector<rt::Ref<DisplayObject>> list = fromArray(stack);
+            bool r = self.getInteractive_(&list);
+            stack->items = toArray(list)->items;
+            return r;
+        })
+        .method("__getLocalBounds", [](DisplayObject& self, geom::Rectangle& r) { self.getLocalBounds_(r); })
+        .method("__getRenderBounds", [](DisplayObject& self, geom::Rectangle& r, const geom::Matrix& m) { self.getRenderBounds_(r, m); })
+        .method("__getRenderTransform", [](DisplayObject& self) { return self.getRenderTransform_(); })
+        .method("__getWorldTransform", [](DisplayObject& self) { return self.getWorldTransform_(); })
+        .method("__globalToLocal", [](DisplayObject& self, const geom::Point& g, geom::Point& l) { return self.globalToLocal_(g, l); })
+        .method("__hitTest", [](DisplayObject& self, double x, double y, bool shapeFlag, rt::Array* stack,
+                                bool interactiveOnly, DisplayObject& hitObject) {
+            if (!stack) return self.hitTest_(x, y, shapeFlag, nullptr, interactiveOnly, &hitObject);
+            std::vector<rt::Ref<DisplayObject>> list = fromArray(stack);
+            bool r = self.hitTest_(x, y, shapeFlag, &list, interactiveOnly, &hitObject);
+            stack->items = toArray(list)->items;
+            return r;
+        })
+        .method("__hitTestMask", &DisplayObject::hitTestMask_)
+        .method("__readGraphicsData", [](DisplayObject& self, rt::Array& data, bool recurse) { self.readGraphicsData_(data, recurse); })
+        .method("__setParentRenderDirty", &DisplayObject::setParentRenderDirty_)
+        .method("__setRenderDirty", &DisplayObject::setRenderDirty_)
+        .method("__setStageReference", [](DisplayObject& self, Stage* s) { self.setStageReference_(s); })
+        .method("__setTransformDirty", &DisplayObject::setTransformDirty_)
+        .method("__setWorldTransformInvalid", &DisplayObject::setWorldTransformInvalid_)
+        .method("__stopAllMovieClips", &DisplayObject::stopAllMovieClips_)
+        .method("__update", &DisplayObject::update_)
+        .method("__updateTransforms", [](DisplayObject& self, const geom::Matrix* m) { self.updateTransforms_(m); })
+        .staticProperty("__initStage", [] { return rt::Ref<Stage>(initStage_); },
+                        [](Stage* s) { initStage_ = s; })
+        .staticField("__instanceCount", &DisplayObject::instanceCount_)
+        .staticProperty("__broadcastEvents", [] {
+            auto a = rt::make<rt::Anon>();
+            for (const auto& [type, list] : broadcastEvents_) a->set(type, rt::Dynamic(toArray(list)));
+            return a;
+        })
+        .staticMethod("__calculateAbsoluteTransform", [](const geom::Matrix& l, const geom::Matrix& p, geom::Matrix& t) {
+            calculateAbsoluteTransform_(l, p, t);
+        });
+    rt::Registry::addResetHook([] {
+        broadcastEvents_.clear();
+        initStage_ = nullptr;
+        instanceCount_ = 0;
+        tempStack_.clear();
+        ancestors_.clear();
+    });
 }
 
 }  // namespace kite::display

@@ -1,55 +1,226 @@
 #pragma once
-// Stand-ins for the display list, as small as the start-up needs: objects that dispatch events to
-// listeners by type (no capture or bubbling), and containers with an ordered child list. The display
-// framework replaces them.
+// The base of every node of the display tree: its properties with their dirty marking, the update of
+// world and render transforms, bounds, hit tests, coordinate conversion, and events that travel along
+// the tree (capture, target, bubble) or are broadcast to every object listening for them.
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <vector>
 
-#include "kite/events/Event.h"
-#include "runtime/Callback.h"
+#include "kite/display/BlendMode.h"
+#include "kite/display/IBitmapDrawable.h"
+#include "kite/events/EventDispatcher.h"
+#include "kite/geom/ColorTransform.h"
+#include "kite/geom/Rectangle.h"
+#include "kite/geom/Transform.h"
+#include "kite/geom/TransformHost.h"
+
+namespace rt {
+class Array;
+}
+namespace plat::graphics::cairo {
+class Cairo;
+}
+namespace kite::events {
+class RenderEvent;
+}
+namespace kite::filters {
+class BitmapFilter;
+}
 
 namespace kite::display {
 
+class Bitmap;
+class BitmapData;
 class DisplayObjectContainer;
+class Graphics;
+class Shader;
+class Stage;
 
-class DisplayObject : public rt::Object {
+class DisplayObject : public events::EventDispatcher, public geom::TransformHost, public IBitmapDrawable {
 public:
-    using Listener = rt::Callback<void(rt::Ref<events::Event>)>;
+    using FilterList = std::vector<rt::Ref<filters::BitmapFilter>>;
 
-    DisplayObjectContainer* parent = nullptr;  // cleared by the parent
+    DisplayObject();
+    ~DisplayObject() override;
+    // Joins the stage that __initStage names, once the object is finished.
+    void constructed_() override;
 
-    void addEventListener(const rt::String& type, Listener listener);
-    void removeEventListener(const rt::String& type, const Listener& listener);
-    // Calls the listeners of the event's type in the order added; true unless the default was prevented.
-    bool dispatchEvent(const rt::Ref<events::Event>& event);
+    std::optional<int32_t> opaqueBackground;
+    DisplayObjectContainer* parent = nullptr;  // written by the containers
+    Stage* stage = nullptr;                    // written by setStageReference_
 
-private:
-    struct Entry {
-        rt::String type;
-        Listener listener;
-    };
-    std::vector<Entry> listeners_;
-};
+    double alpha_ = 1;
+    std::optional<BlendMode> blendMode_ = BlendMode::NORMAL;
+    bool cacheAsBitmap_ = false;
+    std::optional<geom::Matrix> cacheAsBitmapMatrix_;
+    // Renderer state: the renderers fill and read these.
+    rt::Ref<Bitmap> cacheBitmap_;
+    std::optional<int32_t> cacheBitmapBackground_;
+    std::optional<geom::ColorTransform> cacheBitmapColorTransform_;
+    rt::Ref<BitmapData> cacheBitmapData_;
+    rt::Ref<BitmapData> cacheBitmapData2_;
+    rt::Ref<BitmapData> cacheBitmapData3_;
+    std::optional<geom::Matrix> cacheBitmapMatrix_;
+    rt::Ref<rt::Object> cacheBitmapRenderer_;
+    rt::Ref<plat::graphics::cairo::Cairo> cairo_;
+    bool customRenderClear_ = false;
+    rt::Ref<events::RenderEvent> customRenderEvent_;
+    int32_t drawableType_ = 1;
+    FilterList filters_;  // private clones; empty when there are none
+    rt::Ref<Graphics> graphics_;
+    bool interactive_ = false;
+    bool isCacheBitmapRender_ = false;
+    bool isMask_ = false;
+    rt::Ref<rt::Object> loaderInfo_;
+    rt::Ref<DisplayObject> mask_;
+    DisplayObject* maskTarget_ = nullptr;  // cleared by the target when it drops the mask
+    rt::String name_;
+    rt::Ref<geom::Transform> objectTransform_;
+    bool renderable_ = false;
+    DisplayObject* renderParent_ = nullptr;  // cleared by the object that set it
+    geom::Matrix renderTransform_;
+    std::optional<geom::Matrix> renderTransformCache_;
+    bool renderTransformChanged_ = false;
+    std::optional<geom::Rectangle> scale9Grid_;
+    std::optional<geom::Rectangle> scrollRect_;
+    rt::Ref<Shader> shader_;
+    std::optional<geom::Point> tempPoint_;
+    bool transformDirty_ = false;
+    bool visible_ = true;
+    double worldAlpha_ = 1;
+    bool worldAlphaChanged_ = false;
+    std::optional<BlendMode> worldBlendMode_ = BlendMode::NORMAL;
+    std::optional<geom::Rectangle> worldClip_;
+    bool worldClipChanged_ = false;
+    geom::ColorTransform worldColorTransform_;
+    rt::Ref<Shader> worldShader_;
+    std::optional<geom::Rectangle> worldScale9Grid_;
+    geom::Matrix worldTransform_;
+    bool worldVisible_ = true;
+    bool worldVisibleChanged_ = false;
+    bool worldTransformInvalid_ = false;
+    int32_t worldZ_ = 0;
 
-class DisplayObjectContainer : public DisplayObject {
-public:
-    ~DisplayObjectContainer() override;
-    rt::Ref<DisplayObject> addChild(const rt::Ref<DisplayObject>& child);
-    rt::Ref<DisplayObject> removeChild(const rt::Ref<DisplayObject>& child);
-    // The child at the index, or null outside the list.
-    rt::Ref<DisplayObject> getChildAt(int32_t index) const;
-    int32_t get_numChildren() const { return static_cast<int32_t>(children_.size()); }
+    // Listeners of the broadcast types by type, each object once, in the order of registering. The
+    // registry keeps its objects alive while they listen.
+    static std::map<rt::String, std::vector<rt::Ref<DisplayObject>>> broadcastEvents_;
+    // When set, the next display object made joins this stage.
+    static Stage* initStage_;
+    static int32_t instanceCount_;
+    // Scratch ancestor lists of the capture phase, reused.
+    static std::vector<std::vector<rt::Ref<DisplayObject>>> tempStack_;
 
-private:
-    std::vector<rt::Ref<DisplayObject>> children_;
-};
+    // ---- Properties
+    double get_alpha() const { return alpha_; }
+    double set_alpha(double value) override;
+    std::optional<BlendMode> get_blendMode() const { return blendMode_; }
+    std::optional<BlendMode> set_blendMode(std::optional<BlendMode> value);
+    bool get_cacheAsBitmap() const { return !filters_.empty() || cacheAsBitmap_; }
+    bool set_cacheAsBitmap(bool value);
+    std::optional<geom::Matrix> get_cacheAsBitmapMatrix() const { return cacheAsBitmapMatrix_; }
+    std::optional<geom::Matrix> set_cacheAsBitmapMatrix(const geom::Matrix* value);
+    // A new list holding the stored clones.
+    FilterList get_filters() const;
+    const FilterList& set_filters(const FilterList& value);
+    virtual double get_height();
+    virtual double set_height(double value);
+    rt::Ref<rt::Object> get_loaderInfo() const;
+    const rt::Ref<DisplayObject>& get_mask() const { return mask_; }
+    rt::Ref<DisplayObject> set_mask(const rt::Ref<DisplayObject>& value);
+    virtual double get_mouseX();
+    virtual double get_mouseY();
+    const rt::String& get_name() const { return name_; }
+    const rt::String& set_name(const rt::String& value) { return name_ = value; }
+    rt::Ref<rt::Object> get_root() const;
+    double get_rotation() const { return rotation_; }
+    virtual double set_rotation(double value);
+    std::optional<geom::Rectangle> get_scale9Grid() const { return scale9Grid_; }
+    std::optional<geom::Rectangle> set_scale9Grid(const geom::Rectangle* value);
+    double get_scaleX() const { return scaleX_; }
+    virtual double set_scaleX(double value);
+    double get_scaleY() const { return scaleY_; }
+    virtual double set_scaleY(double value);
+    std::optional<geom::Rectangle> get_scrollRect() const { return scrollRect_; }
+    std::optional<geom::Rectangle> set_scrollRect(const geom::Rectangle* value);
+    const rt::Ref<Shader>& get_shader() const { return shader_; }
+    const rt::Ref<Shader>& set_shader(const rt::Ref<Shader>& value);
+    rt::Ref<geom::Transform> get_transform();
+    virtual rt::Ref<geom::Transform> set_transform(const rt::Ref<geom::Transform>& value);
+    bool get_visible() const { return visible_; }
+    bool set_visible(bool value);
+    virtual double get_width();
+    virtual double set_width(double value);
+    virtual double get_x() { return transform_.tx; }
+    virtual double set_x(double value);
+    virtual double get_y() { return transform_.ty; }
+    virtual double set_y(double value);
 
-class MovieClip : public DisplayObjectContainer {
-public:
+    // ---- Dirty marking
+    void setRenderDirty_();
+    void setParentRenderDirty_() override;
+    void setTransformDirty_() override;
+    virtual void setWorldTransformInvalid_();
+    // The render parent: renderParent_, else parent.
+    DisplayObject* renderParentOrParent_() const;
+    // Whether an update of `other` reaches this object: `other` is this object, or found going up
+    // through parents and mask targets (an update passes to children and to masks).
+    bool updatedThrough_(const DisplayObject* other) const;
+
+    // ---- Update pass and transforms
+    void update_(bool transformOnly, bool updateChildren) override;
+    void updateTransforms_(const geom::Matrix* overrideTransform) override;
+    const geom::Matrix& getWorldTransform_() override;
+    const geom::Matrix& getRenderTransform_();
+    static void calculateAbsoluteTransform_(const geom::Matrix& local, const geom::Matrix& parentTransform,
+                                            geom::Matrix& target);
+    virtual void cleanup_();
+
+    // ---- Bounds, hit tests, coordinates
+    geom::Rectangle getBounds(DisplayObject* targetCoordinateSpace);
+    geom::Rectangle getRect(DisplayObject* targetCoordinateSpace) { return getBounds(targetCoordinateSpace); }
+    bool hitTestObject(DisplayObject* obj);
+    bool hitTestPoint(double x, double y, bool shapeFlag = false);
+    virtual geom::Point localToGlobal(const geom::Point& point);
+    geom::Point globalToLocal(const geom::Point& pos);
+    virtual geom::Point& globalToLocal_(const geom::Point& global, geom::Point& local);
+    void getBounds_(geom::Rectangle& rect, const geom::Matrix& matrix) override;
+    void getLocalBounds_(geom::Rectangle& rect);
+    virtual void getRenderBounds_(geom::Rectangle& rect, const geom::Matrix& matrix);
+    virtual void getFilterBounds_(geom::Rectangle& rect, const geom::Matrix& matrix);
+    virtual bool hitTest_(double x, double y, bool shapeFlag, std::vector<rt::Ref<DisplayObject>>* stack,
+                          bool interactiveOnly, DisplayObject* hitObject);
+    virtual bool hitTestMask_(double x, double y);
+    virtual void readGraphicsData_(rt::Array& graphicsData, bool recurse);
+
+    // ---- Events
+    void addEventListener(const rt::String& type, const events::EventListener& listener, bool useCapture = false,
+                          int32_t priority = 0, bool useWeakReference = false) override;
+    void removeEventListener(const rt::String& type, const events::EventListener& listener,
+                             bool useCapture = false) override;
+    bool dispatchEvent(events::Event& event) override;
+    // Target and bubble phases from this object.
+    bool dispatchEvent_(events::Event& event) override;
+    // This object's own listeners only.
+    virtual bool dispatch_(events::Event& event);
+    // All three phases with this object as target.
+    bool dispatchWithCapture_(events::Event& event);
+    virtual void invalidate();
+
+    // ---- Tree hooks
+    virtual void dispatchChildren_(events::Event& event);
+    virtual void enterFrame_(int32_t deltaTime);
+    virtual void stopAllMovieClips_();
+    virtual bool getInteractive_(std::vector<rt::Ref<DisplayObject>>* stack);
+    // The cursor name this object asks for; null for none.
+    virtual rt::String getCursor_();
+    virtual void setStageReference_(Stage* stage);
+
     static void registerClass();
+
+private:
+    // Ancestors of the last world-transform refresh, reused.
+    static std::vector<DisplayObject*> ancestors_;
 };
-
-// The application's root movie clip (the library's current clip), or null before there is one.
-rt::Ref<MovieClip> rootClip();
-
 
 }  // namespace kite::display

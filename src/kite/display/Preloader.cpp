@@ -1,6 +1,8 @@
 #include "kite/display/Preloader.h"
 
 #include "kite/Lib.h"
+#include "kite/display/MovieClip.h"
+#include "kite/events/Event.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::display {
@@ -14,7 +16,7 @@ Preloader::Preloader(rt::Ref<DisplayObject> display)
 }
 
 void Preloader::update(int32_t, int32_t) {
-    if (display) display->dispatchEvent(rt::make<events::Event>("progress", true, true));
+    if (display) display->dispatchEvent(*rt::make<events::Event>("progress", true, true));
 }
 
 void Preloader::start() {
@@ -28,15 +30,15 @@ void Preloader::start() {
     }
     rt::Ref<Preloader> keep(this);
     rt::Ref<DisplayObject> d = display;
-    if (d->dispatchEvent(rt::make<events::Event>("complete", true, true)))
-        d->dispatchEvent(rt::make<events::Event>("unload", true, true));
+    if (d->dispatchEvent(*rt::make<events::Event>("complete", true, true)))
+        d->dispatchEvent(*rt::make<events::Event>("unload", true, true));
 }
 
-void Preloader::display_onUnload(rt::Ref<events::Event>) {
+void Preloader::display_onUnload(events::Event&) {
     rt::Ref<DisplayObject> d = display;
     if (!d) return;
     d->removeEventListener("unload", rt::bind(this, &Preloader::display_onUnload));
-    if (rootClip() && d->parent == rootClip().get()) rootClip()->removeChild(d);
+    if (rootClip() && d->parent == static_cast<DisplayObjectContainer*>(rootClip().get())) rootClip()->removeChild(d);
     display = nullptr;
     if (ready && !complete) {
         complete = true;
@@ -61,10 +63,10 @@ DefaultPreloader::DefaultPreloader() {
     addEventListener("complete", rt::bind(this, &DefaultPreloader::this_onComplete));
 }
 
-void DefaultPreloader::this_onComplete(rt::Ref<events::Event> event) {
-    event->preventDefault();
+void DefaultPreloader::this_onComplete(events::Event& event) {
+    event.preventDefault();
     removeEventListener("complete", rt::bind(this, &DefaultPreloader::this_onComplete));
-    dispatchEvent(rt::make<events::Event>("unload"));
+    dispatchEvent(*rt::make<events::Event>("unload"));
 }
 
 }  // namespace kite::display

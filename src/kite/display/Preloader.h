@@ -2,7 +2,7 @@
 // Stand-ins for the display-level preloader and its default display. The preloader forwards progress
 // to its display and, once started, lets the display finish ("complete", then "unload") before it
 // reports completion once.
-#include "kite/display/DisplayObject.h"
+#include "kite/display/DisplayObjectContainer.h"
 #include "plat/app/EventTypes.h"
 
 namespace kite::display {
@@ -22,7 +22,7 @@ public:
     static void registerClass();
 
 private:
-    void display_onUnload(rt::Ref<events::Event> event);
+    void display_onUnload(events::Event& event);
 };
 
 class DefaultPreloader : public DisplayObjectContainer {
@@ -30,7 +30,7 @@ public:
     DefaultPreloader();
 
 private:
-    void this_onComplete(rt::Ref<events::Event> event);
+    void this_onComplete(events::Event& event);
 };
 
 }  // namespace kite::display

@@ -38,44 +38,28 @@ constexpr const char* kForwarded[] = {
 void registerByteArray() {
     using BA = ByteArray;
     rt::ClassBuilder<BA> b("kite.utils._ByteArray.ByteArray_Impl_");
-    b.info().statics.push_back(
-        rt::StaticInfo{rt::String("__bytePointer"), [] { return rt::Dynamic(BA::bytePointer_()); }, {}});
-    b.staticFunction("_new", [](rt::Args a) { return rt::Dynamic(BA::_new(rt::arg(a, 0).toInt())); })
-        .staticFunction("fromArrayBuffer", [](rt::Args a) {
-            return rt::Dynamic(BA::fromArrayBuffer(rt::arg(a, 0).as<plat::utils::Bytes>()));
-        })
-        .staticFunction("fromBytes", [](rt::Args a) {
-            return rt::Dynamic(BA::fromBytes(rt::arg(a, 0).as<plat::utils::Bytes>()));
-        })
-        .staticFunction("fromBytesData", [](rt::Args a) {
-            return rt::Dynamic(BA::fromBytesData(rt::arg(a, 0).as<plat::utils::BytesData>()));
-        })
+    b.staticProperty("__bytePointer", &BA::bytePointer_)
+        .staticMethod("_new", &BA::_new)
+        .staticMethod("fromArrayBuffer", &BA::fromArrayBuffer)
+        .staticMethod("fromBytes", &BA::fromBytes)
+        .staticMethod("fromBytesData", &BA::fromBytesData)
         .staticFunction("fromFile", [](rt::Args a) { return rt::Dynamic(BA::fromFile(rt::arg(a, 0).asString())); })
-        .staticFunction("fromPlatBytes", [](rt::Args a) {
-            return rt::Dynamic(BA::fromPlatBytes(rt::arg(a, 0).as<plat::utils::Bytes>()));
-        })
+        .staticMethod("fromPlatBytes", &BA::fromPlatBytes)
         .staticFunction("get", [](rt::Args a) { return rt::Dynamic(BA::get(arrayArg(a), rt::arg(a, 1).toInt())); })
-        .staticFunction("loadFromBytes", [](rt::Args a) {
-            return rt::Dynamic(BA::loadFromBytes(rt::arg(a, 0).as<plat::utils::Bytes>()));
-        })
+        .staticMethod("loadFromBytes", &BA::loadFromBytes)
         .staticFunction("loadFromFile", [](rt::Args a) {
             return rt::Dynamic(BA::loadFromFile(rt::arg(a, 0).asString()));
         })
         .staticFunction("set", [](rt::Args a) {
             return rt::Dynamic(BA::set(arrayArg(a), rt::arg(a, 1).toInt(), rt::arg(a, 2).toInt()));
         })
-        .staticFunction("toArrayBuffer", [](rt::Args a) { return rt::arg(a, 0).as<ByteArrayData>() ? rt::arg(a, 0) : rt::Dynamic(); })
+        .staticMethod("toArrayBuffer", &BA::toArrayBuffer)
         .staticFunction("toBytePointer", [](rt::Args a) { return rt::Dynamic(BA::toBytePointer(arrayArg(a))); })
         .staticFunction("toDataPointer", [](rt::Args a) { return rt::Dynamic(BA::toDataPointer(arrayArg(a))); })
-        .staticFunction("toBytes", [](rt::Args a) { return rt::arg(a, 0).as<ByteArrayData>() ? rt::arg(a, 0) : rt::Dynamic(); })
-        .staticFunction("toBytesData", [](rt::Args a) {
-            return rt::Dynamic(BA::toBytesData(rt::arg(a, 0).as<ByteArrayData>()));
-        })
-        .staticFunction("toPlatBytes", [](rt::Args a) { return rt::arg(a, 0).as<ByteArrayData>() ? rt::arg(a, 0) : rt::Dynamic(); })
-        .staticFunction("toString", [](rt::Args a) {
-            rt::String s = BA::toString(rt::arg(a, 0).as<ByteArrayData>());
-            return s.isNull() ? rt::Dynamic() : rt::Dynamic(s);
-        })
+        .staticMethod("toBytes", &BA::toBytes)
+        .staticMethod("toBytesData", &BA::toBytesData)
+        .staticMethod("toPlatBytes", &BA::toPlatBytes)
+        .staticMethod("toString", &BA::toString)
         .staticFunction("get_bytesAvailable", [](rt::Args a) {
             return rt::Dynamic(static_cast<double>(arrayArg(a).get_bytesAvailable()));
         })
@@ -87,9 +71,7 @@ void registerByteArray() {
         .staticFunction("set_defaultObjectEncoding", [](rt::Args a) {
             return rt::Dynamic(ByteArrayData::defaultObjectEncoding = rt::arg(a, 0).toInt());
         })
-        .staticFunction("get_length", [](rt::Args a) {
-            return rt::Dynamic(BA::get_length(rt::arg(a, 0).as<ByteArrayData>().get()));
-        })
+        .staticMethod("get_length", &BA::get_length)
         .staticFunction("set_length", [](rt::Args a) {
             return rt::Dynamic(BA::set_length(arrayArg(a), rt::arg(a, 1).toInt()));
         })

@@ -108,27 +108,18 @@ void ByteArrayData::registerClass() {
         self(o).readBytes(target(a), rt::arg(a, 1).toInt(), rt::arg(a, 2).toInt());
         return rt::Dynamic();
     });
-    b.method("writeBytes", [](rt::Object& o, rt::Args a) {
-        self(o).writeBytes(dynamic_cast<ByteArrayData*>(rt::arg(a, 0).asObject()), rt::arg(a, 1).toInt(),
-                           rt::arg(a, 2).toInt());
-        return rt::Dynamic();
-    });
+    b.method("writeBytes", &B::writeBytes);
     // Endian codes by name: a whole number in 32 bits, anything else none.
     b.property("endian", &B::get_endian, [](B& s, const rt::Dynamic& v) { s.set_endian(optCode(v)); })
         .staticProperty("defaultEndian", &B::get_defaultEndian, [](const rt::Dynamic& v) { set_defaultEndian(optCode(v)); })
         .method("get_endian", &B::get_endian)
         .method("set_endian", [](B& s, const rt::Dynamic& v) { return s.set_endian(optCode(v)); });
-    b.staticFunction("fromBytes", [](rt::Args a) {
-        return rt::Dynamic(fromBytes(rt::arg(a, 0).as<plat::utils::Bytes>()));
-    });
+    b.staticMethod("fromBytes", &B::fromBytes);
     b.method("__fromBytes", [](rt::Object& o, rt::Args a) {
         self(o).fromBytes_(bytesArg(a));
         return rt::Dynamic();
     });
-    b.method("__resize", [](rt::Object& o, rt::Args a) {
-        self(o).resize_(rt::arg(a, 0).toInt());
-        return rt::Dynamic();
-    });
+    b.method("__resize", &B::resize_);
     b.method("__setData", [](rt::Object& o, rt::Args a) {
         self(o).setData_(bytesArg(a));
         return rt::Dynamic();

@@ -8,12 +8,17 @@
 // removals keep in step, so every entry standing at its turn is called once, an entry added behind the
 // running one is called in the same dispatch, and one removed before its turn is not called.
 //
-// A dispatch allocates nothing, and on the main thread takes no reference: each call borrows its
+// A dispatch on the main thread allocates nothing and takes no reference: each call borrows its
 // listener's object (see rt::Callback::call_), which may drop the last reference to it or to other
-// listeners' objects; a listener whose object is gone is skipped. Another thread's dispatch holds each
-// listener's object while it runs, since the main thread may drop its last reference meanwhile. Cursors are kept per thread, so threads that only
-// dispatch (workers running a pool's jobs) may walk one signal at the same time.
+// listeners' objects; a listener whose object is gone is skipped.
+//
+// A signal dispatched from several threads at once (a thread pool's work signal) is made shared: its
+// list, its running cursors and each dispatch's cancel flag are then changed only under its lock, which
+// is released while a listener runs, and a cancel stops only the calling thread's dispatch.
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "runtime/Callback.h"
@@ -27,7 +32,14 @@ public:
 
     bool canceled = false;
 
+    // From now on every change and every dispatch takes this signal's lock. Called before other threads
+    // see the signal.
+    void shareAcrossThreads_() {
+        if (!lock_) lock_ = std::make_unique<std::mutex>();
+    }
+
     void add(Listener listener, bool once = false, int32_t priority = 0) {
+        Guard g(lock_.get());
         size_t at = priorities_.size();
         for (size_t i = 0; i < priorities_.size(); ++i) {
             if (priorities_[i] < priority) {
@@ -38,13 +50,24 @@ public:
         listeners_.insert(listeners_.begin() + at, std::move(listener));
         priorities_.insert(priorities_.begin() + at, priority);
         repeat_.insert(repeat_.begin() + at, !once);
-        for (Cursor* c = tCursors_; c; c = c->outer)
-            if (c->event == this) c->inserted(at);
+        for (Cursor* c : cursors_) c->inserted(at);
     }
 
-    void cancel() { canceled = true; }
+    void cancel() {
+        Guard g(lock_.get());
+        canceled = true;
+        if (!lock_) return;
+        // The innermost dispatch running on this thread stops; other threads' dispatches go on.
+        std::thread::id self = std::this_thread::get_id();
+        for (size_t i = cursors_.size(); i-- > 0;)
+            if (cursors_[i]->thread == self) {
+                cursors_[i]->canceled = true;
+                break;
+            }
+    }
 
     bool has(const Listener& listener) const {
+        Guard g(lock_.get());
         for (const Listener& l : listeners_)
             if (l == listener) return true;
         return false;
@@ -52,22 +75,26 @@ public:
 
     // Drops every entry that matches the listener.
     void remove(const Listener& listener) {
+        Guard g(lock_.get());
         for (size_t i = listeners_.size(); i-- > 0;)
             if (listeners_[i] == listener) erase(i);
     }
 
     void removeAll() {
+        Guard g(lock_.get());
         while (!listeners_.empty()) erase(listeners_.size() - 1);
     }
 
     void dispatch(A... args) {
-        if (canceled) canceled = false;  // written only when set: concurrent dispatches only read it
-        rt::detail::Borrow keep(this);   // a listener may drop the signal's last reference
-        Cursor c(this);
+        if (lock_) return dispatchShared(args...);
+        canceled = false;
+        rt::detail::Borrow keep(this);  // a listener may drop the signal's last reference
+        Cursor c(*this);
         while (c.next < listeners_.size()) {
             c.current = static_cast<int64_t>(c.next);
             ++c.next;
-            // A null listener throws; a bound one whose object died does nothing.
+            // A null listener throws; a bound one whose object died does nothing. The call borrows
+            // what it runs, so it may remove its own entry.
             listeners_[static_cast<size_t>(c.current)].call_(args...);
             // Only the entry that ran goes when it was once-only; an exception leaves it standing.
             if (c.current >= 0 && !repeat_[static_cast<size_t>(c.current)]) erase(static_cast<size_t>(c.current));
@@ -81,13 +108,54 @@ public:
     const std::vector<bool>& repeat_list_() const noexcept { return repeat_; }
 
 private:
+    // Locks a shared signal's mutex; does nothing for a signal of one thread.
+    struct Guard {
+        explicit Guard(std::mutex* m) : m(m) {
+            if (m) m->lock();
+        }
+        ~Guard() {
+            if (m) m->unlock();
+        }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+        std::mutex* m;
+    };
+
+    // The same walk as dispatch, its bookkeeping under the lock and each call outside it.
+    void dispatchShared(A... args) {
+        std::unique_lock<std::mutex> held(*lock_);
+        Cursor c(*this);
+        c.thread = std::this_thread::get_id();
+        struct Unregister {  // the cursor leaves the list under the lock, also when a listener throws
+            std::unique_lock<std::mutex>& held;
+            ~Unregister() {
+                if (!held.owns_lock()) held.lock();
+            }
+        } unregister{held};
+        while (c.next < listeners_.size()) {
+            c.current = static_cast<int64_t>(c.next);
+            ++c.next;
+            Listener l = listeners_[c.current];
+            held.unlock();
+            l(args...);
+            held.lock();
+            if (c.current >= 0 && !repeat_[c.current]) erase(static_cast<size_t>(c.current));
+            if (c.canceled) break;
+        }
+    }
+
     // The position of one running dispatch: `current` is the running entry (-1 once it was removed),
-    // `next` the entry called after it. The running dispatches of a thread form a stack.
+    // `next` the entry called after it.
     struct Cursor {
-        explicit Cursor(Event* e) noexcept : event(e), outer(tCursors_) { tCursors_ = this; }
-        ~Cursor() { tCursors_ = outer; }
-        Cursor(const Cursor&) = delete;
-        Cursor& operator=(const Cursor&) = delete;
+        explicit Cursor(Event& e) : event(e) { e.cursors_.push_back(this); }
+        ~Cursor() {
+            auto& cs = event.cursors_;
+            for (size_t i = cs.size(); i-- > 0;)
+                if (cs[i] == this) {
+                    cs.erase(cs.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+        }
         void inserted(size_t at) {
             if (at < next) ++next;
             if (current >= static_cast<int64_t>(at)) ++current;
@@ -97,24 +165,25 @@ private:
             if (current == static_cast<int64_t>(at)) current = -1;
             else if (current > static_cast<int64_t>(at)) --current;
         }
-        const Event* event;
-        Cursor* outer;
+        Event& event;
         size_t next = 0;
         int64_t current = -1;
+        std::thread::id thread;  // set on a shared signal only
+        bool canceled = false;   // likewise
     };
 
     void erase(size_t i) {
         listeners_.erase(listeners_.begin() + static_cast<std::ptrdiff_t>(i));
         priorities_.erase(priorities_.begin() + static_cast<std::ptrdiff_t>(i));
         repeat_.erase(repeat_.begin() + static_cast<std::ptrdiff_t>(i));
-        for (Cursor* c = tCursors_; c; c = c->outer)
-            if (c->event == this) c->erased(i);
+        for (Cursor* c : cursors_) c->erased(i);
     }
 
-    static inline thread_local constinit Cursor* tCursors_ = nullptr;  // this thread's innermost dispatch
     std::vector<bool> repeat_;
     std::vector<int32_t> priorities_;
     std::vector<Listener> listeners_;
+    std::vector<Cursor*> cursors_;  // running dispatches, innermost last
+    std::unique_ptr<std::mutex> lock_;  // set once the signal is shared across threads
 };
 
 }  // namespace plat::app

@@ -24,7 +24,7 @@ const utils::UInt8Array& fill(int channel, double m, double o, int32_t first) {
     if (first > 0) e[0] = 0;
     for (int32_t i = first; i < 256; ++i) {
         double v = std::floor(i * m + o * 255);
-        e[i] = v < 0 ? 0 : v > 255 ? 255 : static_cast<uint8_t>(v);  // NaN falls to 255
+        e[i] = v < 0 ? 0 : v <= 255 ? static_cast<uint8_t>(v) : 255;  // NaN falls to 255
     }
     return t;
 }
@@ -124,50 +124,52 @@ utils::Float32Array floatsOf(const Arr& a) {
 ColorMatrix cm(const Arr& a) { return ColorMatrix(floatsOf(a)); }
 }  // namespace
 
+}  // namespace plat::math
+
+template <>
+struct rt::ByNameValue<plat::math::ColorMatrix> {
+    static plat::math::ColorMatrix from(const rt::Dynamic& v) { return plat::math::cm(v.as<plat::utils::ArrayBufferView>()); }
+    static rt::Dynamic to(const plat::math::ColorMatrix& m) { return rt::Dynamic(m.data().view); }
+    static constexpr bool copied = false;
+};
+
+namespace plat::math {
+
 void ColorMatrix::registerClass() {
     rt::Registry::addResetHook([] {
         for (auto& t : tables) t = utils::UInt8Array();
     });
+    constexpr auto self = rt::valueFirst<ColorMatrix>;
     rt::ClassBuilder<ColorMatrixImpl> b("plat.math._ColorMatrix.ColorMatrix_Impl_");
-    b.staticMethod("_new", +[](Arr a) { return ColorMatrix(floatsOf(a)).data().view; })
-        .staticMethod("clone", +[](Arr m) { return cm(m).clone().data().view; })
+    b.staticMethod("_new", +[](ColorMatrix m) { return m; })
+        .staticMethod("clone", &ColorMatrix::clone, self)
         .staticMethod("copyFrom", +[](Arr m, Arr o) {
             ColorMatrix other(floatsOf(o));
             cm(m).copyFrom(o ? &other : nullptr);
         })
-        .staticMethod("identity", +[](Arr m) { cm(m).identity(); })
-        .staticMethod("concat", +[](Arr m, Arr s) { cm(m).concat(ColorMatrix(floatsOf(s))); })
-        .staticMethod("get", +[](Arr m, int32_t i) { return cm(m).get(i); })
-        .staticMethod("set", +[](Arr m, int32_t i, double v) { return cm(m).set(i, v); })
-        .staticMethod("get_color", +[](Arr m) { return cm(m).get_color(); })
-        .staticMethod("set_color", +[](Arr m, int32_t v) { return cm(m).set_color(v); })
-        .staticMethod("__toclassicColorTransform", +[](Arr) { return rt::Dynamic(); });
-    struct Acc {
-        const char* name;
-        double (ColorMatrix::*get)() const;
-        double (ColorMatrix::*set)(double);
-    };
-    static constexpr Acc accessors[] = {
-        {"redMultiplier", &ColorMatrix::get_redMultiplier, &ColorMatrix::set_redMultiplier},
-        {"greenMultiplier", &ColorMatrix::get_greenMultiplier, &ColorMatrix::set_greenMultiplier},
-        {"blueMultiplier", &ColorMatrix::get_blueMultiplier, &ColorMatrix::set_blueMultiplier},
-        {"alphaMultiplier", &ColorMatrix::get_alphaMultiplier, &ColorMatrix::set_alphaMultiplier},
-        {"redOffset", &ColorMatrix::get_redOffset, &ColorMatrix::set_redOffset},
-        {"greenOffset", &ColorMatrix::get_greenOffset, &ColorMatrix::set_greenOffset},
-        {"blueOffset", &ColorMatrix::get_blueOffset, &ColorMatrix::set_blueOffset},
-        {"alphaOffset", &ColorMatrix::get_alphaOffset, &ColorMatrix::set_alphaOffset},
-    };
-    for (const Acc& acc : accessors) {
-        auto get = acc.get;
-        auto set = acc.set;
-        b.staticFunction(std::string("get_") + acc.name, [get](rt::Args a) {
-            return rt::Dynamic((cm(rt::fromDynamic<Arr>(rt::arg(a, 0))).*get)());
-        });
-        b.staticFunction(std::string("set_") + acc.name, [set](rt::Args a) {
-            ColorMatrix m = cm(rt::fromDynamic<Arr>(rt::arg(a, 0)));
-            return rt::Dynamic((m.*set)(rt::arg(a, 1).toNumber()));
-        });
-    }
+        .staticMethod("identity", &ColorMatrix::identity, self)
+        .staticMethod("concat", &ColorMatrix::concat, self)
+        .staticMethod("get", &ColorMatrix::get, self)
+        .staticMethod("set", &ColorMatrix::set, self)
+        .staticMethod("get_color", &ColorMatrix::get_color, self)
+        .staticMethod("set_color", &ColorMatrix::set_color, self)
+        .staticMethod("__toclassicColorTransform", +[](Arr) { return rt::Dynamic(); })
+        .staticMethod("get_redMultiplier", &ColorMatrix::get_redMultiplier, self)
+        .staticMethod("set_redMultiplier", &ColorMatrix::set_redMultiplier, self)
+        .staticMethod("get_greenMultiplier", &ColorMatrix::get_greenMultiplier, self)
+        .staticMethod("set_greenMultiplier", &ColorMatrix::set_greenMultiplier, self)
+        .staticMethod("get_blueMultiplier", &ColorMatrix::get_blueMultiplier, self)
+        .staticMethod("set_blueMultiplier", &ColorMatrix::set_blueMultiplier, self)
+        .staticMethod("get_alphaMultiplier", &ColorMatrix::get_alphaMultiplier, self)
+        .staticMethod("set_alphaMultiplier", &ColorMatrix::set_alphaMultiplier, self)
+        .staticMethod("get_redOffset", &ColorMatrix::get_redOffset, self)
+        .staticMethod("set_redOffset", &ColorMatrix::set_redOffset, self)
+        .staticMethod("get_greenOffset", &ColorMatrix::get_greenOffset, self)
+        .staticMethod("set_greenOffset", &ColorMatrix::set_greenOffset, self)
+        .staticMethod("get_blueOffset", &ColorMatrix::get_blueOffset, self)
+        .staticMethod("set_blueOffset", &ColorMatrix::set_blueOffset, self)
+        .staticMethod("get_alphaOffset", &ColorMatrix::get_alphaOffset, self)
+        .staticMethod("set_alphaOffset", &ColorMatrix::set_alphaOffset, self);
 }
 
 }  // namespace plat::math

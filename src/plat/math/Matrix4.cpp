@@ -379,6 +379,7 @@ utils::Float32Array f32(const Arr& a) {
 }
 Matrix4 mat(const Arr& a) { return Matrix4(f32(a)); }
 const Vector4* opt(const Vec& v) { return v.get(); }
+// A missing vector is refused with the matrix's own error, not the bad-argument one.
 const Vector4& req(const Vec& v) {
     if (!v) rt::throwValue(rt::String("Invalid argument"));
     return *v;
@@ -386,43 +387,51 @@ const Vector4& req(const Vec& v) {
 rt::Dynamic box(const Vector4& v) { return rt::box(v); }
 }  // namespace
 
+}  // namespace plat::math
+
+template <>
+struct rt::ByNameValue<plat::math::Matrix4> {
+    static plat::math::Matrix4 from(const rt::Dynamic& v) { return plat::math::mat(v.as<plat::utils::ArrayBufferView>()); }
+    static rt::Dynamic to(const plat::math::Matrix4& m) { return rt::Dynamic(m.data().view); }
+    static constexpr bool copied = false;
+};
+
+namespace plat::math {
+
 void Matrix4::registerClass() {
+    constexpr auto self = rt::valueFirst<Matrix4>;
     rt::ClassBuilder<Matrix4Impl>(kImplClass)
-        .staticMethod("_new", +[](Arr a) { return Matrix4(f32(a)).data().view; })
-        .staticMethod("get", +[](Arr m, int32_t i) { return mat(m).get(i); })
-        .staticMethod("set", +[](Arr m, int32_t i, double v) { return mat(m).set(i, v); })
-        .staticMethod("clone", +[](Arr m) { return mat(m).clone().data().view; })
+        .staticMethod("_new", +[](Matrix4 m) { return m; })
+        .staticMethod("get", &Matrix4::get, self)
+        .staticMethod("set", &Matrix4::set, self)
+        .staticMethod("clone", &Matrix4::clone, self)
         .staticMethod("copyFrom", +[](Arr m, Arr o) {
             Matrix4 other(f32(o));
             mat(m).copyFrom(o ? &other : nullptr);
         })
-        .staticMethod("identity", +[](Arr m) { mat(m).identity(); })
-        .staticMethod("append", +[](Arr m, Arr l) { mat(m).append(Matrix4(f32(l))); })
-        .staticMethod("prepend", +[](Arr m, Arr r) { mat(m).prepend(Matrix4(f32(r))); })
+        .staticMethod("identity", &Matrix4::identity, self)
+        .staticMethod("append", &Matrix4::append, self)
+        .staticMethod("prepend", &Matrix4::prepend, self)
         .staticMethod("appendRotation", +[](Arr m, double d, Vec ax, Vec p) { mat(m).appendRotation(d, req(ax), opt(p)); })
         .staticMethod("prependRotation", +[](Arr m, double d, Vec ax, Vec p) { mat(m).prependRotation(d, req(ax), opt(p)); })
-        .staticMethod("appendScale", +[](Arr m, double x, double y, double z) { mat(m).appendScale(x, y, z); })
-        .staticMethod("prependScale", +[](Arr m, double x, double y, double z) { mat(m).prependScale(x, y, z); })
-        .staticMethod("appendTranslation", +[](Arr m, double x, double y, double z) { mat(m).appendTranslation(x, y, z); })
-        .staticMethod("prependTranslation", +[](Arr m, double x, double y, double z) { mat(m).prependTranslation(x, y, z); })
+        .staticMethod("appendScale", &Matrix4::appendScale, self)
+        .staticMethod("prependScale", &Matrix4::prependScale, self)
+        .staticMethod("appendTranslation", &Matrix4::appendTranslation, self)
+        .staticMethod("prependTranslation", &Matrix4::prependTranslation, self)
         .staticMethod("copyColumnFrom", +[](Arr m, int32_t c, Vec v) { mat(m).copyColumnFrom(c, req(v)); })
         .staticMethod("copyColumnTo", +[](Arr m, int32_t c, Vec v) { req(v), mat(m).copyColumnTo(c, *v); })
         .staticMethod("copyRowFrom", +[](Arr m, int32_t r, Vec v) { mat(m).copyRowFrom(r, req(v)); })
         .staticMethod("copyRowTo", +[](Arr m, int32_t r, Vec v) { req(v), mat(m).copyRowTo(r, *v); })
-        .staticMethod("create2D", +[](Arr m, double a, double b, double c, double d, double tx, double ty) {
-            mat(m).create2D(a, b, c, d, tx, ty);
-        })
-        .staticMethod("createOrtho", +[](Arr m, double l, double r, double b, double t, double n, double f) {
-            mat(m).createOrtho(l, r, b, t, n, f);
-        })
+        .staticMethod("create2D", &Matrix4::create2D, self)
+        .staticMethod("createOrtho", &Matrix4::createOrtho, self)
         .staticMethod("fromMatrix3", +[](rt::Ref<rt::Boxed<Matrix3>> m) {
-            return Matrix4::fromMatrix3(m ? static_cast<const Matrix3&>(*m) : Matrix3()).data().view;
+            return Matrix4::fromMatrix3(m ? static_cast<const Matrix3&>(*m) : Matrix3());
         })
-        .staticMethod("get_determinant", +[](Arr m) { return mat(m).get_determinant(); })
+        .staticMethod("get_determinant", &Matrix4::get_determinant, self)
         .staticMethod("get_position", +[](Arr m) { return box(mat(m).get_position()); })
         .staticMethod("set_position", +[](Arr m, Vec v) { return box(mat(m).set_position(req(v))); })
-        .staticMethod("invert", +[](Arr m) { return mat(m).invert(); })
-        .staticMethod("transpose", +[](Arr m) { mat(m).transpose(); })
+        .staticMethod("invert", &Matrix4::invert, self)
+        .staticMethod("transpose", &Matrix4::transpose, self)
         .staticMethod("transformVector", +[](Arr m, Vec v, Vec r) {
             Vector4 out = mat(m).transformVector(req(v), r.get());
             return r ? rt::Dynamic(r) : box(out);
@@ -432,16 +441,14 @@ void Matrix4::registerClass() {
             return r ? rt::Dynamic(r) : box(out);
         })
         .staticMethod("transformVectors", +[](Arr m, Arr in, Arr out) { mat(m).transformVectors(f32(in), f32(out)); })
-        .staticMethod("interpolate", +[](Arr a, Arr b, double p, Arr r) {
+        .staticMethod("interpolate", +[](Matrix4 a, Matrix4 b, double p, Arr r) {
             Matrix4 res(f32(r));
-            return Matrix4::interpolate(Matrix4(f32(a)), Matrix4(f32(b)), p, r ? &res : nullptr).data().view;
+            return Matrix4::interpolate(a, b, p, r ? &res : nullptr);
         })
-        .staticMethod("interpolateTo", +[](Arr m, Arr to, double p) { mat(m).interpolateTo(Matrix4(f32(to)), p); })
+        .staticMethod("interpolateTo", &Matrix4::interpolateTo, self)
         .staticMethod("pointAt", +[](Arr m, Vec pos, Vec at, Vec up) { mat(m).pointAt(req(pos), opt(at), opt(up)); })
-        .staticMethod("__getAxisRotation", +[](double x, double y, double z, double d) {
-            return Matrix4::getAxisRotation_(x, y, z, d).data().view;
-        })
-        .staticMethod("__swap", +[](Arr m, int32_t i, int32_t j) { mat(m).swap_(i, j); });
+        .staticMethod("__getAxisRotation", &Matrix4::getAxisRotation_)
+        .staticMethod("__swap", &Matrix4::swap_, self);
 }
 
 }  // namespace plat::math

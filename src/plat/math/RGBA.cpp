@@ -3,6 +3,23 @@
 #include "runtime/ClassBuilder.h"
 
 namespace plat::math {
+// A colour travels by name as its 32-bit integer; a static function that changes it returns the new one.
+template <class C>
+struct ColorByName {
+    static C from(const rt::Dynamic& v) { return C(static_cast<uint32_t>(v.toInt())); }
+    static rt::Dynamic to(const C& c) { return rt::Dynamic(static_cast<int32_t>(c.value)); }
+    static constexpr bool copied = true;
+};
+}  // namespace plat::math
+
+template <>
+struct rt::ByNameValue<plat::math::RGBA> : plat::math::ColorByName<plat::math::RGBA> {};
+template <>
+struct rt::ByNameValue<plat::math::ARGB> : plat::math::ColorByName<plat::math::ARGB> {};
+template <>
+struct rt::ByNameValue<plat::math::BGRA> : plat::math::ColorByName<plat::math::BGRA> {};
+
+namespace plat::math {
 
 namespace {
 
@@ -10,29 +27,19 @@ struct RGBAImpl {};
 struct ARGBImpl {};
 struct BGRAImpl {};
 
-int32_t i32(uint32_t v) { return static_cast<int32_t>(v); }
-uint32_t u32(int32_t v) { return static_cast<uint32_t>(v); }
-
 // The operations every colour type shares, as static functions over the colour's integer.
 template <class Impl, class C>
 rt::ClassBuilder<Impl> common(std::string_view name) {
+    constexpr auto self = rt::valueFirst<C>;
     rt::ClassBuilder<Impl> b(name);
     b.staticMethod("_new", +[](int32_t v) { return v; })
-        .staticMethod("create", +[](int32_t a, int32_t b, int32_t c, int32_t d) { return i32(C::create(a, b, c, d)); })
-        .staticMethod("get_r", +[](int32_t v) { return C(u32(v)).get_r(); })
-        .staticMethod("get_g", +[](int32_t v) { return C(u32(v)).get_g(); })
-        .staticMethod("get_b", +[](int32_t v) { return C(u32(v)).get_b(); })
-        .staticMethod("get_a", +[](int32_t v) { return C(u32(v)).get_a(); })
-        .staticMethod("multiplyAlpha", +[](int32_t v) {
-            C c(u32(v));
-            c.multiplyAlpha();
-            return i32(c);
-        })
-        .staticMethod("unmultiplyAlpha", +[](int32_t v) {
-            C c(u32(v));
-            c.unmultiplyAlpha();
-            return i32(c);
-        });
+        .staticMethod("create", &C::create)
+        .staticMethod("get_r", &C::get_r, self)
+        .staticMethod("get_g", &C::get_g, self)
+        .staticMethod("get_b", &C::get_b, self)
+        .staticMethod("get_a", &C::get_a, self)
+        .staticMethod("multiplyAlpha", &C::multiplyAlpha, self)
+        .staticMethod("unmultiplyAlpha", &C::unmultiplyAlpha, self);
     return b;
 }
 
@@ -40,14 +47,14 @@ rt::ClassBuilder<Impl> common(std::string_view name) {
 
 void registerColorClasses() {
     common<RGBAImpl, RGBA>("plat.math.RGBA")
-        .staticMethod("__fromARGB", +[](int32_t v) { return i32(RGBA::fromARGB_(u32(v))); })
-        .staticMethod("__fromBGRA", +[](int32_t v) { return i32(RGBA::fromBGRA_(u32(v))); });
+        .staticMethod("__fromARGB", &RGBA::fromARGB_)
+        .staticMethod("__fromBGRA", &RGBA::fromBGRA_);
     common<ARGBImpl, ARGB>("plat.math.ARGB")
-        .staticMethod("__fromRGBA", +[](int32_t v) { return i32(ARGB::fromRGBA_(u32(v))); })
-        .staticMethod("__fromBGRA", +[](int32_t v) { return i32(ARGB::fromBGRA_(u32(v))); });
+        .staticMethod("__fromRGBA", &ARGB::fromRGBA_)
+        .staticMethod("__fromBGRA", &ARGB::fromBGRA_);
     common<BGRAImpl, BGRA>("plat.math.BGRA")
-        .staticMethod("__fromARGB", +[](int32_t v) { return i32(BGRA::fromARGB_(u32(v))); })
-        .staticMethod("__fromRGBA", +[](int32_t v) { return i32(BGRA::fromRGBA_(u32(v))); });
+        .staticMethod("__fromARGB", &BGRA::fromARGB_)
+        .staticMethod("__fromRGBA", &BGRA::fromRGBA_);
 }
 
 }  // namespace plat::math

@@ -67,6 +67,7 @@ ThreadPool::ThreadPool(int32_t minThreads, int32_t maxThreads)
       workIncoming_(rt::make<MessageDeque>()),
       workResult_(rt::make<MessageDeque>()) {
     updateListener_ = rt::bind(this, &ThreadPool::update_);
+    doWork->shareAcrossThreads_();  // the workers dispatch it at once
 }
 
 void ThreadPool::queue(rt::Dynamic state) {

@@ -33,16 +33,13 @@ struct ArrayBufferCompanion {};
 void ArrayBuffers::registerClass() {
     rt::ClassBuilder<ArrayBufferCompanion> b("plat.utils._ArrayBuffer.ArrayBuffer_Impl_");
     rt::ClassInfo& info = b.info();
-    rt::addStaticFunction(info, "_new", [](rt::Args a) {
-        rt::Dynamic n = rt::arg(a, 0);
-        return rt::Dynamic(_new(n.isNull() ? std::nullopt : std::optional<std::int32_t>(n.toInt())));
-    });
+    b.staticMethod("_new", &ArrayBuffers::_new);
     rt::addStaticFunction(info, "get_byteLength", [](rt::Args a) {
         auto buf = rt::arg(a, 0).as<Bytes>();
         if (!buf) nullReference();
         return rt::Dynamic(get_byteLength(*buf));
     });
-    rt::addStaticFunction(info, "isView", [](rt::Args a) { return rt::Dynamic(isView(rt::arg(a, 0))); });
+    b.staticMethod("isView", &ArrayBuffers::isView);
     rt::addStaticFunction(info, "slice", [](rt::Args a) {
         auto buf = rt::arg(a, 0).as<Bytes>();
         if (!buf) nullReference();

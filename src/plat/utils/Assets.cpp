@@ -323,15 +323,6 @@ void Assets::library_onChange() {
     onChange->dispatch();
 }
 
-namespace {
-
-rt::String textAt(rt::Args a, size_t i) { return rt::fromDynamic<rt::String>(rt::arg(a, i)); }
-
-// `useCache` defaults to true when it is missing or null.
-bool useCacheArg(rt::Args a, size_t i) { return rt::arg(a, i).isNull() || rt::arg(a, i).toBool(); }
-
-}  // namespace
-
 void Assets::registerClass() {
     struct Tag : rt::Object {};
     rt::ClassBuilder<Tag>("plat.utils.Assets")
@@ -341,24 +332,22 @@ void Assets::registerClass() {
         .staticField("libraryPaths", &libraryPaths)
         .staticField("onChange", &onChange)
         .staticMethod("exists", &Assets::exists)
-        .staticFunction("isLocal",
-                        [](rt::Args a) { return rt::Dynamic(isLocal(textAt(a, 0), textAt(a, 1), useCacheArg(a, 2))); })
+        .staticMethod("isLocal", &Assets::isLocal, rt::defaults(true))  // useCache: true when missing or null
         .staticMethod("isValidAudio", &Assets::isValidAudio)
         .staticMethod("isValidImage", &Assets::isValidImage)
-        .staticFunction("getAudioBuffer", [](rt::Args a) { return getAudioBuffer(textAt(a, 0), useCacheArg(a, 1)); })
+        .staticMethod("getAudioBuffer", &Assets::getAudioBuffer, rt::defaults(true))
         .staticMethod("getAsset", &Assets::getAsset)
         .staticMethod("getBytes", &Assets::getBytes)
-        .staticFunction("getImage", [](rt::Args a) { return getImage(textAt(a, 0), useCacheArg(a, 1)); })
-        .staticFunction("getFont", [](rt::Args a) { return getFont(textAt(a, 0), useCacheArg(a, 1)); })
+        .staticMethod("getImage", &Assets::getImage, rt::defaults(true))
+        .staticMethod("getFont", &Assets::getFont, rt::defaults(true))
         .staticMethod("getText", &Assets::getText)
         .staticMethod("getPath", &Assets::getPath)
         .staticMethod("list", &Assets::list)
         .staticMethod("loadAsset", &Assets::loadAsset)
-        .staticFunction("loadAudioBuffer",
-                        [](rt::Args a) { return rt::Dynamic(loadAudioBuffer(textAt(a, 0), useCacheArg(a, 1))); })
+        .staticMethod("loadAudioBuffer", &Assets::loadAudioBuffer, rt::defaults(true))
         .staticMethod("loadBytes", &Assets::loadBytes)
-        .staticFunction("loadFont", [](rt::Args a) { return rt::Dynamic(loadFont(textAt(a, 0), useCacheArg(a, 1))); })
-        .staticFunction("loadImage", [](rt::Args a) { return rt::Dynamic(loadImage(textAt(a, 0), useCacheArg(a, 1))); })
+        .staticMethod("loadFont", &Assets::loadFont, rt::defaults(true))
+        .staticMethod("loadImage", &Assets::loadImage, rt::defaults(true))
         .staticMethod("loadText", &Assets::loadText)
         .staticMethod("getLibrary", &Assets::getLibrary)
         .staticMethod("hasLibrary", &Assets::hasLibrary)

@@ -72,7 +72,7 @@ rt::Dynamic viewOf(const TA& t) { return t.view ? rt::Dynamic(t.view) : rt::Dyna
 void BytePointer::registerClass() {
     rt::ClassBuilder<BytePointer> b("plat.utils._BytePointer.BytePointer_Impl_");
     rt::ClassInfo& info = b.info();
-    rt::addStaticFunction(info, "_new", [](rt::Args a) { return rt::Dynamic(_new(rt::arg(a, 0).as<Bytes>(), rt::arg(a, 1).toInt())); });
+    b.staticMethod("_new", &BytePointer::_new);
     rt::addStaticFunction(info, "set", [](rt::Args a) {
         rt::Dynamic off = rt::arg(a, 4);
         set(pointerArg(a), rt::arg(a, 1).as<Bytes>(), rt::arg(a, 2).as<ArrayBufferView>().get(), rt::arg(a, 3).as<Bytes>(),
@@ -83,15 +83,12 @@ void BytePointer::registerClass() {
     rt::addStaticFunction(info, "__arraySet", [](rt::Args a) {
         return rt::Dynamic(arraySet_(pointerArg(a), rt::arg(a, 1).toInt(), rt::arg(a, 2).toInt()));
     });
-    auto fromBytesFn = [](rt::Args a) { return rt::Dynamic(fromBytes(rt::arg(a, 0).as<Bytes>())); };
-    rt::addStaticFunction(info, "fromBytes", fromBytesFn);
-    rt::addStaticFunction(info, "fromPlatBytes", fromBytesFn);
-    rt::addStaticFunction(info, "fromArrayBuffer", [](rt::Args a) { return rt::Dynamic(fromArrayBuffer(rt::arg(a, 0).as<Bytes>())); });
-    rt::addStaticFunction(info, "fromArrayBufferView", [](rt::Args a) {
-        return rt::Dynamic(fromArrayBufferView(rt::arg(a, 0).as<ArrayBufferView>().get()));
-    });
-    rt::addStaticFunction(info, "fromBytesData", [](rt::Args a) { return rt::Dynamic(fromBytesData(rt::arg(a, 0).as<BytesData>())); });
-    rt::addStaticFunction(info, "fromFile", [](rt::Args a) { return rt::Dynamic(fromFile(rt::arg(a, 0).isNull() ? rt::String() : rt::arg(a, 0).toString())); });
+    b.staticMethod("fromBytes", &BytePointer::fromBytes)
+        .staticMethod("fromPlatBytes", &BytePointer::fromBytes)
+        .staticMethod("fromArrayBuffer", &BytePointer::fromArrayBuffer)
+        .staticMethod("fromArrayBufferView", &BytePointer::fromArrayBufferView)
+        .staticMethod("fromBytesData", &BytePointer::fromBytesData)
+        .staticMethod("fromFile", &BytePointer::fromFile);
     auto p = [](rt::Args a) { return rt::arg(a, 0).as<BytePointerData>().get(); };
     rt::addStaticFunction(info, "toInt8Array", [p](rt::Args a) { return viewOf(toInt8Array(p(a))); });
     rt::addStaticFunction(info, "toInt16Array", [p](rt::Args a) { return viewOf(toInt16Array(p(a))); });

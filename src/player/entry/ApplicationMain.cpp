@@ -125,9 +125,9 @@ void ApplicationMain::start(const Ref<kite::display::Stage>& stage) {
             stage->addChild(container);
         }
         rt::make<DocumentClass>(container);
-        stage->dispatchEvent(rt::make<kite::events::Event>("resize", false, false));
+        stage->dispatchEvent(*rt::make<kite::events::Event>("resize", false, false));
         if (stage->window && stage->window->get_fullscreen())
-            stage->dispatchEvent(rt::make<kite::events::FullScreenEvent>("fullScreen", false, false, true, true));
+            stage->dispatchEvent(*rt::make<kite::events::FullScreenEvent>("fullScreen", false, false, true, true));
     };
     if (!stage->uncaughtErrorEventsEnabled_()) {
         run();

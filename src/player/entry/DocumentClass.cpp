@@ -1,5 +1,6 @@
 #include "player/entry/DocumentClass.h"
 
+#include "kite/events/Event.h"
 #include "runtime/ClassBuilder.h"
 
 namespace player {
@@ -10,10 +11,11 @@ DocumentClass::DocumentClass(rt::Ref<kite::display::DisplayObjectContainer> cont
 // Runs on the finished object, so the container holds the document itself and Main's construction
 // may be overridden.
 void DocumentClass::constructed_() {
+    Main::constructed_();
     rt::Ref<kite::display::DisplayObjectContainer> container = std::move(container_);
     if (container) container->addChild(rt::Ref<kite::display::DisplayObject>(this));
     construct_();
-    dispatchEvent(rt::make<kite::events::Event>("addedToStage", false, false));
+    dispatchEvent(*rt::make<kite::events::Event>("addedToStage", false, false));
 }
 
 void Main::registerClass() {

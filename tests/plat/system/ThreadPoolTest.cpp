@@ -134,6 +134,42 @@ TEST_F(ThreadPoolTest, ReportsArriveInOrderOnTheMainThread) {
     EXPECT_FALSE(offMain);
 }
 
+// Two jobs inside the work signal at once: each walks the listeners on its own, so the first job's
+// cancel stops only itself, and listeners added and removed meanwhile leave the list intact.
+TEST_F(ThreadPoolTest, JobsOnDifferentWorkersDispatchWorkIndependently) {
+    auto pool = rt::make<ThreadPool>(0, 2);
+    std::atomic<int> inside{0};
+    std::atomic<bool> canceled{false};
+    pool->doWork->add([&](Dynamic s) {
+        ++inside;
+        while (inside < 2) std::this_thread::yield();
+        auto extra = app::Event_Dynamic_Void::Listener([](Dynamic) {});
+        for (int i = 0; i < 200; ++i) {
+            pool->doWork->add(extra, false, -1);
+            pool->doWork->remove(extra);
+        }
+        if (s.toInt() == 0) {
+            pool->sendComplete(s);
+            pool->doWork->cancel();
+            canceled = true;
+        } else {
+            while (!canceled) std::this_thread::yield();
+        }
+    });
+    std::atomic<int> secondListener{-1};
+    pool->doWork->add([&](Dynamic s) {
+        secondListener = s.toInt();
+        pool->sendComplete(s);
+    });
+    int completed = 0;
+    pool->onComplete->add([&](Dynamic) { ++completed; });
+    pool->queue(0);
+    pool->queue(1);
+    ASSERT_TRUE(pumpUntil([&] { return completed == 2; }));
+    EXPECT_EQ(secondListener, 1);
+    EXPECT_EQ(pool->doWork->size(), 2u);
+}
+
 TEST_F(ThreadPoolTest, WorkThatThrowsOnAWorkerFailsItsJob) {
     auto pool = rt::make<ThreadPool>();
     pool->doWork->add([](Dynamic) { rt::throwValue("boom"); });

@@ -104,4 +104,14 @@ void plat_cairo_flush_target(const CairoContextHandle& cr) {
     if (cr) cairo_surface_flush(cairo_get_target(cr.get()));
 }
 
+CairoPatternHandle plat_cairo_pattern_create_for_surface(const CairoSurfaceHandle& surface) {
+    if (!surface) return {};
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(surface.get()->cairo);
+    if (cairo_pattern_status(p) != CAIRO_STATUS_SUCCESS) {
+        cairo_pattern_destroy(p);
+        return {};
+    }
+    return CairoPatternHandle(p);
+}
+
 }  // namespace plat::_internal::backend::native

@@ -107,11 +107,14 @@ rt::Ref<FontFace> plat_font_load_bytes(std::span<const uint8_t> bytes) {
     return adopt(impl);
 }
 
+FT_FaceRec_* plat_font_ft_face(const FontFace& f) { return f.impl()->face; }
+
 rt::Ref<FontFace> plat_font_load_file(const std::string& path) {
     FT_Library lib = library();
     if (!lib) return nullptr;
     // Through the one file reader (not FT_New_Face), so that a FIFO in place of a font is refused at once.
-    auto bytes = plat_file_read_all(path);
+    // No real font comes near 64 MiB; a bigger file named as a font is refused before it is read.
+    auto bytes = plat_file_read_all(path, 64u << 20);
     return bytes ? plat_font_load_bytes(*bytes) : nullptr;
 }
 

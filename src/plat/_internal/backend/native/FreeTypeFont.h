@@ -14,6 +14,8 @@ namespace rt {
 class Anon;
 }
 
+struct FT_FaceRec_;
+
 namespace plat::_internal::backend::native {
 
 // A loaded face, counted: fonts that copy one another share it, and the last one to go releases it. It
@@ -43,6 +45,9 @@ struct FontGlyphMetrics {
     double verticalBearingX = 0;
     double verticalBearingY = 0;
 };
+
+// The FreeType face inside a loaded face, for the back end's other FreeType users (HarfBuzz's hb-ft).
+FT_FaceRec_* plat_font_ft_face(const FontFace& face);
 
 // Null when the bytes (or the file) hold no face FreeType can load. The bytes are copied.
 rt::Ref<FontFace> plat_font_load_bytes(std::span<const uint8_t> bytes);

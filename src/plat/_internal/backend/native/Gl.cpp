@@ -16,6 +16,8 @@ bool hasCurrentContext() { return SDL_GL_GetCurrentContext() != nullptr; }
 
 }  // namespace
 
+bool plat_gl_has_context() { return hasCurrentContext(); }
+
 bool plat_gl_clear(float red, float green, float blue, float alpha) {
     if (!hasCurrentContext()) return false;
     glClearColor(red, green, blue, alpha);

@@ -1,0 +1,165 @@
+// The readers of outside text against the raw library doing the least of their work on the same input:
+// the HTML reader against a plain split at "<", the CSS reader against raw pcre2_match of its block
+// pattern walking the text, and the restrict filter against one raw pcre2_substitute of its expression.
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "kite/Classes.h"
+#include "kite/text/StyleSheet.h"
+#include "kite/text/TextFormat.h"
+#include "kite/text/_internal/CSSParser.h"
+#include "kite/text/_internal/HTMLParser.h"
+#include "kite/text/_internal/Restrict.h"
+#include "kite/text/_internal/TextFormatRange.h"
+#include "runtime/Registry.h"
+
+namespace {
+
+using kite::text::TextFormat;
+using kite::text::_internal::TextFormatRange;
+
+std::u16string repeatTo(std::u16string_view piece, size_t bytes) {
+    std::u16string out;
+    while (out.size() < bytes) out += piece;
+    return out;
+}
+
+const std::u16string& htmlText() {
+    static const std::u16string text = repeatTo(
+        u"<p align='left'><font face='Arial' size='14' color='#ff0000'>Hello <b>world</b> &amp; friends</font> "
+        u"and <i>more</i> text<br/>next &lt;line&gt;</p>\n",
+        100 * 1024);
+    return text;
+}
+
+const std::u16string& cssText() {
+    static const std::u16string text = [] {
+        std::u16string out;
+        for (int i = 0; out.size() < 100 * 1024; ++i) {
+            std::string rule = "h1.c" + std::to_string(i) +
+                               " { font-size: 12px; color: #00ff00; margin-left: 4px }\n/* note */ em { font-style: italic }\n";
+            out += std::u16string(rule.begin(), rule.end());
+        }
+        return out;
+    }();
+    return text;
+}
+
+const std::u16string& restrictInput() {
+    static const std::u16string text = repeatTo(u"Quick brown fox #42 jumps, over 7 lazy dogs! ", 1024 * 1024);
+    return text;
+}
+
+void htmlParse(benchmark::State& state) {
+    auto base = rt::make<TextFormat>("Arial", 12, 0);
+    std::vector<rt::Ref<TextFormatRange>> ranges{rt::make<TextFormatRange>(base, 0, 0)};
+    for (auto _ : state) {
+        std::u16string out = kite::text::_internal::HTMLParser::parse(htmlText(), true, nullptr, *base, ranges);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["ranges"] = static_cast<double>(ranges.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(htmlText().size() * 2));
+}
+
+void htmlBaseline(benchmark::State& state) {
+    const std::u16string& text = htmlText();
+    for (auto _ : state) {
+        std::vector<std::u16string> pieces;
+        size_t at = 0;
+        for (size_t next; (next = text.find(u'<', at)) != std::u16string::npos; at = next + 1)
+            pieces.emplace_back(text.substr(at, next - at));
+        pieces.emplace_back(text.substr(at));
+        benchmark::DoNotOptimize(pieces.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size() * 2));
+}
+
+void cssParse(benchmark::State& state) {
+    rt::String css = rt::String::fromUtf16(cssText());
+    int32_t rules = 0;
+    for (auto _ : state) {
+        auto parser = rt::make<kite::text::_internal::CSSParser>();
+        rt::Ref<rt::Anon> sheet = parser->parse(css);
+        rules = sheet->get("rules").asArray()->length();
+    }
+    state.counters["rules"] = rules;  // every block read: none cut off by the match limit
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(cssText().size() * 2));
+}
+
+void cssBaseline(benchmark::State& state) {
+    auto parser = rt::make<kite::text::_internal::CSSParser>();
+    std::u16string pattern = parser->combinedCSSRegex.toUtf16();
+    int err = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_CASELESS,
+                                     &err, &offset, nullptr);
+    pcre2_match_data* md = pcre2_match_data_create_from_pattern(code, nullptr);
+    const std::u16string& text = cssText();
+    size_t blocks = 0;
+    for (auto _ : state) {
+        blocks = 0;
+        PCRE2_SIZE at = 0;
+        while (pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), at, 0, md, nullptr) >= 0) {
+            PCRE2_SIZE end = pcre2_get_ovector_pointer(md)[1];
+            if (end == at) break;
+            at = end;
+            ++blocks;
+        }
+        benchmark::DoNotOptimize(blocks);
+    }
+    state.counters["rules"] = static_cast<double>(blocks);
+    pcre2_match_data_free(md);
+    pcre2_code_free(code);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size() * 2));
+}
+
+const char* const kRestrict = "a-z0-9 ^q";
+
+void restrictText(benchmark::State& state) {
+    rt::Ref<rt::Regex> re = kite::text::_internal::createRestrictRegexp(kRestrict);
+    for (auto _ : state) {
+        std::u16string out = kite::text::_internal::restrictText(re.get(), restrictInput());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(restrictInput().size() * 2));
+}
+
+void restrictBaseline(benchmark::State& state) {
+    std::u16string pattern = kite::text::_internal::createRestrictRegexp(kRestrict)->pattern();
+    int err = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0, &err, &offset, nullptr);
+    const std::u16string& text = restrictInput();
+    std::u16string out(text.size() + 1, u'\0');
+    for (auto _ : state) {
+        PCRE2_SIZE length = out.size();
+        pcre2_substitute(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, PCRE2_SUBSTITUTE_GLOBAL,
+                         nullptr, nullptr, reinterpret_cast<PCRE2_SPTR>(u""), 0,
+                         reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
+        benchmark::DoNotOptimize(out.data());
+    }
+    pcre2_code_free(code);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size() * 2));
+}
+
+// Registration once, so the readers run as they do in the player.
+[[maybe_unused]] const bool registered = [] {
+    rt::Registry::reset();
+    kite::registerClasses();
+    return true;
+}();
+
+}  // namespace
+
+BENCHMARK(htmlParse)->Name("Html/parse_100KB")->Unit(benchmark::kMillisecond);
+BENCHMARK(htmlBaseline)->Name("Html/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(cssParse)->Name("Css/parse_100KB")->Unit(benchmark::kMillisecond);
+BENCHMARK(cssBaseline)->Name("Css/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(restrictText)->Name("Restrict/restrictText_1MB")->Unit(benchmark::kMillisecond);
+BENCHMARK(restrictBaseline)->Name("Restrict/baseline")->Unit(benchmark::kMillisecond);

@@ -1,0 +1,62 @@
+// Arbitrary AGAL byte code through the GLSL converter, with and without a sampler-state list. The first
+// byte chooses: bit 0 a sampler-state list, bit 1 a valid header in front of the rest (bit 2 its program
+// type), bit 3 the GLSL ES profile preset. Only the converter's documented errors may come out, and the
+// state list may never grow past the context's 8 samplers.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "kite/Classes.h"
+#include "kite/display/_internal/SamplerState.h"
+#include "kite/display3D/_internal/AGALConverter.h"
+#include "kite/errors/Error.h"
+#include "kite/utils/ByteArrayData.h"
+#include "plat/Classes.h"
+#include "runtime/Thrown.h"
+
+namespace {
+
+using kite::display3D::_internal::AGALConverter;
+
+bool documented(const kite::errors::Error& e) {
+    std::string_view name = e.name.view(), message = e.message.view();
+    if (name == "EOFError") return e.errorID == 2030;
+    if (name != "IllegalOperationError") return false;
+    return message == "Magic value must be 0xA0, may not be AGAL" || message == "Version must be 1" ||
+           message == "Shader type ID must be 0xA1" || message == "Invalid data!" ||
+           message == "Cannot use register in multiple ways yet (mat4/vec4)" || message.empty() ||
+           message.substr(0, 7) == "Opcode ";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool registered = [] {
+        plat::registerClasses();
+        kite::registerClasses();
+        return true;
+    }();
+    (void)registered;
+    if (size < 1) return 0;
+    uint8_t mode = data[0];
+    auto code = rt::make<kite::utils::ByteArrayData>(0);
+    if (mode & 2) {
+        for (int b : {0xA0, 1, 0, 0, 0, 0xA1}) code->writeByte(b);
+        code->writeByte(mode & 4 ? 1 : 0);
+    }
+    for (size_t i = 1; i < size; ++i) code->writeByte(data[i]);
+    if (mode & 8) AGALConverter::limitedProfile = true;
+    else AGALConverter::limitedProfile.reset();
+
+    AGALConverter::SamplerStates states;
+    try {
+        rt::String text = AGALConverter::convertToGLSL(*code, mode & 1 ? &states : nullptr);
+        if (text.isNull()) std::abort();
+    } catch (const rt::Thrown& t) {
+        auto e = t.value().as<kite::errors::Error>();
+        if (!e || !documented(*e)) std::abort();
+    }
+    if (states.size() > 8) std::abort();
+    return 0;
+}

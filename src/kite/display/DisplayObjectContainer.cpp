@@ -1,0 +1,431 @@
+#include "kite/display/DisplayObjectContainer.h"
+
+#include <algorithm>
+#include <string>
+
+#include "kite/display/Stage.h"
+#include "kite/errors/ArgumentError.h"
+#include "kite/errors/RangeError.h"
+#include "kite/errors/TypeError.h"
+#include "kite/events/Event.h"
+#include "runtime/Array.h"
+#include "runtime/ClassBuilder.h"
+#include "runtime/Thrown.h"
+
+namespace kite::display {
+
+namespace {
+
+template <class E>
+[[noreturn]] void throwWithId(const char* message, int32_t id) {
+    auto e = rt::make<E>(rt::String(message));
+    e->errorID = id;
+    errors::throwError(e);
+}
+
+rt::Ref<rt::Array> listToArray(const DisplayObjectContainer::ChildList& list) {
+    auto a = rt::make<rt::Array>();
+    for (const auto& o : list) a->push(rt::Dynamic(o));
+    return a;
+}
+
+}  // namespace
+
+DisplayObjectContainer::DisplayObjectContainer() = default;
+
+DisplayObjectContainer::~DisplayObjectContainer() {
+    for (auto& c : children_)
+        if (c->parent == this) c->parent = nullptr;
+}
+
+// ---- Membership
+
+rt::Ref<DisplayObject> DisplayObjectContainer::addChild(const rt::Ref<DisplayObject>& child) {
+    return addChildAt(child, get_numChildren());
+}
+
+rt::Ref<DisplayObject> DisplayObjectContainer::addChildAt(const rt::Ref<DisplayObject>& child, int32_t index) {
+    if (!child) throwWithId<errors::TypeError>("Error #2007: Parameter child must be non-null.", 2007);
+    if (child->stage == child.get())
+        throwWithId<errors::ArgumentError>("Error #3783: A Stage object cannot be added as the child of another object.",
+                                           3783);
+    if (index > get_numChildren() || index < 0)
+        rt::throwValue(rt::Dynamic(rt::String("Invalid index position " + std::to_string(index))));
+    // A child that holds this container, or whose update reaches it through masks, would make a cycle
+    // that the passes walk for ever.
+    if (updatedThrough_(child.get()))
+        throwWithId<errors::ArgumentError>("Parameter child must not be this container or one of its ancestors.", 0);
+    rt::Ref<DisplayObjectContainer> keep(this);
+    if (child->parent == this) {
+        auto at = static_cast<size_t>(index);
+        if (at < children_.size() && children_[at] == child) return child;
+        children_.erase(std::find(children_.begin(), children_.end(), child));
+        children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(std::min(at, children_.size())), child);
+        setRenderDirty_();
+        return child;
+    }
+    if (child->parent) {
+        rt::Ref<DisplayObjectContainer>(child->parent)->removeChild(child);
+        // A listener of the removal that placed the child somewhere, or put this container under it,
+        // has the last word: adding it here too would list it twice or close a cycle.
+        if (child->parent || updatedThrough_(child.get())) return child;
+    }
+    // Listeners of the removal may have changed this list meanwhile.
+    auto at = std::min(static_cast<size_t>(index), children_.size());
+    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(at), child);
+    child->parent = this;
+    bool addedToStage = stage && !child->stage;
+    if (addedToStage) child->setStageReference_(stage);
+    child->setTransformDirty_();
+    child->setRenderDirty_();
+    setRenderDirty_();
+    auto added = rt::make<events::Event>(events::Event::ADDED, true, false);
+    added->target = rt::WeakRef<rt::Object>(child.get());
+    child->dispatchWithCapture_(*added);
+    if (addedToStage) {
+        auto onStage = rt::make<events::Event>(events::Event::ADDED_TO_STAGE, false, false);
+        child->dispatchWithCapture_(*onStage);
+        child->dispatchChildren_(*onStage);
+    }
+    return child;
+}
+
+rt::Ref<DisplayObject> DisplayObjectContainer::removeChild(const rt::Ref<DisplayObject>& child) {
+    if (!child || child->parent != this) return child;
+    rt::Ref<DisplayObjectContainer> keep(this);
+    child->setTransformDirty_();
+    child->setRenderDirty_();
+    setRenderDirty_();
+    auto removed = rt::make<events::Event>(events::Event::REMOVED, true, false);
+    child->dispatchWithCapture_(*removed);
+    // A listener that moved the child elsewhere has removed it already.
+    if (child->parent != this) return child;
+    if (stage) {
+        if (child->stage && stage->get_focus().get() == child.get()) stage->set_focus(nullptr);
+        auto offStage = rt::make<events::Event>(events::Event::REMOVED_FROM_STAGE, false, false);
+        child->dispatchWithCapture_(*offStage);
+        child->dispatchChildren_(*offStage);
+        if (child->parent != this) return child;
+        child->setStageReference_(nullptr);
+    }
+    child->parent = nullptr;
+    children_.erase(std::find(children_.begin(), children_.end(), child));
+    if (std::find(removedChildren_.begin(), removedChildren_.end(), child) == removedChildren_.end())
+        removedChildren_.push_back(child);
+    child->setTransformDirty_();
+    return child;
+}
+
+rt::Ref<DisplayObject> DisplayObjectContainer::removeChildAt(int32_t index) {
+    if (index < 0 || index >= get_numChildren()) return nullptr;
+    return removeChild(children_[static_cast<size_t>(index)]);
+}
+
+void DisplayObjectContainer::removeChildren(int32_t beginIndex, int32_t endIndex) {
+    if (endIndex == 0x7FFFFFFF) {
+        endIndex = get_numChildren() - 1;
+        if (endIndex < 0) return;
+    }
+    if (beginIndex > get_numChildren() - 1) return;
+    if (endIndex < beginIndex || beginIndex < 0 || endIndex > get_numChildren())
+        errors::throwNew<errors::RangeError>("The supplied index is out of bounds.");
+    int64_t count = static_cast<int64_t>(endIndex) - beginIndex + 1;
+    for (int64_t i = 0; i < count; ++i) removeChildAt(beginIndex);
+}
+
+void DisplayObjectContainer::setChildIndex(const rt::Ref<DisplayObject>& child, int32_t index) {
+    if (!child || index < 0 || index > get_numChildren() || child->parent != this) return;
+    auto it = std::find(children_.begin(), children_.end(), child);
+    size_t from = static_cast<size_t>(it - children_.begin());
+    rt::Ref<DisplayObject> keep = child;
+    children_.erase(it);
+    size_t to = std::min(static_cast<size_t>(index), children_.size());
+    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(to), keep);
+    if (to != from) setRenderDirty_();
+}
+
+void DisplayObjectContainer::swapChildren(const rt::Ref<DisplayObject>& child1, const rt::Ref<DisplayObject>& child2) {
+    if (!child1 || !child2 || child1->parent != this || child2->parent != this) return;
+    auto i1 = std::find(children_.begin(), children_.end(), child1);
+    auto i2 = std::find(children_.begin(), children_.end(), child2);
+    std::iter_swap(i1, i2);
+    setRenderDirty_();
+}
+
+void DisplayObjectContainer::swapChildrenAt(int32_t index1, int32_t index2) {
+    int32_t n = get_numChildren();
+    if (index1 < 0 || index2 < 0 || index1 >= n || index2 >= n) return;
+    std::swap(children_[static_cast<size_t>(index1)], children_[static_cast<size_t>(index2)]);
+    setRenderDirty_();
+}
+
+rt::Ref<DisplayObject> DisplayObjectContainer::getChildAt(int32_t index) const {
+    if (index < 0 || index >= get_numChildren()) return nullptr;
+    return children_[static_cast<size_t>(index)];
+}
+
+rt::Ref<DisplayObject> DisplayObjectContainer::getChildByName(const rt::String& name) const {
+    for (const auto& c : children_)
+        if (c->name_ == name) return c;
+    return nullptr;
+}
+
+int32_t DisplayObjectContainer::getChildIndex(const DisplayObject* child) const {
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (children_[i].get() == child) return static_cast<int32_t>(i);
+    return -1;
+}
+
+bool DisplayObjectContainer::contains(const DisplayObject* child) const {
+    for (const DisplayObject* o = child; o; o = o->parent)
+        if (o == this) return true;
+    return false;
+}
+
+bool DisplayObjectContainer::set_tabChildren(bool value) {
+    if (value != tabChildren_) {
+        tabChildren_ = value;
+        auto e = rt::make<events::Event>(events::Event::TAB_CHILDREN_CHANGE, true, false);
+        dispatchEvent(*e);
+    }
+    return tabChildren_;
+}
+
+rt::Ref<rt::Object> DisplayObjectContainer::childAt_(int32_t index) const { return getChildAt(index); }
+
+rt::Ref<rt::Object> DisplayObjectContainer::childByName_(const rt::String& name) const { return getChildByName(name); }
+
+rt::String DisplayObjectContainer::childName_(int32_t index) const {
+    rt::Ref<DisplayObject> c = getChildAt(index);
+    return c ? c->name_ : rt::String();
+}
+
+void DisplayObjectContainer::setStageReference_(Stage* s) {
+    stage = s;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        rt::Ref<DisplayObject> c = children_[i];
+        c->setStageReference_(s);
+    }
+}
+
+void DisplayObjectContainer::dispatchChildren_(events::Event& event) {
+    for (size_t i = 0; i < children_.size(); ++i) {
+        rt::Ref<DisplayObject> c = children_[i];
+        event.target = rt::WeakRef<rt::Object>(c.get());
+        if (!c->dispatchWithCapture_(event)) return;
+        c->dispatchChildren_(event);
+    }
+}
+
+void DisplayObjectContainer::cleanupRemovedChildren_() {
+    for (size_t i = 0; i < removedChildren_.size(); ++i) {
+        rt::Ref<DisplayObject> c = removedChildren_[i];
+        if (!c->stage) c->cleanup_();
+    }
+    removedChildren_.clear();
+}
+
+void DisplayObjectContainer::cleanup_() {
+    DisplayObject::cleanup_();
+    for (size_t i = 0; i < children_.size(); ++i) {
+        rt::Ref<DisplayObject> c = children_[i];
+        c->cleanup_();
+    }
+    cleanupRemovedChildren_();
+}
+
+// ---- Recursive passes
+
+void DisplayObjectContainer::update_(bool transformOnly, bool updateChildren) {
+    DisplayObject::update_(transformOnly, updateChildren);
+    if (!updateChildren) return;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        rt::Ref<DisplayObject> c = children_[i];
+        c->update_(transformOnly, true);
+    }
+}
+
+void DisplayObjectContainer::setWorldTransformInvalid_() {
+    if (worldTransformInvalid_) return;
+    worldTransformInvalid_ = true;
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->setWorldTransformInvalid_();
+}
+
+void DisplayObjectContainer::enterFrame_(int32_t deltaTime) {
+    for (size_t i = 0; i < children_.size(); ++i) {
+        rt::Ref<DisplayObject> c = children_[i];
+        c->enterFrame_(deltaTime);
+    }
+}
+
+void DisplayObjectContainer::stopAllMovieClips_() {
+    for (size_t i = 0; i < children_.size(); ++i) {
+        rt::Ref<DisplayObject> c = children_[i];
+        c->stopAllMovieClips_();
+    }
+}
+
+void DisplayObjectContainer::readGraphicsData_(rt::Array& graphicsData, bool recurse) {
+    DisplayObject::readGraphicsData_(graphicsData, recurse);
+    if (!recurse) return;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        rt::Ref<DisplayObject> c = children_[i];
+        c->readGraphicsData_(graphicsData, recurse);
+    }
+}
+
+void DisplayObjectContainer::tabTest_(std::vector<rt::Ref<InteractiveObject>>& stack) {
+    InteractiveObject::tabTest_(stack);
+    if (!tabChildren_) return;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        rt::Ref<DisplayObject> c = children_[i];
+        if (c->getInteractive_(nullptr)) static_cast<InteractiveObject*>(c.get())->tabTest_(stack);
+    }
+}
+
+// ---- Bounds
+
+void DisplayObjectContainer::getBounds_(geom::Rectangle& rect, const geom::Matrix& matrix) {
+    DisplayObject::getBounds_(rect, matrix);
+    geom::Matrix m;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        DisplayObject* c = children_[i].get();
+        if (c->scaleX_ == 0 || c->scaleY_ == 0) continue;
+        calculateAbsoluteTransform_(c->transform_, matrix, m);
+        c->getBounds_(rect, m);
+    }
+}
+
+void DisplayObjectContainer::getFilterBounds_(geom::Rectangle& rect, const geom::Matrix& matrix) {
+    DisplayObject::getFilterBounds_(rect, matrix);
+    if (scrollRect_) return;
+    geom::Matrix m;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        DisplayObject* c = children_[i].get();
+        if (c->scaleX_ == 0 || c->scaleY_ == 0 || c->isMask_) continue;
+        calculateAbsoluteTransform_(c->transform_, matrix, m);
+        geom::Rectangle r;
+        c->getFilterBounds_(r, m);
+        rect.expand_(r.x, r.y, r.width, r.height);
+    }
+}
+
+void DisplayObjectContainer::getRenderBounds_(geom::Rectangle& rect, const geom::Matrix& matrix) {
+    if (scrollRect_) {
+        DisplayObject::getRenderBounds_(rect, matrix);
+        return;
+    }
+    DisplayObject::getBounds_(rect, matrix);
+    geom::Matrix m;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        DisplayObject* c = children_[i].get();
+        if (c->scaleX_ == 0 || c->scaleY_ == 0 || c->isMask_) continue;
+        calculateAbsoluteTransform_(c->transform_, matrix, m);
+        c->getRenderBounds_(rect, m);
+    }
+}
+
+// ---- Hit tests
+
+bool DisplayObjectContainer::scrollRectContains_(double x, double y) {
+    geom::Point p(x, y);
+    getRenderTransform_().transformInversePoint_(p);
+    return scrollRect_->containsPoint(p);
+}
+
+bool DisplayObjectContainer::hitTest_(double x, double y, bool shapeFlag, std::vector<rt::Ref<DisplayObject>>* stack,
+                                      bool interactiveOnly, DisplayObject* hitObject) {
+    if (!hitObject->get_visible() || isMask_ || (interactiveOnly && !mouseEnabled && !mouseChildren)) return false;
+    if (mask_ && !mask_->hitTestMask_(x, y)) return false;
+    if (scrollRect_ && !scrollRectContains_(x, y)) return false;
+    rt::Ref<DisplayObjectContainer> keep(this);
+    if (!interactiveOnly) {
+        bool hit = false;
+        for (size_t i = children_.size(); i-- > 0;) {
+            if (i >= children_.size()) continue;
+            rt::Ref<DisplayObject> c = children_[i];
+            if (c->hitTest_(x, y, shapeFlag, stack, false, c.get())) {
+                if (!stack) return true;
+                hit = true;
+            }
+        }
+        return hit;
+    }
+    if (stack && mouseChildren) {
+        size_t length = stack->size();
+        bool hit = false;
+        for (size_t i = children_.size(); i-- > 0;) {
+            if (i >= children_.size()) continue;
+            rt::Ref<DisplayObject> c = children_[i];
+            bool interactive = c->getInteractive_(nullptr);
+            if (!interactive && !(mouseEnabled && !hit)) continue;
+            if (c->hitTest_(x, y, shapeFlag, stack, true, c.get())) {
+                hit = true;
+                if (interactive && stack->size() > length) break;
+            }
+        }
+        if (!hit) return false;
+        stack->insert(stack->begin() + static_cast<std::ptrdiff_t>(std::min(length, stack->size())),
+                      rt::Ref<DisplayObject>(hitObject));
+        return true;
+    }
+    for (size_t i = children_.size(); i-- > 0;) {
+        if (i >= children_.size()) continue;
+        rt::Ref<DisplayObject> c = children_[i];
+        if (c->hitTest_(x, y, shapeFlag, nullptr, true, c.get())) {
+            if (stack) stack->push_back(rt::Ref<DisplayObject>(hitObject));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DisplayObjectContainer::hitTestMask_(double x, double y) {
+    for (size_t i = children_.size(); i-- > 0;)
+        if (children_[i]->hitTestMask_(x, y)) return true;
+    return false;
+}
+
+std::vector<rt::Ref<DisplayObject>> DisplayObjectContainer::getObjectsUnderPoint(const geom::Point& point) {
+    std::vector<rt::Ref<DisplayObject>> stack;
+    hitTest_(point.x, point.y, false, &stack, false, this);
+    std::reverse(stack.begin(), stack.end());
+    return stack;
+}
+
+void DisplayObjectContainer::registerClass() {
+    rt::ClassBuilder<DisplayObjectContainer, InteractiveObject>("kite.display.DisplayObjectContainer")
+        .constructor<>()
+        .field("mouseChildren", &DisplayObjectContainer::mouseChildren)
+        .property("numChildren", &DisplayObjectContainer::get_numChildren, rt::accessors)
+        .property("tabChildren", &DisplayObjectContainer::get_tabChildren, &DisplayObjectContainer::set_tabChildren,
+                  rt::accessors)
+        .property("__children", [](const DisplayObjectContainer& self) { return listToArray(self.children_); })
+        .property("__removedChildren", [](const DisplayObjectContainer& self) { return listToArray(self.removedChildren_); })
+        .field("__tabChildren", &DisplayObjectContainer::tabChildren_)
+        .method("addChild", &DisplayObjectContainer::addChild)
+        .method("addChildAt", &DisplayObjectContainer::addChildAt)
+        .method("removeChild", &DisplayObjectContainer::removeChild)
+        .method("removeChildAt", &DisplayObjectContainer::removeChildAt)
+        .method("setChildIndex", &DisplayObjectContainer::setChildIndex)
+        .method("removeChildren", &DisplayObjectContainer::removeChildren, rt::defaults(0, 0x7FFFFFFF))
+        .method("swapChildren", &DisplayObjectContainer::swapChildren)
+        .method("swapChildrenAt", &DisplayObjectContainer::swapChildrenAt)
+        .method("getChildAt", &DisplayObjectContainer::getChildAt)
+        .method("getChildByName", &DisplayObjectContainer::getChildByName)
+        .method("getChildIndex", [](const DisplayObjectContainer& self, const rt::Ref<DisplayObject>& c) {
+            return self.getChildIndex(c.get());
+        })
+        .method("contains", [](const DisplayObjectContainer& self, const rt::Ref<DisplayObject>& c) {
+            return self.contains(c.get());
+        })
+        .method("resolve", &DisplayObjectContainer::resolve)
+        .method("getObjectsUnderPoint", [](DisplayObjectContainer& self, const geom::Point& p) {
+            return listToArray(self.getObjectsUnderPoint(p));
+        })
+        .method("areInaccessibleObjectsUnderPoint", &DisplayObjectContainer::areInaccessibleObjectsUnderPoint)
+        .method("stopAllMovieClips", &DisplayObjectContainer::stopAllMovieClips)
+        .method("__cleanupRemovedChildren", &DisplayObjectContainer::cleanupRemovedChildren_);
+}
+
+}  // namespace kite::display

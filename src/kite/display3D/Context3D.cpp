@@ -1,0 +1,396 @@
+// Creation, capability probes, back buffer, object creation, the binding caches and disposal.
+#include "kite/display3D/Context3D.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kite/display/Stage.h"
+#include "kite/display/Stage3D.h"
+#include "kite/display3D/Context3DProfile.h"
+#include "kite/display3D/Context3DBufferUsage.h"
+#include "kite/display3D/Context3DTextureFormat.h"
+#include "kite/display3D/IndexBuffer3D.h"
+#include "kite/display3D/Program3D.h"
+#include "kite/display3D/VertexBuffer3D.h"
+#include "kite/display3D/_internal/Context3DState.h"
+#include "kite/display3D/textures/CubeTexture.h"
+#include "kite/display3D/textures/RectangleTexture.h"
+#include "kite/display3D/textures/Texture.h"
+#include "kite/display3D/textures/VideoTexture.h"
+#include "kite/errors/Error.h"
+#include "kite/geom/Matrix3D.h"
+#include "kite/geom/Point.h"
+#include "plat/graphics/RenderContext.h"
+#include "plat/ui/Window.h"
+#include "runtime/Anon.h"
+#include "runtime/ClassBuilder.h"
+#include "runtime/Number.h"
+
+namespace kite::display3D {
+
+bool Context3D::supportsVideoTexture = false;
+rt::String Context3D::driverInfoShared_;
+int32_t Context3D::glDepthStencil_ = -1;
+int32_t Context3D::glMaxTextureMaxAnisotropy_ = -1;
+int32_t Context3D::glMaxViewportDims_ = -1;
+int32_t Context3D::glMemoryCurrentAvailable_ = -1;
+int32_t Context3D::glMemoryTotalAvailable_ = -1;
+int32_t Context3D::glTextureMaxAnisotropy_ = -1;
+
+namespace {
+
+int32_t enumOf(const rt::Ref<rt::Anon>& ext, const char* name) {
+    rt::Dynamic v = ext ? ext->get(name) : rt::Dynamic();
+    return v.isNull() ? 0 : v.toInt();
+}
+
+int32_t intOf(const rt::Dynamic& v) { return v.isNull() ? 0 : v.toInt(); }
+
+rt::String textOf(const rt::Dynamic& v) { return v.isNull() ? rt::String("null") : v.toString(); }
+
+
+}  // namespace
+
+Context3D::Context3D(display::Stage* stage, rt::Ref<_internal::Context3DState> contextState, display::Stage3D* stage3D)
+    : driverInfo("OpenGL (Direct blitting)"), profile(Context3DProfile::STANDARD), contextState_(std::move(contextState)),
+      stage_(stage), stage3D_(stage3D) {
+    if (stage_ && stage_->window) context_ = stage_->window->context;
+    if (context_) gl = context_->webgl;
+    if (!contextState_) contextState_ = rt::make<_internal::Context3DState>();
+    state_ = rt::make<_internal::Context3DState>();
+    vertexConstants_ = plat::utils::Float32Array(512);
+    fragmentConstants_ = plat::utils::Float32Array(512);
+    positionScale_ = plat::utils::Float32Array(4);
+    for (int32_t i = 0; i < 4; ++i) positionScale_.set(i, 1.0);
+
+    if (glMaxViewportDims_ == -1) glMaxViewportDims_ = 16384;
+    maxBackBufferWidth = maxBackBufferHeight = glMaxViewportDims_;
+
+    if (gl && glMaxTextureMaxAnisotropy_ == -1) {
+        if (auto ext = gl->getExtension("EXT_texture_filter_anisotropic")) {
+            glTextureMaxAnisotropy_ = enumOf(ext, "TEXTURE_MAX_ANISOTROPY_EXT");
+            glMaxTextureMaxAnisotropy_ = intOf(gl->getParameter(enumOf(ext, "MAX_TEXTURE_MAX_ANISOTROPY_EXT")));
+        } else {
+            glTextureMaxAnisotropy_ = glMaxTextureMaxAnisotropy_ = 0;
+        }
+    }
+    if (gl && glDepthStencil_ == -1) {
+        if (context_->type == "opengles" && rt::num::textToNumber(context_->version.view()) >= 3) {
+            glDepthStencil_ = GL::DEPTH24_STENCIL8;
+        } else if (auto oes = gl->getExtension("OES_packed_depth_stencil")) {
+            glDepthStencil_ = enumOf(oes, "DEPTH24_STENCIL8_OES");
+        } else {
+            glDepthStencil_ = enumOf(gl->getExtension("EXT_packed_depth_stencil"), "DEPTH24_STENCIL8_EXT");
+        }
+    }
+    if (gl && glMemoryTotalAvailable_ == -1) {
+        if (auto nvx = gl->getExtension("NVX_gpu_memory_info")) {
+            glMemoryTotalAvailable_ = enumOf(nvx, "GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX");
+            glMemoryCurrentAvailable_ = enumOf(nvx, "GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX");
+        }
+    }
+    if (gl && driverInfoShared_.isNull()) {
+        driverInfoShared_ = rt::String("OpenGL Vendor=" + std::string(textOf(gl->getParameter(GL::VENDOR)).view()) +
+                                       " Version=" + std::string(textOf(gl->getParameter(GL::VERSION)).view()) +
+                                       " Renderer=" + std::string(textOf(gl->getParameter(GL::RENDERER)).view()) +
+                                       " GLSL=" +
+                                       std::string(textOf(gl->getParameter(GL::SHADING_LANGUAGE_VERSION)).view()));
+    }
+    if (!driverInfoShared_.isNull()) driverInfo = driverInfoShared_;
+
+    quadIndexBufferElements_ = 16383;
+    quadIndexBufferCount_ = 98298;
+    plat::utils::UInt16Array indices(quadIndexBufferCount_);
+    for (int32_t q = 0; q < quadIndexBufferElements_; ++q) {
+        int32_t v = q * 4, at = q * 6;
+        indices.set(at, v);
+        indices.set(at + 1, v + 1);
+        indices.set(at + 2, v + 2);
+        indices.set(at + 3, v + 2);
+        indices.set(at + 4, v + 1);
+        indices.set(at + 5, v + 3);
+    }
+    quadIndexBuffer_ = rt::make<IndexBuffer3D>(this, quadIndexBufferCount_, Context3DBufferUsage::STATIC_DRAW);
+    quadIndexBuffer_->uploadFromTypedArray(indices.view.get());
+}
+
+Context3D::~Context3D() = default;
+
+bool Context3D::isStageContext_() const { return stage_ && stage_->context3D.get() == this; }
+
+double Context3D::windowScale() const { return stage_ && stage_->window ? stage_->window->get_scale() : 1.0; }
+int32_t Context3D::windowHeight() const { return stage_ && stage_->window ? stage_->window->get_height() : 0; }
+
+void Context3D::configureBackBuffer(int32_t width, int32_t height, int32_t antiAlias, bool enableDepthAndStencil,
+                                    bool wantsBestResolution, bool wantsBestResolutionOnBrowserZoom) {
+    if (wantsBestResolution) {
+        width = rt::num::truncToInt32(windowScale() * width);
+        height = rt::num::truncToInt32(windowScale() * height);
+    }
+    if (stage3D_) setupLayerBackBuffer(width, height, antiAlias, enableDepthAndStencil, wantsBestResolution);
+    backBufferWidth = width;
+    backBufferHeight = height;
+    backBufferAntiAlias_ = antiAlias;
+    state_->backBufferEnableDepthAndStencil = enableDepthAndStencil;
+    backBufferWantsBestResolution_ = wantsBestResolution;
+    backBufferWantsBestResolutionOnBrowserZoom_ = wantsBestResolutionOnBrowserZoom;
+    if (stage3D_ && backBufferTexture_) {
+        state_->primaryGLFramebuffer_ = backBufferTexture_->getGLFramebuffer_(enableDepthAndStencil, antiAlias, 0);
+        frontBufferTexture_->getGLFramebuffer_(enableDepthAndStencil, antiAlias, 0);
+    }
+}
+
+rt::Ref<IndexBuffer3D> Context3D::createIndexBuffer(int32_t numIndices, Code bufferUsage) {
+    return rt::make<IndexBuffer3D>(this, numIndices, bufferUsage);
+}
+
+rt::Ref<VertexBuffer3D> Context3D::createVertexBuffer(int32_t numVertices, int32_t data32PerVertex, Code bufferUsage) {
+    return rt::make<VertexBuffer3D>(this, numVertices, data32PerVertex,
+                                    Context3DBufferUsage::toString(bufferUsage ? rt::Dynamic(*bufferUsage) : rt::Dynamic()));
+}
+
+rt::Ref<Program3D> Context3D::createProgram(Code format) { return rt::make<Program3D>(this, format); }
+
+rt::Ref<textures::Texture> Context3D::createTexture(int32_t width, int32_t height, Code format,
+                                                   bool optimizeForRenderToTexture, int32_t streamingLevels) {
+    return rt::make<textures::Texture>(this, width, height, format, optimizeForRenderToTexture, streamingLevels);
+}
+
+rt::Ref<textures::CubeTexture> Context3D::createCubeTexture(int32_t size, Code format, bool optimizeForRenderToTexture,
+                                                           int32_t streamingLevels) {
+    return rt::make<textures::CubeTexture>(this, size, format, optimizeForRenderToTexture, streamingLevels);
+}
+
+rt::Ref<textures::RectangleTexture> Context3D::createRectangleTexture(int32_t width, int32_t height, Code format,
+                                                                     bool optimizeForRenderToTexture) {
+    return rt::make<textures::RectangleTexture>(
+        this, width, height, Context3DTextureFormat::toString(format ? rt::Dynamic(*format) : rt::Dynamic()), optimizeForRenderToTexture);
+}
+
+rt::Ref<textures::VideoTexture> Context3D::createVideoTexture() {
+    errors::throwNew<errors::Error>("Video textures are not supported on this platform");
+}
+
+void Context3D::dispose(bool) {
+    gl = nullptr;
+    dispose_();
+}
+
+void Context3D::dispose_() {
+    rt::Ref<Context3D> self(this);  // the layer may hold the last reference
+    driverInfo = rt::String(std::string(driverInfo.view()) + " (Disposed)");
+    if (stage3D_) {
+        stage3D_->indexBuffer_ = nullptr;
+        stage3D_->vertexBuffer_ = nullptr;
+        stage3D_->context3D = nullptr;
+        stage3D_ = nullptr;
+    }
+    backBufferTexture_ = nullptr;
+    context_ = nullptr;
+    renderStage3DProgram_ = nullptr;
+    fragmentConstants_ = plat::utils::Float32Array();
+    frontBufferTexture_ = nullptr;
+    positionScale_ = plat::utils::Float32Array();
+    quadIndexBuffer_ = nullptr;
+    stage_ = nullptr;
+    vertexConstants_ = plat::utils::Float32Array();
+    present_ = false;
+}
+
+int32_t Context3D::get_totalGPUMemory() {
+    if (glMemoryCurrentAvailable_ == -1 || !gl) return 0;
+    int64_t current = intOf(gl->getParameter(glMemoryCurrentAvailable_));
+    int64_t total = intOf(gl->getParameter(glMemoryTotalAvailable_));
+    if (total <= 0) return 0;
+    // Kilobytes to bytes in 64 bits: a GPU of 2 GiB or more would wrap in 32.
+    return static_cast<int32_t>(std::clamp<int64_t>((total - current) * 1024, 0, INT32_MAX));
+}
+
+// ---- Binding and capability caches
+
+void Context3D::bindGLArrayBuffer_(GLObject buffer) {
+    if (!gl || contextState_->currentGLArrayBuffer_ == buffer) return;
+    gl->bindBuffer(GL::ARRAY_BUFFER, buffer);
+    contextState_->currentGLArrayBuffer_ = buffer;
+}
+
+void Context3D::bindGLElementArrayBuffer_(GLObject buffer) {
+    if (!gl || contextState_->currentGLElementArrayBuffer_ == buffer) return;
+    gl->bindBuffer(GL::ELEMENT_ARRAY_BUFFER, buffer);
+    contextState_->currentGLElementArrayBuffer_ = buffer;
+}
+
+void Context3D::bindGLFramebuffer_(GLObject framebuffer) {
+    if (!gl || contextState_->currentGLFramebuffer_ == framebuffer) return;
+    gl->bindFramebuffer(GL::FRAMEBUFFER, framebuffer);
+    contextState_->currentGLFramebuffer_ = framebuffer;
+}
+
+void Context3D::bindGLTexture2D_(GLObject texture) {
+    if (!gl) return;
+    gl->bindTexture(GL::TEXTURE_2D, texture);
+    contextState_->currentGLTexture2D_ = texture;
+}
+
+void Context3D::bindGLTextureCubeMap_(GLObject texture) {
+    if (!gl) return;
+    gl->bindTexture(GL::TEXTURE_CUBE_MAP, texture);
+    contextState_->currentGLTextureCubeMap_ = texture;
+}
+
+namespace {
+
+void setCapability(Context3D::GL* gl, bool& cache, int32_t capability, bool enable) {
+    if (!gl || cache == enable) return;
+    if (enable) gl->enable(capability);
+    else gl->disable(capability);
+    cache = enable;
+}
+
+}  // namespace
+
+void Context3D::setGLBlend_(bool enable) { setCapability(gl.get(), contextState_->enableGLBlend_, GL::BLEND, enable); }
+void Context3D::setGLCullFace_(bool enable) {
+    setCapability(gl.get(), contextState_->enableGLCullFace_, GL::CULL_FACE, enable);
+}
+void Context3D::setGLDepthTest_(bool enable) {
+    setCapability(gl.get(), contextState_->enableGLDepthTest_, GL::DEPTH_TEST, enable);
+}
+void Context3D::setGLScissorTest_(bool enable) {
+    setCapability(gl.get(), contextState_->enableGLScissorTest_, GL::SCISSOR_TEST, enable);
+}
+void Context3D::setGLStencilTest_(bool enable) {
+    setCapability(gl.get(), contextState_->enableGLStencilTest_, GL::STENCIL_TEST, enable);
+}
+
+void Context3D::setGLFrontFace_(bool counterClockWise) {
+    if (!gl || contextState_->frontFaceGLCCW_ == counterClockWise) return;
+    gl->frontFace(counterClockWise ? GL::CCW : GL::CW);
+    contextState_->frontFaceGLCCW_ = counterClockWise;
+}
+
+void Context3D::setGLBlendEquation_(int32_t mode) {
+    if (!gl || contextState_->glBlendEquation_ == mode) return;
+    gl->blendEquation(mode);
+    contextState_->glBlendEquation_ = mode;
+}
+
+// ---- Deleting GL objects
+
+void Context3D::deleteGLBuffer_(GLObject& buffer) {
+    if (!gl || !buffer) return;
+    gl->deleteBuffer(buffer);
+    contextState_->forgetGLObject_(buffer);
+    buffer = 0;
+}
+
+void Context3D::deleteGLFramebuffer_(GLObject& framebuffer) {
+    if (!gl || !framebuffer) return;
+    gl->deleteFramebuffer(framebuffer);
+    contextState_->forgetGLObject_(framebuffer);
+    state_->forgetGLObject_(framebuffer);
+    framebuffer = 0;
+}
+
+void Context3D::deleteGLRenderbuffer_(GLObject& renderbuffer) {
+    if (!gl || !renderbuffer) return;
+    gl->deleteRenderbuffer(renderbuffer);
+    renderbuffer = 0;
+}
+
+void Context3D::deleteGLTexture_(GLObject& texture) {
+    if (!gl || !texture) return;
+    gl->deleteTexture(texture);
+    contextState_->forgetGLObject_(texture);
+    texture = 0;
+}
+
+void Context3D::deleteGLProgram_(GLObject& program) {
+    if (!gl || !program) return;
+    gl->deleteProgram(program);
+    program = 0;
+}
+
+void Context3D::deleteGLShader_(GLObject& shader) {
+    if (!gl || !shader) return;
+    gl->deleteShader(shader);
+    shader = 0;
+}
+
+void Context3D::registerClass() {
+    rt::Registry::addResetHook([] {
+        supportsVideoTexture = false;
+        driverInfoShared_ = rt::String();
+        glDepthStencil_ = glMaxTextureMaxAnisotropy_ = glMaxViewportDims_ = -1;
+        glMemoryCurrentAvailable_ = glMemoryTotalAvailable_ = glTextureMaxAnisotropy_ = -1;
+    });
+    using C = Context3D;
+    rt::ClassBuilder<C, events::EventDispatcher>("kite.display3D.Context3D")
+        .field("backBufferHeight", &C::backBufferHeight)
+        .field("backBufferWidth", &C::backBufferWidth)
+        .field("driverInfo", &C::driverInfo)
+        .field("maxBackBufferHeight", &C::maxBackBufferHeight)
+        .field("maxBackBufferWidth", &C::maxBackBufferWidth)
+        .field("profile", &C::profile)
+        .field("gl", &C::gl)
+        .field("__backBufferAntiAlias", &C::backBufferAntiAlias_)
+        .field("__backBufferWantsBestResolution", &C::backBufferWantsBestResolution_)
+        .field("__backBufferWantsBestResolutionOnBrowserZoom", &C::backBufferWantsBestResolutionOnBrowserZoom_)
+        .field("__cleared", &C::cleared_)
+        .field("__contextState", &C::contextState_)
+        .field("__enableErrorChecking", &C::enableErrorChecking_)
+        .field("__present", &C::present_)
+        .field("__quadIndexBuffer", &C::quadIndexBuffer_)
+        .field("__quadIndexBufferCount", &C::quadIndexBufferCount_)
+        .field("__quadIndexBufferElements", &C::quadIndexBufferElements_)
+        .field("__renderStage3DProgram", &C::renderStage3DProgram_)
+        .field("__state", &C::state_)
+        .property("enableErrorChecking", &C::get_enableErrorChecking, &C::set_enableErrorChecking, rt::accessors)
+        .property("totalGPUMemory", &C::get_totalGPUMemory, rt::accessors)
+        .staticField("supportsVideoTexture", &C::supportsVideoTexture)
+        .staticField("__driverInfo", &C::driverInfoShared_)
+        .staticField("__glDepthStencil", &C::glDepthStencil_)
+        .staticField("__glMaxTextureMaxAnisotropy", &C::glMaxTextureMaxAnisotropy_)
+        .staticField("__glMaxViewportDims", &C::glMaxViewportDims_)
+        .staticField("__glMemoryCurrentAvailable", &C::glMemoryCurrentAvailable_)
+        .staticField("__glMemoryTotalAvailable", &C::glMemoryTotalAvailable_)
+        .staticField("__glTextureMaxAnisotropy", &C::glTextureMaxAnisotropy_)
+        .method("configureBackBuffer", &C::configureBackBuffer, rt::defaults(true, false, false))
+        .method("createIndexBuffer", &C::createIndexBuffer, rt::defaults(Code(1)))
+        .method("createVertexBuffer", &C::createVertexBuffer, rt::defaults(Code(1)))
+        .method("createProgram", &C::createProgram, rt::defaults(Code(0)))
+        .method("createTexture", &C::createTexture, rt::defaults(0))
+        .method("createCubeTexture", &C::createCubeTexture, rt::defaults(0))
+        .method("createRectangleTexture", &C::createRectangleTexture)
+        .method("createVideoTexture", &C::createVideoTexture)
+        .method("dispose", &C::dispose, rt::defaults(true))
+        .method("__dispose", &C::dispose_)
+        .method("setBlendFactors", &C::setBlendFactors)
+        .method("setBlendFactorsSeparate", &C::setBlendFactorsSeparate)
+        .method("setColorMask", &C::setColorMask)
+        .method("setCulling", &C::setCulling)
+        .method("setDepthTest", &C::setDepthTest)
+        .method("setProgram", &C::setProgram)
+        .method("setSamplerStateAt", &C::setSamplerStateAt)
+        .method("setScissorRectangle", &C::setScissorRectangle)
+        .method("setStencilActions", &C::setStencilActions, rt::defaults(Code(2), Code(0), Code(5), Code(5), Code(5)))
+        .method("setStencilReferenceValue", &C::setStencilReferenceValue, rt::defaults(255, 255))
+        .method("setTextureAt", &C::setTextureAt)
+        .method("clear", &C::clear, rt::defaults(0.0, 0.0, 0.0, 1.0, 1.0, 0u, 7u))
+        .method("drawTriangles", &C::drawTriangles, rt::defaults(0, -1))
+        .method("present", &C::present)
+        .method("setRenderToBackBuffer", &C::setRenderToBackBuffer)
+        .method("setRenderToTexture", &C::setRenderToTexture, rt::defaults(false, 0, 0))
+        .method("setProgramConstantsFromByteArray", &C::setProgramConstantsFromByteArray)
+        .method("setProgramConstantsFromMatrix", &C::setProgramConstantsFromMatrix, rt::defaults(false))
+        .method("setProgramConstantsFromVector", &C::setProgramConstantsFromVector, rt::defaults(-1))
+        .method("setVertexBufferAt", &C::setVertexBufferAt, rt::defaults(0, Code(4)))
+        .method("__flushGL", &C::flushGL_)
+        .method("__flushGLProgram", &C::flushGLProgram_)
+        .method("__flushGLTextures", &C::flushGLTextures_)
+        .method("__setGLBlend", &C::setGLBlend_)
+        .method("__setGLBlendEquation", &C::setGLBlendEquation_)
+        .method("__renderStage3D", &C::renderStage3D_);
+}
+
+}  // namespace kite::display3D

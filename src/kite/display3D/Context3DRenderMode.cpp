@@ -1,0 +1,17 @@
+#include "kite/display3D/Context3DRenderMode.h"
+
+#include "kite/display3D/_internal/CodeNames.h"
+
+namespace kite::display3D {
+
+std::optional<int32_t> Context3DRenderMode_Impl_::fromString(const rt::String& text) {
+    return _internal::codeOfName(names, text);
+}
+
+rt::String Context3DRenderMode_Impl_::toString(std::optional<int32_t> value) { return _internal::nameOfCode(names, value); }
+
+void Context3DRenderMode_Impl_::registerClass() {
+    _internal::registerCodeEnum<Context3DRenderMode_Impl_>("kite.display3D._Context3DRenderMode.Context3DRenderMode_Impl_", constants, names);
+}
+
+}  // namespace kite::display3D

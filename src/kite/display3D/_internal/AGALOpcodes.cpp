@@ -1,0 +1,228 @@
+#include "kite/display3D/_internal/AGALOpcodes.h"
+
+#include <string_view>
+
+#include "kite/display/_internal/SamplerState.h"
+#include "kite/display3D/_internal/RegisterMap.h"
+#include "kite/errors/IllegalOperationError.h"
+
+namespace kite::display3D::_internal {
+
+using _AGALConverter::DestRegister;
+using _AGALConverter::ProgramType;
+using _AGALConverter::RegisterUsage;
+using _AGALConverter::SamplerRegister;
+using _AGALConverter::SourceRegister;
+
+namespace {
+
+// How an opcode's statement is built. Unary: D = pre S1 post. Binary: D = pre S1 mid S2 post, then the
+// write mask W when `withMask`. The sources take `sourceMask` first when it is not 0.
+enum class Form : uint8_t { None, Unary, Binary, Rcp, Matrix33, Matrix44, Matrix34, Kil, Tex };
+
+struct Statement {
+    Form form = Form::None;
+    std::string_view pre, mid, post, comment;
+    int32_t sourceMask = 0;
+    bool withMask = false;
+};
+
+constexpr Statement unary(std::string_view pre, std::string_view post, std::string_view comment) {
+    return {Form::Unary, pre, {}, post, comment, 0, false};
+}
+constexpr Statement binary(std::string_view pre, std::string_view mid, std::string_view post,
+                           std::string_view comment, int32_t sourceMask = 0, bool withMask = false) {
+    return {Form::Binary, pre, mid, post, comment, sourceMask, withMask};
+}
+constexpr Statement special(Form form, std::string_view comment = {}) { return {form, {}, {}, {}, comment, 0, false}; }
+
+constexpr Statement kStatements[] = {
+    unary("", "", "mov"),                                                        // 0
+    binary("", " + ", "", "add"),                                                // 1
+    binary("", " - ", "", "sub"),                                                // 2
+    binary("", " * ", "", "mul"),                                                // 3
+    binary("", " / ", "", "div"),                                                // 4
+    special(Form::Rcp, "rcp"),                                                   // 5
+    binary("min(", ", ", ")", "min"),                                            // 6
+    binary("max(", ", ", ")", "max"),                                            // 7
+    unary("fract(", ")", "frc"),                                                 // 8
+    unary("sqrt(", ")", "sqrt"),                                                 // 9
+    unary("inversesqrt(", ")", "rsq"),                                           // 10
+    binary("pow(", ", ", ")", "pow"),                                            // 11
+    unary("log2(", ")", "log"),                                                  // 12
+    unary("exp2(", ")", "exp"),                                                  // 13
+    unary("normalize(", ")", "normalize"),                                       // 14
+    unary("sin(", ")", "sin"),                                                   // 15
+    unary("cos(", ")", "cos"),                                                   // 16
+    binary("cross(vec3(", "), vec3(", "))", "crs", 7),                           // 17
+    binary("vec4(dot(vec3(", "), vec3(", ")))", "dp3", 7, true),                 // 18
+    binary("vec4(dot(vec4(", "), vec4(", ")))", "dp4", 15, true),                // 19
+    unary("abs(", ")", "abs"),                                                   // 20
+    unary("-", "", "neg"),                                                       // 21
+    unary("clamp(", ", 0.0, 1.0)", "saturate"),                                  // 22
+    special(Form::Matrix33, "m33"),                                              // 23
+    special(Form::Matrix44, "m44"),                                              // 24
+    special(Form::Matrix34, "m34"),                                              // 25
+    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},                          // 26-38
+    special(Form::Kil),                                                          // 39
+    special(Form::Tex),                                                          // 40
+    binary("vec4(greaterThanEqual(", ", ", "))", "ste", 15, true),               // 41
+    binary("vec4(lessThan(", ", ", "))", "slt", 15, true),                       // 42
+    {},                                                                          // 43
+    binary("vec4(equal(", ", ", "))", "seq", 15, true),                          // 44
+    binary("vec4(notEqual(", ", ", "))", "sne", 15, true),                       // 45
+};
+constexpr uint32_t kStatementCount = sizeof(kStatements) / sizeof(kStatements[0]);
+static_assert(kStatementCount == 46);
+
+[[noreturn]] void invalidData() { errors::throwNew<errors::IllegalOperationError>(rt::String("Invalid data!")); }
+
+// The context holds 8 samplers and at most 1024 registers of a kind; a larger number would grow the
+// sampler list or name registers nothing holds, so it is refused before anything is recorded.
+constexpr int32_t kMaxRegister = 1024;
+constexpr int32_t kMaxSampler = 7;
+
+void checkNumbers(const Statement& st, const DestRegister& dest, const SourceRegister& s1,
+                  const SourceRegister& s2, const SamplerRegister& sampler) {
+    bool bad = s1.n > kMaxRegister;
+    if (st.form != Form::Kil) bad = bad || dest.n > kMaxRegister;
+    if (st.form == Form::Tex) bad = bad || sampler.n > kMaxSampler;
+    else if (st.form == Form::Binary || st.form == Form::Matrix33 || st.form == Form::Matrix44 ||
+             st.form == Form::Matrix34)
+        bad = bad || s2.n > kMaxRegister;
+    if (bad) invalidData();
+}
+
+struct Token {
+    DestRegister dest;
+    SourceRegister s1, s2;
+    RegisterMap& map;
+    std::string& out;
+
+    std::string D() const { return std::string(dest.toGLSL().view()); }
+    std::string W() const { return std::string(dest.getWriteMask().view()); }
+    static std::string text(const SourceRegister& s, bool swizzle = true, int32_t offset = 0) {
+        return std::string(s.toGLSL(swizzle, offset).view());
+    }
+    void recordDestAndS1() {
+        map.addDR(dest, RegisterUsage::VECTOR_4);
+        map.addSR(s1, RegisterUsage::VECTOR_4);
+    }
+};
+
+// m33, m44 and m34: one 4 x 4 matrix uniform when source 2 was not used as vectors before, else three or
+// four consecutive rows.
+void translateMatrix(Token& t, Form form, std::string_view comment) {
+    int rows = form == Form::Matrix44 ? 4 : 3;
+    if (form == Form::Matrix34) t.dest.mask &= 7;
+    RegisterUsage usage = t.map.getRegisterUsage(t.s2);
+    if (usage != RegisterUsage::VECTOR_4 && usage != RegisterUsage::VECTOR_4_ARRAY) {
+        if (form == Form::Matrix33) {
+            t.out += t.D() + " = " + Token::text(t.s1) + " * mat3(" + Token::text(t.s2, false) + "); // m33";
+        } else if (form == Form::Matrix44) {
+            t.out += t.D() + " = " + Token::text(t.s1) + " * " + Token::text(t.s2, false) + "; // m44";
+        } else {
+            // A vec4 times a mat4 is a vec4: the written components are picked from the product.
+            SourceRegister full = t.s1;
+            full.sourceMask = 15;
+            t.out += t.D() + " = (" + Token::text(full) + " * " + Token::text(t.s2, false) + ")" + t.W() + "; // m34";
+        }
+        t.recordDestAndS1();
+        t.map.addSR(t.s2, RegisterUsage::MATRIX_4_4);
+        return;
+    }
+    t.s1.sourceMask = t.s2.sourceMask = form == Form::Matrix33 ? 7 : 15;
+    std::string s1 = Token::text(t.s1);
+    t.out += t.D() + (rows == 4 ? " = vec4(" : " = vec3(");
+    for (int k = 0; k < rows; ++k) {
+        t.out += "dot(" + s1 + "," + Token::text(t.s2, true, k) + ")";
+        t.out += k + 1 == rows ? ")" : (k == 0 || rows == 4) ? ", " : ",";
+    }
+    t.out += "; // ";
+    t.out += comment;
+    t.recordDestAndS1();
+    for (int k = 0; k < rows; ++k) t.map.addSR(t.s2, RegisterUsage::VECTOR_4, k);
+}
+
+void translateTex(Token& t, uint64_t samplerField, ProgramType programType,
+                  AGALConverter::SamplerStates* samplerStates) {
+    SamplerRegister sampler = SamplerRegister::parse(samplerField, programType);
+    std::string samp(sampler.toGLSL().view());
+    bool alpha = sampler.t == 2;
+    if (sampler.d == 0 || sampler.d == 1) {
+        bool cube = sampler.d == 1;
+        std::string_view fn = cube ? "textureCube(" : "texture2D(";
+        t.s1.sourceMask = cube ? 7 : 3;
+        std::string d = t.D(), s1 = Token::text(t.s1);
+        std::string plain = d + " = " + std::string(fn) + samp + ", " + s1 + "); // tex";
+        if (alpha) {
+            t.map.addSaR(sampler, cube ? RegisterUsage::SAMPLER_CUBE_ALPHA : RegisterUsage::SAMPLER_2D_ALPHA);
+            t.out += "if (" + samp + "_alphaEnabled) {\n";
+            t.out += "\t\t" + d + " = vec4(" + std::string(fn) + samp + ", " + s1 + ").xyz, " + std::string(fn) + samp +
+                     "_alpha, " + s1 + ").x); // tex + alpha\n";
+            t.out += "\t} else {\n";
+            t.out += "\t\t" + plain + "\n";
+            t.out += "\t}";
+        } else if (cube) {
+            t.out += plain;
+            t.map.addSaR(sampler, RegisterUsage::SAMPLER_CUBE);
+        } else {
+            t.map.addSaR(sampler, RegisterUsage::SAMPLER_2D);
+            t.out += plain;
+        }
+    }
+    t.recordDestAndS1();
+    if (samplerStates) {
+        auto state = sampler.toSamplerState();
+        auto n = static_cast<size_t>(sampler.n);
+        if (samplerStates->size() <= n) samplerStates->resize(n + 1);
+        (*samplerStates)[n] = std::move(state);
+    }
+}
+
+}  // namespace
+
+void translateToken(const AGALToken& token, ProgramType programType, RegisterMap& map, std::string& body,
+                    AGALConverter::SamplerStates* samplerStates) {
+    const Statement* st = token.opcode < kStatementCount ? &kStatements[token.opcode] : nullptr;
+    if (!st || st->form == Form::None)
+        errors::throwNew<errors::IllegalOperationError>(rt::String("Opcode " + std::to_string(token.opcode)));
+    DestRegister dest = DestRegister::parse(token.dest, programType);
+    Token t{dest, SourceRegister::parse(token.source1, programType, dest.mask),
+            SourceRegister::parse(token.source2, programType, dest.mask), map, body};
+    checkNumbers(*st, t.dest, t.s1, t.s2, SamplerRegister::parse(token.source2, programType));
+
+    switch (st->form) {
+        case Form::Unary:
+            body += t.D() + " = " + std::string(st->pre) + Token::text(t.s1) + std::string(st->post) + "; // " +
+                    std::string(st->comment);
+            t.recordDestAndS1();
+            break;
+        case Form::Binary:
+            if (st->sourceMask) t.s1.sourceMask = t.s2.sourceMask = st->sourceMask;
+            body += t.D() + " = " + std::string(st->pre) + Token::text(t.s1) + std::string(st->mid) +
+                    Token::text(t.s2) + std::string(st->post) + (st->withMask ? t.W() : std::string()) + "; // " +
+                    std::string(st->comment);
+            t.recordDestAndS1();
+            map.addSR(t.s2, RegisterUsage::VECTOR_4);
+            break;
+        case Form::Rcp: {
+            std::string s1 = Token::text(t.s1);
+            body += t.D() + (s1.find('.') != std::string::npos ? " = 1.0 / " : " = vec4(1) / ") + s1 + "; // rcp";
+            t.recordDestAndS1();
+            break;
+        }
+        case Form::Matrix33:
+        case Form::Matrix44:
+        case Form::Matrix34: translateMatrix(t, st->form, st->comment); break;
+        case Form::Kil:
+            t.s1.sourceMask = 15;
+            body += "if (any(lessThan(" + Token::text(t.s1) + ", vec4(0)))) discard;";
+            map.addSR(t.s1, RegisterUsage::VECTOR_4);
+            break;
+        case Form::Tex: translateTex(t, token.source2, programType, samplerStates); break;
+        case Form::None: break;
+    }
+}
+
+}  // namespace kite::display3D::_internal

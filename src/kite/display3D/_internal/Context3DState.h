@@ -1,0 +1,89 @@
+#pragma once
+// The render state of a GPU context as a plain record. A context holds two: the state its setters asked for
+// and the state last sent to GL, which also carries the GL binding caches that every context drawing into
+// one GL context shares. The defaults are a new GL context's state.
+#include <cstdint>
+#include <vector>
+
+#include "kite/display3D/_internal/EnumCodes.h"
+#include "kite/geom/Rectangle.h"
+#include "plat/graphics/_internal/NativeOpenGLRenderContext.h"
+
+namespace kite::display::_internal {
+class SamplerState;
+}
+namespace kite::display3D {
+class Program3D;
+namespace textures {
+class TextureBase;
+}
+}  // namespace kite::display3D
+
+namespace kite::display3D::_internal {
+
+class Context3DState : public rt::Object {
+public:
+    using GLObject = plat::graphics::_internal::GLObject;
+
+    Context3DState();
+    ~Context3DState() override;
+
+    bool backBufferEnableDepthAndStencil = false;
+    Code blendDestinationAlphaFactor;
+    Code blendSourceAlphaFactor;
+    Code blendDestinationRGBFactor;
+    Code blendSourceRGBFactor;
+    bool colorMaskRed = true;
+    bool colorMaskGreen = true;
+    bool colorMaskBlue = true;
+    bool colorMaskAlpha = true;
+    Code culling;
+    Code depthCompareMode;
+    bool depthMask = true;
+    rt::Ref<Program3D> program;
+    rt::Ref<textures::TextureBase> renderToTexture;
+    int32_t renderToTextureAntiAlias = 0;
+    bool renderToTextureDepthStencil = false;
+    int32_t renderToTextureSurfaceSelector = 0;
+    std::vector<rt::Ref<display::_internal::SamplerState>> samplerStates;
+    bool scissorEnabled = false;
+    geom::Rectangle scissorRectangle;
+    Code stencilCompareMode;
+    Code stencilDepthFail;
+    Code stencilFail;
+    Code stencilPass;
+    int32_t stencilReadMask = 255;
+    int32_t stencilReferenceValue = 0;
+    Code stencilTriangleFace;
+    int32_t stencilWriteMask = 255;
+    std::vector<rt::Ref<textures::TextureBase>> textures;
+    // A display shader of the hardware renderer, the alternative to `program`; reached by name
+    // ("__enable", "__disable") so that any shader class serves.
+    rt::Ref<rt::Object> shader;
+
+    GLObject currentGLArrayBuffer_ = 0;
+    GLObject currentGLElementArrayBuffer_ = 0;
+    GLObject currentGLFramebuffer_ = 0;
+    GLObject currentGLTexture2D_ = 0;
+    GLObject currentGLTextureCubeMap_ = 0;
+    bool enableGLBlend_ = false;
+    bool enableGLCullFace_ = false;
+    bool enableGLDepthTest_ = false;
+    bool enableGLScissorTest_ = false;
+    bool enableGLStencilTest_ = false;
+    bool frontFaceGLCCW_ = true;
+    int32_t glBlendEquation_ = 0x8006;
+    GLObject primaryGLFramebuffer_ = 0;
+    GLObject rttDepthGLRenderbuffer_ = 0;
+    GLObject rttGLFramebuffer_ = 0;
+    GLObject rttGLRenderbuffer_ = 0;
+    GLObject rttStencilGLRenderbuffer_ = 0;
+
+    // Every binding cache that names `object` forgets it: GL reuses deleted names, and a cache still naming
+    // one would skip the bind of the next object that gets the name.
+    void forgetGLObject_(GLObject object);
+
+    static void registerClass();
+};
+
+}  // namespace kite::display3D::_internal

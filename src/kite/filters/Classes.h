@@ -1,0 +1,8 @@
+#pragma once
+
+namespace kite::filters {
+
+// Registers the filters and their shaders.
+void registerClasses();
+
+}  // namespace kite::filters

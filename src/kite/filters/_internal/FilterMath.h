@@ -1,0 +1,66 @@
+#pragma once
+// Parameter rules shared by the blur, glow and drop-shadow filters, and the class-wide objects that the
+// filters share per class (made on first use and dropped at the registry's reset).
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+#include "runtime/Array.h"
+#include "runtime/Registry.h"
+
+namespace kite::filters::_internal {
+
+// Blur amounts are held to 0–255 pixels (NaN 0), qualities to 0–15, so that pass counts stay bounded.
+constexpr double MAX_BLUR = 255;
+constexpr int32_t MAX_QUALITY = 15;
+
+inline double clampBlur(double v) { return v > 0 ? (v < MAX_BLUR ? v : MAX_BLUR) : 0.0; }
+inline int32_t clampQuality(int32_t q) { return q < 0 ? 0 : (q > MAX_QUALITY ? MAX_QUALITY : q); }
+
+// GPU passes along one axis: none without blur, else quality × blur / 4 rounded half up, plus one.
+inline int32_t passesFor(double blur, int32_t quality) {
+    if (!(blur > 0)) return 0;
+    return static_cast<int32_t>(std::floor(quality * 0.25 * blur + 0.5)) + 1;
+}
+
+// The extension of an axis: the amount rounded up, 0 without blur.
+inline int32_t extensionFor(double amount) {
+    return amount > 0 ? static_cast<int32_t>(std::ceil(amount)) : 0;
+}
+
+// A double parameter changes unless it equals the stored one; NaN always differs.
+inline bool changed(double stored, double value) { return !(stored == value); }
+
+// Stores a parameter; when it differs from the stored one, raises the filter's flag and runs the
+// follow-up (the derived extensions and pass counts). Returns the value stored.
+template <class T, class Then>
+T store(T& field, T value, bool& renderDirty, Then then) {
+    bool differs;
+    if constexpr (std::is_floating_point_v<T>) differs = changed(field, value);
+    else differs = !(field == value);
+    field = value;
+    if (differs) {
+        renderDirty = true;
+        then();
+    }
+    return value;
+}
+inline void nothing() {}
+
+// The object behind a class-wide slot, made on first use; the registry's reset drops it.
+template <class T>
+T& classWide(rt::Ref<T>& slot) {
+    if (!slot) {
+        slot = rt::make<T>();
+        rt::Registry::addResetHook([&slot] { slot = nullptr; });
+    }
+    return *slot;
+}
+
+// Entry i of a list of numbers; 0 beyond its end or without a list.
+inline double entry(const rt::Array* list, int32_t i) { return list ? list->get(i).toNumber() : 0.0; }
+
+// A new list of the numbers.
+rt::Ref<rt::Array> numberList(std::initializer_list<double> values);
+
+}  // namespace kite::filters::_internal

@@ -1,0 +1,122 @@
+#include "kite/text/TextFormat.h"
+
+#include <string>
+
+#include "runtime/Array.h"
+#include "runtime/ClassBuilder.h"
+
+namespace kite::text {
+
+TextFormat::TextFormat(rt::String font, std::optional<int32_t> size, std::optional<int32_t> color,
+                       std::optional<bool> bold, std::optional<bool> italic, std::optional<bool> underline,
+                       rt::String url, rt::String target, std::optional<int32_t> align,
+                       std::optional<int32_t> leftMargin, std::optional<int32_t> rightMargin,
+                       std::optional<int32_t> indent, std::optional<int32_t> leading)
+    : align(align),
+      bold(bold),
+      color(color),
+      font(std::move(font)),
+      indent(indent),
+      italic(italic),
+      leading(leading),
+      leftMargin(leftMargin),
+      rightMargin(rightMargin),
+      size(size),
+      target(std::move(target)),
+      underline(underline),
+      url(std::move(url)) {}
+
+rt::Ref<TextFormat> TextFormat::clone() {
+    auto copy = rt::make<TextFormat>(font, size, color, bold, italic, underline, url, target, align, leftMargin,
+                                     rightMargin, indent, leading);
+    copy->blockIndent = blockIndent;
+    copy->bullet = bullet;
+    copy->kerning = kerning;
+    copy->letterSpacing = letterSpacing;
+    copy->tabStops = tabStops;
+    copy->ascent_ = ascent_;
+    copy->descent_ = descent_;
+    copy->cacheKey_ = toCacheKey_();
+    return copy;
+}
+
+namespace {
+
+template <class T>
+void copyIfSet(T& to, const T& from) {
+    if (from) to = from;
+}
+void copyIfSet(rt::String& to, const rt::String& from) {
+    if (!from.isNull()) to = from;
+}
+
+std::string keyPart(const std::optional<bool>& b) { return b ? (*b ? "true" : "false") : "null"; }
+
+}  // namespace
+
+void TextFormat::merge_(const TextFormat* f) {
+    if (!f) return;
+    copyIfSet(font, f->font);
+    copyIfSet(size, f->size);
+    copyIfSet(color, f->color);
+    copyIfSet(bold, f->bold);
+    copyIfSet(italic, f->italic);
+    copyIfSet(underline, f->underline);
+    copyIfSet(url, f->url);
+    copyIfSet(target, f->target);
+    copyIfSet(align, f->align);
+    copyIfSet(leftMargin, f->leftMargin);
+    copyIfSet(rightMargin, f->rightMargin);
+    copyIfSet(indent, f->indent);
+    copyIfSet(leading, f->leading);
+    copyIfSet(blockIndent, f->blockIndent);
+    copyIfSet(bullet, f->bullet);
+    copyIfSet(kerning, f->kerning);
+    copyIfSet(letterSpacing, f->letterSpacing);
+    copyIfSet(tabStops, f->tabStops);
+    copyIfSet(ascent_, f->ascent_);
+    copyIfSet(descent_, f->descent_);
+    toCacheKey_();
+}
+
+rt::String TextFormat::toCacheKey_() {
+    std::string key(font.isNull() ? std::string_view("null") : font.view());
+    key += size ? std::to_string(*size) : "null";
+    key += keyPart(bold);
+    key += keyPart(italic);
+    cacheKey_ = rt::String(key);
+    return cacheKey_;
+}
+
+void TextFormat::registerClass() {
+    rt::ClassBuilder<TextFormat>("kite.text.TextFormat")
+        .constructor<rt::String, std::optional<int32_t>, std::optional<int32_t>, std::optional<bool>,
+                     std::optional<bool>, std::optional<bool>, rt::String, rt::String, std::optional<int32_t>,
+                     std::optional<int32_t>, std::optional<int32_t>, std::optional<int32_t>, std::optional<int32_t>>()
+        .field("align", &TextFormat::align)
+        .field("blockIndent", &TextFormat::blockIndent)
+        .field("bold", &TextFormat::bold)
+        .field("bullet", &TextFormat::bullet)
+        .field("color", &TextFormat::color)
+        .field("font", &TextFormat::font)
+        .field("indent", &TextFormat::indent)
+        .field("italic", &TextFormat::italic)
+        .field("kerning", &TextFormat::kerning)
+        .field("leading", &TextFormat::leading)
+        .field("leftMargin", &TextFormat::leftMargin)
+        .field("letterSpacing", &TextFormat::letterSpacing)
+        .field("rightMargin", &TextFormat::rightMargin)
+        .field("size", &TextFormat::size)
+        .field("tabStops", &TextFormat::tabStops)
+        .field("target", &TextFormat::target)
+        .field("underline", &TextFormat::underline)
+        .field("url", &TextFormat::url)
+        .field("__ascent", &TextFormat::ascent_)
+        .field("__descent", &TextFormat::descent_)
+        .field("__cacheKey", &TextFormat::cacheKey_)
+        .method("clone", &TextFormat::clone)
+        .method("__merge", [](TextFormat& self, const rt::Ref<TextFormat>& f) { self.merge_(f.get()); })
+        .method("__toCacheKey", &TextFormat::toCacheKey_);
+}
+
+}  // namespace kite::text

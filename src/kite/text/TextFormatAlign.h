@@ -1,0 +1,28 @@
+#pragma once
+// Paragraph alignment of a text format.
+// An integer code that may be null (unset); the codes follow the alphabetical order of the names.
+#include <cstdint>
+#include <optional>
+
+#include "runtime/String.h"
+
+namespace kite::text {
+
+struct TextFormatAlign {
+    static constexpr int32_t CENTER = 0;
+    static constexpr int32_t END = 1;
+    static constexpr int32_t JUSTIFY = 2;
+    static constexpr int32_t LEFT = 3;
+    static constexpr int32_t RIGHT = 4;
+    static constexpr int32_t START = 5;
+};
+
+struct TextFormatAlign_Impl_ {
+    // The code whose string form is exactly the text; null for any other text and for null.
+    static std::optional<int32_t> fromString(const rt::String& text);
+    // The string form of the code; null for null and for a value that is no code.
+    static rt::String toString(std::optional<int32_t> code);
+    static void registerClass();
+};
+
+}  // namespace kite::text

@@ -1,0 +1,363 @@
+#include "kite/text/_internal/CSSParser.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "runtime/ClassBuilder.h"
+
+namespace kite::text::_internal {
+
+namespace {
+
+using rt::Anon;
+using rt::Array;
+using rt::Dynamic;
+using rt::Ref;
+using rt::Regex;
+using rt::String;
+
+bool isSpace(char16_t c) { return (c > 8 && c < 14) || c == 32; }
+
+std::u16string_view trimView(std::u16string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && isSpace(s[b])) ++b;
+    while (e > b && isSpace(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+std::u16string trim(std::u16string_view s) { return std::u16string(trimView(s)); }
+String str(std::u16string_view s) { return String::fromUtf16(s); }
+
+// Patterns compiled once per text and options; forgotten at the registry's reset. A pattern text that
+// does not compile (a field rewritten by name) gives null, which reads as no match.
+std::unordered_map<std::u16string, Ref<Regex>>& patternCache() {
+    static std::unordered_map<std::u16string, Ref<Regex>> cache;
+    return cache;
+}
+Ref<Regex> pattern(std::u16string_view text, std::string_view options) {
+    std::u16string key(options.begin(), options.end());
+    key += u'/';
+    key += text;
+    auto& cache = patternCache();
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    Ref<Regex> re = Regex::tryCreate(text, options);
+    cache.emplace(std::move(key), re);
+    return re;
+}
+Ref<Regex> pattern(const String& text, std::string_view options) { return pattern(text.toUtf16(), options); }
+
+Ref<Anon> record(std::initializer_list<std::pair<const char*, Dynamic>> fields) {
+    auto r = rt::make<Anon>();
+    r->reserve(fields.size());
+    for (auto& [name, value] : fields) r->set(name, value);
+    return r;
+}
+
+// The items of a list, or none for a null list or a value that is not one.
+const std::vector<Dynamic>& itemsOf(const Dynamic& list) {
+    static const std::vector<Dynamic> none;
+    Array* a = list.asArray();
+    return a ? a->items : none;
+}
+Dynamic field(const Dynamic& rec, std::string_view name) {
+    Anon* a = rec.asAnon();
+    return a ? a->get(name) : Dynamic();
+}
+bool typeIs(const Dynamic& rec, std::string_view type) { return field(rec, "type") == Dynamic(String(type)); }
+
+// The record's "rules" list, created on it when it holds none.
+Array& rulesOf(Anon& rec) {
+    if (Array* a = rec.get("rules").asArray()) return *a;
+    auto a = rt::make<Array>();
+    rec.set("rules", a);
+    return *a;
+}
+
+}  // namespace
+
+CSSParser::CSSParser(const Dynamic&)
+    : importStatements(rt::make<Array>()),
+      keyframeStatements(rt::make<Array>()),
+      cssRegex(pattern(u"([\\s\\S]*?){([\\s\\S]*?)*}", "ig")),
+      mediaQueryRegex("((@media [\\s\\S]*?){([\\s\\S]*?}\\s*?)})"),
+      keyframeRegex("((@.*?keyframes [\\s\\S]*?){([\\s\\S]*?}\\s*?)})"),
+      combinedCSSRegex(
+          "((\\s*?(?:\\/\\*[\\s\\S]*?\\*\\/)?\\s*?@media[\\s\\S]*?){([\\s\\S]*?)}\\s*?})|(([\\s\\S]*?){([\\s\\S]*?)*?})"),
+      commentRegex("(\\/\\*[\\s\\S]*?\\*\\/)"),
+      importRegex(pattern(u"@import .*?;", "ig")) {}
+
+std::optional<std::vector<std::u16string>> CSSParser::matches(Regex& re, std::u16string_view text, size_t group) {
+    std::vector<std::u16string> out;
+    std::vector<Regex::Span> spans;
+    bool any = false;
+    // The rest is a view into the text: each step searches it as a subject of its own, with no copy.
+    while (re.search(text, 0, spans)) {
+        any = true;
+        const Regex::Span g = group < spans.size() ? spans[group] : Regex::Span{};
+        out.push_back(g.set() ? trim(text.substr(g.start, g.end - g.start)) : std::u16string());
+        if (spans[0].start == spans[0].end) break;  // the same empty match would come back forever
+        text = trimView(text.substr(spans[0].end));
+    }
+    if (!any) return std::nullopt;
+    return out;
+}
+
+Ref<Array> CSSParser::getMatches(Regex& re, const String& text, int32_t group) {
+    auto found = matches(re, text.toUtf16(), group < 0 ? Regex::npos : static_cast<size_t>(group));
+    if (!found) return nullptr;
+    auto list = rt::make<Array>();
+    list->items.reserve(found->size());
+    for (auto& m : *found) list->push(str(m));
+    return list;
+}
+
+Ref<Anon> CSSParser::parse(const String& css) {
+    if (css.isNull()) return nullptr;
+    return parseText(css.toUtf16());
+}
+
+Ref<Anon> CSSParser::parseText(std::u16string text) {
+    text = pattern(u"^\\s+|\\s+$", "g")->replace(text, u"");
+    auto rules = rt::make<Array>();
+    if (importRegex) {
+        text = importRegex->map(text, [&](Regex& re) {
+            String statement = str(re.matched(0));
+            importStatements->push(statement);
+            rules->push(record({{"selector", "@imports"}, {"type", "imports"}, {"styles", statement}}));
+            return std::u16string();
+        });
+    }
+    if (Ref<Regex> keyframes = pattern(keyframeRegex, "gi")) {
+        text = keyframes->map(text, [&](Regex& re) {
+            rules->push(record({{"selectors", "@keyframes"}, {"type", "keyframes"}, {"styles", str(re.matched(0))}}));
+            return std::u16string();
+        });
+    }
+    Ref<Regex> combined = pattern(combinedCSSRegex, "gi");
+    auto blocks = combined ? matches(*combined, text, 0) : std::nullopt;
+    if (blocks) {
+        Ref<Regex> selectorRe = pattern(u"^([^{]+)", "");
+        Ref<Regex> lineEnds = pattern(u"\r\n", "g");
+        Ref<Regex> comments = pattern(commentRegex, "gi");
+        Ref<Regex> feeds = pattern(u"\n+", "");
+        for (const std::u16string& block : *blocks) {
+            if (!selectorRe->match(block)) break;  // a block without a selector ends the reading
+            std::u16string rest = selectorRe->matchedRight();
+            std::u16string selector = trim(lineEnds->replace(selectorRe->matched(0), u"\n"));
+            std::optional<std::vector<std::u16string>> found;
+            if (comments) found = matches(*comments, selector, 0);
+            if (found && !found->empty()) selector = trim(comments->replace(selector, u""));
+            selector = feeds->replace(selector, u"\n");
+            Ref<Anon> rule;
+            if (selector.find(u"@media") != std::u16string::npos) {
+                rule = record({{"selectors", str(selector)}, {"type", "media"}, {"subStyles", parseText(rest + u"\n}")}});
+            } else {
+                rule = record({{"selectors", str(selector)},
+                               {"type", selector == u"@font-face" ? "font-face" : "rule"},
+                               {"declarations", parseRuleText(rest)}});
+            }
+            if (found && !found->empty()) rule->set("comments", str(found->front()));
+            rules->push(rule);
+        }
+    }
+    return record({{"type", "stylesheet"}, {"rules", rules}, {"parsingErrors", rt::make<Array>()}});
+}
+
+Ref<Array> CSSParser::parseRules(const String& rules) { return parseRuleText(rules.toUtf16()); }
+
+Ref<Array> CSSParser::parseRuleText(std::u16string_view block) {
+    auto list = rt::make<Array>();
+    // A line ends before the first ";" or "}" outside quotes and parentheses.
+    static const char16_t declaration[] =
+        u"(\\*?[-#/\\*\\\\\\w]+(\\[[0-9a-z_-]+\\])?)+((?:'(?:\\\\'|.)*?'|\"(?:\\\\\"|.)*?\"|\\([^\\)]*?\\)|[^};])+)";
+    auto lines = matches(*pattern(declaration, "g"), block, 0);
+    if (!lines) return list;
+    Ref<Regex> lineEnds = pattern(u"\r\n", "g");
+    for (const std::u16string& raw : *lines) {
+        std::u16string line = trim(lineEnds->replace(raw, u"\n"));
+        size_t colon = line.find(u':');
+        if (colon == std::u16string::npos) {
+            if (line.starts_with(u"base64,")) {
+                // The rest of a data address that a ";" cut off: it continues the previous declaration.
+                if (Anon* previous = list->items.empty() ? nullptr : list->items.back().asAnon())
+                    previous->set("value", String::concat({previous->get("value").toString().view(), str(line).view()}));
+            } else if (!line.empty()) {
+                list->push(record({{"type", "declaration"}, {"property", ""}, {"value", str(line)}, {"defective", true}}));
+            }
+            continue;
+        }
+        // Only the first two pieces between colons count: "a:b" gives "a".
+        size_t next = line.find(u':', colon + 1);
+        std::u16string property = trim(std::u16string_view(line).substr(0, colon));
+        std::u16string value = trim(std::u16string_view(line).substr(colon + 1, next == std::u16string::npos ? next : next - colon - 1));
+        if (property.empty() || value.empty()) continue;
+        list->push(record({{"type", "declaration"}, {"property", str(property)}, {"value", str(value)}}));
+    }
+    return list;
+}
+
+String CSSParser::stripComments(const String& text) {
+    Ref<Regex> comments = pattern(commentRegex, "ig");
+    if (text.isNull() || !comments) return text;
+    return str(comments->replace(text.toUtf16(), u""));
+}
+
+Ref<Array> CSSParser::getImports(const Ref<Array>& list) {
+    auto out = rt::make<Array>();
+    for (const Dynamic& rec : itemsOf(list))
+        if (typeIs(rec, "imports")) out->push(field(rec, "styles"));
+    return out;
+}
+
+Ref<Array> CSSParser::compactRules(const Ref<Array>& list) {
+    auto out = rt::make<Array>();
+    for (const Dynamic& rec : itemsOf(list))
+        if (!typeIs(rec, "DELETED")) out->push(rec);
+    return out;
+}
+
+Dynamic CSSParser::findCorrespondingRule(const Ref<Array>& rules, const Dynamic& directive, const Dynamic& value) {
+    Dynamic last;
+    for (const Dynamic& rec : itemsOf(rules)) {
+        if (!(field(rec, "directive") == directive)) continue;
+        if (field(rec, "value") == value) return rec;
+        last = rec;
+    }
+    return last;
+}
+
+Ref<Array> CSSParser::findBySelector(const Ref<Array>& list, const String& selector, bool contain) {
+    auto found = rt::make<Array>();
+    for (const Dynamic& rec : itemsOf(list)) {
+        String s = field(rec, "selector").asString();
+        bool hit = contain ? (!s.isNull() && !selector.isNull() && s.view().find(selector.view()) != std::string_view::npos)
+                           : field(rec, "selector") == Dynamic(selector);
+        if (hit) found->push(rec);
+    }
+    if (selector == "@imports" || found->length() <= 1) return found;
+    // Later records of the selector merge into the first, which alone is returned.
+    Dynamic first = found->items.front();
+    auto merged = rt::make<Array>(std::vector<Dynamic>{first});
+    std::vector<Dynamic> each = found->items;
+    for (const Dynamic& rec : each)
+        if (Anon* a = rec.asAnon()) intelligentCSSPush(merged, Ref<Anon>(a));
+    return rt::make<Array>(std::vector<Dynamic>{first});
+}
+
+Ref<Array> CSSParser::deleteBySelector(const Ref<Array>& list, const String& selector) {
+    auto out = rt::make<Array>();
+    for (const Dynamic& rec : itemsOf(list))
+        if (!(field(rec, "selector") == Dynamic(selector))) out->push(rec);
+    return out;
+}
+
+Ref<Array> CSSParser::compress(const Ref<Array>& list) {
+    auto out = rt::make<Array>();
+    std::unordered_set<std::string> handled;
+    std::vector<Dynamic> each = itemsOf(list);
+    for (const Dynamic& rec : each) {
+        Dynamic sel = field(rec, "selector");
+        // A null selector is a key of its own, apart from the text "null".
+        std::string key = sel.isNull() ? std::string(1, '\0') : "s" + sel.toString().str();
+        if (!handled.insert(key).second) continue;
+        for (const Dynamic& r : findBySelector(list, sel.asString())->items) out->push(r);
+    }
+    return out;
+}
+
+void CSSParser::intelligentCSSPush(const Ref<Array>& list, const Ref<Anon>& rec, bool reverse) {
+    if (!list || !rec) return;
+    Dynamic selector = rec->get("selector");
+    Anon* found = nullptr;
+    const auto& items = list->items;
+    for (size_t k = 0; k < items.size() && !found; ++k) {
+        const Dynamic& candidate = items[reverse ? items.size() - 1 - k : k];
+        if (candidate.asAnon() && field(candidate, "selector") == selector) found = candidate.asAnon();
+    }
+    if (!found) {
+        list->push(rec);
+        return;
+    }
+    Ref<Anon> keep(found);  // the list may drop it while its rules change
+    if (typeIs(Dynamic(rec), "media")) {
+        std::vector<Dynamic> subs = itemsOf(found->get("subStyles"));
+        for (const Dynamic& s : itemsOf(rec->get("subStyles"))) subs.push_back(s);
+        found->set("subStyles", rt::make<Array>(std::move(subs)));
+        return;
+    }
+    // A copy of the entries: the found record may share its list with the pushed one.
+    std::vector<Dynamic> entries = itemsOf(rec->get("rules"));
+    for (const Dynamic& entry : entries) {
+        Array& rules = rulesOf(*found);
+        Dynamic match = findCorrespondingRule(Ref<Array>(&rules), field(entry, "directive"));
+        if (Anon* m = match.asAnon()) {
+            if (typeIs(entry, "DELETED")) m->set("type", "DELETED");
+            else m->set("value", field(entry, "value"));
+        } else {
+            rules.push(entry);
+        }
+    }
+}
+
+void CSSParser::intelligentMerge(const Ref<Array>& list, const Ref<Array>& records, bool reverse) {
+    if (!list) return;
+    std::vector<Dynamic> each = itemsOf(records);
+    for (const Dynamic& rec : each)
+        if (Anon* a = rec.asAnon()) intelligentCSSPush(list, Ref<Anon>(a), reverse);
+    for (size_t i = 0; i < list->items.size(); ++i) {
+        Dynamic rec = list->items[i];
+        Anon* a = rec.asAnon();
+        if (!a || typeIs(rec, "media") || typeIs(rec, "keyframes")) continue;
+        a->set("rules", compactRules(Ref<Array>(a->get("rules").asArray())));
+    }
+}
+
+Ref<Anon> CSSParser::diff(const Ref<Anon>& a, const Ref<Anon>& b) {
+    if (!a || !b || !(a->get("selector") == b->get("selector"))) return nullptr;
+    if (typeIs(Dynamic(a), "media") || typeIs(Dynamic(b), "media")) return nullptr;
+    Ref<Array> aRules(a->get("rules").asArray());
+    Ref<Array> bRules(b->get("rules").asArray());
+    auto changed = rt::make<Array>();
+    for (const Dynamic& entry : itemsOf(Dynamic(aRules))) {
+        Dynamic other = findCorrespondingRule(bRules, field(entry, "directive"), field(entry, "value"));
+        if (other.isNull() || !(field(other, "value") == field(entry, "value"))) changed->push(entry);
+    }
+    for (const Dynamic& entry : itemsOf(Dynamic(bRules))) {
+        if (!findCorrespondingRule(aRules, field(entry, "directive")).isNull()) continue;
+        if (Anon* e = entry.asAnon()) e->set("type", "DELETED");
+        changed->push(entry);
+    }
+    if (changed->length() == 0) return nullptr;
+    return record({{"selector", a->get("selector")}, {"rules", changed}});
+}
+
+void CSSParser::registerClass() {
+    rt::Registry::addResetHook([] { patternCache().clear(); });
+    rt::ClassBuilder<CSSParser>("kite.text._internal.CSSParser")
+        .constructor<Dynamic>()
+        .field("source", &CSSParser::source)
+        .field("options", &CSSParser::options)
+        .field("importStatements", &CSSParser::importStatements)
+        .field("keyframeStatements", &CSSParser::keyframeStatements)
+        .field("cssRegex", &CSSParser::cssRegex)
+        .field("mediaQueryRegex", &CSSParser::mediaQueryRegex)
+        .field("keyframeRegex", &CSSParser::keyframeRegex)
+        .field("combinedCSSRegex", &CSSParser::combinedCSSRegex)
+        .field("commentRegex", &CSSParser::commentRegex)
+        .field("importRegex", &CSSParser::importRegex)
+        .method("parse", &CSSParser::parse)
+        .method("parseRules", &CSSParser::parseRules)
+        .method("getMatches", &CSSParser::getMatches, rt::defaults(0))
+        .method("stripComments", &CSSParser::stripComments)
+        .method("getImports", &CSSParser::getImports)
+        .method("compactRules", &CSSParser::compactRules)
+        .method("findCorrespondingRule", &CSSParser::findCorrespondingRule, rt::defaults(Dynamic()))
+        .method("findBySelector", &CSSParser::findBySelector, rt::defaults(false))
+        .method("deleteBySelector", &CSSParser::deleteBySelector)
+        .method("compress", &CSSParser::compress)
+        .method("intelligentCSSPush", &CSSParser::intelligentCSSPush, rt::defaults(false))
+        .method("intelligentMerge", &CSSParser::intelligentMerge, rt::defaults(false))
+        .method("diff", &CSSParser::diff);
+}
+
+}  // namespace kite::text::_internal

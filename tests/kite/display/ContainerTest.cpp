@@ -1,0 +1,182 @@
+#include <utility>
+
+#include "kite/KiteTest.h"
+#include "kite/events/Event.h"
+
+#include "kite/display/Shape.h"
+#include "kite/display/Sprite.h"
+#include "kite/display/Stage.h"
+#include "kite/errors/ArgumentError.h"
+#include "kite/errors/RangeError.h"
+#include "kite/errors/TypeError.h"
+#include "runtime/Thrown.h"
+
+namespace kite::display {
+namespace {
+
+using ContainerTest = KiteTest;
+
+// The thrown value: an error's "Name id message", or the bare text.
+template <class F>
+std::string thrown(F f) {
+    try {
+        f();
+    } catch (const rt::Thrown& t) {
+        if (auto e = t.value().as<errors::Error>())
+            return e->name.str() + " " + std::to_string(e->errorID) + " " + e->message.str();
+        return "text " + t.value().toString().str();
+    }
+    return "nothing";
+}
+
+TEST_F(ContainerTest, AddingRefusals) {
+    auto c = rt::make<Sprite>();
+    auto parent = rt::make<Sprite>();
+    parent->addChild(c);
+    auto stage = rt::make<Stage>(nullptr, 0);
+    auto a = rt::make<Shape>(), b = rt::make<Shape>(), d = rt::make<Shape>();
+    c->addChild(a);
+    c->addChild(b);
+    c->addChild(d);
+    auto masked = rt::make<Sprite>();  // masks c: holding c's parent, it would update itself through c
+    c->set_mask(masked);
+    struct Case { std::function<void()> call; std::string expected; } cases[] = {
+        {[&] { c->addChild(nullptr); }, "TypeError 2007 Error #2007: Parameter child must be non-null."},
+        {[&] { c->addChild(stage); }, "ArgumentError 3783 Error #3783: A Stage object cannot be added as the child of another object."},
+        {[&] { c->addChildAt(rt::make<Shape>(), 4); }, "text Invalid index position 4"},
+        {[&] { c->addChildAt(rt::make<Shape>(), -1); }, "text Invalid index position -1"},
+        {[&] { c->addChild(c); }, "ArgumentError 0 Parameter child must not be this container or one of its ancestors."},
+        {[&] { c->addChild(parent); }, "ArgumentError 0 Parameter child must not be this container or one of its ancestors."},
+        {[&] { masked->addChild(parent); }, "ArgumentError 0 Parameter child must not be this container or one of its ancestors."},
+        {[&] { c->removeChildren(2, 1); }, "RangeError 0 The supplied index is out of bounds."},
+    };
+    for (const Case& k : cases) EXPECT_EQ(thrown(k.call), k.expected);
+    EXPECT_EQ(c->get_numChildren(), 3);  // nothing changed
+    EXPECT_EQ(c->parent, parent.get());
+    c->removeChildren(5);
+    EXPECT_EQ(c->get_numChildren(), 3);
+}
+
+TEST_F(ContainerTest, MoveOnOneStageAnnouncesRemovalThenAddition) {
+    auto stage = rt::make<Stage>(nullptr, 0);
+    auto from = rt::make<Sprite>(), to = rt::make<Sprite>();
+    stage->addChild(from);
+    stage->addChild(to);
+    auto o = rt::make<Shape>();
+    from->addChild(o);
+    std::string log;
+    for (const char* type : {"added", "addedToStage", "removed", "removedFromStage"})
+        o->addEventListener(type, [&](events::Event& e) { log += e.type.str() + (o->parent ? "+ " : "- "); });
+    to->addChild(o);
+    EXPECT_EQ(log, "removed+ removedFromStage+ added+ addedToStage+ ");
+}
+
+TEST_F(ContainerTest, SubtreeHearsAddedToStageInPreOrder) {
+    auto stage = rt::make<Stage>(nullptr, 0);
+    auto top = rt::make<Sprite>(), mid = rt::make<Sprite>();
+    auto leaf1 = rt::make<Shape>(), leaf2 = rt::make<Shape>();
+    top->addChild(mid);
+    mid->addChild(leaf1);
+    top->addChild(leaf2);
+    std::vector<DisplayObject*> seen;
+    int added = 0;
+    stage->addEventListener("addedToStage", [&](events::Event& e) { seen.push_back(dynamic_cast<DisplayObject*>(e.get_target().get())); }, true);
+    stage->addEventListener("added", [&](events::Event&) { ++added; });
+    stage->addChild(top);
+    std::vector<DisplayObject*> expected{top.get(), mid.get(), leaf1.get(), leaf2.get()};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(leaf1->stage, stage.get());
+}
+
+TEST_F(ContainerTest, RemovingTheFocusedChildClearsFocusFirst) {
+    auto stage = rt::make<Stage>(nullptr, 0);
+    auto parent = rt::make<Sprite>();
+    auto child = rt::make<Sprite>();
+    stage->addChild(parent);
+    parent->addChild(child);
+    stage->set_focus(child);
+    bool focusedAtRemoval = true;
+    child->addEventListener("removedFromStage", [&](events::Event&) { focusedAtRemoval = bool(stage->get_focus()); });
+    parent->removeChild(child);
+    EXPECT_FALSE(focusedAtRemoval);
+    EXPECT_EQ(child->stage, nullptr);
+
+    auto inner = rt::make<Sprite>();
+    parent->addChild(child);
+    child->addChild(inner);
+    stage->set_focus(inner);
+    parent->removeChild(child);  // a focused descendant keeps the focus
+    EXPECT_EQ(stage->get_focus().get(), inner.get());
+}
+
+// Decision: a "removed" listener that moves the child elsewhere leaves it in one list, on its new stage,
+// whether the child is being removed or taken by another container.
+TEST_F(ContainerTest, ReparentingRemovedListenerLeavesOneParent) {
+    auto stage = rt::make<Stage>(nullptr, 0);
+    auto from = rt::make<Sprite>(), to = rt::make<Sprite>(), third = rt::make<Sprite>();
+    stage->addChild(from);
+    stage->addChild(to);
+    stage->addChild(third);
+    auto o = rt::make<Shape>();
+    from->addChild(o);
+    DisplayObjectContainer* dest = to.get();
+    o->addEventListener("removed", [&](events::Event&) {
+        if (auto* d = std::exchange(dest, nullptr)) d->addChild(o);
+    });
+    from->removeChild(o);
+    EXPECT_EQ(o->parent, to.get());
+    EXPECT_EQ(o->stage, stage.get());
+    EXPECT_EQ(from->get_numChildren(), 0);
+    EXPECT_EQ(to->getChildIndex(o.get()), 0);
+
+    dest = from.get();
+    third->addChild(o);
+    EXPECT_EQ(o->parent, from.get());
+    EXPECT_EQ(from->get_numChildren() + to->get_numChildren() + third->get_numChildren(), 1);
+}
+
+TEST_F(ContainerTest, ReorderingMarksAndRemovedChildrenAreListedOnce) {
+    auto c = rt::make<Sprite>();
+    auto a = rt::make<Shape>(), b = rt::make<Shape>();
+    c->addChild(a);
+    c->addChild(b);
+    c->renderDirty_ = false;
+    c->setChildIndex(a, 1);
+    EXPECT_TRUE(c->renderDirty_);
+    EXPECT_EQ(c->getChildAt(1).get(), a.get());
+    c->renderDirty_ = false;
+    c->setChildIndex(a, 2);  // already on top
+    EXPECT_FALSE(c->renderDirty_);
+    c->addChildAt(a, 1);  // its own index: nothing
+    EXPECT_FALSE(c->renderDirty_);
+    c->setChildIndex(nullptr, 0);
+    c->swapChildrenAt(0, 5);
+    c->swapChildren(a, nullptr);
+    EXPECT_EQ(c->getChildAt(0).get(), b.get());
+
+    c->removeChild(a);
+    c->addChild(a);
+    c->removeChild(a);
+    EXPECT_EQ(c->removedChildren_.size(), 1u);
+    c->cleanupRemovedChildren_();
+    EXPECT_TRUE(c->removedChildren_.empty());
+}
+
+TEST_F(ContainerTest, LookupsAndEnumerationHooks) {
+    auto c = rt::make<Sprite>();
+    auto a = rt::make<Shape>(), b = rt::make<Shape>();
+    a->set_name("twin");
+    b->set_name("twin");
+    c->addChild(a);
+    c->addChild(b);
+    EXPECT_EQ(c->getChildByName("twin").get(), a.get());
+    EXPECT_EQ(c->getChildIndex(rt::make<Shape>().get()), -1);
+    EXPECT_TRUE(c->contains(c.get()));
+    EXPECT_FALSE(c->contains(nullptr));
+    EXPECT_EQ(c->childName_(1), "twin");
+    EXPECT_FALSE(c->childAt_(2));
+}
+
+}  // namespace
+}  // namespace kite::display

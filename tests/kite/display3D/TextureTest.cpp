@@ -1,0 +1,269 @@
+#include "kite/display3D/textures/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include "kite/display3D/GpuFixture.h"
+#include "kite/display/_internal/SamplerState.h"
+#include "kite/display3D/Context3DBlendFactor.h"
+#include "kite/display3D/Context3DMipFilter.h"
+#include "kite/display3D/Context3DTextureFilter.h"
+#include "kite/display3D/Context3DWrapMode.h"
+#include "kite/display3D/textures/CubeTexture.h"
+#include "kite/display3D/textures/RectangleTexture.h"
+#include "kite/events/Event.h"
+#include "kite/errors/Error.h"
+
+namespace kite::display3D::textures {
+namespace {
+
+using display::_internal::SamplerState;
+using testing::call;
+using testing::GL;
+
+struct TextureTest : testing::GpuFixture {
+    void SetUp() override {
+        GpuFixture::SetUp();
+        TextureBase::supportsBGRA_.reset();  // each test picks the formats with its own GL
+    }
+    // An ATF container (version 2, one face) of 2^e × 2^e with one level per block list, format 5 with alpha.
+    static utils::ByteArray::Ref atf(int exponent, bool alpha, const std::vector<std::vector<std::vector<uint8_t>>>& levels) {
+        std::vector<uint8_t> body = {static_cast<uint8_t>(alpha ? 5 : 3), static_cast<uint8_t>(exponent),
+                                     static_cast<uint8_t>(exponent), static_cast<uint8_t>(levels.size())};
+        for (auto& blocks : levels)
+            for (auto& block : blocks) {
+                uint32_t n = static_cast<uint32_t>(block.size());
+                body.insert(body.end(), {static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
+                                         static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
+                body.insert(body.end(), block.begin(), block.end());
+            }
+        std::vector<uint8_t> head = {'A', 'T', 'F', 0, 0, 0, 0xFF, 2};
+        uint32_t n = static_cast<uint32_t>(body.size());
+        head.insert(head.end(), {static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
+                                 static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
+        head.insert(head.end(), body.begin(), body.end());
+        auto a = utils::ByteArray::_new(0);
+        for (uint8_t c : head) a->writeByte(c);
+        return a;
+    }
+    // Draws the texture over the window with a sampling program and reads the middle.
+    std::vector<int> sample(const rt::Ref<TextureBase>& texture, double backgroundRed = 0) {
+        auto p = context->createProgram(1);
+        p->uploadSources("attribute vec4 kite_Position;\nvarying vec2 uv;\nvoid main() { uv = kite_Position.xy * 0.5 "
+                         "+ 0.5; gl_Position = kite_Position; }\n",
+                         "varying vec2 uv;\nuniform sampler2D s;\nvoid main() { gl_FragColor = texture2D(s, uv); }\n");
+        context->setProgram(p);
+        context->setTextureAt(0, texture);
+        context->clear(backgroundRed, 0, 0, 0);
+        quad(-1, -1, 1, 1);
+        context->drawTriangles(indices);
+        return pixel(32, 24);
+    }
+};
+
+TEST_F(TextureTest, PixelFormatsFollowTheBgraExtensions) {
+    auto bgra = rt::make<rt::Anon>();
+    bgra->set("BGRA_EXT", 0x80E1);
+    struct Case {
+        bool offered;
+        int32_t format;
+    } cases[] = {{true, 0x80E1}, {false, 0x1908}};
+    for (auto& c : cases) {
+        TextureBase::supportsBGRA_.reset();
+        gl->fakeExtensions_["EXT_bgra"] = nullptr;
+        gl->fakeExtensions_["APPLE_texture_format_BGRA8888"] = nullptr;
+        gl->fakeExtensions_["EXT_texture_format_BGRA8888"] = c.offered ? bgra : nullptr;
+        auto t = context->createTexture(4, 4, 1, false);
+        EXPECT_EQ(t->format_, c.format);
+        EXPECT_EQ(t->internalFormat_, c.format);  // an ES context takes the same internal format
+        auto& calls = record();
+        auto later = context->createRectangleTexture(2, 2, 1, false);
+        EXPECT_EQ(later->format_, c.format);
+        EXPECT_TRUE(std::none_of(calls.begin(), calls.end(), [](auto& s) { return s.starts_with("getExtension"); }));
+    }
+}
+
+TEST_F(TextureTest, SamplerStatesReachGlOnlyWhenTheyChange) {
+    auto t = context->createTexture(4, 4, 1, false);
+    auto state = rt::make<SamplerState>(Context3DWrapMode::CLAMP_U_REPEAT_V, Context3DTextureFilter::ANISOTROPIC8X,
+                                        Context3DMipFilter::MIPNEAREST);
+    auto& calls = record();
+    EXPECT_TRUE(t->setSamplerState_(state.get()));
+    EXPECT_NE(std::find(calls.begin(), calls.end(), call("texParameteri", GL::TEXTURE_2D, 0x2801, 0x2701)), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), call("texParameteri", GL::TEXTURE_2D, 0x2803, 0x2901)), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), call("generateMipmap", GL::TEXTURE_2D)), calls.end());
+    calls.clear();
+    state->centroid = true;
+    EXPECT_FALSE(t->setSamplerState_(state.get()));
+    EXPECT_TRUE(calls.empty());
+    state->wrap = std::nullopt;
+    state->mipfilter = 7;
+    EXPECT_THROW(t->setSamplerState_(state.get()), rt::Thrown);
+}
+
+TEST_F(TextureTest, MipLevelSizesHalveDownToOnePixel) {
+    auto t = context->createTexture(512, 32, 1, false);
+    auto data = plat::utils::UInt8Array(512 * 32 * 4);
+    struct Case {
+        uint32_t level;
+        std::string size;
+    } cases[] = {{5, "16, 1"}, {9, "1, 1"}, {10, ""}, {40, ""}};
+    for (auto& c : cases) {
+        auto& calls = record();
+        t->uploadFromTypedArray(data.view.get(), c.level);
+        auto found = std::find_if(calls.begin(), calls.end(), [](auto& s) { return s.starts_with("texImage2D"); });
+        if (c.size.empty()) EXPECT_EQ(found, calls.end()) << c.level;
+        else EXPECT_NE(found->find(", " + c.size + ", 0,"), std::string::npos) << *found;
+    }
+}
+
+TEST_F(TextureTest, SizesOutsideTheGlLimitAreRefused) {
+    EXPECT_THROW(context->createTexture(20000, 4, 1, false), rt::Thrown);
+    EXPECT_THROW(context->createRectangleTexture(-1, 4, 1, false), rt::Thrown);
+    EXPECT_THROW(context->createCubeTexture(70000, 1, false), rt::Thrown);
+}
+
+TEST_F(TextureTest, ShortViewsArePaddedNotOverread) {
+    auto t = context->createRectangleTexture(16, 16, 1, true);
+    plat::utils::UInt8Array few(8);
+    for (int32_t i = 0; i < 8; ++i) few.set(i, 255);
+    t->uploadFromTypedArray(few.view.get());
+    EXPECT_EQ(gl->getError(), 0);
+    context->bindGLFramebuffer_(t->getGLFramebuffer_(false, 0, 0));
+    EXPECT_EQ(pixel(0, 0), (std::vector<int>{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(2, 0), (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST_F(TextureTest, BgraUploadReadsBackEqual) {
+    auto t = context->createRectangleTexture(2, 1, 1, true);
+    plat::utils::UInt8Array bytes(8);
+    int order = t->format_ == 0x80E1 ? 2 : 0;  // where red sits in the process-wide byte order
+    uint8_t pixels[8] = {10, 20, 30, 255, 200, 100, 50, 128};
+    for (int32_t i = 0; i < 8; ++i) bytes.set(i, pixels[i]);
+    t->uploadFromTypedArray(bytes.view.get());
+    context->bindGLFramebuffer_(t->getGLFramebuffer_(false, 0, 0));
+    auto p = pixel(0, 0);
+    EXPECT_EQ(p[0], pixels[order]);
+    EXPECT_EQ(p[2], pixels[2 - order]);
+    EXPECT_EQ(pixel(1, 0)[3], 128);
+}
+
+TEST_F(TextureTest, RectangleTextureWithAMipFilterSamplesItsColour) {
+    auto t = context->createRectangleTexture(4, 4, 1, false);
+    plat::utils::UInt8Array bytes(64);
+    for (int32_t i = 0; i < 64; i += 4) bytes.set(i + 1, 255), bytes.set(i + 3, 255);  // green either way
+    t->uploadFromTypedArray(bytes.view.get());
+    context->setSamplerStateAt(0, Context3DWrapMode::CLAMP, Context3DTextureFilter::LINEAR, Context3DMipFilter::MIPLINEAR);
+    EXPECT_EQ(sample(t), (std::vector<int>{0, 255, 0, 255}));
+}
+
+TEST_F(TextureTest, CompressedUploadsWithoutTheirFormatLeaveATransparentLevel) {
+    auto pvrtc = rt::make<rt::Anon>();
+    pvrtc->set("COMPRESSED_RGB_PVRTC_4BPPV1_IMG", 0x8C00);
+    pvrtc->set("COMPRESSED_RGBA_PVRTC_4BPPV1_IMG", 0x8C02);
+    gl->fakeExtensions_["IMG_texture_compression_pvrtc"] = nullptr;
+    auto t = context->createTexture(4, 4, 3, false);
+    int32_t format = t->format_;
+    auto& calls = record();
+    t->uploadCompressedTextureFromByteArray(atf(2, false, {{{}, std::vector<uint8_t>(8, 1), {}}}), 0);
+    EXPECT_TRUE(std::none_of(calls.begin(), calls.end(), [](auto& s) { return s.starts_with("compressed"); }));
+    EXPECT_EQ(t->format_, format);
+    // Blended over red: transparent texels leave it, opaque black ones would not.
+    context->setBlendFactors(Context3DBlendFactor::SOURCE_ALPHA, Context3DBlendFactor::ONE_MINUS_SOURCE_ALPHA);
+    EXPECT_EQ(sample(t, 1), (std::vector<int>{255, 0, 0, 255}));
+}
+
+TEST_F(TextureTest, Etc1WithAlphaSplitsIntoACompanion) {
+    auto etc1 = rt::make<rt::Anon>();
+    etc1->set("ETC1_RGB8_OES", 0x8D64);
+    gl->fakeExtensions_["OES_compressed_ETC1_RGB8_texture"] = etc1;
+    auto t = context->createTexture(4, 4, 4, false);
+    auto& calls = record();
+    std::vector<uint8_t> twoBlocks(16, 0);
+    t->uploadCompressedTextureFromByteArray(atf(2, true, {{{}, {}, twoBlocks}, {{}, {}, twoBlocks}}), 0);
+    ASSERT_TRUE(t->alphaTexture_);
+    auto companion = std::to_string(t->alphaTexture_->textureID_);
+    int uploads = 0;
+    for (auto& s : calls)
+        if (s.starts_with("compressedTexImage2D")) {
+            ++uploads;
+            EXPECT_NE(s.find("bytes 8"), std::string::npos) << s;
+        }
+    EXPECT_EQ(uploads, 4);
+    EXPECT_EQ(t->alphaTexture_->format_, 0x8D64);
+}
+
+TEST_F(TextureTest, CompressedBlocksSampleToTheirColoursOnMesa) {
+    struct Case {
+        const char* extension;
+        int index;
+        std::vector<uint8_t> block;
+        std::vector<int> colour;
+    } cases[] = {
+        // DXT1: both end colours pure red (RGB565 0xF800), every texel index 0.
+        {"EXT_texture_compression_s3tc", 0, {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}, {255, 0, 0, 255}},
+        // ETC1 individual mode: base colour 0xF0 in red (4 bits, 15 -> 255), table 0, every modifier +2.
+        {"OES_compressed_ETC1_RGB8_texture", 2, {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, {255, 2, 2, 255}},
+    };
+    for (auto& c : cases) {
+        if (!gl->getExtension(c.extension)) GTEST_SKIP() << c.extension << " missing";
+        TextureBase::supportsBGRA_.reset();
+        auto t = context->createTexture(4, 4, 3, false);
+        std::vector<std::vector<uint8_t>> blocks(3);
+        blocks[static_cast<size_t>(c.index)] = c.block;
+        t->uploadCompressedTextureFromByteArray(atf(2, false, {blocks}), 0);
+        auto got = sample(t);
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], c.colour[k], 3) << c.extension << " " << k;
+        // Uncompressed uploads keep the process-wide formats after a compressed one.
+        plat::utils::UInt8Array bytes(64);
+        t->uploadFromTypedArray(bytes.view.get());
+        EXPECT_EQ(gl->getError(), 0) << c.extension;
+    }
+}
+
+TEST_F(TextureTest, AsyncCompressedUploadDispatchesOneReadyEvent) {
+    auto t = context->createTexture(4, 4, 3, false);
+    int ready = 0;
+    t->addEventListener("textureReady", events::EventListener([&](events::Event&) { ++ready; }));
+    t->uploadCompressedTextureFromByteArray(atf(2, false, {{{}, {}, {}}}), 0, true);
+    EXPECT_EQ(ready, 0);
+    run(3);
+    EXPECT_EQ(ready, 1);
+}
+
+TEST_F(TextureTest, CubeFacesAndFramebufferSurfaces) {
+    auto cube = context->createCubeTexture(64, 1, true);
+    EXPECT_EQ(cube->glFramebuffer_, 0u);
+    plat::utils::UInt8Array face(64 * 64 * 4);
+    EXPECT_THROW(cube->uploadFromTypedArray(face.view.get(), 6), rt::Thrown);
+    cube->uploadFromTypedArray(face.view.get(), 3);
+    EXPECT_EQ(cube->uploadedSides_, 8);
+    auto& calls = record();
+    cube->uploadFromTypedArray(face.view.get(), 0, 7);
+    EXPECT_TRUE(calls.empty());
+    for (int32_t side = 0; side < 6; ++side) cube->uploadFromTypedArray(face.view.get(), side);
+    auto first = cube->getGLFramebuffer_(false, 0, 2);
+    calls.clear();
+    EXPECT_EQ(cube->getGLFramebuffer_(false, 0, 2), first);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(cube->getGLFramebuffer_(true, 0, 4), first);
+    EXPECT_NE(std::find(calls.begin(), calls.end(),
+                        "framebufferTexture2D(36160, 36064, 34073, " + std::to_string(cube->textureID_) + ", 0)"),
+              calls.end());
+}
+
+TEST_F(TextureTest, DisposeForgetsTheDeletedNameInTheCaches) {
+    auto t = context->createRectangleTexture(4, 4, 1, true);
+    context->bindGLFramebuffer_(t->getGLFramebuffer_(true, 0, 0));
+    auto framebuffer = t->glFramebuffer_;
+    t->dispose();
+    EXPECT_EQ(t->textureID_, 0u);
+    EXPECT_NE(context->contextState_->currentGLFramebuffer_, framebuffer);
+    auto& calls = record();
+    auto again = context->createRectangleTexture(4, 4, 1, true);
+    EXPECT_NE(std::find(calls.begin(), calls.end(),
+                        "bindFramebuffer(36160, " + std::to_string(again->glFramebuffer_) + ")"),
+              calls.end());
+}
+
+}  // namespace
+}  // namespace kite::display3D::textures
