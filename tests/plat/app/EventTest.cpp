@@ -218,8 +218,9 @@ TEST(EventTest, ListenersMayReleaseObjectsAndTheSignalMidDispatch) {
     }
 }
 
-TEST(EventTest, ThreadsMayDispatchOneSignalTogether) {
+TEST(EventTest, ASharedSignalMayBeDispatchedByThreadsTogether) {
     auto s = rt::make<Signal>();
+    s->shareAcrossThreads_();
     std::atomic<int> calls{0};
     for (int i = 0; i < 4; ++i) s->add([&calls](int v) { calls.fetch_add(v, std::memory_order_relaxed); });
     std::vector<std::thread> threads;
@@ -268,8 +269,10 @@ TEST(EventTest, AWorkerHoldsItsListenersObjectUntilTheCallReturns) {
     raw->resume.count_down();
     worker.join();
     EXPECT_EQ(Job::refsSeen.load(), 1);
-    EXPECT_EQ(Job::freed.load(), 1);  // freed by the worker when its call returned
-    s->dispatch(0);                   // the listener whose object is gone is skipped
+    // The worker's release was the last: the object reads dead at once, and the main thread frees it
+    // at the end of its next call, as it might have been borrowing it.
+    EXPECT_EQ(Job::freed.load(), 0);
+    s->dispatch(0);  // the listener whose object is gone is skipped
     EXPECT_EQ(Job::freed.load(), 1);
 }
 
