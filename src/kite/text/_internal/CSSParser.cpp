@@ -260,7 +260,8 @@ Ref<Array> CSSParser::compress(const Ref<Array>& list) {
         // A null selector is a key of its own, apart from the text "null".
         std::string key = sel.isNull() ? std::string(1, '\0') : "s" + sel.toString().str();
         if (!handled.insert(key).second) continue;
-        for (const Dynamic& r : findBySelector(list, sel.asString())->items) out->push(r);
+        Ref<Array> found = findBySelector(list, sel.asString());  // held: the loop reads its items
+        for (const Dynamic& r : found->items) out->push(r);
     }
     return out;
 }
