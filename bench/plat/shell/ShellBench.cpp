@@ -1,5 +1,5 @@
 // The application shell's hot paths beside their raw-library baselines: signal dispatch (against
-// virtual calls on the listener objects), the event translator, an unchanged software frame and the
+// std::function listeners called in order), the event translator, an unchanged software frame and the
 // GL pixel read.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "AllocCounter.h"
@@ -50,23 +51,24 @@ void Signal_dispatch(benchmark::State& state) {
         static_cast<double>(bench::allocations.load() - before) / static_cast<double>(state.iterations());
 }
 
-// The same work in plain C++: a vector of listener objects, each called through a virtual method.
-struct RawListener {
-    virtual ~RawListener() = default;
-    virtual void onValue(int32_t v) = 0;
-};
-struct RawSink final : RawListener {
+// The same work in plain C++: a vector of std::function listeners called in order. The list escapes
+// and memory is clobbered after each pass, so the compiler can neither see through the calls nor fold
+// the passes together.
+struct RawSink {
     int64_t sum = 0;
-    void onValue(int32_t v) override { sum += v; }
+    void onValue(int32_t v) { sum += v; }
 };
 
 template <int N>
 void Signal_baseline(benchmark::State& state) {
     RawSink sink;
-    std::vector<RawListener*> list(N, &sink);
+    std::vector<std::function<void(int32_t)>> list;
+    for (int i = 0; i < N; ++i) list.emplace_back([&sink](int32_t v) { sink.onValue(v); });
     benchmark::DoNotOptimize(list.data());
-    for (auto _ : state)
-        for (size_t i = 0; i < list.size(); ++i) list[i]->onValue(1);
+    for (auto _ : state) {
+        for (auto& f : list) f(1);
+        benchmark::ClobberMemory();
+    }
     benchmark::DoNotOptimize(sink.sum);
 }
 
