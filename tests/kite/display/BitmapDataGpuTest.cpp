@@ -24,7 +24,7 @@ struct BitmapDataGpuTest : display3D::testing::GpuFixture {
         BitmapData::stageContext3D_ = [this] { return context; };
     }
     void TearDown() override {
-        BitmapData::stageContext3D_ = nullptr;
+        BitmapData::stageContext3D_ = BitmapData::defaultStageContext3D_;
         GpuFixture::TearDown();
     }
     int uploads(const std::vector<std::string>& calls) {
