@@ -55,6 +55,7 @@
 #include "kite/events/TextEvent.h"
 #include "kite/events/TouchEvent.h"
 #include "kite/filters/Classes.h"
+#include "kite/media/Classes.h"
 #include "kite/system/Classes.h"
 #include "kite/text/Classes.h"
 #include "kite/text/StyleSheet.h"
@@ -135,6 +136,7 @@ void registerClasses() {
     display3D::Context3DRenderMode_Impl_::registerClass();
     display3D::_internal::AGALConverter::registerClass();
     utils::AGALMiniAssembler::registerClass();
+    media::registerClasses();
 }
 
 }  // namespace kite
