@@ -9,6 +9,7 @@
 #include "animation/AnimationShapeSymbol.h"
 #include "animation/AnimationSpriteSymbol.h"
 #include "animation/AnimationStaticTextSymbol.h"
+#include "animation/AnimationTimeline.h"
 #include "animation/_internal/BuildPath.h"
 #include "runtime/Registry.h"
 
@@ -31,6 +32,8 @@ void registerClasses() {
     AnimationShapeSymbol::registerClass();
     AnimationSpriteSymbol::registerClass();
     AnimationStaticTextSymbol::registerClass();
+    _AnimationTimeline::FrameSymbolInstance::registerClass();
+    AnimationTimeline::registerClass();
     AnimationLibrary::registerClass();
 }
 
