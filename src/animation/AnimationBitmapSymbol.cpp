@@ -1,14 +1,16 @@
 #include "animation/AnimationBitmapSymbol.h"
 
 #include "animation/AnimationLibrary.h"
-#include "animation/_internal/Bitmaps.h"
+#include "kite/display/BitmapData.h"
+#include "plat/graphics/Image.h"
 #include "kite/display/Bitmap.h"
 #include "runtime/ClassBuilder.h"
 
 namespace animation {
 
 rt::Ref<kite::display::DisplayObject> AnimationBitmapSymbol::createObject_(AnimationLibrary* library) {
-    rt::Ref<kite::display::BitmapData> data = library ? _internal::bitmapDataOf(library->getImage(path)) : nullptr;
+    auto image = library ? library->getImage(path).as<plat::graphics::Image>() : nullptr;
+    rt::Ref<kite::display::BitmapData> data = kite::display::BitmapData::fromImage(image);
     bool smoothing = smooth.isNull() || smooth.toBool();
     return rt::make<kite::display::Bitmap>(data, kite::display::PixelSnapping::AUTO, smoothing);
 }

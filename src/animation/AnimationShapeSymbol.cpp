@@ -2,7 +2,8 @@
 
 #include "animation/AnimationBitmapSymbol.h"
 #include "animation/AnimationLibrary.h"
-#include "animation/_internal/Bitmaps.h"
+#include "kite/display/BitmapData.h"
+#include "plat/graphics/Image.h"
 #include "kite/_Vector/NativeArray.h"
 #include "kite/display/Graphics.h"
 #include "kite/display/Shape.h"
@@ -38,7 +39,8 @@ void replay(Graphics& g, const ShapeCommands& commands, AnimationLibrary* librar
             case C::BeginBitmapFill: {
                 // A fill naming a missing or non-bitmap symbol, or one without an image, is skipped.
                 auto bitmap = library ? rt::cast<AnimationBitmapSymbol>(library->symbol(c.param(0).toInt())) : nullptr;
-                auto data = bitmap ? _internal::bitmapDataOf(library->getImage(bitmap->path)) : nullptr;
+                auto image = bitmap ? library->getImage(bitmap->path).as<plat::graphics::Image>() : nullptr;
+                auto data = kite::display::BitmapData::fromImage(image);
                 if (data) g.beginBitmapFill(data, matrixOf(c.param(1)), c.param(2).toBool(), c.param(3).toBool());
                 break;
             }

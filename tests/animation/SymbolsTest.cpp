@@ -164,7 +164,7 @@ TEST_F(SymbolsTest, BitmapsBuildOverTheLibraryImageAndSmoothUnlessToldNot) {
     ASSERT_TRUE(smooth && rough);
     EXPECT_TRUE(smooth->smoothing);
     EXPECT_FALSE(rough->smoothing);
-    EXPECT_FALSE(smooth->bitmapData) << "no image: a bitmap without data";
+    EXPECT_FALSE(smooth->bitmapData_) << "no image: a bitmap without data";
     EXPECT_EQ(smooth->pixelSnapping, kite::display::PixelSnapping::AUTO);
 }
 
