@@ -20,6 +20,9 @@
 #include "demo/Piece.h"
 #include "demo/PngWriter.h"
 #include "animation/AnimationSpriteSymbol.h"
+#include "kite/display/MovieClip.h"
+#include "kite/display/Shape.h"
+#include "kite/text/StaticText.h"
 #include "demo/ZipWriter.h"
 #include "animation/AnimationLibrary.h"
 #include "plat/Classes.h"
@@ -288,6 +291,26 @@ TEST_F(DemoAssetsTest, ThePieceLoadsThroughTheRegistryWithEverySymbolKind) {
                                                   {demo::piece::kStopFrame + 1, "play"},
                                                   {demo::piece::kLoopFrame, "loop"}}));
     EXPECT_LT(demo::piece::kLoopFrame, demo::piece::kFrames - 1);
+
+    // Its root movie: an opaque backdrop of the design size at the bottom, the named children, and the
+    // twinkle that frame 20 removes and frame 30 places again; the placed font adds nothing.
+    auto clip = library->getMovieClip(String(""));
+    ASSERT_TRUE(clip);
+    clip->stop();
+    auto backdrop = rt::cast<kite::display::Shape>(clip->getChildAt(0));
+    ASSERT_TRUE(backdrop);
+    EXPECT_EQ(backdrop->get_width(), demo::piece::kDesignWidth);
+    EXPECT_EQ(backdrop->get_height(), demo::piece::kDesignHeight);
+    for (int32_t f = 1; f <= demo::piece::kFrames; ++f) {
+        clip->gotoAndStop(rt::Dynamic(f));
+        SCOPED_TRACE(f);
+        EXPECT_EQ(clip->get_numChildren(), f >= 20 && f < 30 ? 9 : 10);
+        EXPECT_TRUE(clip->getChildByName(String("moon")));
+        EXPECT_TRUE(rt::cast<kite::text::StaticText>(clip->getChildByName(String("title"))));
+    }
+    EXPECT_EQ(clip->get_currentFrameLabel(), rt::String());
+    clip->gotoAndStop(rt::Dynamic(demo::piece::kStopFrame));
+    EXPECT_EQ(clip->get_currentFrameLabel().str(), "stop");
 
 
     // The moon's colour never exceeds the alpha it is merged with: it was premultiplied.
