@@ -56,7 +56,9 @@
 #include "kite/text/StyleSheet.h"
 #include "kite/text/_internal/CSSParser.h"
 #include "kite/text/_internal/HTMLParser.h"
+#include "kite/utils/AssetCache.h"
 #include "kite/utils/AssetLibrary.h"
+#include "kite/utils/Assets.h"
 #include "kite/utils/AGALMiniAssembler.h"
 #include "kite/utils/Classes.h"
 #include "kite/utils/_internal/TouchData.h"
@@ -86,6 +88,9 @@ void registerClasses() {
     utils::registerClasses();
     system::registerClasses();
     utils::AssetLibrary::registerClass();
+    utils::IAssetCache::registerClass();
+    utils::AssetCache::registerClass();
+    utils::Assets::registerClass();
     filters::registerClasses();
     display::BlendMode_Impl_::registerClass();
     display::PixelSnapping_Impl_::registerClass();
