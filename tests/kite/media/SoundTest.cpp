@@ -23,6 +23,10 @@
 namespace kite::media {
 namespace {
 
+// Every OpenAL device of this process writes the wave file, chosen before any test opens one: the
+// shared support clears ALSOFT_DRIVERS, which would otherwise leave other tests on the system's device.
+[[maybe_unused]] const bool kWaveChosen = !plat::tests::waveOutput().empty();
+
 using plat::tests::pumpUntil;
 using plat::tests::toneBuffer;
 

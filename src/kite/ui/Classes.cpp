@@ -1,0 +1,13 @@
+#include "kite/ui/Classes.h"
+
+#include "kite/ui/Mouse.h"
+#include "kite/ui/MouseCursor.h"
+
+namespace kite::ui {
+
+void registerClasses() {
+    MouseCursor_Impl_::registerClass();
+    Mouse::registerClass();
+}
+
+}  // namespace kite::ui
