@@ -51,6 +51,7 @@
 #include "kite/events/TouchEvent.h"
 #include "kite/filters/Classes.h"
 #include "kite/media/Classes.h"
+#include "kite/net/Classes.h"
 #include "kite/ui/Classes.h"
 #include "kite/system/Classes.h"
 #include "kite/text/Classes.h"
@@ -132,6 +133,7 @@ void registerClasses() {
     display3D::Context3DRenderMode_Impl_::registerClass();
     display3D::_internal::AGALConverter::registerClass();
     utils::AGALMiniAssembler::registerClass();
+    net::registerClasses();
     media::registerClasses();
     ui::registerClasses();
 }
