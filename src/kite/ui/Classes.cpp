@@ -1,5 +1,6 @@
 #include "kite/ui/Classes.h"
 
+#include "kite/ui/Keyboard.h"
 #include "kite/ui/Mouse.h"
 #include "kite/ui/MouseCursor.h"
 
@@ -8,6 +9,7 @@ namespace kite::ui {
 void registerClasses() {
     MouseCursor_Impl_::registerClass();
     Mouse::registerClass();
+    Keyboard::registerClass();
 }
 
 }  // namespace kite::ui
