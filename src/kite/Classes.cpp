@@ -56,12 +56,16 @@
 #include "kite/events/TouchEvent.h"
 #include "kite/filters/Classes.h"
 #include "kite/media/Classes.h"
+#include "kite/net/Classes.h"
+#include "kite/ui/Classes.h"
 #include "kite/system/Classes.h"
 #include "kite/text/Classes.h"
 #include "kite/text/StyleSheet.h"
 #include "kite/text/_internal/CSSParser.h"
 #include "kite/text/_internal/HTMLParser.h"
+#include "kite/utils/AssetCache.h"
 #include "kite/utils/AssetLibrary.h"
+#include "kite/utils/Assets.h"
 #include "kite/utils/AGALMiniAssembler.h"
 #include "kite/utils/Classes.h"
 #include "kite/utils/_internal/TouchData.h"
@@ -91,6 +95,9 @@ void registerClasses() {
     utils::registerClasses();
     system::registerClasses();
     utils::AssetLibrary::registerClass();
+    utils::IAssetCache::registerClass();
+    utils::AssetCache::registerClass();
+    utils::Assets::registerClass();
     filters::registerClasses();
     display::BlendMode_Impl_::registerClass();
     display::PixelSnapping_Impl_::registerClass();
@@ -136,7 +143,9 @@ void registerClasses() {
     display3D::Context3DRenderMode_Impl_::registerClass();
     display3D::_internal::AGALConverter::registerClass();
     utils::AGALMiniAssembler::registerClass();
+    net::registerClasses();
     media::registerClasses();
+    ui::registerClasses();
 }
 
 }  // namespace kite
