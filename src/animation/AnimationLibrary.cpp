@@ -9,6 +9,8 @@
 #include "animation/AnimationStaticTextSymbol.h"
 #include "animation/_internal/LibraryReader.h"
 #include "kite/display/MovieClip.h"
+#include "kite/utils/AssetCache.h"
+#include "kite/utils/Assets.h"
 #include "plat/app/Future.h"
 #include "plat/app/Promise.h"
 #include "plat/graphics/Image.h"
@@ -143,6 +145,9 @@ void AnimationLibrary::readDocument_(const rt::String& text) {
             std::string name = s->className.str();
             if (symbolsByClassName->emplace(name, s).second) classNameOrder_.push_back(name);
             else (*symbolsByClassName)[name] = s;
+            // Instances of the class made elsewhere bind to this library's symbol.
+            if (kite::utils::Assets::libraryBindings)
+                kite::utils::Assets::registerBinding(s->className, rt::Ref<Base>(this));
         }
     }
 }
@@ -246,6 +251,12 @@ void AnimationLibrary::unload() {
     auto it = instances().find(keyOf(uuid));
     rt::Ref<AnimationLibrary> keep(this);  // the registry may hold the last reference
     if (it != instances().end() && it->second.get() == this) instances().erase(it);
+    if (!symbols) return;
+    if (kite::utils::Assets::libraryBindings)
+        for (const std::string& name : classNameOrder_)
+            kite::utils::Assets::unregisterBinding(rt::String(name), rt::Ref<Base>(this));
+    if (kite::utils::Assets::cache)
+        for (const auto& bitmap : *bitmapSymbols) kite::utils::Assets::cache->removeBitmapData(bitmap->path);
 }
 
 bool AnimationLibrary::bind(const rt::String& className, const rt::Ref<rt::Object>& instance) {
@@ -280,7 +291,7 @@ rt::Ref<AnimationLibrary> AnimationLibrary::get(const rt::String& key) {
 rt::Ref<Future> AnimationLibrary::loadFromBundle(const rt::Ref<plat::utils::AssetBundle>& bundle) {
     rt::Ref<plat::utils::AssetLibrary> library;
     try {
-        library = plat::utils::AssetLibrary::fromBundle(bundle);
+        library = kite::utils::AssetLibrary::fromBundle(bundle);
     } catch (...) {
         return Future::withError(plat::app::caughtValue_());
     }
@@ -320,6 +331,34 @@ void AnimationLibrary::registerClass() {
         .field("frameRate", &L::frameRate)
         .field("root", &L::root)
         .field("preloading", &L::preloading)
+        .property("symbols", [](const L& l) {
+            if (!l.symbols) return rt::Dynamic();
+            auto out = rt::make<rt::Anon>();
+            for (const auto& [id, symbol] : *l.symbols) out->set(rt::String(std::to_string(id)), rt::Dynamic(symbol));
+            return rt::Dynamic(out);
+        })
+        .property("symbolsByClassName", [](const L& l) {
+            if (!l.symbolsByClassName) return rt::Dynamic();
+            auto out = rt::make<rt::Anon>();
+            for (const std::string& name : l.classNames()) out->set(rt::String(name), rt::Dynamic(l.symbolsByClassName->at(name)));
+            return rt::Dynamic(out);
+        })
+        .property("bitmapSymbols", [](const L& l) {
+            if (!l.bitmapSymbols) return rt::Dynamic();
+            auto out = rt::make<rt::Array>();
+            for (const auto& b : *l.bitmapSymbols) out->push(rt::Dynamic(b));
+            return rt::Dynamic(out);
+        })
+        .property("alphaCheck", [](const L& l) {
+            auto out = rt::make<rt::Anon>();
+            for (const auto& [path, settled] : l.alphaCheck) out->set(rt::String(path), rt::Dynamic(settled));
+            return rt::Dynamic(out);
+        })
+        .staticProperty("instances", [] {
+            auto out = rt::make<rt::Anon>();
+            for (const auto& [uuid, library] : instances()) out->set(rt::String(uuid), rt::Dynamic(library));
+            return rt::Dynamic(out);
+        })
         .method("getMovieClip", &L::getMovieClip)
         .method("__load", &L::load_)
         .method("__loadImage", &L::loadImage_)

@@ -70,7 +70,7 @@ public:
     rt::Ref<plat::app::Future> loadImage(const rt::String& id) override;
     void unload() override;
     bool bind(const rt::String& className, const rt::Ref<rt::Object>& instance) override;
-    virtual rt::Ref<kite::display::MovieClip> getMovieClip(const rt::String& className);
+    rt::Ref<kite::display::MovieClip> getMovieClip(const rt::String& className) override;
 
     // The base class's load and loadImage, reachable by name.
     rt::Ref<plat::app::Future> load_();

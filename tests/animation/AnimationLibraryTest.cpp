@@ -6,6 +6,7 @@
 #include "demo/AssetSet.h"
 #include "demo/PngWriter.h"
 #include "kite/display/MovieClip.h"
+#include "kite/utils/Assets.h"
 #include "plat/app/Future.h"
 #include "plat/graphics/Image.h"
 #include "plat/graphics/ImageBuffer.h"
@@ -96,8 +97,12 @@ TEST_F(AnimationLibraryTest, AnswersAsTheBaseUntilTheDocumentIsReadThenByClassNa
     EXPECT_FALSE(loaded->getMovieClip(String("a.Shape"))) << "not a sprite";
     EXPECT_FALSE(loaded->getMovieClip(String("a.Nope")));
 
+    EXPECT_EQ(kite::utils::Assets::libraryBindings->get("a.Clip").asObject(), loaded.get());
+    EXPECT_EQ(rt::Reflect::field(rt::Dynamic(loaded), "symbolsByClassName").asAnon()->size(), 3);
+
     loaded->unload();
     EXPECT_FALSE(AnimationLibrary::get(String("uuid-1")));
+    EXPECT_FALSE(kite::utils::Assets::libraryBindings->has("a.Clip"));
     EXPECT_TRUE(loaded->symbols) << "symbols stay readable";
 }
 
