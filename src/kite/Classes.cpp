@@ -12,7 +12,12 @@
 #include "kite/display/Graphics.h"
 #include "kite/display/GraphicsClasses.h"
 #include "kite/display/InteractiveObject.h"
+#include "kite/display/FrameLabel.h"
+#include "kite/display/FrameScript.h"
 #include "kite/display/MovieClip.h"
+#include "kite/display/Scene.h"
+#include "kite/display/SimpleButton.h"
+#include "kite/display/Timeline.h"
 #include "kite/display/PixelSnapping.h"
 #include "kite/display/Shader.h"
 #include "kite/display/Shape.h"
@@ -50,12 +55,17 @@
 #include "kite/events/TextEvent.h"
 #include "kite/events/TouchEvent.h"
 #include "kite/filters/Classes.h"
+#include "kite/media/Classes.h"
+#include "kite/net/Classes.h"
+#include "kite/ui/Classes.h"
 #include "kite/system/Classes.h"
 #include "kite/text/Classes.h"
 #include "kite/text/StyleSheet.h"
 #include "kite/text/_internal/CSSParser.h"
 #include "kite/text/_internal/HTMLParser.h"
+#include "kite/utils/AssetCache.h"
 #include "kite/utils/AssetLibrary.h"
+#include "kite/utils/Assets.h"
 #include "kite/utils/AGALMiniAssembler.h"
 #include "kite/utils/Classes.h"
 #include "kite/utils/_internal/TouchData.h"
@@ -85,6 +95,9 @@ void registerClasses() {
     utils::registerClasses();
     system::registerClasses();
     utils::AssetLibrary::registerClass();
+    utils::IAssetCache::registerClass();
+    utils::AssetCache::registerClass();
+    utils::Assets::registerClass();
     filters::registerClasses();
     display::BlendMode_Impl_::registerClass();
     display::PixelSnapping_Impl_::registerClass();
@@ -103,6 +116,11 @@ void registerClasses() {
     display::Shape::registerClass();
     display::Bitmap::registerClass();
     display::MovieClip::registerClass();
+    display::Scene::registerClass();
+    display::FrameLabel::registerClass();
+    display::FrameScript::registerClass();
+    display::Timeline::registerClass();
+    display::SimpleButton::registerClass();
     display::Stage::registerClass();
     display::Window::registerClass();
     display::Application::registerClass();
@@ -125,6 +143,9 @@ void registerClasses() {
     display3D::Context3DRenderMode_Impl_::registerClass();
     display3D::_internal::AGALConverter::registerClass();
     utils::AGALMiniAssembler::registerClass();
+    net::registerClasses();
+    media::registerClasses();
+    ui::registerClasses();
 }
 
 }  // namespace kite

@@ -1,0 +1,17 @@
+#include "kite/net/Classes.h"
+
+#include "kite/net/URLLoader.h"
+#include "kite/net/URLLoaderDataFormat.h"
+#include "kite/net/URLRequest.h"
+
+namespace kite::net {
+
+void registerClasses() {
+    URLRequestDefaults::registerClass();
+    URLRequestHeader::registerClass();
+    URLRequest::registerClass();
+    URLLoaderDataFormat_Impl_::registerClass();
+    URLLoader::registerClass();
+}
+
+}  // namespace kite::net
