@@ -24,6 +24,10 @@
 #include "kite/display/Preloader.h"
 #include "kite/display/Stage.h"
 #include "kite/display/Stage3D.h"
+#include "kite/display/LoaderInfo.h"
+#include "kite/display/DisplayObjectRenderer.h"
+#include "kite/display/CairoRenderer.h"
+#include "kite/display/_internal/OpenGLRenderer.h"
 #include "kite/display/_internal/SamplerState.h"
 #include "kite/display3D/Classes.h"
 #include "kite/display/Window.h"
@@ -116,6 +120,10 @@ void registerClasses() {
     text::StyleSheet::registerClass();
     text::_internal::HTMLParser::registerClass();
     display::Stage3D::registerClass();
+    display::LoaderInfo::registerClass();
+    display::DisplayObjectRenderer::registerClass();
+    display::CairoRenderer::registerClass();
+    display::_internal::OpenGLRenderer::registerClass();
     display::_internal::SamplerState::registerClass();
     display3D::registerClasses();
     display3D::Context3DTriangleFace_Impl_::registerClass();
