@@ -6,6 +6,8 @@
 #include "kite/display/Bitmap.h"
 #include "kite/display/BitmapData.h"
 #include "kite/display/BlendMode.h"
+#include "kite/display/CairoRenderer.h"
+#include "kite/display/DisplayObjectRenderer.h"
 #include "kite/display/_internal/PerlinNoise.h"
 #include "kite/display/DisplayObject.h"
 #include "kite/display/DisplayObjectContainer.h"
@@ -107,6 +109,8 @@ void registerClasses() {
     display::Window::registerClass();
     display::Application::registerClass();
     display::Preloader::registerClass();
+    display::DisplayObjectRenderer::registerClass();
+    display::CairoRenderer::registerClass();
     display::ShaderParameter::registerClass();
     display::ShaderInput::registerClass();
     display::_internal::AbstractNoise::registerClass();

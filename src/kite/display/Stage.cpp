@@ -11,6 +11,7 @@ namespace kite::display {
 Stage::Stage(plat::ui::Window* window, int32_t color) : window(window), color(color) {
     drawableType_ = 5;
     stage = this;
+    colorSplit_ = {((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, (color & 0xFF) / 255.0};
     // The root movie clip becomes child 0 unless it already sits in a container.
     if (rootClip() && !rootClip()->parent) addChild(rootClip());
 }

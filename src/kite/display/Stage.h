@@ -4,6 +4,7 @@
 // the sprite being dragged. Errors are never routed to listeners here: no uncaught-error dispatcher
 // exists yet. The stage work replaces it.
 #include <cstdint>
+#include <vector>
 
 #include "kite/display/DisplayObjectContainer.h"
 #include "plat/app/IModule.h"
@@ -30,6 +31,10 @@ public:
     double mouseX_ = 0;
     double mouseY_ = 0;
     rt::Ref<Sprite> dragObject_;
+    // Read by the renderers: whether a frame starts by painting the stage colour, and that colour's
+    // red, green and blue as fractions 0 to 1.
+    bool clearBeforeRender_ = true;
+    std::vector<double> colorSplit_;
 
     const rt::Ref<InteractiveObject>& get_focus() const { return focus_; }
     const rt::Ref<InteractiveObject>& set_focus(const rt::Ref<InteractiveObject>& value) { return focus_ = value; }
