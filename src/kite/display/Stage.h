@@ -75,7 +75,7 @@ public:
 
     bool clearBeforeRender_ = true;
     int32_t color_ = static_cast<int32_t>(0xFFFFFFFF);
-    std::array<double, 3> colorSplit_{255, 255, 255};
+    std::vector<double> colorSplit_{255, 255, 255};
     double contentsScaleFactor_ = 1;
     int32_t currentTabOrderIndex_ = 0;
     int32_t deltaTime_ = 0;

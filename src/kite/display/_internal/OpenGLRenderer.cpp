@@ -1,10 +1,28 @@
 #include "kite/display/_internal/OpenGLRenderer.h"
 
+#include "kite/display/DisplayObjectContainer.h"
 #include "kite/display/Stage.h"
 #include "kite/display3D/Context3D.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::display::_internal {
+
+namespace {
+
+// What a drawn frame leaves behind until the GPU draw paths exist: each object's render flag clear,
+// each container's removed children let go.
+void markDrawn(DisplayObject& object) {
+    if (auto* container = dynamic_cast<DisplayObjectContainer*>(&object)) {
+        container->cleanupRemovedChildren_();
+        for (size_t i = 0; i < container->children_.size(); ++i) {
+            rt::Ref<DisplayObject> child = container->children_[i];
+            markDrawn(*child);
+        }
+    }
+    object.renderDirty_ = false;
+}
+
+}  // namespace
 
 OpenGLRenderer::OpenGLRenderer(rt::Ref<display3D::Context3D> context) : context3D_(std::move(context)) {
     type_ = "opengl";
@@ -21,7 +39,7 @@ void OpenGLRenderer::clear_() {
 }
 
 void OpenGLRenderer::render_(IBitmapDrawable& object) {
-    DisplayObjectRenderer::render_(object);
+    if (auto* o = dynamic_cast<DisplayObject*>(&object)) markDrawn(*o);
     if (context3D_) context3D_->present();
 }
 
