@@ -14,7 +14,12 @@
 #include "kite/display/Graphics.h"
 #include "kite/display/GraphicsClasses.h"
 #include "kite/display/InteractiveObject.h"
+#include "kite/display/FrameLabel.h"
+#include "kite/display/FrameScript.h"
 #include "kite/display/MovieClip.h"
+#include "kite/display/Scene.h"
+#include "kite/display/SimpleButton.h"
+#include "kite/display/Timeline.h"
 #include "kite/display/PixelSnapping.h"
 #include "kite/display/Shader.h"
 #include "kite/display/Shape.h"
@@ -54,6 +59,7 @@
 #include "kite/events/TextEvent.h"
 #include "kite/events/TouchEvent.h"
 #include "kite/filters/Classes.h"
+#include "kite/media/Classes.h"
 #include "kite/system/Classes.h"
 #include "kite/text/Classes.h"
 #include "kite/text/StyleSheet.h"
@@ -107,6 +113,11 @@ void registerClasses() {
     display::Shape::registerClass();
     display::Bitmap::registerClass();
     display::MovieClip::registerClass();
+    display::Scene::registerClass();
+    display::FrameLabel::registerClass();
+    display::FrameScript::registerClass();
+    display::Timeline::registerClass();
+    display::SimpleButton::registerClass();
     display::Stage::registerClass();
     display::Window::registerClass();
     display::Application::registerClass();
@@ -133,6 +144,7 @@ void registerClasses() {
     display3D::Context3DRenderMode_Impl_::registerClass();
     display3D::_internal::AGALConverter::registerClass();
     utils::AGALMiniAssembler::registerClass();
+    media::registerClasses();
 }
 
 }  // namespace kite
