@@ -60,7 +60,8 @@ Stage::~Stage() {
 }
 
 void Stage::constructed_() {
-    DisplayObjectContainer::constructed_();
+    // A stage joins no other stage, whatever __initStage names.
+    events::EventDispatcher::constructed_();
     for (int i = 0; i < 4; ++i) stage3Ds.push_back(rt::make<Stage3D>(this));
     DisplayObject* root = rootObject();
     if (root) {

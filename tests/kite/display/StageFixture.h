@@ -8,6 +8,7 @@
 
 #include "kite/Classes.h"
 #include "kite/display/Application.h"
+#include "kite/display/Graphics.h"
 #include "kite/display/Shape.h"
 #include "kite/display/Sprite.h"
 #include "kite/display/Stage.h"
@@ -73,7 +74,8 @@ struct StageFixture : ::testing::Test {
         });
         app->onUpdate->add(count);
         app->onUpdate->add(check, false, -1000);
-        for (auto& w : app->windows_) w->onRender->add(end, false, -1000);
+        // First among the render listeners: a stage that cancels its render must not keep the loop running.
+        for (auto& w : app->windows_) w->onRender->add(end, false, 1000);
         app->exec();
         app->onUpdate->remove(count);
         app->onUpdate->remove(check);

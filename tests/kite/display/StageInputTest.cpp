@@ -7,6 +7,7 @@
 #include "kite/display/_internal/InputServices.h"
 #include "kite/events/FocusEvent.h"
 #include "kite/events/MouseEvent.h"
+#include "kite/events/TextEvent.h"
 #include "kite/events/TouchEvent.h"
 #include "kite/utils/_internal/TouchData.h"
 #include "plat/_internal/backend/native/SdlInput.h"
@@ -55,7 +56,7 @@ TEST_F(StageInputTest, PressAndReleaseBecomeClicksOrReleasesOutside) {
     plat_push_mouse_button(w->id, true, 1, 110, 110);
     plat_push_mouse_button(w->id, false, 1, 210, 110);
     frame();
-    EXPECT_EQ(log.take(), "mouseDown@A mouseDown@stage releaseOutside@A mouseUp@B mouseUp@stage");
+    EXPECT_EQ(log.take(), "mouseDown@A mouseDown@stage releaseOutside@A releaseOutside@stage mouseUp@B mouseUp@stage");
     EXPECT_FALSE(events::MouseEvent::buttonDown_);
 }
 
