@@ -17,6 +17,7 @@
 #include "kite/display/Stage.h"
 #include "kite/display/Window.h"
 #include "plat/Classes.h"
+#include "plat/graphics/RenderContext.h"
 #include "plat/ui/Touch.h"
 #include "plat/ui/Window.h"
 #include "plat/ui/_internal/NativeWindow.h"
@@ -135,7 +136,7 @@ void call(Stage& s, plat::ui::Window* win, const uint8_t* p) {
         case 9: s.setLogicalSize_(i, static_cast<int32_t>(p[1]) * (i & 0xFF)); break;
         case 10: s.set_scaleMode(static_cast<StageScaleMode>(p[1] % 6)); break;
         case 11: {
-            geom::Rectangle r(small, d, d, small);
+            kite::geom::Rectangle r(small, d, d, small);
             s.set_fullScreenSourceRect((p[1] & 1) ? &r : nullptr);
             break;
         }
@@ -147,7 +148,7 @@ void call(Stage& s, plat::ui::Window* win, const uint8_t* p) {
             break;
         }
         case 13: {
-            geom::Rectangle r(d, small, small, d);
+            kite::geom::Rectangle r(d, small, small, d);
             auto& sprite = p[1] & 1 ? *world().a : *world().b;
             if (p[1] & 2) sprite.startDrag(p[1] & 4, (p[1] & 8) ? &r : nullptr);
             else sprite.stopDrag();
