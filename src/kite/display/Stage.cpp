@@ -12,6 +12,7 @@
 #include "kite/display3D/Context3D.h"
 #include "kite/display3D/_internal/Context3DState.h"
 #include "kite/errors/IllegalOperationError.h"
+#include "kite/events/Event.h"
 #include "kite/events/UncaughtErrorEvents.h"
 #include "kite/utils/_internal/Lib.h"
 #include "kite/utils/_internal/TouchData.h"
@@ -192,10 +193,9 @@ void Stage::unregisterPlatModule_(plat::app::Application* app) {
 
 void Stage::onPlatGamepadConnect_(Ref<plat::ui::Gamepad> gamepad) {
     if (!gamepad) return;
+    // An error that leaves the registry leaves the gamepad unwired; one the guard absorbed does not.
     auto& hooks = _internal::InputServices::gameInput;
-    if (hooks.connect && !guarded_([&] { hooks.connect(gamepad); })) {
-        // A guarded error that the "uncaughtError" listeners consumed: wiring goes on.
-    }
+    if (hooks.connect) guarded_([&] { hooks.connect(gamepad); });
     // The gamepad's listeners carry it first; the stage is held weakly like every bound listener.
     rt::WeakRef<Stage> self(this);
     plat::ui::Gamepad* g = gamepad.get();
@@ -382,6 +382,13 @@ void Stage::registerClass() {
         .method("__onMouse", &S::onMouse_)
         .method("__onMouseWheel", &S::onMouseWheel_)
         .method("__dispatchTarget", &S::dispatchTarget_)
+        .method("__dispatchStack", [](S& s, events::Event& event, rt::Array* stack) {
+            Stack list;
+            if (stack)
+                for (const rt::Dynamic& item : stack->items)
+                    if (auto o = item.as<DisplayObject>()) list.push_back(o);
+            s.dispatchStack_(event, list);
+        })
         .method("__onKey", &S::onKey_)
         .method("__onTouch", &S::onTouch_)
         .method("__startDrag", &S::startDrag_)

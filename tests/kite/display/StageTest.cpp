@@ -386,3 +386,30 @@ TEST_F(StageTest, ClosingAndFocusLeaveTheStageConsistent) {
 
 }  // namespace
 }  // namespace kite::display::testing
+
+namespace kite::display::testing {
+namespace {
+
+TEST_F(StageTest, TheMainLoaderInfoCompletesOnceWithTheLoadedCountRaised) {
+    auto info = LoaderInfo::create(nullptr);
+    EXPECT_EQ(info->url, "");
+    EXPECT_FALSE(info->loader);
+    ASSERT_TRUE(info->uncaughtErrorEvents);
+    std::string log;
+    info->addEventListener("progress", [&](events::Event&) {
+        log += "progress " + std::to_string(info->bytesLoaded) + "/" + std::to_string(info->bytesTotal) +
+               (info->completed_ ? " done " : " ");
+    });
+    info->addEventListener("complete", [&](events::Event&) { log += info->completed_ ? "complete" : "early"; });
+    info->update_(3, 10);
+    info->complete_();
+    info->complete_();
+    EXPECT_EQ(log, "progress 3/10 progress 10/10 complete");
+    auto over = LoaderInfo::create(nullptr);
+    over->update_(12, 10);
+    over->complete_();
+    EXPECT_EQ(over->bytesLoaded, 12);
+}
+
+}  // namespace
+}  // namespace kite::display::testing
