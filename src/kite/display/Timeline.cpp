@@ -128,20 +128,20 @@ void Timeline::enterFrame_(int32_t deltaTime) {
 
 bool Timeline::evaluateFrameScripts_(int32_t advanceToFrame) {
     if (!frameScripts_) return true;
-    rt::Ref<Timeline> keep(this);
     const int64_t last = advanceToFrame;
     for (int64_t f = currentFrame_; f <= last;) {
+        const auto frame = static_cast<int32_t>(f);
         if (f != lastFrameScriptEval_) {
-            lastFrameScriptEval_ = currentFrame_ = static_cast<int32_t>(f);
-            if (frameScripts_ && frameScripts_->count(static_cast<int32_t>(f))) {
+            lastFrameScriptEval_ = currentFrame_ = frame;
+            if (frameScripts_ && frameScripts_->count(frame)) {
                 if (currentFrame_ != lastFrameUpdate_) {
                     updateFrameLabel_();
-                    enterFrame(static_cast<int32_t>(f));
+                    enterFrame(frame);
                     lastFrameUpdate_ = currentFrame_;
                 }
                 // Looked up again: enterFrame may have changed the scripts.
                 if (frameScripts_) {
-                    auto it = frameScripts_->find(static_cast<int32_t>(f));
+                    auto it = frameScripts_->find(frame);
                     if (it != frameScripts_->end()) {
                         FrameScript::Script script = it->second;  // the script may replace itself
                         script(scope_);
@@ -155,7 +155,7 @@ bool Timeline::evaluateFrameScripts_(int32_t advanceToFrame) {
         // long jump costs one lookup, not one per frame. (Only a skipped first frame can come here
         // stopped, and then the next frame must stop the walk.)
         if (isPlaying_ && frameScripts_) {
-            auto it = frameScripts_->upper_bound(static_cast<int32_t>(f));
+            auto it = frameScripts_->upper_bound(frame);
             int64_t nextScripted = it == frameScripts_->end() ? last + 1 : std::min<int64_t>(it->first, last + 1);
             if (nextScripted - 1 > f) {
                 lastFrameScriptEval_ = currentFrame_ = static_cast<int32_t>(nextScripted - 1);
@@ -225,17 +225,17 @@ int32_t Timeline::resolveFrameReference_(const rt::Dynamic& frame) {
 }
 
 void Timeline::updateFrameLabel_() {
-    currentLabel_ = rt::String();
-    currentFrameLabel_ = rt::String();
+    // The last label on or before the frame, and the last one on it; the walk ends at the first label
+    // beyond the frame (labels come in ascending frame order). The names are copied once, at the end.
+    const FrameLabel* last = nullptr;
+    const FrameLabel* onFrame = nullptr;
     for (const rt::Ref<FrameLabel>& label : currentLabels_) {
-        if (label->frame < currentFrame_) {
-            currentLabel_ = label->name;
-        } else if (label->frame == currentFrame_) {
-            currentLabel_ = currentFrameLabel_ = label->name;
-        } else {
-            break;  // labels come in ascending frame order
-        }
+        if (label->frame > currentFrame_) break;
+        last = label.get();
+        if (label->frame == currentFrame_) onFrame = last;
     }
+    currentLabel_ = last ? last->name : rt::String();
+    currentFrameLabel_ = onFrame ? onFrame->name : rt::String();
 }
 
 rt::String Timeline::toString() const { return rt::String("Timeline"); }
