@@ -105,6 +105,17 @@ public:
     // Listeners of the broadcast types by type, each object once, in the order of registering. The
     // registry keeps its objects alive while they listen.
     static std::map<rt::String, std::vector<rt::Ref<DisplayObject>>> broadcastEvents_;
+    // A running walk over one broadcast list. While it lives, removing an entry before `next` moves
+    // `next` back one, so an object leaving the list makes none behind it miss its turn.
+    struct BroadcastWalk {
+        BroadcastWalk(const std::vector<rt::Ref<DisplayObject>>* list, size_t next);
+        ~BroadcastWalk();
+        BroadcastWalk(const BroadcastWalk&) = delete;
+        BroadcastWalk& operator=(const BroadcastWalk&) = delete;
+        const std::vector<rt::Ref<DisplayObject>>* list;
+        size_t next;
+    };
+    static std::vector<BroadcastWalk*> broadcastWalks_;
     // When set, the next display object made joins this stage.
     static Stage* initStage_;
     static int32_t instanceCount_;
