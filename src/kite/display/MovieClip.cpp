@@ -221,9 +221,7 @@ void MovieClip::registerClass() {
         .method("attachTimeline", &MovieClip::attachTimeline)
         .method("addFrameScript",
                 [](MovieClip& self, int32_t index, const rt::Ref<rt::Function>& method) {
-                    rt::Callback<void()> cb;
-                    if (method) cb = [method] { method->call({}); };
-                    self.addFrameScript(index, cb);
+                    self.addFrameScript(index, Timeline::frameScriptOf_(method));
                 })
         .method("play", &MovieClip::play)
         .method("stop", &MovieClip::stop)

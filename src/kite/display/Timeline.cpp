@@ -51,6 +51,7 @@ void Timeline::attachMovieClip_(MovieClip* movieClip) {
         currentScene_ = scenes->items[0].as<Scene>();
     }
     totalFrames_ = framesLoaded_ = toFrame(total);
+    indexLabels_();
     if (scripts && scripts->length() > 0) {
         frameScripts_.emplace();
         for (size_t i = 0; i < scripts->items.size(); ++i) {
@@ -224,18 +225,39 @@ int32_t Timeline::resolveFrameReference_(const rt::Dynamic& frame) {
     rt::throwValue(rt::Dynamic(rt::String("Invalid type for frame null")));
 }
 
+void Timeline::indexLabels_() {
+    labelFrames_.clear();
+    labelFrames_.reserve(currentLabels_.size());
+    for (const rt::Ref<FrameLabel>& label : currentLabels_) labelFrames_.push_back(label->frame);
+    labelsSorted_ = std::is_sorted(labelFrames_.begin(), labelFrames_.end());
+}
+
 void Timeline::updateFrameLabel_() {
-    // The last label on or before the frame, and the last one on it; the walk ends at the first label
-    // beyond the frame (labels come in ascending frame order). The names are copied once, at the end.
-    const FrameLabel* last = nullptr;
-    const FrameLabel* onFrame = nullptr;
-    for (const rt::Ref<FrameLabel>& label : currentLabels_) {
-        if (label->frame > currentFrame_) break;
-        last = label.get();
-        if (label->frame == currentFrame_) onFrame = last;
+    // The last label on or before the frame, and the last one on it. The walk ends at the first label
+    // beyond the frame, which for labels in ascending frame order (as the symbol runtime makes them)
+    // is where a binary search lands.
+    if (labelFrames_.size() != currentLabels_.size()) indexLabels_();
+    const size_t none = labelFrames_.size();
+    size_t last = none, onFrame = none;
+    if (labelsSorted_) {
+        size_t end = std::upper_bound(labelFrames_.begin(), labelFrames_.end(), currentFrame_) - labelFrames_.begin();
+        if (end > 0) {
+            last = end - 1;
+            if (labelFrames_[last] == currentFrame_) onFrame = last;
+        }
+    } else {
+        for (size_t i = 0; i < labelFrames_.size() && labelFrames_[i] <= currentFrame_; ++i) {
+            last = i;
+            if (labelFrames_[i] == currentFrame_) onFrame = i;
+        }
     }
-    currentLabel_ = last ? last->name : rt::String();
-    currentFrameLabel_ = onFrame ? onFrame->name : rt::String();
+    currentLabel_ = last != none ? currentLabels_[last]->name : rt::String();
+    currentFrameLabel_ = onFrame != none ? currentLabels_[onFrame]->name : rt::String();
+}
+
+rt::Callback<void()> Timeline::frameScriptOf_(const rt::Ref<rt::Function>& method) {
+    if (!method) return nullptr;
+    return [method] { method->call({}); };
 }
 
 rt::String Timeline::toString() const { return rt::String("Timeline"); }
@@ -251,6 +273,7 @@ void Timeline::registerClass() {
         if (!a) return;
         for (const rt::Dynamic& d : a->items)
             if (rt::Ref<FrameLabel> l = d.as<FrameLabel>()) self.currentLabels_.push_back(std::move(l));
+        self.indexLabels_();
     };
     rt::ClassBuilder<Timeline>("kite.display.Timeline")
         .constructor<>()
@@ -276,9 +299,7 @@ void Timeline::registerClass() {
         .method("__attachMovieClip", &Timeline::attachMovieClip_)
         .method("__addFrameScript",
                 [](Timeline& self, int32_t index, const rt::Ref<rt::Function>& method) {
-                    rt::Callback<void()> cb;
-                    if (method) cb = [method] { method->call({}); };
-                    self.addFrameScript_(index, cb);
+                    self.addFrameScript_(index, frameScriptOf_(method));
                 })
         .method("__enterFrame", &Timeline::enterFrame_)
         .method("__play", &Timeline::play_)

@@ -279,6 +279,29 @@ TEST_F(TimelineTest, LabelsFollowTheCurrentFrame) {
     }
     clip->gotoAndStop(rt::Dynamic(rt::String("middle")));
     EXPECT_EQ(clip->get_currentFrame(), 5);
+    // A label added to the list later counts from the next frame on.
+    t->currentLabels_.push_back(rt::make<FrameLabel>(rt::String("late"), 7));
+    clip->gotoAndStop(rt::Dynamic(7));
+    EXPECT_EQ(clip->get_currentFrameLabel(), "late");
+}
+
+TEST_F(TimelineTest, LabelsOutOfOrderEndTheWalkAtTheFirstLabelBeyond) {
+    auto t = makeTimeline(8, std::nullopt, {{"five", 5}, {"three", 3}, {"five again", 5}});
+    auto clip = MovieClip::fromTimeline(t);
+    struct Case {
+        int32_t frame;
+        const char* label;
+        const char* frameLabel;
+    } cases[] = {{4, nullptr, nullptr}, {5, "five again", "five again"}, {6, "five again", nullptr}};
+    for (const Case& c : cases) {
+        clip->gotoAndStop(rt::Dynamic(c.frame));
+        EXPECT_EQ(clip->get_currentLabel(), rt::String(c.label)) << c.frame;
+        EXPECT_EQ(clip->get_currentFrameLabel(), rt::String(c.frameLabel)) << c.frame;
+    }
+    t->currentLabels_.pop_back();
+    clip->gotoAndStop(rt::Dynamic(5));
+    EXPECT_EQ(clip->get_currentLabel(), "three");
+    EXPECT_EQ(clip->get_currentFrameLabel(), "five");
 }
 
 TEST_F(TimelineTest, BadFrameReferencesThrowBeforeMoving) {
