@@ -65,6 +65,8 @@ bool expectedError(const rt::Thrown& t) {
 }
 
 struct Run {
+    explicit Run(Input input) : in(input) {}
+
     Input in;
     rt::Ref<Timeline> timeline;
     rt::Ref<MovieClip> clip;
@@ -121,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
-    Run run{Input{data, size}};
+    Run run(Input{data, size});
     Input& in = run.in;
     auto t = rt::make<Timeline>();
     uint8_t head = in.byte();

@@ -13,6 +13,7 @@
 #include "kite/display/Sprite.h"
 #include "kite/display/Stage.h"
 #include "kite/events/Event.h"
+#include "plat/graphics/RenderContext.h"
 
 namespace {
 
@@ -37,6 +38,9 @@ void frameListeners(benchmark::State& state) {
     for (auto _ : state) stage->onPlatRender_(nullptr);
     benchmark::DoNotOptimize(calls);
     if (calls != 3 * kListeners * static_cast<int64_t>(state.iterations() + 1)) state.SkipWithError("missed calls");
+    // Off the stage they would go on hearing frames, with a listener pointing at this run's counter.
+    for (auto& s : objects)
+        for (const char* type : {"enterFrame", "frameConstructed", "exitFrame"}) s->removeEventListener(type, count);
 }
 
 void frameListenersBaseline(benchmark::State& state) {
