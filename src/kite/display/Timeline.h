@@ -12,6 +12,10 @@
 #include "runtime/Array.h"
 #include "runtime/Dynamic.h"
 
+namespace rt {
+class Function;
+}
+
 namespace kite::display {
 
 class FrameLabel;
@@ -84,7 +88,17 @@ public:
 
     rt::String toString() const override;
 
+    // A script for a frame that calls `method` without arguments; null for null.
+    static rt::Callback<void()> frameScriptOf_(const rt::Ref<rt::Function>& method);
+
     static void registerClass();
+
+private:
+    // The frames of currentLabels_, read again whenever the list's length changes, so the label walk
+    // of every new frame runs over plain integers; sorted (the usual case) it is a binary search.
+    std::vector<int32_t> labelFrames_;
+    bool labelsSorted_ = true;
+    void indexLabels_();
 };
 
 }  // namespace kite::display
