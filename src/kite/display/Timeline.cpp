@@ -143,8 +143,17 @@ bool Timeline::evaluateFrameScripts_(int32_t advanceToFrame) {
                 // Looked up again: enterFrame may have changed the scripts.
                 if (frameScripts_) {
                     auto it = frameScripts_->find(frame);
-                    if (it != frameScripts_->end()) {
+                    // A script that went (through others, maybe) to its own frame is not run again
+                    // inside itself: that would recurse without end.
+                    bool running = std::find(runningScripts_.begin(), runningScripts_.end(), frame) !=
+                                   runningScripts_.end();
+                    if (it != frameScripts_->end() && !running) {
                         FrameScript::Script script = it->second;  // the script may replace itself
+                        runningScripts_.push_back(frame);
+                        struct Done {
+                            std::vector<int32_t>& running;
+                            ~Done() { running.pop_back(); }
+                        } done{runningScripts_};
                         script(scope_);
                     }
                 }

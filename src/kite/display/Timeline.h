@@ -46,6 +46,8 @@ public:
     int32_t frameTime_ = 0;  // milliseconds per frame, fixed when play starts
     bool isPlaying_ = false;
     int32_t lastFrameScriptEval_ = -1;
+    // Frames whose scripts are running now, innermost last.
+    std::vector<int32_t> runningScripts_;
     int32_t lastFrameUpdate_ = -1;
     MovieClip* scope_ = nullptr;  // the clip driven; cleared by the clip when it lets go
     int32_t timeElapsed_ = 0;

@@ -179,6 +179,23 @@ TEST_F(TimelineTest, GotoTheCurrentFrameRerunsItsScriptOnly) {
     EXPECT_EQ(t->take(), (Log{"script 3"}));
 }
 
+TEST_F(TimelineTest, ScriptsGoingBackToTheirOwnFrameAreNotRunAgainInsideThemselves) {
+    auto t = makeTimeline(6);
+    MovieClip* scope = nullptr;
+    t->script(2, [&] { scope->gotoAndStop(rt::Dynamic(2)); });  // to its own frame
+    t->script(4, [&] { scope->gotoAndStop(rt::Dynamic(5)); });  // 4 and 5 send each other back
+    t->script(5, [&] { scope->gotoAndStop(rt::Dynamic(4)); });
+    auto clip = MovieClip::fromTimeline(t);
+    scope = clip.get();
+    clip->gotoAndStop(rt::Dynamic(2));
+    EXPECT_EQ(t->take(), (Log{"enter 2", "script 2"}));
+    clip->gotoAndStop(rt::Dynamic(4));
+    EXPECT_EQ(t->take(), (Log{"enter 4", "script 4", "enter 5", "script 5", "enter 4"}));
+    EXPECT_EQ(clip->get_currentFrame(), 4);
+    clip->gotoAndStop(rt::Dynamic(2));  // nothing is left marked as running
+    EXPECT_EQ(t->take(), (Log{"enter 2", "script 2"}));
+}
+
 TEST_F(TimelineTest, ScriptsOfOneFrameRunInListOrder) {
     auto t = makeTimeline(3);
     std::string order;
