@@ -6,6 +6,7 @@
 #include "kite/display/BitmapData.h"
 #include "kite/display/DisplayObjectContainer.h"
 #include "kite/display/Stage.h"
+#include "kite/display3D/textures/TextureBase.h"
 #include "kite/display/_internal/CairoBitmap.h"
 #include "kite/display/_internal/CairoBitmapData.h"
 #include "kite/display/_internal/CairoDisplayObject.h"

@@ -12,6 +12,7 @@
 #include "kite/display/Graphics.h"
 #include "kite/display3D/Context3D.h"
 #include "kite/display3D/_internal/Context3DState.h"
+#include "kite/display3D/textures/TextureBase.h"
 #include "kite/filters/BitmapFilter.h"
 #include "plat/_internal/backend/native/CairoContext.h"
 #include "plat/graphics/cairo/Cairo.h"
@@ -219,10 +220,11 @@ bool DisplayObjectRenderer::updateCacheBitmap_(DisplayObject* object, bool force
             if (!object->cacheBitmap_) object->cacheBitmap_ = rt::make<Bitmap>();
             object->cacheBitmap_->bitmapData_ = object->cacheBitmapData_;
             object->cacheBitmapRenderer_ = nullptr;
-        } else {
+        } else if (renderNeeded) {
+            // A raster that is only re-placed keeps its pixels.
             fillRaster(*data, whole(*data), bitmapColor, hardware);
         }
-        if (needsFill)
+        if (needsFill && renderNeeded)
             fillRaster(*object->cacheBitmapData_, geom::Rectangle(0, 0, filterWidth, filterHeight), fillColor, hardware);
     } else {
         // 15.

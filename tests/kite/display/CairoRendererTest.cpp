@@ -147,6 +147,7 @@ TEST_F(CairoRendererTest, BlendModesSetTheirOperatorOnce) {
     // An override holds for every request, the clear's normal included.
     auto stage = rt::make<Stage>(nullptr, 0xFFFFFF);
     renderer->stage_ = stage.get();
+    renderer->blendMode_.reset();
     renderer->overrideBlendMode_ = B::MULTIPLY;
     renderer->clear_();
     EXPECT_EQ(native::plat_cairo_get_operator(cr()), 14);

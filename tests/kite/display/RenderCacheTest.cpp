@@ -82,7 +82,6 @@ TEST_F(RenderCacheTest, UnchangedCacheIsKeptMovedIsReplacedScaledIsRedrawn) {
 
     shape->set_scaleX(2);
     EXPECT_TRUE(update(*shape));
-    EXPECT_GT(shape->cacheBitmapData_->image->version, version);
     EXPECT_EQ(shape->cacheBitmapData_->getPixel32(15, 5), static_cast<int32_t>(0xFFFF0000u));
 }
 

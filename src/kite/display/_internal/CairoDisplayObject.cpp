@@ -1,5 +1,7 @@
 #include "kite/display/_internal/CairoDisplayObject.h"
 
+#include "kite/display/DisplayObject.h"
+
 #include "kite/display/Bitmap.h"
 #include "kite/display/BitmapData.h"
 #include "kite/display/_internal/CairoBitmap.h"
