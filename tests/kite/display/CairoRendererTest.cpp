@@ -16,6 +16,8 @@
 #include "kite/events/RenderEvent.h"
 #include "kite/filters/BlurFilter.h"
 #include "plat/_internal/backend/native/CairoContext.h"
+#include "plat/app/ShellFixture.h"
+#include "plat/graphics/ImageBuffer.h"
 #include "plat/graphics/cairo/Cairo.h"
 
 namespace kite::display {
@@ -486,6 +488,50 @@ TEST_F(CairoRendererTest, HardwareCacheDecision) {
     tilemap->drawableType_ = DisplayObjectRenderer::TILEMAP;
     EXPECT_EQ(renderer->shouldCacheHardware_(tilemap.get(), false), true);
     EXPECT_EQ(renderer->shouldCacheHardware_(nullptr, true), std::nullopt);
+}
+
+// ---- The window's cairo context
+
+struct CairoWindowRenderTest : plat::testing::ShellFixture {
+    void SetUp() override {
+        ShellFixture::SetUp();
+        kite::registerClasses();
+    }
+};
+
+TEST_F(CairoWindowRenderTest, StageDrawsIntoTheWindowsContextAcrossAResize) {
+    auto w = open(attributes({{"width", 32}, {"height", 24}, {"context", attributes({{"type", "cairo"}})}}));
+    ASSERT_TRUE(w && w->context && w->context->cairo);
+    auto stage = rt::make<Stage>(nullptr, 0x0000FF);
+    stage->addChild(box(4, 4, 8, 8, 0xFF0000));
+    auto renderer = rt::make<CairoRenderer>();
+    renderer->stage_ = stage.get();
+    auto frame = [&] {
+        w->backend_->render();
+        renderer->cairo = w->context->cairo;
+        stage->update_(false, true);
+        renderer->clear_();
+        renderer->render_(*stage);
+        renderer->cleared_ = false;
+        w->backend_->contextFlip();
+        return w->readPixels();
+    };
+    auto rgba = [](const plat::graphics::Image& image, int x, int y) {
+        const uint8_t* p = image.buffer->data->data() + (y * image.width + x) * 4;
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    auto pixels = frame();
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(rgba(*pixels, 6, 6), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(rgba(*pixels, 20, 20), (std::vector<int>{0, 0, 255, 255}));
+
+    w->resize(40, 30);
+    plat::_internal::backend::native::plat_flush_events();
+    pixels = frame();
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(rgba(*pixels, 38, 28), (std::vector<int>{0, 0, 255, 255}));
+    EXPECT_EQ(rgba(*pixels, 6, 6), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(w->context->cairo->get_status(), 0);
 }
 
 }  // namespace
