@@ -6,11 +6,11 @@
 #include "kite/display3D/IndexBuffer3D.h"
 #include "kite/display3D/VertexBuffer3D.h"
 #include "kite/display3D/textures/TextureBase.h"
-#include "plat/graphics/RenderContext.h"
-#include "runtime/Array.h"
-#include "plat/graphics/ImageBuffer.h"
-#include "plat/graphics/_internal/ImageDataUtil.h"
 #include "kite/filters/BitmapFilter.h"
+#include "plat/graphics/ImageBuffer.h"
+#include "plat/graphics/RenderContext.h"
+#include "plat/graphics/_internal/ImageDataUtil.h"
+#include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Thrown.h"
 
@@ -216,6 +216,11 @@ namespace kite::display {
 
 void BitmapData::registerClass() {
     using B = BitmapData;
+    rt::Registry::addResetHook([] {
+        cairoDraw_ = nullptr;
+        makeOpenGLRenderer_ = nullptr;
+        stageContext3D_ = defaultStageContext3D_;
+    });
     rt::ClassBuilder<B>("kite.display.BitmapData")
         .constructor<int32_t, int32_t, bool, int32_t>(rt::defaults(true, -1))
         .field("height", &B::height)

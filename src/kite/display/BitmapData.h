@@ -246,6 +246,7 @@ public:
     // The stage's GPU context when the stage draws through OpenGL, else null; by default the stage of the
     // root clip's context.
     static std::function<rt::Ref<display3D::Context3D>()> stageContext3D_;
+    static rt::Ref<display3D::Context3D> defaultStageContext3D_();
 
     static void registerClass();
 

@@ -27,16 +27,12 @@ using plat::graphics::_internal::ImageDataUtil;
 std::function<void(Cairo&, IBitmapDrawable&, const BitmapData::DrawState&)> BitmapData::cairoDraw_;
 std::function<rt::Ref<OpenGLRenderer>(display3D::Context3D&, BitmapData&)> BitmapData::makeOpenGLRenderer_;
 
-namespace {
-
-rt::Ref<display3D::Context3D> rootStageContext() {
+rt::Ref<display3D::Context3D> BitmapData::defaultStageContext3D_() {
     auto* root = dynamic_cast<DisplayObject*>(Lib::get_current().get());
     return root && root->stage ? root->stage->context3D : nullptr;
 }
 
-}  // namespace
-
-std::function<rt::Ref<display3D::Context3D>()> BitmapData::stageContext3D_ = rootStageContext;
+std::function<rt::Ref<display3D::Context3D>()> BitmapData::stageContext3D_ = defaultStageContext3D_;
 
 namespace {
 
