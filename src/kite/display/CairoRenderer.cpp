@@ -25,6 +25,9 @@ namespace native = plat::_internal::backend::native;
 namespace cv = native::cairo_value;
 using namespace _internal;
 
+constexpr double kMinAxisScale = 1e-6;
+constexpr double kMaxAxisScale = 1e6;
+
 CairoRenderer::CairoRenderer(rt::Ref<Cairo> cairo) : cairo(std::move(cairo)) { type_ = "cairo"; }
 
 CairoRenderer::~CairoRenderer() = default;
@@ -78,6 +81,12 @@ bool CairoRenderer::applyMatrix(const geom::Matrix& matrix, Cairo* context) {
     if (!context) return false;
     matrix_ = matrix;
     if (context == cairo.get() && worldTransform_) matrix_.concat(*worldTransform_);
+    // A transform that shrinks an axis below a millionth, or stretches it past a million times, is
+    // refused like a singular one: cairo samples sources through such matrices out of memory, which
+    // loses the context for good.
+    const double scaleX = std::hypot(matrix_.a, matrix_.b), scaleY = std::hypot(matrix_.c, matrix_.d);
+    if (!(scaleX >= kMinAxisScale && scaleY >= kMinAxisScale && scaleX <= kMaxAxisScale && scaleY <= kMaxAxisScale))
+        return false;
     native::CairoMatrix m{matrix_.a, matrix_.b, matrix_.c, matrix_.d, matrix_.tx, matrix_.ty};
     if (roundPixels_) {
         m.x0 = rt::num::roundToInt32(m.x0);

@@ -8,7 +8,7 @@
 #include "kite/display/CairoRenderer.h"
 #include "kite/display/DisplayObjectContainer.h"
 #include "kite/display/DisplayObjectRenderer.h"
-#include "kite/display/DisplayObjectRendererHardware.h"
+#include "kite/display/HardwareRenderer.h"
 #include "kite/display/Graphics.h"
 #include "kite/display3D/Context3D.h"
 #include "kite/display3D/_internal/Context3DState.h"

@@ -375,6 +375,16 @@ TEST_F(CairoRendererTest, ButtonWithoutStateDrawsNothingAndFiresNothing) {
     EXPECT_EQ(events, 0);
 }
 
+TEST_F(CairoRendererTest, BitmapDataDrawGoesThroughTheRenderer) {
+    auto holder = rt::make<Sprite>();
+    holder->addChild(box(2, 2, 4, 4, 0xFF0000));
+    auto target = rt::make<BitmapData>(8, 8, true, 0);
+    geom::Matrix shift(1, 0, 0, 1, 1, 0);
+    target->draw(holder.get(), &shift);
+    EXPECT_EQ(static_cast<uint32_t>(target->getPixel32(3, 3)), 0xFFFF0000u);
+    EXPECT_EQ(target->getPixel32(2, 3), 0);
+}
+
 // ---- Scale-9 grids
 
 TEST_F(CairoRendererTest, ScaleNineSlicesFollowTheGrid) {

@@ -113,6 +113,27 @@ TEST_F(RenderCacheTest, ColourTransformsNeedACacheUnlessTheyOnlyChangeAlpha) {
     EXPECT_EQ(shape->cacheBitmapColorTransform_->redOffset, 255);
 }
 
+TEST_F(RenderCacheTest, HardwareCachesScaleNineGridsButNotColourTransforms) {
+    auto hardware = rt::make<DisplayObjectRenderer>();
+    hardware->type_ = "opengl";
+    auto shape = box(10, 10, 0x0000FF);
+    root->addChild(shape);
+    geom::ColorTransform red(1, 1, 1, 1, 255);
+    shape->get_transform()->set_colorTransform(&red);
+    root->update_(false, true);
+    EXPECT_FALSE(hardware->updateCacheBitmap_(shape.get(), false));
+    geom::Rectangle grid(2, 2, 6, 6);
+    shape->set_scale9Grid(&grid);
+    root->update_(false, true);
+    EXPECT_TRUE(hardware->updateCacheBitmap_(shape.get(), false));
+    EXPECT_TRUE(shape->cacheBitmap_);
+    // A plain bitmap without filters is drawn directly by the hardware renderer.
+    auto bitmap = rt::make<Bitmap>(rt::make<BitmapData>(4, 4));
+    root->addChild(bitmap);
+    root->update_(false, true);
+    EXPECT_FALSE(hardware->updateCacheBitmap_(bitmap.get(), false));
+}
+
 TEST_F(RenderCacheTest, DirtyFilterForcesARedraw) {
     auto shape = box(10, 10, 0xFF0000);
     root->addChild(shape);
