@@ -104,7 +104,7 @@ void BitmapData::setVector(const geom::Rectangle* area, const Vector<int32_t>& v
 
 void BitmapData::copyPixels(BitmapData* source, const geom::Rectangle* sourceRect, const geom::Point* destPoint,
                             BitmapData* alphaBitmapData, const geom::Point* alphaPoint, bool mergeAlpha) {
-    if (!usable(this) || !source || !source->image || !sourceRect || !destPoint) return;
+    if (!usable(this) || !usable(source) || !sourceRect || !destPoint) return;
     plat::math::Rectangle r = sourceRect->toPlatRectangle_();
     plat::math::Vector2 at = destPoint->toPlatVector2_();
     plat::math::Vector2 alphaAt;
@@ -116,7 +116,7 @@ void BitmapData::copyPixels(BitmapData* source, const geom::Rectangle* sourceRec
 void BitmapData::copyChannel(BitmapData* source, const geom::Rectangle* sourceRect, const geom::Point* destPoint,
                              int32_t sourceChannel, int32_t destChannel) {
     auto from = channelOf(sourceChannel), to = channelOf(destChannel);
-    if (!usable(this) || !from || !to || !source || !source->image || !sourceRect || !destPoint) return;
+    if (!usable(this) || !from || !to || !usable(source) || !sourceRect || !destPoint) return;
     plat::math::Rectangle r = sourceRect->toPlatRectangle_();
     plat::math::Vector2 at = destPoint->toPlatVector2_();
     image->copyChannel(source->image.get(), &r, &at, *from, *to);
@@ -252,7 +252,9 @@ bool BitmapData::hitTest(const geom::Point& firstPoint, int32_t firstAlphaThresh
         hit.y = y < 0 ? -y : 0;
         ByteArrayRef theirs = other->getPixels(&hit);
         if (!mine || !theirs) return false;
-        const int64_t n = std::min<int64_t>({int64_t(hit.width * hit.height), mine->length / 4, theirs->length / 4});
+        const double pairs = hit.width * hit.height;
+        const auto n = static_cast<int64_t>(
+            std::min({pairs > 0 ? pairs : 0.0, double(mine->length / 4), double(theirs->length / 4)}));
         for (int64_t i = 0; i < n; ++i) {
             const uint32_t a = mine->readUnsignedInt(), b = theirs->readUnsignedInt();
             if (alphaAbove(a, firstAlphaThreshold) && alphaAbove(b, secondAlphaThreshold)) return true;
@@ -283,7 +285,7 @@ void BitmapData::paletteMap(BitmapData* source, const geom::Rectangle* sourceRec
         if (!array) return otherwise;
         return static_cast<uint32_t>(array->get(static_cast<int32_t>(index)).toInt());
     };
-    const int64_t n = std::min<int64_t>(int64_t(sw * sh), pixels->length / 4);
+    const auto n = static_cast<int64_t>(std::min(sw * sh, double(pixels->length / 4)));
     for (int64_t i = 0; i < n; ++i) {
         pixels->position = static_cast<int32_t>(4 * i);
         const uint32_t v = pixels->readUnsignedInt();

@@ -14,7 +14,10 @@
 #include "plat/utils/Settling.h"
 #include "plat/utils/TempDir.h"
 #include "runtime/Anon.h"
+#include "runtime/Reflect.h"
 #include "runtime/Thrown.h"
+#include "runtime/Type.h"
+#include "kite/display/Bitmap.h"
 
 namespace kite::display {
 namespace {
@@ -318,6 +321,24 @@ TEST_F(BitmapDataTest, EncodeAppendsPngBytes) {
     EXPECT_FALSE(b->encode(&*b->rect, rt::Dynamic(options)));
     Rectangle endless(0, 0, std::numeric_limits<double>::infinity(), 1);
     EXPECT_FALSE(b->encode_(&endless, plat::graphics::ImageFileFormat::PNG, 90));
+}
+
+TEST_F(BitmapDataTest, ReachableByName) {
+    rt::Dynamic args[] = {2, 2, false, 0x00FF0000};
+    rt::Dynamic b(rt::Type::createInstance("kite.display.BitmapData", args));
+    ASSERT_TRUE(b.as<BitmapData>());
+    rt::Dynamic at[] = {1, 1};
+    EXPECT_EQ(static_cast<uint32_t>(rt::Reflect::callMethod(rt::Reflect::field(b, "getPixel32"), at).toInt()),
+              0xFFFF0000u);
+    EXPECT_EQ(rt::Reflect::field(b, "__drawableType").toInt(), 0);
+    EXPECT_TRUE(rt::Reflect::field(b, "__isValid").asBool());
+
+    rt::Dynamic bitmap(rt::Type::createInstance("kite.display.Bitmap", {}));
+    rt::Reflect::setField(bitmap, "smoothing", true);
+    rt::Reflect::setField(bitmap, "bitmapData", b);
+    EXPECT_EQ(bitmap.as<Bitmap>()->get_bitmapData(), b.as<BitmapData>());
+    EXPECT_FALSE(bitmap.as<Bitmap>()->smoothing);
+    EXPECT_EQ(rt::Reflect::field(bitmap, "__imageVersion").toInt(), -1);
 }
 
 struct BitmapDataLoadTest : plat::testing_::Settling {
