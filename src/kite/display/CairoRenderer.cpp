@@ -6,6 +6,7 @@
 #include "kite/display/BitmapData.h"
 #include "kite/display/DisplayObjectContainer.h"
 #include "kite/display/Stage.h"
+#include "kite/display3D/textures/TextureBase.h"
 #include "kite/display/_internal/CairoBitmap.h"
 #include "kite/display/_internal/CairoBitmapData.h"
 #include "kite/display/_internal/CairoDisplayObject.h"
@@ -23,6 +24,9 @@ namespace kite::display {
 namespace native = plat::_internal::backend::native;
 namespace cv = native::cairo_value;
 using namespace _internal;
+
+constexpr double kMinAxisScale = 1e-6;
+constexpr double kMaxAxisScale = 1e6;
 
 CairoRenderer::CairoRenderer(rt::Ref<Cairo> cairo) : cairo(std::move(cairo)) { type_ = "cairo"; }
 
@@ -77,6 +81,12 @@ bool CairoRenderer::applyMatrix(const geom::Matrix& matrix, Cairo* context) {
     if (!context) return false;
     matrix_ = matrix;
     if (context == cairo.get() && worldTransform_) matrix_.concat(*worldTransform_);
+    // A transform that shrinks an axis below a millionth, or stretches it past a million times, is
+    // refused like a singular one: cairo samples sources through such matrices out of memory, which
+    // loses the context for good.
+    const double scaleX = std::hypot(matrix_.a, matrix_.b), scaleY = std::hypot(matrix_.c, matrix_.d);
+    if (!(scaleX >= kMinAxisScale && scaleY >= kMinAxisScale && scaleX <= kMaxAxisScale && scaleY <= kMaxAxisScale))
+        return false;
     native::CairoMatrix m{matrix_.a, matrix_.b, matrix_.c, matrix_.d, matrix_.tx, matrix_.ty};
     if (roundPixels_) {
         m.x0 = rt::num::roundToInt32(m.x0);
@@ -130,56 +140,72 @@ void CairoRenderer::popMaskObject_(DisplayObject& object, bool handleScrollRect)
 
 void CairoRenderer::renderDrawable_(IBitmapDrawable* object) {
     if (!object) return;
-    switch (drawableTypeOf_(*object)) {
-        case BITMAP_DATA:
-            if (auto* data = dynamic_cast<BitmapData*>(object)) CairoBitmapData::renderDrawable(*data, *this);
-            break;
+    const int32_t type = drawableTypeOf_(*object);
+    if (type == BITMAP_DATA) {
+        if (auto* data = dynamic_cast<BitmapData*>(object)) CairoBitmapData::renderDrawable(*data, *this);
+        return;
+    }
+    auto* d = dynamic_cast<DisplayObject*>(object);
+    if (!d) return;
+    switch (type) {
         case BITMAP:
-            if (auto* bitmap = dynamic_cast<Bitmap*>(object)) CairoBitmap::renderDrawable(*bitmap, *this);
+            if (auto* bitmap = dynamic_cast<Bitmap*>(d)) CairoBitmap::renderDrawable(*bitmap, *this);
             break;
-        case SHAPE: CairoShape::renderDrawable(dynamic_cast<DisplayObject&>(*object), *this); break;
+        case SHAPE: CairoShape::renderDrawable(*d, *this); break;
         case SPRITE:
         case STAGE:
-            if (auto* container = dynamic_cast<DisplayObjectContainer*>(object))
+            if (auto* container = dynamic_cast<DisplayObjectContainer*>(d))
                 CairoDisplayObjectContainer::renderDrawable(*container, *this);
             break;
-        case SIMPLE_BUTTON: CairoSimpleButton::renderDrawable(dynamic_cast<DisplayObject&>(*object), *this); break;
+        case SIMPLE_BUTTON: CairoSimpleButton::renderDrawable(*d, *this); break;
         case TEXT_FIELD: {
-            // Text fields draw from their cache, else their background and graphics raster.
-            auto& field = dynamic_cast<DisplayObject&>(*object);
-            updateCacheBitmap_(&field, false);
-            if (field.cacheBitmap_ && !field.isCacheBitmapRender_) CairoBitmap::render(*field.cacheBitmap_, *this);
-            else CairoDisplayObject::render(field, *this);
-            renderEvent_(field);
+            // A text field draws from its cache, else its background and the raster of its graphics.
+            rt::Ref<DisplayObject> keep(d);
+            updateCacheBitmap_(d, false);
+            if (d->cacheBitmap_ && !d->isCacheBitmapRender_) CairoBitmap::render(*d->cacheBitmap_, *this);
+            else CairoDisplayObject::render(*d, *this);
+            renderEvent_(*d);
             break;
         }
-        case TILEMAP: CairoTilemap::renderDrawable(dynamic_cast<DisplayObject&>(*object), *this); break;
-        default: break;
+        case TILEMAP: CairoTilemap::renderDrawable(*d, *this); break;
+        default: break;  // plain display objects and video have no cairo drawing
     }
 }
 
 void CairoRenderer::renderDrawableMask_(IBitmapDrawable* object) {
-    if (!object) return;
-    switch (drawableTypeOf_(*object)) {
+    auto* d = dynamic_cast<DisplayObject*>(object);
+    if (!d) return;  // bitmap data gives no outline
+    switch (d->drawableType_) {
         case BITMAP:
-            if (auto* bitmap = dynamic_cast<Bitmap*>(object)) CairoBitmap::renderDrawableMask(*bitmap, *this);
+            if (auto* bitmap = dynamic_cast<Bitmap*>(d)) CairoBitmap::renderDrawableMask(*bitmap, *this);
             break;
         case SHAPE:
-        case TEXT_FIELD: CairoShape::renderDrawableMask(dynamic_cast<DisplayObject&>(*object), *this); break;
+        case TEXT_FIELD: CairoShape::renderDrawableMask(*d, *this); break;
         case SPRITE:
         case STAGE:
-            if (auto* container = dynamic_cast<DisplayObjectContainer*>(object))
+            if (auto* container = dynamic_cast<DisplayObjectContainer*>(d))
                 CairoDisplayObjectContainer::renderDrawableMask(*container, *this);
             break;
-        case SIMPLE_BUTTON:
-            CairoSimpleButton::renderDrawableMask(dynamic_cast<DisplayObject&>(*object), *this);
-            break;
-        default: break;  // bitmap data, plain objects, video and tile maps give no outline
+        case SIMPLE_BUTTON: CairoSimpleButton::renderDrawableMask(*d, *this); break;
+        default: break;  // plain objects, video and tile maps give no outline
     }
 }
 
 void CairoRenderer::registerClass() {
     using R = CairoRenderer;
+    // Software drawing into bitmap data goes through a renderer made for the one call.
+    BitmapData::cairoDraw_ = [](Cairo& context, IBitmapDrawable& source, const BitmapData::DrawState& state) {
+        rt::Ref<CairoRenderer> renderer = rt::make<CairoRenderer>(rt::Ref<Cairo>(&context));
+        renderer->allowSmoothing_ = state.allowSmoothing;
+        renderer->overrideBlendMode_ = state.overrideBlendMode;
+        renderer->setWorldTransform_(state.worldTransform);
+        renderer->worldAlpha_ = state.worldAlpha;
+        renderer->worldColorTransform_ = state.worldColorTransform;
+        const bool clipped = state.clipRect && state.clipMatrix;
+        if (clipped) renderer->pushMaskRect_(*state.clipRect, *state.clipMatrix);
+        renderer->render_(source);
+        if (clipped) renderer->popMaskRect_();
+    };
     auto drawable = [](const rt::Ref<rt::Object>& o) { return dynamic_cast<IBitmapDrawable*>(o.get()); };
     rt::ClassBuilder<R, DisplayObjectRenderer>("kite.display.CairoRenderer")
         .constructor<rt::Ref<Cairo>>(rt::defaults(rt::Ref<Cairo>()))

@@ -62,6 +62,7 @@ public:
     rt::Ref<BitmapData> cacheBitmapData2_;
     rt::Ref<BitmapData> cacheBitmapData3_;
     std::optional<geom::Matrix> cacheBitmapMatrix_;
+    bool cacheBitmapOwed_ = false;  // a cache redraw skipped while the world alpha was 0
     rt::Ref<rt::Object> cacheBitmapRenderer_;
     rt::Ref<plat::graphics::cairo::Cairo> cairo_;
     bool customRenderClear_ = false;

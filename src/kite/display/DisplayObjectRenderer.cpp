@@ -4,7 +4,7 @@
 #include "kite/display/DisplayObjectContainer.h"
 #include "kite/display/Graphics.h"
 #include "kite/display/Stage.h"
-#include "kite/display/DisplayObjectRendererHardware.h"
+#include "kite/display/HardwareRenderer.h"
 #include "kite/events/RenderEvent.h"
 #include "kite/geom/Rectangle.h"
 #include "runtime/ClassBuilder.h"

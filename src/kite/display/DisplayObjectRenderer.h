@@ -19,7 +19,9 @@ class Rectangle;
 namespace kite::display {
 
 class BitmapData;
+class CairoRenderer;
 class DisplayObject;
+class HardwareRenderer;
 class IBitmapDrawable;
 class Stage;
 
@@ -94,6 +96,12 @@ public:
     static void registerClass();
 
 private:
+    void drawCacheBitmap_(DisplayObject& object, const rt::String& cacheType, const geom::ColorTransform& colorTransform,
+                          int32_t bitmapWidth, int32_t bitmapHeight, uint32_t fillColor, double offsetX, double offsetY);
+    void drawSoftwareCache_(DisplayObject& object, CairoRenderer& renderer);
+    void drawHardwareCache_(DisplayObject& object, DisplayObjectRenderer& renderer, HardwareRenderer& cacheRenderer,
+                            int32_t bitmapWidth, int32_t bitmapHeight);
+
     geom::Matrix ownWorldTransform_;
 };
 

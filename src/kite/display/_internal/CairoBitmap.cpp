@@ -19,14 +19,14 @@ void CairoBitmap::renderDrawable(Bitmap& bitmap, CairoRenderer& renderer) {
 }
 
 void CairoBitmap::renderDrawableMask(Bitmap& bitmap, CairoRenderer& renderer) {
-    if (!renderer.cairo || !bitmap.bitmapData) return;
-    native::plat_cairo_rectangle(renderer.cairo->native_(), 0, 0, bitmap.bitmapData->width, bitmap.bitmapData->height);
+    if (!renderer.cairo || !bitmap.bitmapData_) return;
+    native::plat_cairo_rectangle(renderer.cairo->native_(), 0, 0, bitmap.bitmapData_->width, bitmap.bitmapData_->height);
 }
 
 void CairoBitmap::render(Bitmap& bitmap, CairoRenderer& renderer) {
     const double alpha = renderer.getAlpha_(bitmap.worldAlpha_);
-    BitmapData* data = bitmap.bitmapData.get();
-    if (!bitmap.renderable_ || !(alpha > 0) || !data || data->disposed_ || data->width < 1 || data->height < 1) return;
+    rt::Ref<BitmapData> data = bitmap.bitmapData_;
+    if (!bitmap.renderable_ || !(alpha > 0) || !data || !data->isValid_) return;
     renderer.setBlendMode_(bitmap.worldBlendMode_);
     renderer.pushMaskObject_(bitmap);
     // A transform cairo cannot take (a scale of 0, a NaN position) paints nothing.

@@ -1,6 +1,9 @@
 #include "kite/display/_internal/CairoDisplayObject.h"
 
+#include "kite/display/DisplayObject.h"
+
 #include "kite/display/Bitmap.h"
+#include "kite/display/BitmapData.h"
 #include "kite/display/_internal/CairoBitmap.h"
 #include "kite/display/_internal/CairoGraphics.h"
 #include "kite/display/_internal/CairoShape.h"
@@ -14,6 +17,8 @@ namespace native = plat::_internal::backend::native;
 void CairoDisplayObject::renderCached(DisplayObject& object, CairoRenderer& renderer, Paint own) {
     rt::Ref<DisplayObject> keep(&object);
     renderer.updateCacheBitmap_(&object, false);
+    if (auto* bitmap = dynamic_cast<Bitmap*>(&object))
+        if (bitmap->bitmapData_ && bitmap->bitmapData_->image) bitmap->imageVersion_ = bitmap->bitmapData_->image->version;
     if (object.cacheBitmap_ && !object.isCacheBitmapRender_) CairoBitmap::render(*object.cacheBitmap_, renderer);
     else own(object, renderer);
     renderer.renderEvent_(object);

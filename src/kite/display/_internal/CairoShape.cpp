@@ -1,5 +1,7 @@
 #include "kite/display/_internal/CairoShape.h"
 
+#include "kite/display/DisplayObject.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -1,5 +1,7 @@
 #include "kite/display/_internal/CairoSimpleButton.h"
 
+#include "kite/display/DisplayObject.h"
+#include "runtime/Dynamic.h"
 #include "runtime/Reflect.h"
 
 namespace kite::display::_internal {

@@ -1,5 +1,7 @@
 #include "kite/display/_internal/CairoTilemap.h"
 
+#include "kite/display/DisplayObject.h"
+
 #include "kite/display/_internal/CairoDisplayObject.h"
 
 namespace kite::display::_internal {
