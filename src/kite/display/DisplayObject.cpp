@@ -375,7 +375,17 @@ void DisplayObject::update_(bool transformOnly, bool updateChildren) {
             worldScale9Grid_ = scale9Grid_;
         }
     }
-    if (updateChildren && mask_) mask_->update_(transformOnly, true);
+    // A mask that is an ancestor of its target, or masks that mask each other, reach this object again
+    // from inside the mask's own update: that inner visit does not update the mask a second time.
+    if (updateChildren && mask_ && !mask_->updatingAsMask_) {
+        rt::Ref<DisplayObject> mask = mask_;
+        mask->updatingAsMask_ = true;
+        struct Done {
+            DisplayObject& mask;
+            ~Done() { mask.updatingAsMask_ = false; }
+        } done{*mask};
+        mask->update_(transformOnly, true);
+    }
 }
 
 const geom::Matrix& DisplayObject::getWorldTransform_() {

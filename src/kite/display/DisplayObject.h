@@ -73,6 +73,7 @@ public:
     bool interactive_ = false;
     bool isCacheBitmapRender_ = false;
     bool isMask_ = false;
+    bool updatingAsMask_ = false;  // its update runs for the object it masks, further out
     rt::Ref<rt::Object> loaderInfo_;
     rt::Ref<DisplayObject> mask_;
     DisplayObject* maskTarget_ = nullptr;  // cleared by the target when it drops the mask
