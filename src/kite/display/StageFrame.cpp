@@ -14,6 +14,7 @@
 #include "kite/events/UncaughtErrorEvents.h"
 #include "kite/utils/_internal/Lib.h"
 #include "plat/graphics/RenderContext.h"
+#include "plat/graphics/cairo/Cairo.h"
 #include "plat/ui/Window.h"
 #include "runtime/Number.h"
 
