@@ -1,6 +1,7 @@
 // Runs the benchmarks, then prints each one's time as a ratio to the baseline of its group: a
 // benchmark named "Group/baseline" is the raw-library way of doing what "Group/..." does.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <map>
@@ -37,6 +38,10 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The heap keeps what it once held: otherwise the allocator gives memory back to the kernel between
+    // passes and takes it again, and a benchmark that frees a large tree each pass measures page faults.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

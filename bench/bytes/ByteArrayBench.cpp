@@ -1,11 +1,13 @@
 // The byte array's hot paths beside the raw operations they wrap: byte appends against
-// vector::push_back, 32-bit reads and writes against memcpy with a byte swap, block copies against
-// memcpy, and zlib and LZMA compression against zlib and liblzma themselves.
+// vector::push_back, 32-bit reads and writes against a plain reader and writer that keep a position
+// and check bounds on each call, block copies against memcpy, and zlib and LZMA compression against
+// zlib and liblzma themselves.
 #include <benchmark/benchmark.h>
 #include <lzma.h>
 #include <zlib.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "kite/utils/ByteArrayData.h"
@@ -58,15 +60,28 @@ void ReadInt_ByteArray(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
 }
+// A plain big-endian reader doing the same per-call work: the position and length kept beside the
+// bytes, the bounds checked on every read, an error at the end.
+struct RawReader {
+    const uint8_t* data;
+    size_t length, position = 0;
+    int32_t readInt() {
+        if (length - position < 4 || position > length) throw std::out_of_range("end of data");
+        uint32_t x;
+        std::memcpy(&x, data + position, 4);
+        position += 4;
+        return static_cast<int32_t>(__builtin_bswap32(x));
+    }
+};
+
 void ReadInt_baseline(benchmark::State& state) {
     std::vector<uint8_t> v(kInts * 4);
+    RawReader r{v.data(), v.size()};
     for (auto _ : state) {
+        r.position = 0;
+        benchmark::DoNotOptimize(r);
         int64_t sum = 0;
-        for (int32_t i = 0; i < kInts; ++i) {
-            uint32_t x;
-            std::memcpy(&x, v.data() + i * 4, 4);
-            sum += static_cast<int32_t>(__builtin_bswap32(x));
-        }
+        for (int32_t i = 0; i < kInts; ++i) sum += r.readInt();
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -80,14 +95,28 @@ void WriteInt_ByteArray(benchmark::State& state) {
         benchmark::DoNotOptimize(a->b->bytes.data());
     }
 }
+// A plain big-endian writer doing the same per-call work: the position and length kept beside the
+// bytes, room checked on every write (growing when short), the length moved past what was written.
+struct RawWriter {
+    std::vector<uint8_t> bytes;
+    size_t length = 0, position = 0;
+    void writeInt(int32_t value) {
+        if (bytes.size() < position + 4) bytes.resize(position + 4);
+        uint32_t x = __builtin_bswap32(static_cast<uint32_t>(value));
+        std::memcpy(bytes.data() + position, &x, 4);
+        position += 4;
+        if (length < position) length = position;
+    }
+};
+
 void WriteInt_baseline(benchmark::State& state) {
-    std::vector<uint8_t> v(kInts * 4);
+    RawWriter w;
+    w.bytes.resize(kInts * 4);
     for (auto _ : state) {
-        for (int32_t i = 0; i < kInts; ++i) {
-            uint32_t x = __builtin_bswap32(static_cast<uint32_t>(i));
-            std::memcpy(v.data() + i * 4, &x, 4);
-        }
-        benchmark::DoNotOptimize(v.data());
+        w.position = 0;
+        benchmark::DoNotOptimize(w);
+        for (int32_t i = 0; i < kInts; ++i) w.writeInt(i);
+        benchmark::DoNotOptimize(w.bytes.data());
     }
 }
 

@@ -1,10 +1,13 @@
-// Dispatching display events against a plain loop over std::function, and making and printing a
-// mouse event against a plain struct and snprintf.
+// Dispatching display events against the same work done with the standard library (a map from type
+// name to a vector of std::function, looked up by the event's type, then a loop over the vector), and
+// making and printing a mouse event against a plain struct and snprintf.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "AllocCounter.h"
@@ -34,13 +37,22 @@ void dispatch(benchmark::State& state, int listeners, bool halfCapture) {
         static_cast<double>(bench::allocations.load() - before) / static_cast<double>(state.iterations());
 }
 
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+};
+
 void baseline(benchmark::State& state, int listeners) {
     auto e = rt::make<Event>("tick");
     int64_t calls = 0;
-    std::vector<std::function<void(Event&)>> list;
+    std::unordered_map<std::string, std::vector<std::function<void(Event&)>>, TextHash, std::equal_to<>> map;
+    auto& list = map["tick"];
     for (int i = 0; i < listeners; ++i) list.emplace_back([&calls](Event&) { ++calls; });
-    for (auto _ : state)
-        for (size_t i = 0; i < list.size(); ++i) list[i](*e);
+    for (auto _ : state) {
+        auto it = map.find(e->type.view());
+        if (it == map.end()) continue;
+        for (size_t i = 0; i < it->second.size(); ++i) it->second[i](*e);
+    }
     benchmark::DoNotOptimize(calls);
 }
 

@@ -1,9 +1,11 @@
-// Reading JSON into dynamic values against simdjson's own parse of the same document followed by a walk
-// that visits every value, which is the least a reader that keeps the values must do.
+// Reading JSON into dynamic values against simdjson's own parse of the same document followed by a copy
+// of every value into plain C++ containers.
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/Json.h"
 
@@ -21,28 +23,37 @@ std::string document() {
     return s;
 }
 
-// Reads every value of the element: numbers summed, strings and keys measured, so nothing is skipped.
-double visit(simdjson::dom::element e) {
+// The values kept in plain C++: every object's fields in order, every array's items and every string
+// copied out of the parser's buffer. This is the least a reader that keeps the values must build, with
+// none of the lookup by name that the dynamic objects also give.
+struct Value {
+    enum Kind : uint8_t { Null, Bool, Number, Text, List, Fields } kind = Null;
+    double number = 0;
+    std::string text;
+    std::vector<Value> items;
+    std::vector<std::pair<std::string, Value>> fields;
+};
+
+Value build(simdjson::dom::element e) {
     using T = simdjson::dom::element_type;
+    Value v;
     switch (e.type()) {
-        case T::OBJECT: {
-            double sum = 0;
-            for (auto field : simdjson::dom::object(e)) sum += static_cast<double>(field.key.size()) + visit(field.value);
-            return sum;
-        }
-        case T::ARRAY: {
-            double sum = 0;
-            for (auto child : simdjson::dom::array(e)) sum += visit(child);
-            return sum;
-        }
-        case T::INT64: return static_cast<double>(int64_t(e));
-        case T::UINT64: return static_cast<double>(uint64_t(e));
-        case T::DOUBLE: return double(e);
-        case T::STRING: return static_cast<double>(std::string_view(e).size());
-        case T::BOOL: return bool(e) ? 1 : 0;
-        case T::NULL_VALUE: return 0;
+        case T::OBJECT:
+            v.kind = Value::Fields;
+            for (auto field : simdjson::dom::object(e)) v.fields.emplace_back(std::string(field.key), build(field.value));
+            break;
+        case T::ARRAY:
+            v.kind = Value::List;
+            for (auto child : simdjson::dom::array(e)) v.items.push_back(build(child));
+            break;
+        case T::INT64: v.kind = Value::Number, v.number = static_cast<double>(int64_t(e)); break;
+        case T::UINT64: v.kind = Value::Number, v.number = static_cast<double>(uint64_t(e)); break;
+        case T::DOUBLE: v.kind = Value::Number, v.number = double(e); break;
+        case T::STRING: v.kind = Value::Text, v.text = std::string_view(e); break;
+        case T::BOOL: v.kind = Value::Bool, v.number = bool(e) ? 1 : 0; break;
+        case T::NULL_VALUE: break;
     }
-    return 0;
+    return v;
 }
 
 void Json_parse(benchmark::State& state) {
@@ -57,7 +68,8 @@ void Json_baseline(benchmark::State& state) {
     for (auto _ : state) {
         simdjson::dom::element root;
         if (parser.parse(text.data(), text.size()).get(root)) state.SkipWithError("parse failed");
-        benchmark::DoNotOptimize(visit(root));
+        Value kept = build(root);
+        benchmark::DoNotOptimize(kept);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }

@@ -2,7 +2,9 @@
 // Callbacks with identity. A callback made from a lambda equals only itself and its copies; one made
 // with bind(obj, &Cls::method) equals any other made from the same object and method, which is what
 // removing a listener needs. A bound callback holds its object weakly: once the object is gone, calling
-// it does nothing, and expired() tells a dispatcher to skip it.
+// it does nothing, and expired() tells a dispatcher to skip it. A call on the main thread takes no
+// reference and no atomic operation: it borrows the object for its duration (detail::Borrow); on any
+// other thread it holds the object with a strong reference while the method runs.
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -30,6 +32,11 @@ struct MethodKey {
 };
 }  // namespace detail
 
+// How a call passes an argument on to the callable: scalars and references as they are, anything
+// else by const reference, so that a dispatcher passes its one copy to every listener.
+template <class T>
+using CallArg = std::conditional_t<std::is_reference_v<T> || std::is_scalar_v<T>, T, const T&>;
+
 template <class Sig>
 class Callback;
 
@@ -39,19 +46,30 @@ public:
     Callback() noexcept = default;
     Callback(std::nullptr_t) noexcept {}
     template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Callback> &&
-                                                std::is_invocable_r_v<R, F&, A...>>>
+                                                std::is_invocable_r_v<R, F&, CallArg<A>...>>>
     Callback(F&& f) : impl_(make<Lambda<std::decay_t<F>>>(std::forward<F>(f))) {}
 
     // Calls the callback; throws "Null Function Pointer" when it is null. A bound callback whose
     // object died does nothing and returns R().
-    R operator()(A... args) const {
-        if (!impl_) throwNullFunction();
-        return impl_->invoke(std::forward<A>(args)...);
+    R operator()(A... args) const { return call_(args...); }
+
+    // The same call without copying its arguments, for a dispatcher that passes them to each listener.
+    // The call takes no reference: it borrows a bound callback's object (and a lambda's state) for its
+    // duration, so the callable may drop the last reference to it, or to this callback, meanwhile.
+    // That holds on the main thread; on any other thread the call holds the callback's state and its
+    // object with strong references, as the main thread may drop the last ones meanwhile.
+    R call_(CallArg<A>... args) const {
+        Impl* i = impl_.get();
+        if (!i) throwNullFunction();
+        if (detail::onMainThread()) [[likely]]
+            return i->call(*i, args...);
+        Ref<Impl> held = impl_;
+        return i->call(*i, args...);
     }
 
     explicit operator bool() const noexcept { return static_cast<bool>(impl_); }
-    // True for a bound callback whose object is gone.
-    bool expired() const noexcept { return impl_ && impl_->identity && impl_->expired(); }
+    // True for a bound callback whose object is gone (read on the object's thread).
+    bool expired() const noexcept { return impl_ && impl_->identity && !impl_->identity->alive(); }
 
     friend bool operator==(const Callback& a, const Callback& b) noexcept {
         if (a.impl_ == b.impl_) return true;
@@ -67,33 +85,45 @@ public:
     }
 
 private:
+    // The call goes through a plain function pointer rather than a virtual: one load less per call.
     struct Impl : Object {
-        virtual R invoke(A... args) = 0;
-        virtual bool expired() const noexcept { return false; }
-        const void* identity = nullptr;  // the object's weak block, for bound callbacks
+        using Call = R (*)(Impl&, CallArg<A>...);
+        explicit Impl(Call c) : call(c) {}
+        Call call;
+        const detail::WeakBlock* identity = nullptr;  // the object's weak block, for bound callbacks
         detail::MethodKey method;
     };
 
     template <class F>
     struct Lambda final : Impl {
         template <class G>
-        explicit Lambda(G&& g) : fn(std::forward<G>(g)) {}
-        R invoke(A... args) override { return fn(std::forward<A>(args)...); }
+        explicit Lambda(G&& g) : Impl(&invoke), fn(std::forward<G>(g)) {}
+        static R invoke(Impl& self, CallArg<A>... args) {
+            detail::Borrow keep(&self);  // the state lives on if the callback goes during the call
+            return static_cast<Lambda&>(self).fn(args...);
+        }
         F fn;
     };
 
     template <class C, class M>
     struct Bound final : Impl {
-        Bound(C* obj, M m) : target(obj), fn(m) {
-            this->identity = target.identity_();
+        Bound(C* obj, M m) : Impl(&invoke), target(obj), fn(m) {
+            this->identity = static_cast<const detail::WeakBlock*>(target.identity_());
             this->method = detail::MethodKey::of(m);
         }
-        R invoke(A... args) override {
-            Ref<C> self = target.lock();
-            if (!self) return R();
-            return (self.get()->*fn)(std::forward<A>(args)...);
+        // Nothing of the callback is read after the method starts, which may free it.
+        static R invoke(Impl& self, CallArg<A>... args) {
+            auto& b = static_cast<Bound&>(self);
+            if (!detail::onMainThread()) [[unlikely]] {
+                Ref<C> held = b.target.lock();  // the main thread may drop its last reference meanwhile
+                if (!held) return R();
+                return (held.get()->*b.fn)(args...);
+            }
+            C* obj = b.target.get_();
+            if (!obj) return R();
+            detail::Borrow keep(obj);
+            return (obj->*b.fn)(args...);
         }
-        bool expired() const noexcept override { return target.expired(); }
         WeakRef<C> target;
         M fn;
     };

@@ -21,7 +21,7 @@ namespace detail {
 struct WeakBlock {
     std::atomic<int32_t> refs{1};     // one for the object itself, one per WeakRef
     std::atomic_flag lock = ATOMIC_FLAG_INIT;
-    Object* object = nullptr;  // null once the object died
+    std::atomic<Object*> object{nullptr};  // null once the object was freed
     void retain() noexcept { refs.fetch_add(1, std::memory_order_relaxed); }
     void release() noexcept {
         if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
@@ -30,8 +30,56 @@ struct WeakBlock {
         while (lock.test_and_set(std::memory_order_acquire)) {}
     }
     void unlock() noexcept { lock.clear(std::memory_order_release); }
+    // The object while a strong reference or a borrowing frame holds it, else null. On the main
+    // thread plain loads; elsewhere read under the lock, so the answer is only a snapshot there.
+    inline Object* alive() const noexcept;
 };
 bool tryRetain(Object* o) noexcept;
+
+// Whether the calling thread is the process's main thread, the one that runs the loop and owns the
+// objects it dispatches to. Worked out once per thread, then one thread-local load.
+extern thread_local constinit int8_t tMainThread;  // 0 not known yet, 1 main, -1 any other thread
+bool findMainThread() noexcept;
+inline bool onMainThread() noexcept {
+    const int8_t k = tMainThread;
+    if (k == 0) [[unlikely]]
+        return findMainThread();
+    return k > 0;
+}
+// Whether a frame of this thread borrows o, whose last reference went during the frame.
+bool borrowedRelease(const Object* o) noexcept;
+
+// Objects that can be borrowed (those with a weak block) are freed only on the main thread: when the
+// last reference to one goes on another thread, it is queued, and the main thread frees the queue when
+// no frame of its own stands (at the end of its outermost frame). So a borrow on the main thread, which
+// checks and uses the object without an atomic read-modify-write, never races with a free elsewhere.
+extern std::atomic<bool> gDeferredPending;
+void freeDeferredSlow() noexcept;
+inline void freeDeferred() noexcept {
+    if (gDeferredPending.load(std::memory_order_acquire)) [[unlikely]]
+        freeDeferredSlow();
+}
+
+// Keeps a live object for the length of a call. On the main thread it borrows the object instead of
+// holding a reference: while the frame stands, the release of the object's last reference on the main
+// thread does not free it; the frame frees it when it ends, unless a new reference was taken
+// meanwhile. Frames nest; the outermost frame of an object is the one that frees it. Only releases on
+// the frame's own thread can be deferred, and the main thread may drop the last reference to an object
+// whose method a worker runs, so on any other thread the frame holds a strong reference instead.
+// The object must be alive when the frame starts (held by the caller, or checked just before on the
+// main thread); a weakly held object is taken on another thread with WeakRef::lock.
+struct Borrow;
+extern thread_local constinit Borrow* tBorrowed;  // this thread's innermost borrowing frame
+struct Borrow {
+    explicit Borrow(const Object* o) noexcept;
+    Borrow(const Borrow&) = delete;
+    Borrow& operator=(const Borrow&) = delete;
+    inline ~Borrow();
+    const Object* object;
+    Borrow* below = nullptr;
+    bool held = false;      // not the main thread: the frame holds a strong reference
+    bool released = false;  // the last reference went while the frame stood
+};
 }  // namespace detail
 
 // Base of every reference type. The count starts at one: make<T>() adopts that reference, so a
@@ -65,12 +113,46 @@ public:
 
 private:
     friend bool detail::tryRetain(Object* o) noexcept;
+    friend void detail::freeDeferredSlow() noexcept;
+    friend struct detail::Borrow;
+    // The last reference went: frees the object, or leaves it to the borrowing frame that stands.
     void destroy_() const noexcept;
+    void free_() const noexcept;
+    // The outermost frame borrowing a released object ended.
+    void borrowEnded_() const noexcept;
 
     mutable std::atomic<int32_t> refs_{1};
     mutable std::atomic<detail::WeakBlock*> weak_{nullptr};
     Anon* fields_ = nullptr;
 };
+
+namespace detail {
+Object* aliveElsewhere(const WeakBlock& b) noexcept;
+inline Object* WeakBlock::alive() const noexcept {
+    if (!onMainThread()) [[unlikely]]
+        return aliveElsewhere(*this);
+    Object* o = object.load(std::memory_order_acquire);
+    return o && (o->refCount_() > 0 || borrowedRelease(o)) ? o : nullptr;
+}
+inline Borrow::Borrow(const Object* o) noexcept : object(o) {
+    if (onMainThread()) [[likely]] {
+        below = tBorrowed;
+        tBorrowed = this;
+    } else {
+        held = true;
+        o->retain_();
+    }
+}
+inline Borrow::~Borrow() {
+    if (held) [[unlikely]] {
+        object->release_();
+        return;
+    }
+    tBorrowed = below;
+    if (released) [[unlikely]] object->borrowEnded_();
+    if (!below) freeDeferred();
+}
+}  // namespace detail
 
 // A strong, atomically counted reference.
 template <class T>
@@ -145,11 +227,17 @@ public:
         if (!block_) return nullptr;
         block_->acquire();
         Ref<T> r;
-        if (block_->object && tryRetain(block_->object)) r = Ref<T>::adopt(ptr_);
+        Object* o = block_->object.load(std::memory_order_relaxed);
+        if (o && tryRetain(o)) r = Ref<T>::adopt(ptr_);
         block_->unlock();
         return r;
     }
-    bool expired() const noexcept { return !block_ || !lock(); }
+    // The object without taking a reference, or null when it died: for a caller on the main thread
+    // that borrows it (detail::Borrow) or holds it otherwise for as long as it uses the pointer. Another
+    // thread takes a reference with lock().
+    T* get_() const noexcept { return block_ && block_->alive() ? ptr_ : nullptr; }
+    // Whether the object died (on a thread other than the main one, a snapshot).
+    bool expired() const noexcept { return !block_ || !block_->alive(); }
     // Identity of the referenced object that stays unique while this reference lives.
     const void* identity_() const noexcept { return block_; }
 

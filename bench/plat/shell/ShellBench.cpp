@@ -1,5 +1,6 @@
-// The application shell's hot paths beside their raw-library baselines: signal dispatch, the event
-// translator, an unchanged software frame and the GL pixel read.
+// The application shell's hot paths beside their raw-library baselines: signal dispatch (against
+// std::function listeners called in order), the event translator, an unchanged software frame and the
+// GL pixel read.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -8,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "AllocCounter.h"
@@ -49,15 +51,25 @@ void Signal_dispatch(benchmark::State& state) {
         static_cast<double>(bench::allocations.load() - before) / static_cast<double>(state.iterations());
 }
 
-int64_t gSum = 0;
-void rawListener(int32_t v) { gSum += v; }
+// The same work in plain C++: a vector of std::function listeners called in order. The list escapes
+// and memory is clobbered after each pass, so the compiler can neither see through the calls nor fold
+// the passes together.
+struct RawSink {
+    int64_t sum = 0;
+    void onValue(int32_t v) { sum += v; }
+};
 
 template <int N>
 void Signal_baseline(benchmark::State& state) {
-    std::vector<void (*)(int32_t)> list(N, &rawListener);
-    for (auto _ : state)
-        for (size_t i = 0; i < list.size(); ++i) list[i](1);
-    benchmark::DoNotOptimize(gSum);
+    RawSink sink;
+    std::vector<std::function<void(int32_t)>> list;
+    for (int i = 0; i < N; ++i) list.emplace_back([&sink](int32_t v) { sink.onValue(v); });
+    benchmark::DoNotOptimize(list.data());
+    for (auto _ : state) {
+        for (auto& f : list) f(1);
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(sink.sum);
 }
 
 BENCHMARK_TEMPLATE(Signal_dispatch, 1)->Name("Signal1/dispatch");

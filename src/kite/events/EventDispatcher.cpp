@@ -1,6 +1,7 @@
 #include "kite/events/EventDispatcher.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cxxabi.h>
 #include <cstdlib>
 #include <typeinfo>
@@ -19,10 +20,38 @@ EventDispatcher::EventDispatcher(IEventDispatcher* target) {
     if (auto* o = dynamic_cast<rt::Object*>(target)) targetDispatcher_ = rt::WeakRef<rt::Object>(o);
 }
 
+uint64_t EventDispatcher::typeHash_(std::string_view type) noexcept {
+    // Type names are short: the length and the first and last (up to) eight bytes, mixed. Only a
+    // filter before the full comparison, so a collision costs a comparison, never a wrong match.
+    const size_t n = type.size();
+    const char* p = type.data();
+    uint64_t a = 0, b = 0;
+    if (n >= 8) {
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + n - 8, 8);
+    } else if (n >= 4) {
+        uint32_t x, y;
+        std::memcpy(&x, p, 4);
+        std::memcpy(&y, p + n - 4, 4);
+        a = x, b = y;
+    } else if (n > 0) {
+        a = static_cast<uint8_t>(p[0]) | static_cast<uint64_t>(static_cast<uint8_t>(p[n / 2])) << 8 |
+            static_cast<uint64_t>(static_cast<uint8_t>(p[n - 1])) << 16;
+    }
+    uint64_t h = (a ^ n) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 29) ^ b) * 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 32);
+}
+
 EventDispatcher::TypeEntry* EventDispatcher::find_(const rt::String& type) const {
     if (!eventMap_) return nullptr;
+    const char* text = type.view().data();
     for (const rt::Ref<TypeEntry>& e : *eventMap_)
-        if (e->type == type) return e.get();
+        if (e->type.view().data() == text) return e.get();
+    if (!text) return nullptr;  // null matched null above, by address
+    const uint64_t h = typeHash_(type.view());
+    for (const rt::Ref<TypeEntry>& e : *eventMap_)
+        if (e->hash == h && e->type == type) return e.get();
     return nullptr;
 }
 
@@ -34,6 +63,7 @@ void EventDispatcher::addEventListener(const rt::String& type, const EventListen
     if (!entry) {
         auto e = rt::make<TypeEntry>();
         e->type = type;
+        e->hash = typeHash_(type.view());
         e->list.push_back(newListener_(listener, useCapture, priority));
         e->iterators.push_back(rt::make<DispatchIterator>(&e->list));
         eventMap_->push_back(std::move(e));
@@ -163,10 +193,12 @@ struct WalkGuard {
 }  // namespace
 
 bool EventDispatcher::dispatchEvent_(Event& event) {
-    TypeEntry* found = find_(event.type);
-    if (!found) return true;
-    rt::Ref<TypeEntry> entry(found);  // a listener may remove the type's last listener meanwhile
-    if (!event.target.identity_() || (event.target.identity_() != weakBlock_() && event.target.expired())) {
+    TypeEntry* entry = find_(event.type);
+    if (!entry) return true;
+    // A listener may remove the type's last listener meanwhile, or drop this dispatcher: the entry
+    // stays until the walk is over.
+    rt::detail::Borrow keep(entry);
+    if (!event.target.identity_() || (event.target.identity_() != weakBlock_() && !event.target.get_())) {
         if (targetDispatcher_.identity_()) event.target = targetDispatcher_;
         else event.target = rt::WeakRef<rt::Object>(this);
     }
@@ -187,7 +219,7 @@ bool EventDispatcher::dispatchEvent_(Event& event) {
         // listener whose object is gone does nothing when called.
         Listener* l = cursor->nextListener_();
         if (!l || l->useCapture != capture) continue;
-        l->callback(event);
+        l->callback.call_(event);
         if (event.isCanceledNow_) break;
     }
     return !event.isDefaultPrevented();

@@ -1,7 +1,9 @@
 #pragma once
 // Per event type, an ordered list of listeners (highest priority first, equal priorities in the order
 // of adding) and the delivery of events to them. Listeners may add, remove and dispatch while a
-// dispatch runs: each type's cursors keep every walk correct. An ordinary dispatch allocates nothing.
+// dispatch runs: each type's cursors keep every walk correct. An ordinary dispatch allocates nothing and,
+// on the main thread, takes no reference: it borrows the type's entry and each listener's object
+// (rt::detail::Borrow).
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,7 @@ public:
     // running dispatch even when the type's last listener goes meanwhile.
     struct TypeEntry : rt::Object {
         rt::String type;
+        uint64_t hash = 0;  // typeHash_(type)
         _EventDispatcher::ListenerList list;
         std::vector<rt::Ref<_EventDispatcher::DispatchIterator>> iterators;
         // Listeners removed while a dispatch of the type runs, kept until it ends: the walk then
@@ -56,7 +59,9 @@ public:
 private:
     static rt::Ref<_EventDispatcher::Listener> newListener_(const EventListener& callback, bool useCapture,
                                                             int32_t priority);
+    // Finds a type by the address of its text (the same type constant on both sides), else by hash.
     TypeEntry* find_(const rt::String& type) const;
+    static uint64_t typeHash_(std::string_view type) noexcept;
     // The removal of list position i, with every cursor of the type kept consistent.
     static void removeAt_(TypeEntry& entry, size_t i);
     // Drops listeners whose object is gone, through the same removal.

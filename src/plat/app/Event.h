@@ -8,6 +8,10 @@
 // removals keep in step, so every entry standing at its turn is called once, an entry added behind the
 // running one is called in the same dispatch, and one removed before its turn is not called.
 //
+// A dispatch on the main thread allocates nothing and takes no reference: each call borrows its
+// listener's object (see rt::Callback::call_), which may drop the last reference to it or to other
+// listeners' objects; a listener whose object is gone is skipped.
+//
 // A signal dispatched from several threads at once (a thread pool's work signal) is made shared: its
 // list, its running cursors and each dispatch's cancel flag are then changed only under its lock, which
 // is released while a listener runs, and a cancel stops only the calling thread's dispatch.
@@ -84,14 +88,16 @@ public:
     void dispatch(A... args) {
         if (lock_) return dispatchShared(args...);
         canceled = false;
+        rt::detail::Borrow keep(this);  // a listener may drop the signal's last reference
         Cursor c(*this);
         while (c.next < listeners_.size()) {
             c.current = static_cast<int64_t>(c.next);
             ++c.next;
-            Listener l = listeners_[c.current];  // held: the call may remove its entry
-            l(args...);  // a null listener throws; a bound one whose object died does nothing
+            // A null listener throws; a bound one whose object died does nothing. The call borrows
+            // what it runs, so it may remove its own entry.
+            listeners_[static_cast<size_t>(c.current)].call_(args...);
             // Only the entry that ran goes when it was once-only; an exception leaves it standing.
-            if (c.current >= 0 && !repeat_[c.current]) erase(static_cast<size_t>(c.current));
+            if (c.current >= 0 && !repeat_[static_cast<size_t>(c.current)]) erase(static_cast<size_t>(c.current));
             if (canceled) break;
         }
     }

@@ -34,8 +34,7 @@ void Timer::stop() {
 void Timer::check_(double time) {
     if (time >= mFireAt) {
         mFireAt += mTime;
-        rt::Callback<void()> r = run;
-        r();
+        run.call_();
     }
 }
 
@@ -78,12 +77,11 @@ void Timer::update_() {
             continue;
         }
         // Nothing of the timer is touched after its callback starts, which may stop and release it;
-        // the callback itself is a copy, so replacing `run` inside it is safe too.
+        // the call borrows what it runs, so replacing `run` inside it is safe too.
         Timer* t = sRunningTimers[i].get();
         if (!t->mRunning || now < t->mFireAt) continue;
         t->mFireAt += t->mTime;
-        rt::Callback<void()> r = t->run;
-        r();
+        t->run.call_();
     }
     if (emptySlot) {
         std::vector<rt::Ref<Timer>> kept;

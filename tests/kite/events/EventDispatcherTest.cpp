@@ -4,6 +4,8 @@
 #include <map>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kite/events/Event.h"
 #include "kite/events/EventDispatcher.h"
@@ -251,7 +253,9 @@ TEST_F(DispatcherTest, RepeatedDispatchAllocatesNothing) {
     auto d = rt::make<EventDispatcher>();
     int calls = 0;
     for (int i = 0; i < 8; ++i) d->addEventListener("e", EventListener([&](Event&) { ++calls; }), i % 2 == 0, i);
-    auto e = rt::make<Event>("e");
+    auto t = rt::make<Target>();
+    d->addEventListener("e", rt::bind(t.get(), &Target::onEvent));
+    auto e = rt::make<Event>(rt::String(std::string("e")));  // the type's text, another instance
     d->dispatchEvent(*e);  // the first dispatch may set up the dispatcher's weak side
     gAllocations = 0;
     gCounting = true;
@@ -262,6 +266,87 @@ TEST_F(DispatcherTest, RepeatedDispatchAllocatesNothing) {
     gCounting = false;
     EXPECT_EQ(gAllocations.load(), 0);
     EXPECT_EQ(calls, 1 * 4 + 100 * 4);
+    EXPECT_EQ(t->calls, 1 + 66);  // the target and bubbling phases
+}
+
+TEST_F(DispatcherTest, TypesMatchByTextWhicheverStringHoldsIt) {
+    // Names that share lengths, prefixes or suffixes, as the lookup's hash reads them.
+    const char* types[] = {"", "a", "b", "ab", "abc", "abcd", "abce", "mouseOver", "mouseMove", "mouseDown",
+                           "mouseDownOutside", "keyFocusChange", "keyFocusChangf", "a.very.long.type.name.x",
+                           "a.very.long.TYPE.name.x"};
+    auto d = rt::make<EventDispatcher>();
+    std::string heard;
+    for (const char* type : types) {
+        std::string name = type;
+        d->addEventListener(rt::String(name), EventListener([&heard, name](Event&) { heard += "<" + name + ">"; }));
+    }
+    for (const char* type : types) {
+        heard.clear();
+        rt::String fresh{std::string(type)};  // equal text, another instance
+        EXPECT_TRUE(d->hasEventListener(fresh)) << type;
+        auto e = rt::make<Event>(fresh);
+        d->dispatchEvent(*e);
+        EXPECT_EQ(heard, "<" + std::string(type) + ">");
+    }
+    EXPECT_FALSE(d->hasEventListener("abcf"));
+    EXPECT_FALSE(d->hasEventListener(rt::String()));
+}
+
+// A listener object that the test owns through `owners`; its call may release owners (its own
+// included) and the dispatcher, and must then see its members intact until it returns (ASan checks).
+struct Member : rt::Object {
+    std::string* log = nullptr;
+    char name = '?';
+    std::function<void()> action;
+    ~Member() override { *log += '~', *log += name; }
+    void on(Event&) {
+        *log += name;
+        if (action) std::exchange(action, nullptr)();
+        *log += name;  // still itself
+    }
+};
+
+TEST_F(DispatcherTest, ListenersMayReleaseObjectsAndTheDispatcherMidDispatch) {
+    using Owners = std::vector<rt::Ref<Member>>;
+    struct Case {
+        const char* name;
+        std::function<void(Owners&, rt::Ref<EventDispatcher>&)> action;  // b's action
+        std::string log, next;  // this dispatch, and the next one when the dispatcher lives
+    };
+    const Case cases[] = {
+        {"b releases itself", [](Owners& o, auto&) { o[1].reset(); }, "aabb~bcc", "aacc"},
+        {"b releases a later listener's object", [](Owners& o, auto&) { o[2].reset(); }, "aab~cb", "aabb"},
+        {"b releases every object", [](Owners& o, auto&) { o.clear(); }, "aab~a~cb~b", ""},
+        {"b releases the dispatcher", [](Owners&, auto& d) { d.reset(); }, "aabbcc", ""},
+        {"b removes every listener, then releases the dispatcher", [](Owners& o, auto& d) {
+             for (const auto& m : o) d->removeEventListener("e", rt::bind(m.get(), &Member::on));
+             d.reset();
+         }, "aabb", ""},
+    };
+    for (const Case& c : cases) {
+        std::string log;
+        auto d = rt::make<EventDispatcher>();
+        rt::WeakRef<EventDispatcher> weak(d);
+        Owners owners;
+        for (char n : {'a', 'b', 'c'}) {
+            owners.push_back(rt::make<Member>());
+            owners.back()->log = &log;
+            owners.back()->name = n;
+            d->addEventListener("e", rt::bind(owners.back().get(), &Member::on));
+        }
+        owners[1]->action = [&owners, &d, &c] { c.action(owners, d); };
+        EventDispatcher* raw = d.get();  // d may go during the dispatch
+        auto e = rt::make<Event>("e");
+        raw->dispatchEvent(*e);
+        EXPECT_EQ(log, c.log) << c.name;
+        EXPECT_EQ(weak.expired(), !d) << c.name;
+        if (d) {  // the walk left the type's cursor clean
+            log.clear();
+            d->dispatchEvent(*e);
+            EXPECT_EQ(log, c.next) << c.name;
+        }
+        owners.clear();
+    }
 }
 
 }  // namespace

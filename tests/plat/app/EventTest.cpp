@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <latch>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "plat/app/Event.h"
 #include "runtime/Thrown.h"
@@ -160,6 +165,115 @@ TEST(EventTest, BoundMethodsMatchWhenBoundAgain) {
     EXPECT_EQ(o->heard, 2);
     s->remove(rt::bind(o.get(), &Owner::on));
     EXPECT_EQ(s->size(), 0u);
+}
+
+// Listeners whose objects the test owns through `owners`; a call may release owners (its own included)
+// and the signal itself, and must then see its members intact until it returns (ASan checks).
+struct Member : rt::Object {
+    std::string* log = nullptr;
+    char name = '?';
+    std::function<void()> action;
+    ~Member() override { *log += '~', *log += name; }
+    void on(int) {
+        *log += name;
+        if (action) std::exchange(action, nullptr)();
+        *log += name;  // still itself
+    }
+};
+
+TEST(EventTest, ListenersMayReleaseObjectsAndTheSignalMidDispatch) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<rt::Ref<Member>>&, rt::Ref<Signal>&)> action;  // b's action
+        std::string log;
+    };
+    const Case cases[] = {
+        {"b releases itself", [](auto& o, auto&) { o[1].reset(); }, "aabb~bcc"},
+        {"b releases a later listener's object", [](auto& o, auto&) { o[2].reset(); }, "aab~cb"},
+        {"b releases an earlier one", [](auto& o, auto&) { o[0].reset(); }, "aab~abcc"},
+        {"b releases every object", [](auto& o, auto&) { o.clear(); }, "aab~a~cb~b"},
+        {"b releases the signal", [](auto&, auto& s) { s.reset(); }, "aabbcc"},
+        {"b removes itself and c", [](auto& o, auto& s) {
+             s->remove(rt::bind(o[1].get(), &Member::on));
+             s->remove(rt::bind(o[2].get(), &Member::on));
+         }, "aabb"},
+    };
+    for (const Case& c : cases) {
+        std::string log;
+        auto s = rt::make<Signal>();
+        rt::WeakRef<Signal> weakSignal(s);
+        std::vector<rt::Ref<Member>> owners;
+        for (char n : {'a', 'b', 'c'}) {
+            owners.push_back(rt::make<Member>());
+            owners.back()->log = &log;
+            owners.back()->name = n;
+            s->add(rt::bind(owners.back().get(), &Member::on));
+        }
+        Signal* raw = s.get();  // s may go during the dispatch
+        owners[1]->action = [&owners, &s, &c] { c.action(owners, s); };
+        raw->dispatch(0);
+        EXPECT_EQ(log, c.log) << c.name;
+        EXPECT_EQ(weakSignal.expired(), !s) << c.name;  // a released signal went when its dispatch ended
+        owners.clear();
+    }
+}
+
+TEST(EventTest, ASharedSignalMayBeDispatchedByThreadsTogether) {
+    auto s = rt::make<Signal>();
+    s->shareAcrossThreads_();
+    std::atomic<int> calls{0};
+    for (int i = 0; i < 4; ++i) s->add([&calls](int v) { calls.fetch_add(v, std::memory_order_relaxed); });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&s] {
+            for (int i = 0; i < 2000; ++i) s->dispatch(1);
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(calls.load(), 4 * 4 * 2000);
+}
+
+// A listener whose method a worker runs (a pool's doWork) while the main thread drops the last
+// reference to its object: the worker's call holds the object, which goes only when the call returns.
+// On the main thread the same call only borrows it (no reference taken).
+struct Job : rt::Object {
+    static inline std::atomic<int> freed{0};
+    static inline std::atomic<int> refsSeen{0};
+    std::latch entered{1}, resume{1};
+    bool waits = false;
+    ~Job() override { freed.fetch_add(1); }
+    void run(int) {
+        refsSeen = refCount_();
+        if (!waits) return;
+        entered.count_down();
+        resume.wait();
+        refsSeen = refCount_();  // members intact after the main thread's release (ASan checks)
+    }
+};
+
+TEST(EventTest, AWorkerHoldsItsListenersObjectUntilTheCallReturns) {
+    Job::freed = 0;
+    auto s = rt::make<Signal>();
+    auto job = rt::make<Job>();
+    s->add(rt::bind(job.get(), &Job::run));
+
+    s->dispatch(0);
+    EXPECT_EQ(Job::refsSeen.load(), 1);  // the main thread borrows
+
+    job->waits = true;
+    Job* raw = job.get();
+    std::thread worker([&s] { s->dispatch(0); });
+    raw->entered.wait();
+    EXPECT_EQ(Job::refsSeen.load(), 2);  // the worker holds a reference
+    job = nullptr;                       // the main thread's last reference
+    EXPECT_EQ(Job::freed.load(), 0);
+    raw->resume.count_down();
+    worker.join();
+    EXPECT_EQ(Job::refsSeen.load(), 1);
+    // The worker's release was the last: the object reads dead at once, and the main thread frees it
+    // at the end of its next call, as it might have been borrowing it.
+    EXPECT_EQ(Job::freed.load(), 0);
+    s->dispatch(0);  // the listener whose object is gone is skipped
+    EXPECT_EQ(Job::freed.load(), 1);
 }
 
 }  // namespace

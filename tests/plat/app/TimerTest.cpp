@@ -64,6 +64,28 @@ TEST_F(TimerTest, ChangesMadeByCallbacksDuringAPass) {
     EXPECT_EQ(log, "aam");
 }
 
+TEST_F(TimerTest, CallbackMayReleaseItselfAndItsTimer) {
+    // The running list is the timer's only holder. Its callback drops itself, then stops (and so frees)
+    // the timer; what it captured stays readable until it returns.
+    std::string log;
+    rt::WeakRef<Timer> weak;
+    {
+        auto t = rt::make<Timer>(0);
+        weak = rt::WeakRef<Timer>(t);
+        Timer* raw = t.get();
+        t->run = [&log, raw, text = std::string(64, 'x')] {
+            raw->run = nullptr;
+            raw->stop();
+            log += text;
+        };
+    }
+    updateAt(0);
+    EXPECT_EQ(log, std::string(64, 'x'));
+    EXPECT_TRUE(weak.expired());
+    ASSERT_EQ(Timer::sRunningTimers.size(), 1u);  // an empty slot, compacted by the next pass
+    EXPECT_FALSE(Timer::sRunningTimers[0]);
+}
+
 TEST_F(TimerTest, DelayRunsOnceAtTheNextUpdateAlreadyStopped) {
     int calls = 0;
     bool runningInside = true;
