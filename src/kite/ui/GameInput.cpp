@@ -6,6 +6,8 @@
 #include "kite/events/Event.h"
 #include "kite/events/GameInputEvent.h"
 #include "kite/utils/ByteArrayData.h"
+#include "runtime/Anon.h"
+#include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::ui {
