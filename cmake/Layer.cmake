@@ -1,10 +1,11 @@
 # Build-time helpers shared by the layers, the tests and the fuzz targets.
 #
-# Compile time is a budget: each layer compiles as a unity build (a few large translation units instead of
-# one per file) over a precompiled header of the standard library and the runtime's headers, and each test
-# target over a precompiled header that adds GoogleTest and GoogleMock. KITE_UNITY=OFF builds file by file,
-# which rebuilds less after a one-file edit.
+# Compile time is a budget: each layer and each test target compiles as a unity build (a few large
+# translation units instead of one per file) over a precompiled header of the standard library and the
+# runtime's headers, to which the test targets add GoogleTest and GoogleMock. KITE_UNITY=OFF builds file by file,
+# which rebuilds less after a one-file edit; KITE_TEST_UNITY=OFF does so for the test targets alone.
 option(KITE_UNITY "Unity build of each layer" ON)
+option(KITE_TEST_UNITY "Unity build of each test target" ON)
 set(KITE_UNITY_BATCH 16 CACHE STRING "Source files per unity translation unit")
 
 # The standard headers most files include, compiled once per target.
@@ -52,14 +53,23 @@ function(kite_unity target)
   endif()
 endfunction()
 
-# kite_tests(name LABEL label DEPS ...): one test executable of every .cpp below tests/<dir>, each case a CTest test.
+# kite_tests(name LABEL label DEPS ... [UNITY_SKIP dir...]): one test executable of every .cpp below
+# tests/<dir>, each case a CTest test, built as a unity build like the layers; the files below the
+# UNITY_SKIP subdirectories compile one by one (their file-private names may repeat).
 function(kite_tests name)
-  cmake_parse_arguments(T "" "LABEL" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL" "DEPS;UNITY_SKIP" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
+  if(KITE_TEST_UNITY)
+    kite_unity(${name})
+  endif()
+  foreach(dir IN LISTS T_UNITY_SKIP)
+    file(GLOB_RECURSE own CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
+    set_source_files_properties(${own} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   kite_precompile(${name} <gtest/gtest.h> <gmock/gmock.h> ${KITE_PCH_RUNTIME})

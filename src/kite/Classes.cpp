@@ -12,7 +12,12 @@
 #include "kite/display/Graphics.h"
 #include "kite/display/GraphicsClasses.h"
 #include "kite/display/InteractiveObject.h"
+#include "kite/display/FrameLabel.h"
+#include "kite/display/FrameScript.h"
 #include "kite/display/MovieClip.h"
+#include "kite/display/Scene.h"
+#include "kite/display/SimpleButton.h"
+#include "kite/display/Timeline.h"
 #include "kite/display/PixelSnapping.h"
 #include "kite/display/Shader.h"
 #include "kite/display/Shape.h"
@@ -111,6 +116,11 @@ void registerClasses() {
     display::Shape::registerClass();
     display::Bitmap::registerClass();
     display::MovieClip::registerClass();
+    display::Scene::registerClass();
+    display::FrameLabel::registerClass();
+    display::FrameScript::registerClass();
+    display::Timeline::registerClass();
+    display::SimpleButton::registerClass();
     display::Stage::registerClass();
     display::Window::registerClass();
     display::Application::registerClass();

@@ -267,8 +267,8 @@ void Lib::registerClass() {
         .staticMethod("preventDefaultTouchMove", &Lib::preventDefaultTouchMove)
         .staticMethod("registerClassAlias", &Lib::registerClassAlias)
         .staticMethod("sendToURL", &Lib::sendToURL)
-        .staticFunction("setInterval", timer(&Lib::setInterval))
-        .staticFunction("setTimeout", timer(&Lib::setTimeout))
+        .staticMethod("setInterval", timer(&Lib::setInterval))
+        .staticMethod("setTimeout", timer(&Lib::setTimeout))
         .staticMethod("trace", &Lib::trace);
     rt::Registry::addResetHook([] {
         for (auto& [_, t] : timers_) t->stop();

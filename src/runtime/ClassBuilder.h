@@ -12,6 +12,7 @@
 //       .property("buttonMode", &Sprite::get_buttonMode, &Sprite::set_buttonMode)  // setter optional
 //       .property("format", &Image::get_format, &Image::set_format, rt::accessors) // + get_format/set_format
 //       .property("stage", &Sprite::get_stage, rt::listed)                     // listed by Reflect::fields
+//       .property("state", &Message::state, rt::listed)                        // a data member, read-only
 //       .method("fillRect", &Image::fillRect, rt::defaults(PixelFormat::RGBA32))
 //       .method("resize", &Bytes::resize, rt::wrapInts)                        // integers wrap modulo 2^32
 //       .method("__update", &Sprite::update_)                                  // by name: the double-underscore spelling
@@ -24,20 +25,27 @@
 //
 // Members:
 // - Parameters and results convert by runtime/Convert.h: numbers, bools, strings, Dynamic, Ref<X>, X*,
-//   std::optional, enumeration classes (registered from rt::EnumNames<E> when they have names, see
-//   registerEnum<E>()), and value types boxed through rt::Boxable<T>. A `T&` parameter of a boxed type is
-//   an out-parameter: the call writes into the caller's box (Matrix3.copyColumnTo).
+//   std::optional, std::vector (arrays), rt::Callback (function values), enumeration classes (registered
+//   from rt::EnumNames<E> when they have names, see registerEnum<E>()), and value types boxed through
+//   rt::Boxable<T>. A `T&` parameter of a boxed type is an out-parameter: the call writes into the
+//   caller's box (Matrix3.copyColumnTo).
 // - Options, after the member, in any order: rt::defaults(v...) for the trailing parameters (taken when
-//   the argument is missing or null), rt::wrapInts (integers wrap instead of saturating), rt::accessors
+//   the argument is missing or null), rt::wrapInts (integers wrap instead of saturating), rt::wholeInts
+//   (an optional integer takes a whole 32-bit number, anything else, null included, is none),
+//   rt::onlyStrings (a string parameter reads null for a value that is not a string), rt::accessors
 //   (a property also adds its get_/set_ methods), rt::listed (a property is listed as a field),
 //   rt::valueFirst<T> (a member function of T registered as a static function whose first argument is
-//   the by-name value of T, rt::ByNameValue<T>; with `copied`, a void member returns the changed value),
+//   the by-name value of T, rt::ByNameValue<T>, or the object itself for a class of objects; with
+//   `copied`, a void member returns the changed value),
 //   rt::skipsMissing (an object or boxed-value parameter whose argument is missing, null or of another
-//   type skips the call, which then returns null, or 0 for a number result, instead of throwing).
+//   type skips the call, which then returns null, or 0 for a number result, instead of throwing),
+//   rt::badObject<&f> (an object parameter taken by reference, or a boxed value taken by value or
+//   reference, whose argument is missing, null or of another type calls f, which throws the member's
+//   own error, instead of the bad-argument error).
 // - A value type registers its box: rt::ClassBuilder<Point>("kite.geom.Point") builds rt::Boxed<Point>.
 // - A typed adapter (a lambda or function whose first parameter is the object) is for a member whose
-//   by-name behaviour differs from its C++ one; a raw adapter taking (rt::Object&, rt::Args) returning
-//   rt::Dynamic, or staticFunction's (rt::Args) body, only where the arguments must be read by hand.
+//   by-name behaviour differs from its C++ one; a raw adapter taking (rt::Object&, rt::Args), or a
+//   static one taking (rt::Args), returning rt::Dynamic, only where the arguments must be read by hand.
 // Include it only in .cpp files that register.
 #include <string_view>
 #include <tuple>
@@ -59,10 +67,28 @@ struct Accessors {};
 inline constexpr Accessors accessors{};
 struct Listed {};
 inline constexpr Listed listed{};
+struct WholeInts {};
+inline constexpr WholeInts wholeInts{};
+struct OnlyStrings {};
+inline constexpr OnlyStrings onlyStrings{};
 struct SkipsMissing {};
 inline constexpr SkipsMissing skipsMissing{};
 template <class T>
 struct ValueFirst {};
+// Throws the member's own error for an object parameter taken by reference whose argument is null or of
+// another type: rt::badObject<&throwNullReference>.
+template <void (*F)()>
+struct BadObject {};
+template <void (*F)()>
+inline constexpr BadObject<F> badObject{};
+// How a member reads its arguments: the integer rule, and the error of a missing object (the bad-argument
+// error when none).
+template <IntRule Ints = IntRule::Saturate, bool OnlyStrings = false, void (*Bad)() = nullptr>
+struct Rules {
+    static constexpr IntRule ints = Ints;
+    static constexpr bool onlyStrings = OnlyStrings;
+    static constexpr void (*badObject)() = Bad;
+};
 template <class T>
 inline constexpr ValueFirst<T> valueFirst{};
 template <class... V>
@@ -86,14 +112,26 @@ inline EnumInfo& registerEnum(std::string_view name, std::vector<String> constru
     return Registry::addEnum(name, std::move(constructors));
 }
 
-// A static member holding a function value whose body takes the dynamic arguments as they come.
-StaticInfo staticFunction(std::string_view name, Function::Body body);
-void addStaticFunction(ClassInfo& info, std::string_view name, Function::Body body);
 // The error of a class whose base is neither registered nor able to register itself.
 [[noreturn]] void throwBaseMissing(std::string_view name, const char* baseType);
 
 namespace detail {
 
+// A static member holding a function value whose body takes the dynamic arguments as they come.
+StaticInfo staticFunction(std::string_view name, Function::Body body);
+
+template <class O>
+inline constexpr bool isBadObject = false;
+template <void (*F)()>
+inline constexpr bool isBadObject<BadObject<F>> = true;
+template <class O>
+struct BadObjectOf {
+    static constexpr void (*f)() = nullptr;
+};
+template <void (*F)()>
+struct BadObjectOf<BadObject<F>> {
+    static constexpr void (*f)() = F;
+};
 template <class O>
 inline constexpr bool isDefaults = false;
 template <class... V>
@@ -117,7 +155,8 @@ struct ValueFirstOf<O, Rest...> {
                                     typename ValueOf<O>::type>;
 };
 template <class O>
-inline constexpr bool isOption = !std::is_void_v<typename ValueOf<O>::type> || std::is_same_v<O, WrapInts> || std::is_same_v<O, Accessors> ||
+inline constexpr bool isOption = !std::is_void_v<typename ValueOf<O>::type> || isBadObject<O> || std::is_same_v<O, WrapInts> ||
+                                 std::is_same_v<O, WholeInts> || std::is_same_v<O, OnlyStrings> || std::is_same_v<O, Accessors> ||
                                  std::is_same_v<O, Listed> || std::is_same_v<O, SkipsMissing> ||
                                  std::is_same_v<O, bool> || isDefaults<O>;
 
@@ -133,7 +172,16 @@ auto pickDefaults(const O& o, const Rest&... rest) {
     else return pickDefaults(rest...);
 }
 template <class... O>
-inline constexpr IntRule intRule = (std::is_same_v<O, WrapInts> || ...) ? IntRule::Wrap : IntRule::Saturate;
+constexpr void (*badObjectOf())() {
+    void (*f)() = nullptr;
+    ((f = BadObjectOf<O>::f ? BadObjectOf<O>::f : f), ...);
+    return f;
+}
+template <class... O>
+using rulesOf = Rules<(std::is_same_v<O, WrapInts> || ...)    ? IntRule::Wrap
+                      : (std::is_same_v<O, WholeInts> || ...) ? IntRule::Whole
+                                                              : IntRule::Saturate,
+                      (std::is_same_v<O, OnlyStrings> || ...), badObjectOf<O...>()>;
 template <class... O>
 inline constexpr bool skips = (std::is_same_v<O, SkipsMissing> || ...);
 template <class... O>
@@ -155,16 +203,24 @@ struct Param {
                   "a non-const reference parameter must be of a boxed value type or an object");
     using Stored = std::conditional_t<out || object, U*, U>;
 
-    template <IntRule R>
+    template <class R>
     static Stored read(const Dynamic& d) {
         if constexpr (object) {
             if (U* o = dynamic_cast<U*>(d.asObject())) return o;
+            if constexpr (R::badObject != nullptr) R::badObject();
             const ClassInfo* c = Registry::classOf<U>();
             throwBadArgument(d, c ? c->name.view() : std::string_view(typeid(U).name()));
+        } else if constexpr (IsBoxable<U> && R::badObject != nullptr) {
+            U* v = unboxOrNull<U>(d);
+            if (!v) R::badObject();
+            if constexpr (out) return v;
+            else return *v;
         } else if constexpr (out) {
             return &unbox<U>(d);
+        } else if constexpr (std::is_same_v<U, String> && R::onlyStrings) {
+            return d.asString();
         } else {
-            return fromDynamic<U, R>(d);
+            return fromDynamic<U, R::ints>(d);
         }
     }
     template <class V>
@@ -179,7 +235,7 @@ struct Param {
     }
 };
 
-template <class P, size_t I, size_t N, IntRule R, class D>
+template <class P, size_t I, size_t N, class R, class D>
 typename Param<P>::Stored argument(Args a, const D& defs) {
     constexpr size_t K = DefaultCount<D>::value;
     static_assert(K <= N, "more defaults than parameters");
@@ -190,7 +246,7 @@ typename Param<P>::Stored argument(Args a, const D& defs) {
 }
 
 // Calls f with the arguments converted to P... (in order), returning what f returns.
-template <IntRule R, class... P, class D, class F, size_t... I>
+template <class R, class... P, class D, class F, size_t... I>
 decltype(auto) apply(F&& f, [[maybe_unused]] Args a, [[maybe_unused]] const D& defs, std::index_sequence<I...>) {
     std::tuple<typename Param<P>::Stored...> held{argument<P, I, sizeof...(P), R>(a, defs)...};
     return f(Param<P>::pass(std::get<I>(held))...);
@@ -208,7 +264,7 @@ bool allPresent([[maybe_unused]] Args a, std::index_sequence<I...>) {
     return (present<P>(I < a.size() ? a[I] : Dynamic()) && ...);
 }
 
-template <IntRule R, bool Skips, class... P, class D, class F>
+template <class R, bool Skips, class... P, class D, class F>
 Dynamic callOrSkip(F&& f, Args a, const D& defs) {
     using Result = decltype(apply<R, P...>(f, a, defs, std::index_sequence_for<P...>{}));
     if constexpr (Skips) {
@@ -224,7 +280,7 @@ Dynamic callOrSkip(F&& f, Args a, const D& defs) {
         return toDynamic(apply<R, P...>(f, a, defs, std::index_sequence_for<P...>{}));
     }
 }
-template <IntRule R, class... P, class D, class F>
+template <class R, class... P, class D, class F>
 Dynamic call(F&& f, Args a, const D& defs) {
     return callOrSkip<R, false, P...>(std::forward<F>(f), a, defs);
 }
@@ -232,8 +288,15 @@ Dynamic call(F&& f, Args a, const D& defs) {
 template <class... P>
 struct List {};
 
-// A member function of T called on the by-name value read as T (the first argument).
+// A member function of T called on the by-name value read as T (the first argument), or on the object
+// itself when T is a class of objects.
 template <class T, class F, class... P>
+    requires std::is_base_of_v<Object, T>
+auto valueFirstCall(F f, List<P...>) {
+    return [f](T& self, P... p) -> decltype(auto) { return (self.*f)(std::forward<P>(p)...); };
+}
+template <class T, class F, class... P>
+    requires(!std::is_base_of_v<Object, T>)
 auto valueFirstCall(F f, List<P...>) {
     return [f](T self, P... p) {
         using R = decltype((self.*f)(std::forward<P>(p)...));
@@ -298,7 +361,7 @@ Self& selfOf(Object& o) {
 }
 
 // The body of a method of Self: f is a member function pointer or a callable taking the object first.
-template <class Self, IntRule R, bool Skips, class F, class D, class... P>
+template <class Self, class R, bool Skips, class F, class D, class... P>
 auto methodBody(F f, D defs, List<P...>) {
     return [f, defs](Object& o, Args a) -> Dynamic {
         Self& self = static_cast<Self&>(o);
@@ -335,19 +398,18 @@ public:
     using Self = std::conditional_t<IsBoxable<T>, Boxed<T>, T>;
 
     explicit ClassBuilder(std::string_view name) { init(name, baseInfo(name)); }
-    // The base given by its descriptor, which must be registered already.
+    // The base given by its descriptor, which must be registered already. Only two display classes
+    // still name their base so; everything else takes it from the type (ClassBuilder<T, Base>).
     ClassBuilder(std::string_view name, const ClassInfo* base) {
         static_assert(std::is_void_v<Base>, "the base class is given either by the type or by its descriptor");
         init(name, base);
     }
 
-    ClassInfo& info() { return *info_; }
-
     // Instances are made by name with these constructor parameters.
     template <class... P, class... O>
     ClassBuilder& constructor(const O&... opts) {
         info_->factory = [defs = detail::pickDefaults(opts...)](Args a) -> Ref<Object> {
-            return detail::apply<detail::intRule<O...>, P...>(
+            return detail::apply<detail::rulesOf<O...>, P...>(
                 [](auto&&... p) { return Ref<Object>(make<Self>(std::forward<decltype(p)>(p)...)); }, a, defs,
                 std::index_sequence_for<P...>{});
         };
@@ -361,7 +423,7 @@ public:
             static_assert(sizeof...(O) == 0, "a raw adapter reads its arguments itself");
             info_->factory = std::move(f);
         } else {
-            info_->factory = factoryBody<detail::intRule<O...>>(f, detail::pickDefaults(opts...),
+            info_->factory = factoryBody<detail::rulesOf<O...>>(f, detail::pickDefaults(opts...),
                                                                 typename detail::CallableParams<F>::Params{});
         }
         return *this;
@@ -377,7 +439,7 @@ public:
             [member, defs = detail::pickDefaults(opts...)](Object& o, const Dynamic& v) {
                 Dynamic args[1] = {v};
                 static_cast<Self&>(o).*member =
-                    detail::argument<V, 0, 1, detail::intRule<O...>>(Args(args, 1), defs);
+                    detail::argument<V, 0, 1, detail::rulesOf<O...>>(Args(args, 1), defs);
             },
             true});
         return *this;
@@ -397,7 +459,7 @@ public:
         bool isListed = (false || ... || detail::isListed(opts));
         PropertyInfo p{String(name), [getter](Object& o) { return toDynamic(get(o, getter)); }, {}, isListed};
         if constexpr (!std::is_same_v<S, std::nullptr_t>)
-            p.set = [setter](Object& o, const Dynamic& v) { set<detail::intRule<O...>>(o, setter, v); };
+            p.set = [setter](Object& o, const Dynamic& v) { set<detail::rulesOf<O...>>(o, setter, v); };
         add(info_->properties, std::move(p));
         if constexpr (detail::hasAccessors<O...>) {
             std::string n(name);
@@ -416,7 +478,7 @@ public:
             add(info_->methods, MethodInfo{String(name), std::move(f)});
         } else {
             add(info_->methods, MethodInfo{
-                String(name), detail::methodBody<Self, detail::intRule<O...>, detail::skips<O...>>(f, detail::pickDefaults(opts...),
+                String(name), detail::methodBody<Self, detail::rulesOf<O...>, detail::skips<O...>>(f, detail::pickDefaults(opts...),
                                                                               detail::MemberParams<F>{})});
         }
         return *this;
@@ -425,7 +487,7 @@ public:
     template <class V, class... O>
     ClassBuilder& staticField(std::string_view name, V* var, const O&...) {
         add(info_->statics, StaticInfo{String(name), [var] { return toDynamic(*var); },
-                                            [var](const Dynamic& v) { *var = fromDynamic<V, detail::intRule<O...>>(v); }});
+                                            [var](const Dynamic& v) { *var = fromDynamic<V, detail::rulesOf<O...>::ints>(v); }});
         return *this;
     }
     ClassBuilder& staticConstant(std::string_view name, Dynamic value) {
@@ -437,36 +499,43 @@ public:
     ClassBuilder& staticConstant(std::string_view name, const V& value) {
         return staticConstant(name, toDynamic(value));
     }
-    // A static read through `getter` (a callable of no arguments), written through `setter` when given.
-    template <class G, class S = std::nullptr_t>
-    ClassBuilder& staticProperty(std::string_view name, G getter, S setter = nullptr) {
-        StaticInfo s{String(name), [getter] { return toDynamic(getter()); }, {}};
+    // A static read through `getter` (a callable of no arguments, or a variable, read-only), written
+    // through `setter` when given.
+    template <class G, class S = std::nullptr_t, class... O>
+    ClassBuilder& staticProperty(std::string_view name, G getter, S setter = nullptr, const O&...) {
+        StaticInfo s{String(name), {}, {}};
+        if constexpr (std::is_pointer_v<G> && !std::is_function_v<std::remove_pointer_t<G>>)
+            s.get = [getter] { return toDynamic(*getter); };
+        else
+            s.get = [getter] { return toDynamic(getter()); };
         if constexpr (!std::is_same_v<S, std::nullptr_t>) {
             using P = typename detail::DropFirst<typename detail::CallableParams<S>::Params>::first;
-            s.set = [setter](const Dynamic& v) { setter(fromDynamic<std::remove_cvref_t<P>>(v)); };
+            s.set = [setter](const Dynamic& v) {
+                setter(fromDynamic<std::remove_cvref_t<P>, detail::rulesOf<O...>::ints>(v));
+            };
         }
         add(info_->statics, std::move(s));
         return *this;
     }
-    // A static function: a function, or a callable object; arguments convert as for methods.
+    // A static function: a function, or a callable object; arguments convert as for methods. A raw
+    // adapter takes the rt::Args as they come.
     template <class F, class... O>
     ClassBuilder& staticMethod(std::string_view name, F f, const O&... opts) {
         using V = typename detail::ValueFirstOf<O...>::type;
         if constexpr (!std::is_void_v<V>) {
             static_assert(std::is_member_function_pointer_v<F>, "rt::valueFirst registers a member function");
             auto call = detail::valueFirstCall<V>(f, typename detail::Sig<F>::Params{});
-            add(info_->statics, rt::staticFunction(name, staticBody<detail::intRule<O...>, detail::skips<O...>>(
+            add(info_->statics, detail::staticFunction(name, staticBody<detail::rulesOf<O...>, detail::skips<O...>>(
                                                               call, detail::pickDefaults(opts...),
                                                               typename detail::CallableParams<decltype(call)>::Params{})));
+        } else if constexpr (std::is_same_v<typename detail::CallableParams<F>::Params, detail::List<Args>>) {
+            static_assert(sizeof...(O) == 0, "a raw adapter reads its arguments itself");
+            add(info_->statics, detail::staticFunction(name, std::move(f)));
         } else {
-            add(info_->statics, rt::staticFunction(name, staticBody<detail::intRule<O...>, detail::skips<O...>>(
+            add(info_->statics, detail::staticFunction(name, staticBody<detail::rulesOf<O...>, detail::skips<O...>>(
                                                               f, detail::pickDefaults(opts...),
                                                               typename detail::CallableParams<F>::Params{})));
         }
-        return *this;
-    }
-    ClassBuilder& staticFunction(std::string_view name, Function::Body body) {
-        add(info_->statics, rt::staticFunction(name, std::move(body)));
         return *this;
     }
 
@@ -514,15 +583,17 @@ private:
     }
 
     static Self& self(Object& o) { return detail::selfOf<Self>(o); }
-    // A getter is a member function, a callable taking the instance, or one taking the rt::Object.
+    // A getter is a member function, a data member (read-only), a callable taking the instance, or one
+    // taking the rt::Object.
     template <class G>
     static decltype(auto) get(Object& o, G getter) {
         if constexpr (std::is_member_function_pointer_v<G>) return (self(o).*getter)();
+        else if constexpr (std::is_member_object_pointer_v<G>) return (self(o).*getter);
         else if constexpr (std::is_invocable_v<G&, Object&> && !std::is_base_of_v<Object, Self>) return getter(o);
         else return getter(self(o));
     }
     // A setter likewise, or a raw one taking the rt::Object and the value as it comes.
-    template <IntRule R, class S>
+    template <class R, class S>
     static void set(Object& o, S setter, const Dynamic& v) {
         if constexpr (!std::is_member_function_pointer_v<S> && std::is_invocable_v<S&, Object&, const Dynamic&> &&
                       !std::is_base_of_v<Object, Self>) {
@@ -531,7 +602,7 @@ private:
             setTyped<R>(self(o), setter, v);
         }
     }
-    template <IntRule R, class S>
+    template <class R, class S>
     static void setTyped(Self& self, S setter, const Dynamic& v) {
         using P = typename detail::FirstParam<S>::type;
         Dynamic args[1] = {v};
@@ -542,13 +613,13 @@ private:
             },
             Args(args, 1), Defaults<>{}, std::index_sequence<0>{});
     }
-    template <IntRule R, class F, class D, class... P>
+    template <class R, class F, class D, class... P>
     static std::function<Ref<Object>(Args)> factoryBody(F f, D defs, detail::List<P...>) {
         return [f, defs](Args a) -> Ref<Object> {
             return detail::apply<R, P...>(f, a, defs, std::index_sequence_for<P...>{});
         };
     }
-    template <IntRule R, bool Skips, class F, class D, class... P>
+    template <class R, bool Skips, class F, class D, class... P>
     static Function::Body staticBody(F f, D defs, detail::List<P...>) {
         return [f, defs](Args a) -> Dynamic { return detail::callOrSkip<R, Skips, P...>(f, a, defs); };
     }

@@ -3,12 +3,22 @@
 #include <string>
 
 #include "runtime/Number.h"
+#include "runtime/Reflect.h"
 #include "runtime/Registry.h"
 #include "runtime/Thrown.h"
 
 namespace rt {
 
 int32_t conv::wrapInt32(const Dynamic& d) noexcept { return d.isInt() ? d.asInt() : num::wrapToInt32(d.toNumber()); }
+
+std::optional<int32_t> conv::wholeInt32(const Dynamic& d) noexcept {
+    if (d.isInt()) return d.asInt();
+    if (!d.isDouble()) return std::nullopt;
+    const double v = d.toNumber();
+    if (v >= INT32_MIN && v <= INT32_MAX && static_cast<double>(static_cast<int32_t>(v)) == v)
+        return static_cast<int32_t>(v);
+    return std::nullopt;
+}
 
 void throwBadArgument(const Dynamic& value, std::string_view className) {
     std::string text = value.isNull()
@@ -26,5 +36,9 @@ const EnumInfo* enumInfo(std::string_view name, std::span<const std::string_view
     std::vector<String> constructors(values.begin(), values.end());
     return &Registry::addEnum(name, std::move(constructors));
 }
+
+Dynamic callValue(const Dynamic& fn, Args args) { return Reflect::callMethod(fn, args); }
+
+Dynamic functionValue(Function::Body body) { return Dynamic(make<Function>(std::move(body))); }
 
 }  // namespace rt

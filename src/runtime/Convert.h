@@ -6,7 +6,12 @@
 //   wrapInt32      truncation toward zero, then wrap-around modulo 2^32 (ints as they are, other values
 //                  through their number). A member registered with rt::wrapInts reads its integers so.
 //   number         the numeric conversion (booleans 1 or 0, strings their leading number, else 0).
-// Other types: a null or missing bool is false; a string parameter takes the value's string form (null
+//   wholeInt32     a whole number in 32 bits (an int, or a double with no fraction), anything else none:
+//                  the rule of an optional integer parameter of a member registered with rt::wholeInts.
+// Other types: an rt::Callback travels as a function value (null for none; a callback made from a value
+// other than null calls it, and throws "Null Function Pointer" when it is not a function); a std::vector
+// travels as an array (a value that is not an array reads as an empty one), each
+// element converted by these rules; a null or missing bool is false; a string parameter takes the value's string form (null
 // stays null); an object parameter takes null when the value is not an instance; an enumeration class
 // takes an enumeration value's index or a number. A type with rt::ByNameValue converts through it. Value types that specialise rt::Boxable travel as
 // boxed copies (runtime/Boxed.h): a value parameter copies the box (a null or foreign value throws the
@@ -16,10 +21,13 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
+#include "runtime/Array.h"
 #include "runtime/Boxed.h"
 #include "runtime/ByNameTraits.h"
 #include "runtime/Dynamic.h"
+#include "runtime/Function.h"
 
 namespace rt {
 
@@ -36,16 +44,25 @@ struct IsRef : std::false_type {};
 template <class T>
 struct IsRef<Ref<T>> : std::true_type {};
 template <class T>
+struct IsCallback : std::false_type {};
+template <class R, class... P>
+struct IsCallback<Callback<R(P...)>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
 // How a member reads its integer arguments.
-enum class IntRule : uint8_t { Saturate, Wrap };
+enum class IntRule : uint8_t { Saturate, Wrap, Whole };
 
 namespace conv {
 inline int32_t saturateInt32(const Dynamic& d) noexcept { return d.toInt(); }
 int32_t wrapInt32(const Dynamic& d) noexcept;
+std::optional<int32_t> wholeInt32(const Dynamic& d) noexcept;
 inline double number(const Dynamic& d) noexcept { return d.toNumber(); }
 // An enumeration value's index; any other value by saturateInt32.
 inline int32_t enumIndex(const Dynamic& d) noexcept { return d.isEnum() ? d.asEnum().index : d.toInt(); }
@@ -59,6 +76,47 @@ inline String string(const Dynamic& d) { return d.isNull() ? String() : d.toStri
 [[noreturn]] void throwBadArgument(const Dynamic& value, std::string_view className);
 // The registered enumeration `name` (registered from `values` when the registry does not hold it yet).
 const EnumInfo* enumInfo(std::string_view name, std::span<const std::string_view> values);
+
+// Calls a function value; anything else throws "Null Function Pointer".
+Dynamic callValue(const Dynamic& fn, Args args);
+// A function value over `body`.
+Dynamic functionValue(Function::Body body);
+
+template <class T>
+Dynamic toDynamic(const T& v);
+template <class T, IntRule R = IntRule::Saturate>
+T fromDynamic(const Dynamic& d);
+
+namespace detail {
+// A function value as a callback: null stays null; any other value is called when the callback is.
+template <class R, class... P>
+Callback<R(P...)> callbackOf(const Dynamic& fn) {
+    if (fn.isNull()) return nullptr;
+    return [fn](P... p) -> R {
+        Dynamic list[sizeof...(P) + 1] = {toDynamic(p)..., Dynamic()};
+        Dynamic r = callValue(fn, Args(list, sizeof...(P)));
+        if constexpr (!std::is_void_v<R>) return fromDynamic<R, IntRule::Saturate>(r);
+    };
+}
+template <class R, class... P, size_t... I>
+Dynamic callCallback(const Callback<R(P...)>& cb, Args a, std::index_sequence<I...>) {
+    if constexpr (std::is_void_v<R>) {
+        cb(fromDynamic<std::remove_cvref_t<P>, IntRule::Saturate>(arg(a, I))...);
+        return Dynamic();
+    } else {
+        return toDynamic(cb(fromDynamic<std::remove_cvref_t<P>, IntRule::Saturate>(arg(a, I))...));
+    }
+}
+template <class R, class... P>
+Callback<R(P...)> callbackFrom(const Dynamic& fn, Callback<R(P...)>*) {
+    return callbackOf<R, P...>(fn);
+}
+template <class R, class... P>
+Dynamic callbackValue(const Callback<R(P...)>& cb) {
+    if (!cb) return Dynamic();
+    return functionValue([cb](Args a) { return callCallback(cb, a, std::index_sequence_for<P...>{}); });
+}
+}  // namespace detail
 
 // The boxed value of d, or null when d holds no T.
 template <class T>
@@ -82,7 +140,7 @@ EnumValue enumValue(E e) {
     return EnumValue{enumInfo(N::name, N::values), static_cast<int32_t>(e)};
 }
 
-template <class T, IntRule R = IntRule::Saturate>
+template <class T, IntRule R>
 T fromDynamic(const Dynamic& d) {
     using U = std::remove_cvref_t<T>;
     if constexpr (std::is_same_v<U, Dynamic>) return d;
@@ -95,8 +153,18 @@ T fromDynamic(const Dynamic& d) {
     else if constexpr (std::is_same_v<U, EnumValue>) return d.asEnum();
     else if constexpr (IsRef<U>::value) return d.template as<typename U::element_type>();
     else if constexpr (IsOptional<U>::value) {
+        if constexpr (R == IntRule::Whole && std::is_integral_v<typename U::value_type>) return conv::wholeInt32(d);
         if (d.isNull()) return std::nullopt;
         return fromDynamic<typename U::value_type, R>(d);
+    } else if constexpr (IsCallback<U>::value) {
+        return detail::callbackFrom(d, static_cast<U*>(nullptr));
+    } else if constexpr (IsVector<U>::value) {
+        U items;
+        if (const Array* a = d.asArray()) {
+            items.reserve(a->items.size());
+            for (const Dynamic& item : a->items) items.push_back(fromDynamic<typename U::value_type, R>(item));
+        }
+        return items;
     } else if constexpr (HasByNameValue<U>) return ByNameValue<U>::from(d);
     else if constexpr (IsBoxable<U>) return unbox<U>(d);
     else if constexpr (std::is_pointer_v<U> && IsBoxable<std::remove_cv_t<std::remove_pointer_t<U>>>)
@@ -119,6 +187,13 @@ Dynamic toDynamic(const T& v) {
     else if constexpr (std::is_same_v<U, String> || std::is_same_v<U, EnumValue>) return Dynamic(v);
     else if constexpr (IsRef<U>::value) return Dynamic(v);
     else if constexpr (IsOptional<U>::value) return v ? toDynamic(*v) : Dynamic();
+    else if constexpr (IsCallback<U>::value) return detail::callbackValue(v);
+    else if constexpr (IsVector<U>::value) {
+        auto a = make<Array>();
+        a->items.reserve(v.size());
+        for (const auto& item : v) a->items.push_back(toDynamic(item));
+        return Dynamic(std::move(a));
+    }
     else if constexpr (HasByNameValue<U>) return ByNameValue<U>::to(v);
     else if constexpr (IsBoxable<U>) return box(v);
     else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<U>>>)

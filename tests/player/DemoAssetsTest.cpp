@@ -3,7 +3,10 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <fstream>
 #include <iterator>
 #include <span>
@@ -14,9 +17,16 @@
 #include "ManifestFixture.h"
 #include "demo/DemoAssets.h"
 #include "demo/OggWriter.h"
+#include "demo/Piece.h"
 #include "demo/PngWriter.h"
+#include "animation/AnimationSpriteSymbol.h"
+#include "kite/display/MovieClip.h"
+#include "kite/display/Shape.h"
+#include "kite/text/StaticText.h"
 #include "demo/ZipWriter.h"
+#include "animation/AnimationLibrary.h"
 #include "plat/Classes.h"
+#include "plat/app/Future.h"
 #include "plat/graphics/Image.h"
 #include "plat/media/AudioBuffer.h"
 #include "plat/utils/AssetBundle.h"
@@ -25,6 +35,7 @@
 #include "plat/utils/Assets.h"
 #include "plat/utils/Bytes.h"
 #include "plat/utils/Preloader.h"
+#include "player/entry/Entry.h"
 #include "player/entry/ManifestResources.h"
 #include "runtime/Anon.h"
 #include "runtime/Json.h"
@@ -39,7 +50,28 @@ using rt::String;
 
 const fs::path kRoot = KITE_DEMO_ASSETS_DIR;
 
-struct DemoAssetsTest : ManifestFixture {};
+struct DemoAssetsTest : ManifestFixture {
+    void SetUp() override {
+        ManifestFixture::SetUp();
+        entry::registerAll();
+    }
+};
+
+// The names `unzip -Z1` lists for an archive, one a line.
+std::vector<std::string> zipNames(const fs::path& archive) {
+    std::string command = "unzip -Z1 '" + archive.string() + "'";
+    std::vector<std::string> names;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return names;
+    char line[512];
+    while (fgets(line, sizeof line, pipe)) {
+        std::string name(line);
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+        names.push_back(name);
+    }
+    pclose(pipe);
+    return names;
+}
 
 // Puts the working directory back however the test ends.
 struct InDirectory {
@@ -144,7 +176,7 @@ TEST_F(DemoAssetsTest, BundlesGiveTheLibrariesOfTheirManifest) {
         {"lib/loading.zip", "loading",
          {{"loading/spinner.png", 48, 48}, {"loading/bar_frame.png", 204, 20}, {"loading/bar_fill.png", 200, 16}}},
         {"lib/vorpelline.zip", "vorpelline",
-         {{"images/backdrop.png", 320, 240}, {"images/moon.png", 96, 96}, {"images/star.png", 32, 32},
+         {{"images/moon.png", 96, 96}, {"images/moon_alpha.png", 96, 96}, {"images/star.png", 32, 32},
           {"images/play_button.png", 96, 96}}},
     };
     for (const Case& c : cases) {
@@ -155,9 +187,16 @@ TEST_F(DemoAssetsTest, BundlesGiveTheLibrariesOfTheirManifest) {
             plat::utils::AssetManifest::fromBytes(bundle->data->get("library.json").as<plat::utils::Bytes>());
         ASSERT_TRUE(manifest && manifest->get_assets());
         EXPECT_EQ(manifest->name.str(), c.name);
+        EXPECT_EQ(manifest->libraryType.str(), "animation.AnimationLibrary");
+        ASSERT_TRUE(manifest->libraryArgs && manifest->libraryArgs->length() == 2);
+        EXPECT_EQ(manifest->libraryArgs->get(0).toString().str(), c.name + ".json");
         auto library = plat::utils::AssetLibrary::fromBundle(bundle);
-        ASSERT_TRUE(library);
-        EXPECT_EQ(library->list(String())->length(), manifest->get_assets()->length());
+        ASSERT_TRUE(rt::cast<animation::AnimationLibrary>(library));
+        // The archive holds exactly the manifest and what it lists, in that order.
+        std::vector<std::string> names{"library.json"};
+        for (int32_t i = 0; i < manifest->get_assets()->length(); ++i)
+            names.push_back(manifest->get_assets()->get(i).asAnon()->get("path").toString().str());
+        EXPECT_EQ(zipNames(kRoot / c.file), names);
         for (int32_t i = 0; i < manifest->get_assets()->length(); ++i) {
             rt::Anon* record = manifest->get_assets()->get(i).asAnon();
             ASSERT_TRUE(record);
@@ -191,7 +230,9 @@ TEST_F(DemoAssetsTest, GeneratedTreePreloadsAndItsDataFileNamesItsSongs) {
     for (auto& name : ManifestResources::preloadLibraryNames) preloader->addLibraryName(name);
     preloader->load();  // no application window: the file pool reads inside the call
     EXPECT_EQ(completions, 1);
-    EXPECT_TRUE(Assets::getImage(String("loading:loading/spinner.png")).as<plat::graphics::Image>());
+    auto loading = rt::cast<animation::AnimationLibrary>(Assets::getLibrary(String("loading")));
+    ASSERT_TRUE(loading && loading->root);
+    EXPECT_TRUE(loading->getImage(String("loading/spinner.png")).as<plat::graphics::Image>());
 
     std::string text = Assets::getText(String("data/vorpelline.dat")).str();
     size_t newline = text.find('\n');
@@ -214,6 +255,85 @@ TEST_F(DemoAssetsTest, GeneratedTreePreloadsAndItsDataFileNamesItsSongs) {
         ++songs;
     }
     EXPECT_EQ(songs, 2);
+}
+
+}  // namespace
+}  // namespace player
+
+namespace player {
+namespace {
+
+// The piece as the player loads it: from disk through the registry, every symbol kind, its labels, and
+// a moon whose colour was premultiplied by the alpha image it is merged with.
+TEST_F(DemoAssetsTest, ThePieceLoadsThroughTheRegistryWithEverySymbolKind) {
+    InDirectory in(kRoot);
+    ManifestResources::init(rt::Dynamic());
+    rt::Ref<animation::AnimationLibrary> library;
+    std::string error;
+    Assets::loadLibrary(String("vorpelline"))
+        ->onComplete([&](rt::Dynamic v) { library = v.as<animation::AnimationLibrary>(); })
+        ->onError([&](rt::Dynamic e) { error = e.toString().str(); });
+    ASSERT_TRUE(library) << error;
+    EXPECT_EQ(library->frameRate, demo::piece::kFrameRate);
+    std::set<std::string> kinds;
+    for (const auto& [id, symbol] : *library->symbols) kinds.insert(rt::Registry::classOf(*symbol)->name.str());
+    EXPECT_EQ(kinds, (std::set<std::string>{"animation.AnimationBitmapSymbol", "animation.AnimationButtonSymbol",
+                                            "animation.AnimationDynamicTextSymbol", "animation.AnimationFontSymbol",
+                                            "animation.AnimationShapeSymbol", "animation.AnimationSpriteSymbol",
+                                            "animation.AnimationStaticTextSymbol"}));
+    ASSERT_TRUE(library->root);
+    const auto& frames = library->root->frames;
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(demo::piece::kFrames));
+    std::map<int, std::string> labels;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (frames[i]->labels) labels[static_cast<int>(i) + 1] = frames[i]->labels->at(0).str();
+    EXPECT_EQ(labels, (std::map<int, std::string>{{demo::piece::kStopFrame, "stop"},
+                                                  {demo::piece::kStopFrame + 1, "play"},
+                                                  {demo::piece::kLoopFrame, "loop"}}));
+    EXPECT_LT(demo::piece::kLoopFrame, demo::piece::kFrames - 1);
+
+    // Its root movie: an opaque backdrop of the design size at the bottom, the named children, and the
+    // twinkle that frame 20 removes and frame 30 places again; the placed font adds nothing.
+    auto clip = library->getMovieClip(String(""));
+    ASSERT_TRUE(clip);
+    clip->stop();
+    auto backdrop = rt::cast<kite::display::Shape>(clip->getChildAt(0));
+    ASSERT_TRUE(backdrop);
+    EXPECT_EQ(backdrop->get_width(), demo::piece::kDesignWidth);
+    EXPECT_EQ(backdrop->get_height(), demo::piece::kDesignHeight);
+    for (int32_t f = 1; f <= demo::piece::kFrames; ++f) {
+        clip->gotoAndStop(rt::Dynamic(f));
+        SCOPED_TRACE(f);
+        EXPECT_EQ(clip->get_numChildren(), f >= 20 && f < 30 ? 9 : 10);
+        EXPECT_TRUE(clip->getChildByName(String("moon")));
+        EXPECT_TRUE(rt::cast<kite::text::StaticText>(clip->getChildByName(String("title"))));
+    }
+    EXPECT_EQ(clip->get_currentFrameLabel(), rt::String());
+    clip->gotoAndStop(rt::Dynamic(demo::piece::kStopFrame));
+    EXPECT_EQ(clip->get_currentFrameLabel().str(), "stop");
+
+
+    // The moon's colour never exceeds the alpha it is merged with: it was premultiplied.
+    auto bundle = plat::utils::AssetBundle::fromFile(String((kRoot / "lib/vorpelline.zip").string()));
+    ASSERT_TRUE(bundle);
+    auto picture = [&](const char* path) {
+        return plat::graphics::Image::fromBytes(bundle->data->get(path).as<plat::utils::Bytes>());
+    };
+    auto moon = picture("images/moon.png"), alpha = picture("images/moon_alpha.png");
+    ASSERT_TRUE(moon && alpha);
+    int covered = 0;
+    for (int32_t y = 0; y < moon->height; ++y)
+        for (int32_t x = 0; x < moon->width; ++x) {
+            uint32_t c = static_cast<uint32_t>(moon->getPixel32(x, y, plat::graphics::PixelFormat::ARGB32));
+            uint32_t a = static_cast<uint32_t>(alpha->getPixel32(x, y, plat::graphics::PixelFormat::ARGB32));
+            uint32_t coverage = (a >> 16) & 0xFF;
+            ASSERT_EQ(c >> 24, 0xFFu);
+            ASSERT_LE((c >> 16) & 0xFF, coverage);
+            ASSERT_LE((c >> 8) & 0xFF, coverage);
+            ASSERT_LE(c & 0xFF, coverage);
+            covered += coverage > 0;
+        }
+    EXPECT_GT(covered, 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
@@ -263,6 +265,63 @@ TEST_F(ClassBuilderTest, ValueFirstStaticsCallMembersOnTheByNameValue) {
     EXPECT_TRUE(call("push", {Dynamic(items), Dynamic(9)}).isNull());  // a shared one changes in place
     ASSERT_EQ(items->items.size(), 1u);
     EXPECT_EQ(items->items[0].asInt(), 9);
+}
+
+
+[[noreturn]] void noPen() { rt::throwValue(String("no pen")); }
+
+// Options for a member's own error, codes and texts, and the conversions of lists, callbacks, data
+// members and variables.
+TEST_F(ClassBuilderTest, OwnErrorsCodesTextsListsAndCallbacks) {
+    static std::vector<String> seen;
+    seen = {String("a")};
+    using Twice = rt::Callback<int32_t(int32_t)>;
+    rt::ClassBuilder<Pen>("t.Pen")
+        .property("caption", &Pen::label)
+        .staticMethod("widthOf", &Pen::get_width, rt::valueFirst<Pen>, rt::badObject<&noPen>)
+        .staticMethod("code", [](std::optional<int32_t> c) { return c; }, rt::wholeInts)
+        .staticMethod("text", [](const String& t) { return t; }, rt::onlyStrings)
+        .staticMethod("sum", [](const std::vector<int32_t>& v) { return v.empty() ? -1 : v[0] + v[1] + v[2]; })
+        .staticMethod("apply", [](const Twice& f, int32_t v) { return f ? f(v) : -1; })
+        .staticMethod("adder", [](int32_t k) { return Twice([k](int32_t v) { return v + k; }); })
+        .staticProperty("seen", &seen);
+    Dynamic cls(const_cast<rt::ClassInfo*>(rt::Type::resolveClass("t.Pen")));
+    auto call = [&](const char* name, std::initializer_list<Dynamic> args) {
+        return rt::Reflect::callMethod(rt::Reflect::field(cls, name), std::span<const Dynamic>(args.begin(), args.size()));
+    };
+    Dynamic pen(rt::make<Pen>(String("p"), 4, false));
+    EXPECT_EQ(call("widthOf", {pen}).asInt(), 4);
+    for (const Dynamic& bad : {Dynamic(), Dynamic(1)}) {
+        try {
+            call("widthOf", {bad});
+            ADD_FAILURE() << "accepted " << bad.toString().str();
+        } catch (const rt::Thrown& t) {
+            EXPECT_STREQ(t.what(), "no pen");
+        }
+    }
+    struct Code {
+        Dynamic in, out;
+    } codes[] = {{Dynamic(3.0), Dynamic(3)}, {Dynamic(1.5), Dynamic()}, {Dynamic(String("3")), Dynamic()},
+                 {Dynamic(), Dynamic()}, {Dynamic(-7), Dynamic(-7)}};
+    for (const Code& c : codes) EXPECT_EQ(call("code", {c.in}).toString(), c.out.toString()) << c.in.toString().str();
+    EXPECT_TRUE(call("text", {5}).isNull());
+    EXPECT_EQ(call("text", {String("t")}).toString(), String("t"));
+
+    auto list = rt::make<rt::Array>(std::vector<Dynamic>{1, 2.9, String("3")});
+    EXPECT_EQ(call("sum", {Dynamic(list)}).asInt(), 6);
+    EXPECT_EQ(call("sum", {5}).asInt(), -1);  // not an array: an empty list
+    Dynamic names = rt::Reflect::field(cls, "seen");
+    ASSERT_NE(names.asArray(), nullptr);
+    EXPECT_EQ(names.asArray()->get(0).toString(), String("a"));
+
+    Dynamic twice(rt::make<rt::Function>([](rt::Args a) { return Dynamic(a[0].toInt() * 2); }));
+    EXPECT_EQ(call("apply", {twice, 4}).asInt(), 8);
+    EXPECT_EQ(call("apply", {Dynamic(), 4}).asInt(), -1);  // null stays a null callback
+    Dynamic plus3 = call("adder", {3});
+    Dynamic four[] = {Dynamic(4)};
+    EXPECT_EQ(rt::Reflect::callMethod(plus3, four).asInt(), 7);
+
+    EXPECT_EQ(rt::Reflect::field(pen, "caption").toString(), String("p"));  // a data member, read-only
 }
 
 }  // namespace

@@ -19,7 +19,11 @@ Library& Library::add(std::string path, std::string type, const std::string& tex
 
 std::string Library::manifest(const std::string& rootPath) const {
     std::string out = "{\"name\":" + jsonString(name);
-    if (!libraryType.empty()) out += ",\"libraryType\":" + jsonString(libraryType) + ",\"libraryArgs\":[]";
+    if (!libraryType.empty()) {
+        out += ",\"libraryType\":" + jsonString(libraryType) + ",\"libraryArgs\":[";
+        for (std::size_t i = 0; i < libraryArgs.size(); ++i) out += (i ? "," : "") + jsonString(libraryArgs[i]);
+        out += "]";
+    }
     if (!rootPath.empty()) out += ",\"rootPath\":" + jsonString(rootPath);
     out += ",\"assets\":[";
     for (std::size_t i = 0; i < assets.size(); ++i) {

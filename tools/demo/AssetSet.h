@@ -21,6 +21,7 @@ struct Library {
 
     std::string name;
     std::string libraryType;  // empty: a plain asset library
+    std::vector<std::string> libraryArgs;  // the library class's constructor arguments
     std::vector<Asset> assets;
 
     Library& add(std::string path, std::string type, std::vector<std::uint8_t> bytes, bool preload = false);

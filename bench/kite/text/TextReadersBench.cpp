@@ -1,11 +1,14 @@
 // The readers of outside text against the raw library doing the least of their work on the same input:
-// the HTML reader against a plain split at "<", the CSS reader against raw pcre2_match of its block
-// pattern walking the text, and the restrict filter against one raw pcre2_substitute of its expression.
+// the HTML reader against raw PCRE2 matching its patterns into plain records, the CSS reader against raw
+// pcre2_match of its block pattern walking the text, and the restrict filter against one raw
+// pcre2_substitute of its expression.
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,17 +69,119 @@ void htmlParse(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(htmlText().size() * 2));
 }
 
-void htmlBaseline(benchmark::State& state) {
-    const std::u16string& text = htmlText();
-    for (auto _ : state) {
-        std::vector<std::u16string> pieces;
-        size_t at = 0;
-        for (size_t next; (next = text.find(u'<', at)) != std::u16string::npos; at = next + 1)
-            pieces.emplace_back(text.substr(at, next - at));
-        pieces.emplace_back(text.substr(at));
-        benchmark::DoNotOptimize(pieces.data());
+// The same reading with raw PCRE2 and plain records: line breaks and non-breaking spaces substituted
+// once, the text split at "<", each tag's attributes matched with the reader's own patterns, entities
+// replaced in each run, one format record copied per tag and one range per run.
+struct RawFormat {
+    std::u16string font, align;
+    int32_t size = 12, color = 0;
+    bool bold = false, italic = false;
+};
+struct RawRange {
+    size_t format;
+    int32_t start, end;
+};
+
+struct RawPattern {
+    pcre2_code* code;
+    pcre2_match_data* md;
+    explicit RawPattern(std::u16string_view pattern, uint32_t options = PCRE2_CASELESS) {
+        int err = 0;
+        PCRE2_SIZE offset = 0;
+        code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &err, &offset,
+                             nullptr);
+        md = pcre2_match_data_create_from_pattern(code, nullptr);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size() * 2));
+    ~RawPattern() {
+        pcre2_match_data_free(md);
+        pcre2_code_free(code);
+    }
+    // Group 2 or 3 of the first match in `s`, if any.
+    std::optional<std::u16string_view> value(std::u16string_view s) const {
+        if (pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), 0, 0, md, nullptr) < 0)
+            return std::nullopt;
+        PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
+        for (int g : {2, 3})
+            if (ov[2 * g] != PCRE2_UNSET) return s.substr(ov[2 * g], ov[2 * g + 1] - ov[2 * g]);
+        return std::nullopt;
+    }
+    std::u16string substitute(std::u16string_view s, std::u16string_view by) const {
+        std::u16string out(s.size() + 64, u'\0');
+        PCRE2_SIZE length = out.size();
+        pcre2_substitute(code, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), 0, PCRE2_SUBSTITUTE_GLOBAL, md,
+                         nullptr, reinterpret_cast<PCRE2_SPTR>(by.data()), by.size(),
+                         reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
+        out.resize(length);
+        return out;
+    }
+};
+
+std::u16string attributePattern(std::u16string_view name) {
+    return std::u16string(name) + u"\\s?=\\s?(\"([^\"]+)\"|'([^']+)')";
+}
+
+void rawReplaceAll(std::u16string& s, std::u16string_view from, std::u16string_view to) {
+    for (size_t at = 0; (at = s.find(from, at)) != std::u16string::npos; at += to.size()) s.replace(at, from.size(), to);
+}
+
+void htmlBaseline(benchmark::State& state) {
+    const RawPattern breakTag(u"<br\\s*/?>"), nbsp(u"&nbsp;", 0), face(attributePattern(u"face")),
+        size(attributePattern(u"size")), align(attributePattern(u"align")),
+        color(u"color\\s?=\\s?(\"#([^\"]+)\"|'#([^']+)')");
+    size_t rangeCount = 0;
+    for (auto _ : state) {
+        std::u16string text = nbsp.substitute(breakTag.substitute(htmlText(), u"\n"), u" ");
+        std::u16string out;
+        std::vector<RawFormat> formats{RawFormat{}};
+        std::vector<size_t> open{0};
+        std::vector<RawRange> ranges;
+        auto run = [&](std::u16string_view raw) {
+            std::u16string r(raw);
+            if (r.find(u'&') != std::u16string::npos) {
+                rawReplaceAll(r, u"&gt;", u">");
+                rawReplaceAll(r, u"&lt;", u"<");
+                rawReplaceAll(r, u"&amp;", u"&");
+            }
+            if (r.empty()) return;
+            ranges.push_back({open.back(), int32_t(out.size()), int32_t(out.size() + r.size())});
+            out += r;
+        };
+        size_t at = 0;
+        for (size_t next = text.find(u'<'); at <= text.size(); next = text.find(u'<', at)) {
+            std::u16string_view seg = std::u16string_view(text).substr(at, next == std::u16string::npos ? next : next - at);
+            at = next == std::u16string::npos ? text.size() + 1 : next + 1;
+            size_t tagEnd = seg.find(u'>');
+            if (seg.empty() || tagEnd == std::u16string_view::npos) {
+                run(seg);
+                continue;
+            }
+            bool close = seg[0] == u'/';
+            std::u16string_view tag = seg.substr(0, tagEnd);
+            std::u16string_view name = tag.substr(close, std::min(tag.find(u' '), tag.size()) - close);
+            if (close) {
+                if (open.size() > 1) open.pop_back();
+            } else {
+                RawFormat f = formats[open.back()];
+                if (name == u"b") f.bold = true;
+                else if (name == u"i") f.italic = true;
+                else if (name == u"p") {
+                    if (auto v = align.value(tag)) f.align = *v;
+                } else if (name == u"font") {
+                    if (auto v = face.value(tag)) f.font = *v;
+                    if (auto v = color.value(tag)) f.color = std::stoi(std::string(v->begin(), v->end()), nullptr, 16);
+                    if (auto v = size.value(tag)) f.size = std::stoi(std::string(v->begin(), v->end()));
+                }
+                formats.push_back(std::move(f));
+                open.push_back(formats.size() - 1);
+            }
+            run(seg.substr(tagEnd + 1));
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(ranges.data());
+        rangeCount = ranges.size();
+    }
+    state.counters["ranges"] = static_cast<double>(rangeCount);  // as many as the reader makes
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(htmlText().size() * 2));
 }
 
 void cssParse(benchmark::State& state) {

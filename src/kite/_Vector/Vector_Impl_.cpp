@@ -3,7 +3,6 @@
 #include <string>
 
 #include "kite/utils/_internal/Fail.h"
-#include "kite/utils/_internal/Statics.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Reflect.h"
 #include "runtime/Type.h"
@@ -79,7 +78,7 @@ void Vector_Impl_::registerClass() {
     using Args3 = Dynamic (*)(Dynamic, Dynamic, Dynamic);
     rt::ClassBuilder<Vector_Impl_> b("kite._Vector.Vector_Impl_");
     // Each static takes the vector first, as a dynamic value, and acts on whichever element class it is.
-    auto forward = [&b](const char* name, Args3 fn) { utils::_internal::addStatic(b.info(), name, fn); };
+    auto forward = [&b](const char* name, Args3 fn) { b.staticMethod(name, fn); };
     forward("concat", +[](Dynamic v, Dynamic o, Dynamic) {
         return withVector(v, [&](auto x) { return Dynamic(x->concat(o.as<typename decltype(x)::element_type::Base>())); });
     });
@@ -151,7 +150,7 @@ void Vector_Impl_::registerClass() {
             return Dynamic();
         });
     });
-    utils::_internal::addStatic(b.info(), "splice", &detail::spliceDyn);
+    b.staticMethod("splice", &detail::spliceDyn);
     forward("toString", +[](Dynamic v, Dynamic, Dynamic) { return withVector(v, [](auto x) { return Dynamic(x->toString()); }); });
     forward("unshift", +[](Dynamic v, Dynamic e, Dynamic) {
         return withVector(v, [&](auto x) {

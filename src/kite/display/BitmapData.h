@@ -1,64 +1,275 @@
 #pragma once
-// A pixel surface: a platform image of width × height premultiplied BGRA pixels, with its rectangle,
-// the two transforms that drawing it sets, and its release. The pixel API takes and gives 32-bit ARGB
-// colours (0xAARRGGBB) that are not premultiplied.
+// A pixel surface: one platform image of width × height premultiplied BGRA pixels, with a cairo surface
+// over those very bytes (made on first use) and a GPU texture with quad or scale-9 geometry (made per
+// render context). The pixel API takes and gives 32-bit ARGB colours (0xAARRGGBB) that are not
+// premultiplied.
+//
+// States: empty (no image, invalid), readable (image, readable, valid), unreadable with its image kept
+// (after disposeImage, until the next upload drops it), texture-only (no image, valid) and disposed.
+// CPU pixel operations act only while readable; getTexture needs only validity.
+//
+// The cairo surface aliases the image buffer's bytes and holds a reference to them, so a cairo context
+// made on it never outlives the memory it draws into. Whoever draws through the surface flushes it and
+// raises the image version (surfaceChanged_); the surface notices image writes by that version.
 #include <cstdint>
+#include <functional>
+#include <optional>
 
+#include "kite/display/BlendMode.h"
 #include "kite/display/IBitmapDrawable.h"
+#include "kite/display/StageQuality.h"
+#include "kite/geom/ColorTransform.h"
 #include "kite/geom/Matrix.h"
 #include "kite/geom/Point.h"
 #include "kite/geom/Rectangle.h"
-#include "plat/graphics/Image.h"
+#include "kite/utils/ByteArray.h"
+#include "kite/Vector.h"
 #include "plat/_internal/backend/native/CairoSurface.h"
+#include "plat/graphics/Image.h"
+#include "plat/utils/TypedArray.h"
 #include "runtime/Object.h"
 
+namespace plat::app {
+class Future;
+}
+namespace plat::graphics {
+class RenderContext;
+}
+namespace plat::graphics::cairo {
+class Cairo;
+}
 namespace kite::filters {
 class BitmapFilter;
 }
+namespace kite::display3D {
+class Context3D;
+class IndexBuffer3D;
+class VertexBuffer3D;
+namespace textures {
+class TextureBase;
+}
+}  // namespace kite::display3D
 
 namespace kite::display {
 
+class DisplayObject;
+class OpenGLRenderer;
+
+// What `draw` hands a renderer: the source's placement and the renderer fields it sets.
+struct BitmapDrawState {
+    geom::Matrix worldTransform;
+    double worldAlpha = 1;
+    geom::ColorTransform worldColorTransform;
+    std::optional<BlendMode> overrideBlendMode;
+    bool allowSmoothing = false;
+    // A clip in the target's pixels, or null; clipMatrix (the inverse of worldTransform) places it when it is
+    // pushed as a mask rectangle under worldTransform.
+    const geom::Rectangle* clipRect = nullptr;
+    const geom::Matrix* clipMatrix = nullptr;
+};
+
 class BitmapData : public rt::Object, public IBitmapDrawable {
 public:
-    // A bitmap of at least 1 × 1 gets an image filled with the colour (opaque when not transparent);
-    // a smaller one has no image and is not readable.
-    BitmapData(int32_t width, int32_t height, bool transparent = true, int32_t fillColor = -1);
+    using Image = plat::graphics::Image;
+    using Surface = plat::_internal::backend::native::CairoSurfaceHandle;
+    using ByteArrayRef = utils::ByteArray::Ref;
+    using TextureRef = rt::Ref<display3D::textures::TextureBase>;
+    using ContextRef = rt::Ref<plat::graphics::RenderContext>;
 
-    int32_t width;
-    int32_t height;
-    geom::Rectangle rect;  // (0, 0, width, height), a negative size stored as 0
-    bool transparent;
-    rt::Ref<plat::graphics::Image> image;
+    static constexpr int32_t VERTEX_BUFFER_STRIDE = 14;
+
+    using DrawState = BitmapDrawState;
+
+    // A bitmap of at least 1 × 1 gets an image filled with the colour (opaque when not transparent); a
+    // smaller one has no image. A size past the image limits throws the typed-array message before
+    // allocating.
+    BitmapData(int32_t width, int32_t height, bool transparent = true, int32_t fillColor = -1);
+    ~BitmapData() override;
+
+    int32_t height = 0;
+    rt::Ref<Image> image;
     bool readable = false;
-    bool disposed_ = false;
+    std::optional<geom::Rectangle> rect;  // (0, 0, width, height); none after dispose
+    bool transparent = true;
+    int32_t width = 0;
+
+    // Drawable protocol (a bitmap data is never a mask and has no scroll rectangle or own transform).
+    std::optional<BlendMode> blendMode_;
     int32_t drawableType_ = 0;
+    bool isMask_ = false;
+    bool isValid_ = false;
+    bool renderable_ = true;
     geom::Matrix renderTransform_;
+    double worldAlpha_ = 1;
+    geom::ColorTransform worldColorTransform_;
     geom::Matrix worldTransform_;
 
-    // 0 outside the bitmap or when it is not readable.
+    // GPU side, per render context.
+    uint32_t framebuffer_ = 0;
+    ContextRef framebufferContext_;
+    uint32_t stencilBuffer_ = 0;
+    TextureRef texture_;
+    ContextRef textureContext_;
+    int32_t textureHeight_ = 0;
+    int32_t textureVersion_ = 0;
+    int32_t textureWidth_ = 0;
+    std::optional<geom::Rectangle> uvRect_;
+    rt::Ref<display3D::VertexBuffer3D> vertexBuffer_;
+    ContextRef vertexBufferContext_;
+    plat::utils::Float32Array vertexBufferData_;
+    std::optional<geom::Rectangle> vertexBufferGrid_;
+    double vertexBufferHeight_ = 0;
+    double vertexBufferScaleX_ = 0;
+    double vertexBufferScaleY_ = 0;
+    double vertexBufferWidth_ = 0;
+    rt::Ref<display3D::IndexBuffer3D> indexBuffer_;
+    ContextRef indexBufferContext_;
+    plat::utils::UInt16Array indexBufferData_;
+    std::optional<geom::Rectangle> indexBufferGrid_;
+
+    // ---- Construction, adoption, copies, release
+    static rt::Ref<BitmapData> fromImage(const rt::Ref<Image>& image, bool transparent = true);
+    static rt::Ref<BitmapData> fromTexture(const TextureRef& texture);
+    // Adopts the image as this bitmap's pixels (converted to premultiplied BGRA); readable afterwards.
+    void fromImage_(const rt::Ref<Image>& image);
+    // Replaces each pixel's alpha from a plane of one byte a pixel, read from the array's position.
+    void applyAlpha_(const ByteArrayRef& alpha);
+    rt::Ref<BitmapData> clone();
+    void dispose();
+    void disposeImage() { readable = false; }
+    void lock() {}
+    void unlock(const geom::Rectangle* = nullptr) {}
+    void resize_(int32_t width, int32_t height);
+
+    // ---- The cairo surface over the image's bytes: empty unless readable (or cairo refuses the size).
+    const Surface& getSurface();
+    // After drawing through the surface: flushes it and raises the image version.
+    void surfaceChanged_();
+
+    // ---- Pixel operations
+    int32_t getPixel(int32_t x, int32_t y) const;
     int32_t getPixel32(int32_t x, int32_t y) const;
-    // Ignored outside the bitmap or when it is not readable.
+    void setPixel(int32_t x, int32_t y, int32_t color);
     void setPixel32(int32_t x, int32_t y, int32_t color);
-    // Runs the filter's CPU form over this bitmap's pixels; the source serves only as a guard, as the
-    // filter reads this bitmap. A filter that preserves the object has the unfiltered pixels drawn over
-    // its result.
+    ByteArrayRef getPixels(const geom::Rectangle* rect);
+    void setPixels(const geom::Rectangle* rect, const ByteArrayRef& bytes);
+    Vector<int32_t> getVector(const geom::Rectangle* rect);
+    void setVector(const geom::Rectangle* rect, const Vector<int32_t>& vector);
+    void copyPixels(BitmapData* source, const geom::Rectangle* sourceRect, const geom::Point* destPoint,
+                    BitmapData* alphaBitmapData = nullptr, const geom::Point* alphaPoint = nullptr,
+                    bool mergeAlpha = false);
+    void copyChannel(BitmapData* source, const geom::Rectangle* sourceRect, const geom::Point* destPoint,
+                     int32_t sourceChannel, int32_t destChannel);
+    void fillRect(const geom::Rectangle* rect, int32_t color) { fillRect_(rect, color, true); }
+    void fillRect_(const geom::Rectangle* rect, int32_t color, bool allowFramebuffer);
+    void floodFill(int32_t x, int32_t y, int32_t color);
+    void colorTransform(const geom::Rectangle* rect, const geom::ColorTransform* colorTransform);
+    void merge(BitmapData* source, const geom::Rectangle* sourceRect, const geom::Point* destPoint,
+               int32_t redMultiplier, int32_t greenMultiplier, int32_t blueMultiplier, int32_t alphaMultiplier);
+    void scroll(int32_t x, int32_t y);
+    int32_t threshold(BitmapData* source, const geom::Rectangle* sourceRect, const geom::Point* destPoint,
+                      const rt::String& operation, int32_t threshold, int32_t color = 0, int32_t mask = -1,
+                      bool copySource = false);
+    geom::Rectangle getColorBoundsRect(int32_t mask, int32_t color, bool findColor = true);
+    std::optional<geom::Rectangle> generateFilterRect(const geom::Rectangle* sourceRect, filters::BitmapFilter*) const;
+    // Four arrays of 256 counts: alpha, red, green, blue.
+    std::vector<std::vector<double>> histogram(const geom::Rectangle* rect = nullptr);
+    // 0 (equal), -1 (null), -2 (unreadable), -3 (widths differ), -4 (heights differ) or the difference bitmap.
+    rt::Dynamic compare(BitmapData* other);
+    // The second object is a Point, Rectangle, Bitmap or BitmapData.
+    bool hitTest(const geom::Point& firstPoint, int32_t firstAlphaThreshold, const rt::Dynamic& secondObject,
+                 const geom::Point* secondBitmapDataPoint = nullptr, int32_t secondAlphaThreshold = 1);
+    void paletteMap(BitmapData* source, const geom::Rectangle* sourceRect, const geom::Point* destPoint,
+                    const rt::Array* redArray = nullptr, const rt::Array* greenArray = nullptr,
+                    const rt::Array* blueArray = nullptr, const rt::Array* alphaArray = nullptr);
     void applyFilter(BitmapData* source, const geom::Rectangle& sourceRect, const geom::Point& destPoint,
                      filters::BitmapFilter* filter);
-    // Releases the pixels; the size reads 0 afterwards.
-    void dispose();
-    // The cairo surface over the pixels (premultiplied ARGB), made on first use filled with the fill
-    // colour; empty once disposed or when cairo refuses the size.
-    const plat::_internal::backend::native::CairoSurfaceHandle& getSurface();
+    void noise(int32_t randomSeed, int32_t low = 0, int32_t high = 255, int32_t channelOptions = 7,
+               bool grayScale = false);
+    void perlinNoise(double baseX, double baseY, int32_t numOctaves, int32_t randomSeed, bool stitch,
+                     bool fractalNoise, int32_t channelOptions = 7, bool grayScale = false,
+                     const rt::Array* offsets = nullptr);
 
+    // ---- GPU side
+    TextureRef getTexture(display3D::Context3D* context);
+    rt::Ref<display3D::VertexBuffer3D> getVertexBuffer(display3D::Context3D* context,
+                                                       const geom::Rectangle* scale9Grid = nullptr,
+                                                       DisplayObject* targetObject = nullptr);
+    rt::Ref<display3D::IndexBuffer3D> getIndexBuffer(display3D::Context3D* context,
+                                                     const geom::Rectangle* scale9Grid = nullptr);
+    void setUVRect_(display3D::Context3D* context, double x, double y, double width, double height);
+    // Renders the source into this bitmap's texture through the renderer; the image is not touched.
+    void drawGL_(IBitmapDrawable* source, OpenGLRenderer* renderer, const DrawState& state = DrawState());
+
+    // ---- Drawing, encoding, loading
+    void draw(IBitmapDrawable* source, const geom::Matrix* matrix = nullptr,
+              const geom::ColorTransform* colorTransform = nullptr, std::optional<BlendMode> blendMode = std::nullopt,
+              const geom::Rectangle* clipRect = nullptr, bool smoothing = false);
+    void drawWithQuality(IBitmapDrawable* source, const geom::Matrix* matrix = nullptr,
+                         const geom::ColorTransform* colorTransform = nullptr,
+                         std::optional<BlendMode> blendMode = std::nullopt, const geom::Rectangle* clipRect = nullptr,
+                         bool smoothing = false, std::optional<StageQuality> quality = std::nullopt);
+    // `compressor` is a PNG or JPEG encoder options object; anything else gives null.
+    ByteArrayRef encode(const geom::Rectangle* rect, const rt::Dynamic& compressor, ByteArrayRef byteArray = nullptr);
+    // Appends the rectangle encoded in the format at the array's position (a new array when null); null
+    // when unreadable, for a non-finite or refused rectangle, or when the encoder gives nothing.
+    ByteArrayRef encode_(const geom::Rectangle* rect, plat::graphics::ImageFileFormat format, int32_t quality,
+                         ByteArrayRef byteArray = nullptr);
+
+    static rt::Ref<BitmapData> fromBase64(const rt::String& base64, const rt::String& type);
+    static rt::Ref<BitmapData> fromBytes(const ByteArrayRef& bytes, const ByteArrayRef& rawAlpha = nullptr);
+    static rt::Ref<BitmapData> fromFile(const rt::String& path);
+    static rt::Ref<plat::app::Future> loadFromBase64(const rt::String& base64, const rt::String& type);
+    static rt::Ref<plat::app::Future> loadFromBytes(const ByteArrayRef& bytes, const ByteArrayRef& rawAlpha = nullptr);
+    static rt::Ref<plat::app::Future> loadFromFile(const rt::String& path);
+    void fromBase64_(const rt::String& base64, const rt::String& type);
+    void fromBytes_(const ByteArrayRef& bytes, const ByteArrayRef& rawAlpha = nullptr);
+    void fromFile_(const rt::String& path);
+    rt::Ref<plat::app::Future> loadFromBase64_(const rt::String& base64, const rt::String& type);
+    rt::Ref<plat::app::Future> loadFromBytes_(const ByteArrayRef& bytes, const ByteArrayRef& rawAlpha = nullptr);
+    rt::Ref<plat::app::Future> loadFromFile_(const rt::String& path);
+
+    // ---- Drawable protocol
     void getBounds_(geom::Rectangle& rect, const geom::Matrix& matrix) override;
     void update_(bool transformOnly, bool updateChildren) override;
     void updateTransforms_(const geom::Matrix* overrideTransform) override;
 
+    // ---- Seams the renderers fill.
+    // Software drawing of any drawable through a cairo renderer over `cairo`; when unset, only bitmap data
+    // sources are drawn (straight through cairo).
+    static std::function<void(plat::graphics::cairo::Cairo& cairo, IBitmapDrawable& source, const DrawState& state)>
+        cairoDraw_;
+    // A hardware renderer drawing into `target` through `context`; the GPU path of `draw` does nothing
+    // without it.
+    static std::function<rt::Ref<OpenGLRenderer>(display3D::Context3D& context, BitmapData& target)>
+        makeOpenGLRenderer_;
+    // The stage's GPU context when the stage draws through OpenGL, else null; by default the stage of the
+    // root clip's context.
+    static std::function<rt::Ref<display3D::Context3D>()> stageContext3D_;
+    static rt::Ref<display3D::Context3D> defaultStageContext3D_();
+
     static void registerClass();
 
 private:
-    int32_t fillColor_;
-    plat::_internal::backend::native::CairoSurfaceHandle surface_;
+    void dropSurface();
+    void drawCairo(IBitmapDrawable& source, plat::graphics::cairo::Cairo& cairo, const DrawState& state);
+    void clearGPU(const geom::Rectangle& rect, int32_t color, display3D::Context3D& context);
+    void buildVertices(const geom::Rectangle* grid, DisplayObject* target);
+    void buildIndices(const geom::Rectangle* grid);
+
+    Surface surface_;
+    const uint8_t* surfacePixels_ = nullptr;  // the bytes the surface was made over
+    int32_t surfaceVersion_ = 0;              // image version when cairo last learned of a write
+};
+
+// The least of the hardware renderer that bitmap drawing uses: its type ("opengl"), its context, drawing a
+// source and sizing its target.
+class OpenGLRenderer : public rt::Object {
+public:
+    virtual rt::String type_() const { return "opengl"; }
+    virtual display3D::Context3D* context3D_() const = 0;
+    virtual void render_(IBitmapDrawable& source, const BitmapData::DrawState& state) = 0;
+    virtual void resize_(int32_t width, int32_t height) = 0;
 };
 
 }  // namespace kite::display

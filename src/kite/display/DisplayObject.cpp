@@ -347,15 +347,17 @@ void DisplayObject::update_(bool transformOnly, bool updateChildren) {
             }
             if (!blendMode_ || blendMode_ == BlendMode::NORMAL) worldBlendMode_ = r->worldBlendMode_;
             else worldBlendMode_ = blendMode_;
-            // The render parent's own shader and grid, not what it inherited.
-            worldShader_ = shader_ ? shader_ : r->shader_;
+            // The render parent's own shader and grid, not what it inherited. The shader is assigned
+            // only when it changes: a reference assignment costs two atomic operations per object.
+            const rt::Ref<Shader>& shader = shader_ ? shader_ : r->shader_;
+            if (worldShader_ != shader) worldShader_ = shader;
             worldScale9Grid_ = scale9Grid_ ? scale9Grid_ : r->scale9Grid_;
         } else {
             worldAlpha_ = alpha_;
             if (objectTransform_) worldColorTransform_ = objectTransform_->colorTransform_;
             else worldColorTransform_.identity_();
             worldBlendMode_ = blendMode_;
-            worldShader_ = shader_;
+            if (worldShader_ != shader_) worldShader_ = shader_;
             worldScale9Grid_ = scale9Grid_;
         }
     }

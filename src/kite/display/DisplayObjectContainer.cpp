@@ -239,8 +239,11 @@ void DisplayObjectContainer::cleanup_() {
 void DisplayObjectContainer::update_(bool transformOnly, bool updateChildren) {
     DisplayObject::update_(transformOnly, updateChildren);
     if (!updateChildren) return;
+    // Each child is borrowed, not referenced: an update runs no listener, and a borrow costs no
+    // atomic operation, where a reference costs two per child per frame.
     for (size_t i = 0; i < children_.size(); ++i) {
-        rt::Ref<DisplayObject> c = children_[i];
+        DisplayObject* c = children_[i].get();
+        rt::detail::Borrow keep(c);
         c->update_(transformOnly, true);
     }
 }

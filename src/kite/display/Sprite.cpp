@@ -2,6 +2,7 @@
 
 #include "kite/display/Graphics.h"
 #include "kite/display/Stage.h"
+#include "kite/display/Timeline.h"
 #include "kite/utils/AssetLibrary.h"
 #include "plat/utils/Log.h"
 #include "runtime/ClassBuilder.h"
@@ -34,6 +35,12 @@ void Sprite::constructed_() {
         if (parent) rt::Ref<DisplayObjectContainer>(parent)->removeChild(rt::Ref<DisplayObject>(this));
         throw;
     }
+}
+
+rt::Ref<Sprite> Sprite::fromTimeline(const rt::Ref<Timeline>& timeline) {
+    auto sprite = rt::make<Sprite>();
+    if (timeline) timeline->initializeSprite(sprite.get());
+    return sprite;
 }
 
 bool Sprite::set_buttonMode(bool value) { return buttonMode_ = value; }
@@ -121,7 +128,8 @@ void Sprite::registerClass() {
         .method("startDrag", &Sprite::startDrag, rt::defaults(false, static_cast<const geom::Rectangle*>(nullptr)))
         .method("stopDrag", &Sprite::stopDrag)
         .method("__bind", &Sprite::bind_)
-        .staticField("__constructor", &Sprite::constructor_);
+        .staticField("__constructor", &Sprite::constructor_)
+        .staticMethod("fromTimeline", &Sprite::fromTimeline);
     rt::Registry::addResetHook([] { constructor_ = nullptr; });
 }
 

@@ -11,6 +11,8 @@ class AssetLibrary;
 
 namespace kite::display {
 
+class Timeline;
+
 class Sprite : public DisplayObjectContainer {
 public:
     Sprite();
@@ -27,6 +29,9 @@ public:
 
     // Run once, with the sprite, by the next sprite made; null when none waits.
     static rt::Ref<rt::Function> constructor_;
+
+    // A new sprite given the first frame of the timeline's content.
+    static rt::Ref<Sprite> fromTimeline(const rt::Ref<Timeline>& timeline);
 
     bool get_buttonMode() const { return buttonMode_; }
     virtual bool set_buttonMode(bool value);

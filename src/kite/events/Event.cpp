@@ -135,8 +135,7 @@ namespace kite::events::_EventType {
 
 void EventType_Impl_::registerClass() {
     rt::ClassBuilder<EventType_Impl_> b("kite.events._EventType.EventType_Impl_");
-    b.staticMethod("equals", +[](rt::String x, rt::String y) { return equals(x, y); });
-    b.staticMethod("notEquals", +[](rt::String x, rt::String y) { return notEquals(x, y); });
+    b.staticMethod("equals", &equals).staticMethod("notEquals", &notEquals);
 }
 
 }  // namespace kite::events::_EventType

@@ -1,6 +1,6 @@
 #include "kite/system/ApplicationDomain.h"
 
-#include "kite/utils/_internal/Statics.h"
+#include "runtime/ClassBuilder.h"
 #include "runtime/Type.h"
 
 namespace kite::system {

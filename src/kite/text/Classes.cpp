@@ -7,6 +7,8 @@
 #include "kite/text/GridFitType.h"
 #include "kite/text/TextFieldAutoSize.h"
 #include "kite/text/TextFieldType.h"
+#include "kite/text/StaticText.h"
+#include "kite/text/TextField.h"
 #include "kite/text/TextFormat.h"
 #include "kite/text/TextFormatAlign.h"
 #include "kite/text/TextLineMetrics.h"
@@ -30,6 +32,8 @@ void registerClasses() {
     GridFitType_Impl_::registerClass();
     TextFieldAutoSize_Impl_::registerClass();
     TextFieldType_Impl_::registerClass();
+    TextField::registerClass();
+    StaticText::registerClass();
     AntiAliasType_Impl_::registerClass();
     TextFormat::registerClass();
     TextLineMetrics::registerClass();

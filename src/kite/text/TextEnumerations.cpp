@@ -10,7 +10,6 @@
 #include "kite/text/TextFieldAutoSize.h"
 #include "kite/text/TextFieldType.h"
 #include "kite/text/AntiAliasType.h"
-#include "kite/utils/_internal/Codes.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::text {
@@ -36,11 +35,7 @@ template <class Impl, size_t N>
 void registerCodes(std::string_view className, const std::array<std::string_view, N>& constants) {
     rt::ClassBuilder<Impl> b(className);
     for (size_t i = 0; i < N; ++i) b.staticConstant(constants[i], static_cast<int32_t>(i));
-    b.staticFunction("fromString", [](rt::Args a) { return utils::_internal::codeValue(Impl::fromString(rt::arg(a, 0).asString())); })
-        .staticFunction("toString", [](rt::Args a) {
-            rt::String s = Impl::toString(utils::_internal::codeOf(rt::arg(a, 0)));
-            return s.isNull() ? rt::Dynamic() : rt::Dynamic(s);
-        });
+    b.staticMethod("fromString", &Impl::fromString, rt::onlyStrings).staticMethod("toString", &Impl::toString, rt::wholeInts);
 }
 
 constexpr std::array<std::string_view, 6> kTextFormatAlignNames = {"center", "end", "justify", "left", "right", "start"};

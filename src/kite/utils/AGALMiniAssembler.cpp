@@ -455,9 +455,9 @@ void AGALMiniAssembler::registerClass() {
             for (std::string& m : compiled.all(text.view())) found->push(rt::Dynamic(rt::String(m)));
             return found;
         }, rt::defaults(rt::String("")))
-        .staticProperty("OPMAP", [] { return OPMAP; })
-        .staticProperty("REGMAP", [] { return REGMAP; })
-        .staticProperty("SAMPLEMAP", [] { return SAMPLEMAP; })
+        .staticProperty("OPMAP", &OPMAP)
+        .staticProperty("REGMAP", &REGMAP)
+        .staticProperty("SAMPLEMAP", &SAMPLEMAP)
         .staticField("initialized", &AGALMiniAssembler::initialized)
         .staticConstant("MAX_NESTING", MAX_NESTING)
         .staticConstant("MAX_OPCODES", MAX_OPCODES)

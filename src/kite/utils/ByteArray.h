@@ -62,6 +62,15 @@ struct ByteArray {
     // negative value is stored as it is, never used as a size.
     static int32_t set_length(ByteArrayData& a, int32_t value);
 
+    static int32_t get_position(const ByteArrayData& a) noexcept { return a.position; }
+    static int32_t set_position(ByteArrayData& a, int32_t value) noexcept { return a.position = value; }
+    static int32_t get_objectEncoding(const ByteArrayData& a) noexcept { return a.objectEncoding; }
+    static int32_t set_objectEncoding(ByteArrayData& a, int32_t value) noexcept { return a.objectEncoding = value; }
+    static int32_t get_defaultObjectEncoding() noexcept { return ByteArrayData::defaultObjectEncoding; }
+    static int32_t set_defaultObjectEncoding(int32_t value) noexcept {
+        return ByteArrayData::defaultObjectEncoding = value;
+    }
+
     // Registers the operations as "kite.utils._ByteArray.ByteArray_Impl_", with Endian and
     // CompressionAlgorithm beside it.
     static void registerClass();

@@ -4,7 +4,6 @@
 #include "kite/utils/ByteArray.h"
 #include "kite/utils/CompressionAlgorithm.h"
 #include "kite/utils/Endian.h"
-#include "kite/utils/_internal/Codes.h"
 #include "plat/app/Future.h"
 #include "plat/utils/BytePointerData.h"
 #include "runtime/ClassBuilder.h"
@@ -13,15 +12,15 @@ namespace kite::utils {
 
 namespace {
 
-using _internal::codeValue;
-constexpr auto codeArg = _internal::codeOf;
+[[noreturn]] void nullArray() {
+    errors::throwNew<errors::TypeError>(
+        rt::String("Error #1009: Cannot access a property or method of a null object reference."));
+}
+constexpr auto array = rt::badObject<&nullArray>;
 
 ByteArrayData& arrayArg(rt::Args a) {
     auto* array = dynamic_cast<ByteArrayData*>(rt::arg(a, 0).asObject());
-    if (!array) {
-        errors::throwNew<errors::TypeError>(
-            rt::String("Error #1009: Cannot access a property or method of a null object reference."));
-    }
+    if (!array) nullArray();
     return *array;
 }
 
@@ -43,75 +42,53 @@ void registerByteArray() {
         .staticMethod("fromArrayBuffer", &BA::fromArrayBuffer)
         .staticMethod("fromBytes", &BA::fromBytes)
         .staticMethod("fromBytesData", &BA::fromBytesData)
-        .staticFunction("fromFile", [](rt::Args a) { return rt::Dynamic(BA::fromFile(rt::arg(a, 0).asString())); })
+        .staticMethod("fromFile", &BA::fromFile, rt::onlyStrings)
         .staticMethod("fromPlatBytes", &BA::fromPlatBytes)
-        .staticFunction("get", [](rt::Args a) { return rt::Dynamic(BA::get(arrayArg(a), rt::arg(a, 1).toInt())); })
+        .staticMethod("get", &BA::get, array)
         .staticMethod("loadFromBytes", &BA::loadFromBytes)
-        .staticFunction("loadFromFile", [](rt::Args a) {
-            return rt::Dynamic(BA::loadFromFile(rt::arg(a, 0).asString()));
-        })
-        .staticFunction("set", [](rt::Args a) {
-            return rt::Dynamic(BA::set(arrayArg(a), rt::arg(a, 1).toInt(), rt::arg(a, 2).toInt()));
-        })
+        .staticMethod("loadFromFile", &BA::loadFromFile, rt::onlyStrings)
+        .staticMethod("set", &BA::set, array)
         .staticMethod("toArrayBuffer", &BA::toArrayBuffer)
-        .staticFunction("toBytePointer", [](rt::Args a) { return rt::Dynamic(BA::toBytePointer(arrayArg(a))); })
-        .staticFunction("toDataPointer", [](rt::Args a) { return rt::Dynamic(BA::toDataPointer(arrayArg(a))); })
+        .staticMethod("toBytePointer", &BA::toBytePointer, array)
+        .staticMethod("toDataPointer", &BA::toDataPointer, array)
         .staticMethod("toBytes", &BA::toBytes)
         .staticMethod("toBytesData", &BA::toBytesData)
         .staticMethod("toPlatBytes", &BA::toPlatBytes)
         .staticMethod("toString", &BA::toString)
-        .staticFunction("get_bytesAvailable", [](rt::Args a) {
-            return rt::Dynamic(static_cast<double>(arrayArg(a).get_bytesAvailable()));
-        })
-        .staticFunction("get_defaultEndian", [](rt::Args) { return codeValue(ByteArrayData::get_defaultEndian()); })
-        .staticFunction("set_defaultEndian", [](rt::Args a) {
-            return codeValue(ByteArrayData::defaultEndian_ = codeArg(rt::arg(a, 0)));
-        })
-        .staticFunction("get_defaultObjectEncoding", [](rt::Args) { return rt::Dynamic(ByteArrayData::defaultObjectEncoding); })
-        .staticFunction("set_defaultObjectEncoding", [](rt::Args a) {
-            return rt::Dynamic(ByteArrayData::defaultObjectEncoding = rt::arg(a, 0).toInt());
-        })
+        .staticMethod("get_bytesAvailable", &ByteArrayData::get_bytesAvailable, rt::valueFirst<ByteArrayData>, array)
+        .staticMethod("get_defaultEndian", &ByteArrayData::get_defaultEndian)
+        .staticMethod("set_defaultEndian", &ByteArrayData::set_defaultEndian, rt::wholeInts)
+        .staticMethod("get_defaultObjectEncoding", &BA::get_defaultObjectEncoding)
+        .staticMethod("set_defaultObjectEncoding", &BA::set_defaultObjectEncoding)
         .staticMethod("get_length", &BA::get_length)
-        .staticFunction("set_length", [](rt::Args a) {
-            return rt::Dynamic(BA::set_length(arrayArg(a), rt::arg(a, 1).toInt()));
-        })
-        .staticFunction("get_objectEncoding", [](rt::Args a) { return rt::Dynamic(arrayArg(a).objectEncoding); })
-        .staticFunction("set_objectEncoding", [](rt::Args a) {
-            return rt::Dynamic(arrayArg(a).objectEncoding = rt::arg(a, 1).toInt());
-        })
-        .staticFunction("get_position", [](rt::Args a) { return rt::Dynamic(arrayArg(a).position); })
-        .staticFunction("set_position", [](rt::Args a) {
-            return rt::Dynamic(arrayArg(a).position = rt::arg(a, 1).toInt());
-        });
+        .staticMethod("set_length", &BA::set_length, array)
+        .staticMethod("get_objectEncoding", &BA::get_objectEncoding, array)
+        .staticMethod("set_objectEncoding", &BA::set_objectEncoding, array)
+        .staticMethod("get_position", &BA::get_position, array)
+        .staticMethod("set_position", &BA::set_position, array);
     for (const char* name : kForwarded) {
         const rt::MethodInfo* m = rt::Registry::classOf<ByteArrayData>()->findMethod(name);
         auto call = m->call;
-        b.staticFunction(name, [call](rt::Args a) { return call(arrayArg(a), rest(a)); });
+        b.staticMethod(name, [call](rt::Args a) { return call(arrayArg(a), rest(a)); });
     }
 }
 
 void registerCodes() {
-    rt::ClassBuilder<Endian_Impl_>("kite.utils._Endian.Endian_Impl_")
+    using E = Endian_Impl_;
+    using C = CompressionAlgorithm_Impl_;
+    rt::ClassBuilder<E>("kite.utils._Endian.Endian_Impl_")
         .staticConstant("BIG_ENDIAN", Endian::BIG)
         .staticConstant("LITTLE_ENDIAN", Endian::LITTLE)
-        .staticFunction("fromPlatEndian", [](rt::Args a) { return codeValue(Endian_Impl_::fromPlatEndian(rt::arg(a, 0))); })
-        .staticFunction("fromString", [](rt::Args a) { return codeValue(Endian_Impl_::fromString(rt::arg(a, 0).asString())); })
-        .staticFunction("toPlatEndian", [](rt::Args a) { return Endian_Impl_::toPlatEndian(codeArg(rt::arg(a, 0))); })
-        .staticFunction("toString", [](rt::Args a) {
-            rt::String s = Endian_Impl_::toString(codeArg(rt::arg(a, 0)));
-            return s.isNull() ? rt::Dynamic() : rt::Dynamic(s);
-        });
-    rt::ClassBuilder<CompressionAlgorithm_Impl_>("kite.utils._CompressionAlgorithm.CompressionAlgorithm_Impl_")
+        .staticMethod("fromPlatEndian", &E::fromPlatEndian)
+        .staticMethod("fromString", &E::fromString, rt::onlyStrings)
+        .staticMethod("toPlatEndian", &E::toPlatEndian, rt::wholeInts)
+        .staticMethod("toString", &E::toString, rt::wholeInts);
+    rt::ClassBuilder<C>("kite.utils._CompressionAlgorithm.CompressionAlgorithm_Impl_")
         .staticConstant("DEFLATE", CompressionAlgorithm::DEFLATE)
         .staticConstant("LZMA", CompressionAlgorithm::LZMA)
         .staticConstant("ZLIB", CompressionAlgorithm::ZLIB)
-        .staticFunction("fromString", [](rt::Args a) {
-            return codeValue(CompressionAlgorithm_Impl_::fromString(rt::arg(a, 0).asString()));
-        })
-        .staticFunction("toString", [](rt::Args a) {
-            rt::String s = CompressionAlgorithm_Impl_::toString(codeArg(rt::arg(a, 0)));
-            return s.isNull() ? rt::Dynamic() : rt::Dynamic(s);
-        });
+        .staticMethod("fromString", &C::fromString, rt::onlyStrings)
+        .staticMethod("toString", &C::toString, rt::wholeInts);
 }
 
 }  // namespace

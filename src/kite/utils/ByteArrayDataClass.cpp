@@ -2,31 +2,14 @@
 #include "kite/utils/ByteArrayData.h"
 
 #include "kite/errors/TypeError.h"
-#include "kite/utils/_internal/Codes.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::utils {
 
 namespace {
 
-// A code by name: a whole number in 32 bits; anything else is none, which picks what every code other
-// than 0 and 1 picks (big-endian order, ZLIB), as no conversion to an integer may turn it into one.
-using _internal::codeValue;
-constexpr auto optCode = _internal::codeOf;
-
-ByteArrayData& self(rt::Object& o) { return static_cast<ByteArrayData&>(o); }
-
-ByteArrayData& target(rt::Args a) {
-    auto* t = dynamic_cast<ByteArrayData*>(rt::arg(a, 0).asObject());
-    if (!t) errors::throwNew<errors::TypeError>("Parameter bytes must be non-null");
-    return *t;
-}
-
-const plat::utils::Bytes& bytesArg(rt::Args a) {
-    auto* b = dynamic_cast<plat::utils::Bytes*>(rt::arg(a, 0).asObject());
-    if (!b) errors::throwNew<errors::TypeError>("Parameter bytes must be non-null");
-    return *b;
-}
+[[noreturn]] void nullBytes() { errors::throwNew<errors::TypeError>("Parameter bytes must be non-null"); }
+constexpr auto bytesArg = rt::badObject<&nullBytes>;
 
 // An interface's members by name: each forwards to the member of that name on the object's own class.
 template <class B>
@@ -61,8 +44,8 @@ void interfaceMembers(B&& b, std::initializer_list<std::string_view> names) {
 
 void ByteArrayData::registerClass() {
     using B = ByteArrayData;
-    // A Bytes by name too, once the platform registered its classes.
-    rt::ClassBuilder<B> b("kite.utils.ByteArrayData", rt::Registry::classOf<plat::utils::Bytes>());
+    // A Bytes by name too.
+    rt::ClassBuilder<B, plat::utils::Bytes> b("kite.utils.ByteArrayData");
     b.constructor<int32_t>()
         .field("objectEncoding", &B::objectEncoding)
         .field("position", &B::position)
@@ -96,36 +79,21 @@ void ByteArrayData::registerClass() {
         .method("writeUTFBytes", &B::writeUTFBytes)
         .method("writeUnsignedInt", &B::writeUnsignedInt)
         .staticField("defaultObjectEncoding", &defaultObjectEncoding);
-    b.method("compress", [](rt::Object& o, rt::Args a) {
-        self(o).compress(optCode(rt::arg(a, 0)));
-        return rt::Dynamic();
-    });
-    b.method("uncompress", [](rt::Object& o, rt::Args a) {
-        self(o).uncompress(optCode(rt::arg(a, 0)));
-        return rt::Dynamic();
-    });
-    b.method("readBytes", [](rt::Object& o, rt::Args a) {
-        self(o).readBytes(target(a), rt::arg(a, 1).toInt(), rt::arg(a, 2).toInt());
-        return rt::Dynamic();
-    });
+    // A code by name is a whole number in 32 bits; anything else is none, which picks what every code
+    // other than 0 and 1 picks (big-endian order, ZLIB), as no conversion to an integer may turn it into one.
+    b.method("compress", &B::compress, rt::wholeInts);
+    b.method("uncompress", &B::uncompress, rt::wholeInts);
+    b.method("readBytes", &B::readBytes, bytesArg);
     b.method("writeBytes", &B::writeBytes);
     // Endian codes by name: a whole number in 32 bits, anything else none.
-    b.property("endian", &B::get_endian, [](B& s, const rt::Dynamic& v) { s.set_endian(optCode(v)); })
-        .staticProperty("defaultEndian", &B::get_defaultEndian, [](const rt::Dynamic& v) { set_defaultEndian(optCode(v)); })
-        .method("get_endian", &B::get_endian)
-        .method("set_endian", [](B& s, const rt::Dynamic& v) { return s.set_endian(optCode(v)); });
+    b.property("endian", &B::get_endian, &B::set_endian, rt::accessors, rt::wholeInts)
+        .staticProperty("defaultEndian", &B::get_defaultEndian, &B::set_defaultEndian, rt::wholeInts);
     b.staticMethod("fromBytes", &B::fromBytes);
-    b.method("__fromBytes", [](rt::Object& o, rt::Args a) {
-        self(o).fromBytes_(bytesArg(a));
-        return rt::Dynamic();
-    });
+    b.method("__fromBytes", &B::fromBytes_, bytesArg);
     b.method("__resize", &B::resize_);
-    b.method("__setData", [](rt::Object& o, rt::Args a) {
-        self(o).setData_(bytesArg(a));
-        return rt::Dynamic();
-    });
-    b.staticFunction("get_defaultEndian", [](rt::Args) { return codeValue(get_defaultEndian()); });
-    b.staticFunction("set_defaultEndian", [](rt::Args a) { return codeValue(set_defaultEndian(optCode(rt::arg(a, 0)))); });
+    b.method("__setData", &B::setData_, bytesArg);
+    b.staticMethod("get_defaultEndian", &B::get_defaultEndian);
+    b.staticMethod("set_defaultEndian", &B::set_defaultEndian, rt::wholeInts);
     interfaceMembers(rt::ClassBuilder<IDataInput>("kite.utils.IDataInput").interface(),
                      {"get_bytesAvailable", "get_endian", "set_endian", "objectEncoding", "readBoolean", "readByte",
                       "readBytes", "readDouble", "readFloat", "readInt", "readMultiByte", "readObject", "readShort",

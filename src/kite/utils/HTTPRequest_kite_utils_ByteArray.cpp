@@ -10,10 +10,9 @@ rt::Dynamic HTTPRequest_kite_utils_ByteArray::fromBytes(const rt::Ref<plat::util
 }
 
 void HTTPRequest_kite_utils_ByteArray::registerClass() {
-    // The base is known by name once the platform registered its requests; `fromBytes` and `load` by
-    // name are the base's, which call the override.
-    rt::ClassBuilder<HTTPRequest_kite_utils_ByteArray>("plat.net._HTTPRequest_kite_utils_ByteArray",
-                                                       rt::Registry::classOf<plat::net::HTTPRequest_Bytes>())
+    // `fromBytes` and `load` by name are the base's, which call the override.
+    rt::ClassBuilder<HTTPRequest_kite_utils_ByteArray, plat::net::HTTPRequest_Bytes>(
+        "plat.net._HTTPRequest_kite_utils_ByteArray")
         .constructor<rt::String>();
 }
 

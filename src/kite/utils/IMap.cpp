@@ -1,7 +1,7 @@
 #include "kite/utils/IMap.h"
 
 #include "runtime/Anon.h"
-#include "kite/utils/_internal/Statics.h"
+#include "runtime/ClassBuilder.h"
 
 namespace kite::utils {
 
@@ -40,8 +40,7 @@ void IMap::registerClass() {
     b.method("keys", &IMap::keys);
     b.method("iterator", &IMap::iterator);
     b.method("keyValueIterator", &IMap::keyValueIterator);
-    rt::ClassBuilder<KeyValueIterator>("kite.utils._internal.KeyValueIterator",
-                                       rt::Registry::classOf<_internal::Iterator>());
+    rt::ClassBuilder<KeyValueIterator, _internal::Iterator>("kite.utils._internal.KeyValueIterator");
 }
 
 }  // namespace kite::utils

@@ -260,7 +260,7 @@ namespace plat::app {
 
 void Application::registerClass() {
     rt::Registry::addResetHook([] { current = nullptr; });
-    rt::ClassBuilder<Application> b("plat.app.Application", rt::Registry::classOf<Module>());
+    rt::ClassBuilder<Application, Module> b("plat.app.Application");
     b.constructor<>()
         .field("onUpdate", &Application::onUpdate)
         .field("onCreateWindow", &Application::onCreateWindow)

@@ -109,32 +109,12 @@ void registerSignal(const char* name, Event<A...>*) {
     b.field("canceled", &E::canceled);
     // The listeners, priorities and repeat flags read as arrays; writing one rebuilds the listener list.
     b.property(
-        "__repeat",
-        [](E& e) {
-            auto a = rt::make<rt::Array>();
-            for (bool r : e.repeat_list_()) a->push(r);
-            return a;
-        },
-        [](E& e, const Dynamic& v) {
-            std::vector<bool> rs;
-            if (rt::Array* a = v.asArray())
-                for (const Dynamic& d : a->items) rs.push_back(d.toBool());
-            rebuild(e, e.listeners_list_(), e.priorities_list_(), rs);
-        },
+        "__repeat", &E::repeat_list_,
+        [](E& e, const std::vector<bool>& rs) { rebuild(e, e.listeners_list_(), e.priorities_list_(), rs); },
         rt::listed);
     b.property(
-        "__priorities",
-        [](E& e) {
-            auto a = rt::make<rt::Array>();
-            for (int32_t p : e.priorities_list_()) a->push(p);
-            return a;
-        },
-        [](E& e, const Dynamic& v) {
-            std::vector<int32_t> ps;
-            if (rt::Array* a = v.asArray())
-                for (const Dynamic& d : a->items) ps.push_back(d.toInt());
-            rebuild(e, e.listeners_list_(), ps, e.repeat_list_());
-        },
+        "__priorities", &E::priorities_list_,
+        [](E& e, const std::vector<int32_t>& ps) { rebuild(e, e.listeners_list_(), ps, e.repeat_list_()); },
         rt::listed);
     b.property(
         "__listeners",
@@ -150,37 +130,23 @@ void registerSignal(const char* name, Event<A...>*) {
             rebuild(e, ls, e.priorities_list_(), e.repeat_list_());
         },
         rt::listed);
-    auto& methods = b.info().methods;
-    methods.push_back(rt::MethodInfo{rt::String("add"), [](rt::Object& o, rt::Args a) {
-                                         Dynamic fn = a.size() > 0 ? a[0] : Dynamic();
-                                         bool once = a.size() > 1 && a[1].toBool();
-                                         int32_t priority = a.size() > 2 ? a[2].toInt() : 0;
-                                         static_cast<E&>(o).add(Named::callbackFor(&o, fn, true), once, priority);
-                                         return Dynamic();
-                                     }});
-    methods.push_back(rt::MethodInfo{rt::String("cancel"), [](rt::Object& o, rt::Args) {
-                                         static_cast<E&>(o).cancel();
-                                         return Dynamic();
-                                     }});
-    methods.push_back(rt::MethodInfo{rt::String("has"), [](rt::Object& o, rt::Args a) {
-                                         L cb = Named::callbackFor(&o, a.size() > 0 ? a[0] : Dynamic(), false);
-                                         return Dynamic(cb && static_cast<E&>(o).has(cb));
-                                     }});
-    methods.push_back(rt::MethodInfo{rt::String("remove"), [](rt::Object& o, rt::Args a) {
-                                         L cb = Named::callbackFor(&o, a.size() > 0 ? a[0] : Dynamic(), false);
-                                         if (cb) static_cast<E&>(o).remove(cb);
-                                         return Dynamic();
-                                     }});
-    methods.push_back(rt::MethodInfo{rt::String("removeAll"), [](rt::Object& o, rt::Args) {
-                                         static_cast<E&>(o).removeAll();
-                                         return Dynamic();
-                                     }});
-    methods.push_back(rt::MethodInfo{rt::String("dispatch"), [](rt::Object& o, rt::Args a) {
-                                         Ref<E> keep(&static_cast<E&>(o));
-                                         Named::callWith(rt::bind(keep.get(), &E::dispatch), a,
-                                                         std::index_sequence_for<A...>{});
-                                         return Dynamic();
-                                     }});
+    // By name a listener is a function value; the same function finds the same listener again.
+    b.method("add", [](E& e, const Dynamic& fn, bool once, int32_t priority) {
+        e.add(Named::callbackFor(&e, fn, true), once, priority);
+    });
+    b.method("cancel", &E::cancel).method("removeAll", &E::removeAll);
+    b.method("has", [](E& e, const Dynamic& fn) {
+        L cb = Named::callbackFor(&e, fn, false);
+        return cb && e.has(cb);
+    });
+    b.method("remove", [](E& e, const Dynamic& fn) {
+        if (L cb = Named::callbackFor(&e, fn, false)) e.remove(cb);
+    });
+    b.method("dispatch", [](rt::Object& o, rt::Args a) {
+        Ref<E> keep(&static_cast<E&>(o));
+        Named::callWith(rt::bind(keep.get(), &E::dispatch), a, std::index_sequence_for<A...>{});
+        return Dynamic();
+    });
     rt::Registry::addResetHook([] { Named::table().clear(); });
 }
 

@@ -226,29 +226,11 @@ namespace plat::app {
 
 namespace {
 
-
-Future::ValueListener valueListener(const rt::Dynamic& fn) {
-    if (fn.isNull()) return nullptr;
-    return [fn](rt::Dynamic v) { rt::Dynamic args[] = {v};
-        rt::Reflect::callMethod(fn, args); };
-}
-
+// The listeners as function values; null when there is no list.
 template <class L>
 rt::Dynamic listenerList(const std::vector<L>* list) {
-    if (!list) return rt::Dynamic();
-    rt::Ref<rt::Array> a = rt::make<rt::Array>();
-    for (const L& l : *list)
-        a->push(rt::Dynamic(rt::make<rt::Function>([l](rt::Args args) {
-            if constexpr (std::is_same_v<L, Future::ValueListener>) l(arg(args, 0));
-            else l(arg(args, 0).toInt(), arg(args, 1).toInt());
-            return rt::Dynamic();
-        })));
-    return rt::Dynamic(a);
+    return list ? rt::toDynamic(*list) : rt::Dynamic();
 }
-
-rt::Ref<Future> futureOf(rt::Object& o) { return rt::Ref<Future>(&static_cast<Future&>(o)); }
-
-rt::Dynamic staticFn(std::function<rt::Dynamic(rt::Args)> body) { return rt::Dynamic(rt::make<rt::Function>(std::move(body))); }
 
 }  // namespace
 
@@ -258,57 +240,23 @@ const std::vector<Future::ProgressListener>* Future::progressList_() const { ret
 
 void Future::registerClass() {
     rt::ClassBuilder<Future> b("plat.app.Future");
-    b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
-        rt::Dynamic fn = arg(a, 0);
-        Work work;
-        if (!fn.isNull()) work = [fn] { return rt::Reflect::callMethod(fn, {}); };
-        return rt::make<Future>(work, arg(a, 1).toBool());
-    });
-    auto& props = b.info().properties;
-    props.push_back({rt::String("error"), [](rt::Object& o) { return static_cast<Future&>(o).error; }, {}, true});
-    props.push_back({rt::String("isComplete"), [](rt::Object& o) { return rt::Dynamic(static_cast<Future&>(o).isComplete.load()); }, {}, true});
-    props.push_back({rt::String("isError"), [](rt::Object& o) { return rt::Dynamic(static_cast<Future&>(o).isError.load()); }, {}, true});
-    props.push_back({rt::String("value"), [](rt::Object& o) { return static_cast<Future&>(o).value; }, {}, true});
-    props.push_back({rt::String("__completeListeners"), [](rt::Object& o) { return listenerList(static_cast<Future&>(o).completeList_()); }, {}, true});
-    props.push_back({rt::String("__errorListeners"), [](rt::Object& o) { return listenerList(static_cast<Future&>(o).errorList_()); }, {}, true});
-    props.push_back({rt::String("__progressListeners"), [](rt::Object& o) { return listenerList(static_cast<Future&>(o).progressList_()); }, {}, true});
-    auto& m = b.info().methods;
-    m.push_back({rt::String("onComplete"), [](rt::Object& o, rt::Args a) { return rt::Dynamic(futureOf(o)->onComplete(valueListener(arg(a, 0)))); }});
-    m.push_back({rt::String("onError"), [](rt::Object& o, rt::Args a) { return rt::Dynamic(futureOf(o)->onError(valueListener(arg(a, 0)))); }});
-    m.push_back({rt::String("onProgress"), [](rt::Object& o, rt::Args a) {
-        rt::Dynamic fn = arg(a, 0);
-        ProgressListener l;
-        if (!fn.isNull()) l = [fn](int32_t p, int32_t t) {
-            rt::Dynamic args[] = {rt::Dynamic(p), rt::Dynamic(t)};
-            rt::Reflect::callMethod(fn, args);
-        };
-        return rt::Dynamic(futureOf(o)->onProgress(l));
-    }});
-    m.push_back({rt::String("then"), [](rt::Object& o, rt::Args a) {
-        rt::Dynamic fn = arg(a, 0);
-        Next next;
-        if (!fn.isNull()) next = [fn](rt::Dynamic v) {
-            rt::Dynamic args[] = {v};
-            return rt::Reflect::callMethod(fn, args).template as<Future>();
-        };
-        return rt::Dynamic(futureOf(o)->then(next));
-    }});
-    m.push_back({rt::String("ready"), [](rt::Object& o, rt::Args a) {
-        return rt::Dynamic(futureOf(o)->ready(a.size() > 0 && !a[0].isNull() ? a[0].toInt() : -1));
-    }});
-    m.push_back({rt::String("result"), [](rt::Object& o, rt::Args a) {
-        return futureOf(o)->result(a.size() > 0 && !a[0].isNull() ? a[0].toInt() : -1);
-    }});
-    auto& s = b.info().statics;
-    s.push_back({rt::String("withValue"), [] { return staticFn([](rt::Args a) { return rt::Dynamic(withValue(arg(a, 0))); }); }, {}});
-    s.push_back({rt::String("withError"), [] { return staticFn([](rt::Args a) { return rt::Dynamic(withError(arg(a, 0))); }); }, {}});
-    s.push_back({rt::String("ofEvents"), [] {
-        return staticFn([](rt::Args a) {
-            return rt::Dynamic(ofEvents<rt::Dynamic>(arg(a, 0).as<Event_Dynamic_Void>().get(),
-                                                     arg(a, 1).as<Event_Dynamic_Void>().get(),
-                                                     arg(a, 2).as<Event_Int_Int_Void>().get()));
-        });
-    }, {}});
+    b.constructor<Work, bool>()
+        .property("error", &Future::error, rt::listed)
+        .property("isComplete", [](Future& f) { return f.isComplete.load(); }, rt::listed)
+        .property("isError", [](Future& f) { return f.isError.load(); }, rt::listed)
+        .property("value", &Future::value, rt::listed)
+        .property("__completeListeners", [](Future& f) { return listenerList(f.completeList_()); }, rt::listed)
+        .property("__errorListeners", [](Future& f) { return listenerList(f.errorList_()); }, rt::listed)
+        .property("__progressListeners", [](Future& f) { return listenerList(f.progressList_()); }, rt::listed)
+        .method("onComplete", &Future::onComplete)
+        .method("onError", &Future::onError)
+        .method("onProgress", &Future::onProgress)
+        .method("then", &Future::then)
+        .method("ready", &Future::ready, rt::defaults(-1))
+        .method("result", &Future::result, rt::defaults(-1))
+        .staticMethod("withValue", &Future::withValue)
+        .staticMethod("withError", &Future::withError)
+        .staticMethod("ofEvents", &Future::ofEvents<rt::Dynamic>);
 
     registerPromise<rt::Dynamic>("plat.app.Promise");
     registerPromise<rt::String>("plat.app.Promise_String");

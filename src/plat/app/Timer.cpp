@@ -124,29 +124,20 @@ void Timer::registerClass() {
             rt::Dynamic fn = v;
             o.run = [fn] { rt::Reflect::callMethod(fn, {}); };
         }, rt::listed);
-    b.info().statics.push_back(rt::StaticInfo{rt::String("sRunningTimers"), [] {
-        rt::Ref<rt::Array> a = rt::make<rt::Array>();
-        for (const rt::Ref<Timer>& t : sRunningTimers) a->push(t ? rt::Dynamic(t) : rt::Dynamic());
-        return rt::Dynamic(a);
-    }, {}});
-    b.info().statics.push_back(rt::StaticInfo{rt::String("delay"), [] {
-        return rt::Dynamic(rt::make<rt::Function>([](rt::Args a) {
-            rt::Dynamic fn = a.size() > 0 ? a[0] : rt::Dynamic();
-            int32_t ms = a.size() > 1 ? a[1].toInt() : 0;
-            return rt::Dynamic(delay([fn] { rt::Reflect::callMethod(fn, {}); }, ms));
-        }));
-    }, {}});
-    b.info().statics.push_back(rt::StaticInfo{rt::String("measure"), [] {
-        return rt::Dynamic(rt::make<rt::Function>([](rt::Args a) {
-            rt::Dynamic fn = a.size() > 0 ? a[0] : rt::Dynamic();
-            rt::PosInfos pos;
-            if (a.size() > 1) {
-                pos.fileName = rt::Reflect::field(a[1], "fileName").toString();
-                pos.lineNumber = rt::Reflect::field(a[1], "lineNumber").toInt();
-            }
-            return measure([fn] { return rt::Reflect::callMethod(fn, {}); }, pos);
-        }));
-    }, {}});
+    b.staticProperty("sRunningTimers", &sRunningTimers);
+    b.staticMethod("delay", [](const rt::Dynamic& fn, int32_t ms) {
+        return delay([fn] { rt::Reflect::callMethod(fn, {}); }, ms);
+    });
+    // A missing position leaves the record empty; any other value is read by name.
+    b.staticMethod("measure", [](rt::Args a) {
+        rt::Dynamic fn = rt::arg(a, 0);
+        rt::PosInfos pos;
+        if (a.size() > 1) {
+            pos.fileName = rt::Reflect::field(a[1], "fileName").toString();
+            pos.lineNumber = rt::Reflect::field(a[1], "lineNumber").toInt();
+        }
+        return measure([fn] { return rt::Reflect::callMethod(fn, {}); }, pos);
+    });
 }
 
 }  // namespace plat::app

@@ -12,11 +12,9 @@ rt::Dynamic HTTPRequest_plat_graphics_Image::fromBytes(const rt::Ref<utils::Byte
 
 void HTTPRequest_plat_graphics_Image::registerClass() {
     using R = HTTPRequest_plat_graphics_Image;
-    rt::ClassBuilder<R>("plat.net._HTTPRequest_plat_graphics_Image", rt::Registry::classOf<HTTPRequest_Bytes>())
+    rt::ClassBuilder<R, HTTPRequest_Bytes>("plat.net._HTTPRequest_plat_graphics_Image")
         .constructor<rt::String>()
-        .method("fromBytes", [](rt::Object& o, rt::Args a) {
-            return static_cast<R&>(o).fromBytes(rt::arg(a, 0).as<utils::Bytes>());
-        });
+        .method("fromBytes", &R::fromBytes);
 }
 
 }  // namespace plat::net

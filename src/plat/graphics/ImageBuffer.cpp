@@ -31,14 +31,9 @@ rt::Ref<ImageBuffer> ImageBuffer::clone() const {
 void ImageBuffer::registerClass() {
     using B = ImageBuffer;
     rt::ClassBuilder<B>("plat.graphics.ImageBuffer")
-        .factory(
-            [](const rt::Ref<utils::ArrayBufferView>& data, int32_t width, int32_t height, int32_t bitsPerPixel,
-               PixelFormat format) { return rt::make<B>(utils::UInt8Array(data), width, height, bitsPerPixel, format); },
-            rt::defaults(32, PixelFormat::RGBA32))
+        .constructor<utils::UInt8Array, int32_t, int32_t, int32_t, PixelFormat>(rt::defaults(32, PixelFormat::RGBA32))
         .field("bitsPerPixel", &B::bitsPerPixel)
-        // The pixels travel as the UInt8Array's view.
-        .property("data", [](B& o) { return o.data.view; },
-                  [](B& o, const rt::Ref<utils::ArrayBufferView>& v) { o.data = utils::UInt8Array(v); }, rt::listed)
+        .field("data", &B::data)
         .field("format", &B::format)
         .field("height", &B::height)
         .field("premultiplied", &B::premultiplied)

@@ -45,10 +45,7 @@ void Image::registerClass() {
         .constructor<rt::Ref<ImageBuffer>, int32_t, int32_t, int32_t, int32_t, std::optional<int32_t>, ImageType>(
             rt::defaults(-1, -1, std::optional<int32_t>(), ImageType::DATA))
         .field("buffer", &Image::buffer)
-        // The pixels travel as the UInt8Array's view.
-        .property("data", [](Image& i) { return i.get_data().view; },
-                  [](Image& i, const rt::Ref<utils::ArrayBufferView>& v) { return i.set_data(utils::UInt8Array(v)).view; },
-                  rt::accessors, rt::listed)
+        .property("data", &Image::get_data, &Image::set_data, rt::accessors, rt::listed)
         .field("dirty", &Image::dirty)
         .property("format", &Image::get_format, &Image::set_format, rt::accessors, rt::listed)
         .field("height", &Image::height)

@@ -378,10 +378,10 @@ utils::Float32Array f32(const Arr& a) {
     return a && a->type == utils::Float32Array::TYPE ? utils::Float32Array(a) : utils::Float32Array();
 }
 Matrix4 mat(const Arr& a) { return Matrix4(f32(a)); }
-const Vector4* opt(const Vec& v) { return v.get(); }
 // A missing vector is refused with the matrix's own error, not the bad-argument one.
+[[noreturn]] void invalidArgument() { rt::throwValue(rt::String("Invalid argument")); }
 const Vector4& req(const Vec& v) {
-    if (!v) rt::throwValue(rt::String("Invalid argument"));
+    if (!v) invalidArgument();
     return *v;
 }
 rt::Dynamic box(const Vector4& v) { return rt::box(v); }
@@ -400,6 +400,7 @@ namespace plat::math {
 
 void Matrix4::registerClass() {
     constexpr auto self = rt::valueFirst<Matrix4>;
+    constexpr auto vectors = rt::badObject<&invalidArgument>;
     rt::ClassBuilder<Matrix4Impl>(kImplClass)
         .staticMethod("_new", +[](Matrix4 m) { return m; })
         .staticMethod("get", &Matrix4::get, self)
@@ -412,24 +413,24 @@ void Matrix4::registerClass() {
         .staticMethod("identity", &Matrix4::identity, self)
         .staticMethod("append", &Matrix4::append, self)
         .staticMethod("prepend", &Matrix4::prepend, self)
-        .staticMethod("appendRotation", +[](Arr m, double d, Vec ax, Vec p) { mat(m).appendRotation(d, req(ax), opt(p)); })
-        .staticMethod("prependRotation", +[](Arr m, double d, Vec ax, Vec p) { mat(m).prependRotation(d, req(ax), opt(p)); })
+        .staticMethod("appendRotation", &Matrix4::appendRotation, self, vectors)
+        .staticMethod("prependRotation", &Matrix4::prependRotation, self, vectors)
         .staticMethod("appendScale", &Matrix4::appendScale, self)
         .staticMethod("prependScale", &Matrix4::prependScale, self)
         .staticMethod("appendTranslation", &Matrix4::appendTranslation, self)
         .staticMethod("prependTranslation", &Matrix4::prependTranslation, self)
-        .staticMethod("copyColumnFrom", +[](Arr m, int32_t c, Vec v) { mat(m).copyColumnFrom(c, req(v)); })
-        .staticMethod("copyColumnTo", +[](Arr m, int32_t c, Vec v) { req(v), mat(m).copyColumnTo(c, *v); })
-        .staticMethod("copyRowFrom", +[](Arr m, int32_t r, Vec v) { mat(m).copyRowFrom(r, req(v)); })
-        .staticMethod("copyRowTo", +[](Arr m, int32_t r, Vec v) { req(v), mat(m).copyRowTo(r, *v); })
+        .staticMethod("copyColumnFrom", &Matrix4::copyColumnFrom, self, vectors)
+        .staticMethod("copyColumnTo", &Matrix4::copyColumnTo, self, vectors)
+        .staticMethod("copyRowFrom", &Matrix4::copyRowFrom, self, vectors)
+        .staticMethod("copyRowTo", &Matrix4::copyRowTo, self, vectors)
         .staticMethod("create2D", &Matrix4::create2D, self)
         .staticMethod("createOrtho", &Matrix4::createOrtho, self)
         .staticMethod("fromMatrix3", +[](rt::Ref<rt::Boxed<Matrix3>> m) {
             return Matrix4::fromMatrix3(m ? static_cast<const Matrix3&>(*m) : Matrix3());
         })
         .staticMethod("get_determinant", &Matrix4::get_determinant, self)
-        .staticMethod("get_position", +[](Arr m) { return box(mat(m).get_position()); })
-        .staticMethod("set_position", +[](Arr m, Vec v) { return box(mat(m).set_position(req(v))); })
+        .staticMethod("get_position", &Matrix4::get_position, self)
+        .staticMethod("set_position", &Matrix4::set_position, self, vectors)
         .staticMethod("invert", &Matrix4::invert, self)
         .staticMethod("transpose", &Matrix4::transpose, self)
         .staticMethod("transformVector", +[](Arr m, Vec v, Vec r) {
@@ -446,7 +447,7 @@ void Matrix4::registerClass() {
             return Matrix4::interpolate(a, b, p, r ? &res : nullptr);
         })
         .staticMethod("interpolateTo", &Matrix4::interpolateTo, self)
-        .staticMethod("pointAt", +[](Arr m, Vec pos, Vec at, Vec up) { mat(m).pointAt(req(pos), opt(at), opt(up)); })
+        .staticMethod("pointAt", &Matrix4::pointAt, self, vectors)
         .staticMethod("__getAxisRotation", &Matrix4::getAxisRotation_)
         .staticMethod("__swap", &Matrix4::swap_, self);
 }

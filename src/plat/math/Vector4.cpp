@@ -102,16 +102,9 @@ void Vector4::registerClass() {
         .staticMethod("angleBetween", &Vector4::angleBetween)
         .staticMethod("distance", &Vector4::distance)
         .staticMethod("distanceSquared", &Vector4::distanceSquared);
-    rt::ClassInfo& info = b.info();
-    struct Axis {
-        const char* name;
-        Vector4 (*get)();
-    };
-    for (const Axis& axis : {Axis{"X_AXIS", &Vector4::get_X_AXIS}, Axis{"Y_AXIS", &Vector4::get_Y_AXIS},
-                             Axis{"Z_AXIS", &Vector4::get_Z_AXIS}}) {
-        Vector4 (*get)() = axis.get;
-        info.statics.push_back(rt::StaticInfo{rt::String(axis.name), [get] { return rt::box(get()); }, {}});
-    }
+    b.staticProperty("X_AXIS", &Vector4::get_X_AXIS)
+        .staticProperty("Y_AXIS", &Vector4::get_Y_AXIS)
+        .staticProperty("Z_AXIS", &Vector4::get_Z_AXIS);
 }
 
 }  // namespace plat::math

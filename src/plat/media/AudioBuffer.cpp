@@ -116,17 +116,6 @@ rt::String AudioBuffer::getCodec_(const rt::Ref<utils::Bytes>& bytes) {
     return rt::String();
 }
 
-namespace {
-
-std::vector<rt::String> pathsOf(const rt::Dynamic& list) {
-    std::vector<rt::String> paths;
-    if (const rt::Array* a = list.asArray())
-        for (const rt::Dynamic& p : a->items) paths.push_back(p.isNull() ? rt::String() : p.toString());
-    return paths;
-}
-
-}  // namespace
-
 void AudioBuffer::registerClass() {
     rt::ClassBuilder<AudioBuffer> b("plat.media.AudioBuffer");
     b.constructor<>()
@@ -156,10 +145,10 @@ void AudioBuffer::registerClass() {
     b.staticMethod("fromBytes", &AudioBuffer::fromBytes);
     b.staticMethod("fromFile", &AudioBuffer::fromFile);
     b.staticMethod("fromBase64", &AudioBuffer::fromBase64);
-    b.staticFunction("fromFiles", [](rt::Args a) { return rt::Dynamic(fromFiles(pathsOf(rt::arg(a, 0)))); });
+    b.staticMethod("fromFiles", &AudioBuffer::fromFiles);
     b.staticMethod("fromVorbisFile", &AudioBuffer::fromVorbisFile);
     b.staticMethod("loadFromFile", &AudioBuffer::loadFromFile);
-    b.staticFunction("loadFromFiles", [](rt::Args a) { return rt::Dynamic(loadFromFiles(pathsOf(rt::arg(a, 0)))); });
+    b.staticMethod("loadFromFiles", &AudioBuffer::loadFromFiles);
     b.staticMethod("__getCodec", &AudioBuffer::getCodec_);
 }
 

@@ -11,8 +11,8 @@ rt::Dynamic HTTPRequest_plat_media_AudioBuffer::fromBytes(const rt::Ref<utils::B
 
 void HTTPRequest_plat_media_AudioBuffer::registerClass() {
     // `load` and `fromBytes` by name come from the byte request and dispatch to this class.
-    rt::ClassBuilder<HTTPRequest_plat_media_AudioBuffer>("plat.net._HTTPRequest_plat_media_AudioBuffer",
-                                                         rt::Registry::classOf<HTTPRequest_Bytes>())
+    rt::ClassBuilder<HTTPRequest_plat_media_AudioBuffer, HTTPRequest_Bytes>(
+        "plat.net._HTTPRequest_plat_media_AudioBuffer")
         .constructor<rt::String>();
 }
 

@@ -54,30 +54,27 @@ rt::Ref<app::Future> HTTPRequest_String::load(const rt::String& u) {
 
 namespace {
 
-template <class T>
-void registerRequest(std::string_view name, const rt::ClassInfo* base, bool bytes) {
-    rt::ClassBuilder<T> b(name, base);
+template <class T, class Base>
+void registerRequest(std::string_view name) {
+    rt::ClassBuilder<T, Base> b(name);
     b.template constructor<rt::String>();
-    if (bytes) {
-        b.method("fromBytes", [](rt::Object& o, rt::Args a) {
-            auto* r = dynamic_cast<HTTPRequest_Bytes*>(&o);
-            return r ? r->fromBytes(a.size() > 0 ? a[0].as<utils::Bytes>() : nullptr) : rt::Dynamic();
-        });
-    }
+    if constexpr (std::is_base_of_v<HTTPRequest_Bytes, T>) b.method("fromBytes", &T::fromBytes);
 }
 
 }  // namespace
+
+void HTTPRequest_Bytes::registerClass() {
+    registerRequest<HTTPRequest_Bytes, AbstractHTTPRequest>("plat.net._HTTPRequest_Bytes");
+}
 
 void registerRequestClasses() {
     HTTPRequestHeader::registerClass();
     plat::net::_internal::NativeHTTPRequest::registerClass();
     AbstractHTTPRequest::registerClass();
-    const rt::ClassInfo* base = rt::Registry::classOf<AbstractHTTPRequest>();
-    registerRequest<HTTPRequest>("plat.net.HTTPRequest", base, false);
-    registerRequest<HTTPRequest_String>("plat.net._HTTPRequest_String", base, false);
-    registerRequest<HTTPRequest_Bytes>("plat.net._HTTPRequest_Bytes", base, true);
-    registerRequest<HTTPRequest_plat_utils_Bytes>("plat.net._HTTPRequest_plat_utils_Bytes",
-                                                  rt::Registry::classOf<HTTPRequest_Bytes>(), true);
+    registerRequest<HTTPRequest, AbstractHTTPRequest>("plat.net.HTTPRequest");
+    registerRequest<HTTPRequest_String, AbstractHTTPRequest>("plat.net._HTTPRequest_String");
+    HTTPRequest_Bytes::registerClass();
+    registerRequest<HTTPRequest_plat_utils_Bytes, HTTPRequest_Bytes>("plat.net._HTTPRequest_plat_utils_Bytes");
 }
 
 }  // namespace plat::net

@@ -17,6 +17,7 @@ public:
     using AbstractHTTPRequest::AbstractHTTPRequest;
     rt::Ref<app::Future> load(const rt::String& uri = rt::String()) override;
     virtual rt::Dynamic fromBytes(const rt::Ref<utils::Bytes>& bytes);
+    static void registerClass();
 };
 
 class HTTPRequest_plat_utils_Bytes : public HTTPRequest_Bytes {

@@ -30,27 +30,18 @@ void Sensor::registerClass() {
         sensorByID.clear();
         sensors.clear();
     });
-    rt::registerEnum("plat.system.SensorType", {"ACCELEROMETER"});
+    rt::registerEnum<SensorType>();
     rt::ClassBuilder<Sensor> b("plat.system.Sensor");
+    // Made by name, a type that is not an enumeration value reads as the first.
     b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
         int32_t type = a.size() > 0 && a[0].isEnum() ? a[0].asEnum().index : 0;
         return rt::make<Sensor>(static_cast<SensorType>(type), a.size() > 1 ? a[1].toInt() : 0);
     });
-    b.field("id", &Sensor::id).field("onUpdate", &Sensor::onUpdate);
-    b.property("type", [](Sensor& o) {
-            const rt::EnumInfo* e = rt::Registry::findEnum("plat.system.SensorType");
-            return e ? rt::Dynamic(rt::EnumValue{e, static_cast<int32_t>(o.type)}) : rt::Dynamic();
-        }, nullptr, rt::listed);
-    b.staticMethod("registerSensor", +[](rt::Dynamic type, int32_t id) {
-        return registerSensor(static_cast<SensorType>(type.isEnum() ? type.asEnum().index : type.toInt()), id);
-    });
-    b.staticMethod("getSensors", +[](rt::Dynamic type) {
-        auto a = rt::make<rt::Array>();
-        std::optional<SensorType> t;
-        if (!type.isNull()) t = static_cast<SensorType>(type.isEnum() ? type.asEnum().index : type.toInt());
-        for (auto& s : getSensors(t)) a->push(s);
-        return a;
-    });
+    b.field("id", &Sensor::id)
+        .field("onUpdate", &Sensor::onUpdate)
+        .property("type", &Sensor::type, rt::listed)
+        .staticMethod("registerSensor", &Sensor::registerSensor)
+        .staticMethod("getSensors", &Sensor::getSensors);
 }
 
 }  // namespace plat::system

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plat/app/EventTypes.h"
+#include "runtime/ByNameTraits.h"
 
 namespace plat::system {
 
@@ -29,3 +30,9 @@ public:
 };
 
 }  // namespace plat::system
+
+template <>
+struct rt::EnumNames<plat::system::SensorType> {
+    static constexpr std::string_view name = "plat.system.SensorType";
+    static constexpr std::string_view values[] = {"ACCELEROMETER"};
+};

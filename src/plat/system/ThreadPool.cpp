@@ -149,29 +149,18 @@ void ThreadPool::update_(int32_t) {
 namespace plat::system {
 
 void ThreadPoolMessage::registerClass() {
-    rt::registerEnum("plat.system._ThreadPool.ThreadPoolMessageType", {"COMPLETE", "ERROR", "EXIT", "PROGRESS", "WORK"});
-    rt::ClassBuilder<ThreadPoolMessage> b("plat.system._ThreadPool.ThreadPoolMessage");
-    b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
-        rt::Dynamic t = a.size() > 0 ? a[0] : rt::Dynamic();
-        int32_t type = t.isEnum() ? t.asEnum().index : t.toInt();
-        return rt::make<ThreadPoolMessage>(static_cast<ThreadPoolMessageType>(type), a.size() > 1 ? a[1] : rt::Dynamic());
-    });
-    auto& props = b.info().properties;
-    props.push_back({rt::String("state"), [](rt::Object& o) { return static_cast<ThreadPoolMessage&>(o).state; }, {}, true});
-    props.push_back({rt::String("type"), [](rt::Object& o) {
-        auto* e = rt::Registry::findEnum("plat.system._ThreadPool.ThreadPoolMessageType");
-        return rt::Dynamic(rt::EnumValue{e, static_cast<int32_t>(static_cast<ThreadPoolMessage&>(o).type)});
-    }, {}, true});
+    rt::registerEnum<ThreadPoolMessageType>();
+    using M = ThreadPoolMessage;
+    rt::ClassBuilder<M>("plat.system._ThreadPool.ThreadPoolMessage")
+        .constructor<ThreadPoolMessageType, rt::Dynamic>()
+        .property("state", &M::state, rt::listed)
+        .property("type", &M::type, rt::listed);
 }
 
 void ThreadPool::registerClass() {
     ThreadPoolMessage::registerClass();
     rt::ClassBuilder<ThreadPool> b("plat.system.ThreadPool");
-    b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
-        int32_t minT = a.size() > 0 && !a[0].isNull() ? a[0].toInt() : 0;
-        int32_t maxT = a.size() > 1 && !a[1].isNull() ? a[1].toInt() : 1;
-        return rt::make<ThreadPool>(minT, maxT);
-    });
+    b.constructor<int32_t, int32_t>(rt::defaults(0, 1));
     b.field("currentThreads", &ThreadPool::currentThreads)
         .field("doWork", &ThreadPool::doWork)
         .field("maxThreads", &ThreadPool::maxThreads)

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "plat/app/EventTypes.h"
+#include "runtime/ByNameTraits.h"
 
 namespace plat::system {
 
@@ -80,3 +81,9 @@ private:
 };
 
 }  // namespace plat::system
+
+template <>
+struct rt::EnumNames<plat::system::ThreadPoolMessageType> {
+    static constexpr std::string_view name = "plat.system._ThreadPool.ThreadPoolMessageType";
+    static constexpr std::string_view values[] = {"COMPLETE", "ERROR", "EXIT", "PROGRESS", "WORK"};
+};

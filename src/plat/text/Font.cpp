@@ -195,16 +195,6 @@ rt::Dynamic vectorOrNull(const std::optional<math::Vector2>& v) {
     return rt::Dynamic(o);
 }
 
-rt::String textAt(rt::Args a, size_t i) { return rt::fromDynamic<rt::String>(arg(a, i)); }
-
-template <class F>
-void addMethod(rt::ClassInfo& info, std::string_view name, F body) {
-    info.methods.push_back(rt::MethodInfo{rt::String(name), [body](rt::Object& o, rt::Args a) {
-        return body(static_cast<Font&>(o), a);
-    }});
-}
-
-
 }  // namespace
 
 void Font::registerClass() {
@@ -223,73 +213,38 @@ void Font::registerClass() {
         .field("__fontPath", &Font::fontPath_)
         .field("__fontPathWithoutDirectory", &Font::fontPathWithoutDirectory_)
         .field("__init", &Font::init_);
-    rt::ClassInfo& info = b.info();
-    addMethod(info, "getGlyph", [](Font& f, rt::Args a) { return rt::Dynamic(f.getGlyph(arg(a, 0).asString())); });
-    addMethod(info, "getGlyphs", [](Font& f, rt::Args a) {
-        auto list = rt::make<rt::Array>();
-        for (Glyph g : f.getGlyphs(arg(a, 0).isNull() ? rt::String() : arg(a, 0).toString())) list->push(rt::Dynamic(g));
-        return rt::Dynamic(list);
-    });
-    addMethod(info, "getGlyphMetrics", [](Font& f, rt::Args a) {
-        GlyphMetrics m = f.getGlyphMetrics(arg(a, 0).toInt());
-        auto o = rt::make<rt::Anon>();
-        o->set("advance", vectorOrNull(m.advance));
-        o->set("height", rt::Dynamic(m.height));
-        o->set("horizontalBearing", vectorOrNull(m.horizontalBearing));
-        o->set("verticalBearing", vectorOrNull(m.verticalBearing));
-        return rt::Dynamic(o);
-    });
-    addMethod(info, "decompose", [](Font& f, rt::Args) { return rt::Dynamic(f.decompose()); });
-    addMethod(info, "__setSize", [](Font& f, rt::Args a) {
-        f.setSize_(arg(a, 0).toInt());
-        return rt::Dynamic();
-    });
-    addMethod(info, "__copyFrom", [](Font& f, rt::Args a) {
-        f.copyFrom_(arg(a, 0).as<Font>().get());
-        return rt::Dynamic();
-    });
-    addMethod(info, "__fromFile", [](Font& f, rt::Args a) {
-        f.fromFile_(arg(a, 0).isNull() ? rt::String() : arg(a, 0).toString());
-        return rt::Dynamic();
-    });
-    addMethod(info, "__fromBytes", [](Font& f, rt::Args a) {
-        f.fromBytes_(arg(a, 0).as<utils::Bytes>());
-        return rt::Dynamic();
-    });
-    addMethod(info, "__initializeSource", [](Font& f, rt::Args) {
-        f.initializeSource_();
-        return rt::Dynamic();
-    });
-    addMethod(info, "__loadFromName", [](Font&, rt::Args a) { return rt::Dynamic(Font::loadFromName_(textAt(a, 0))); });
-    addMethod(info, "renderGlyph", [](Font& f, rt::Args a) {
-        return rt::Dynamic(f.renderGlyph(arg(a, 0).toInt(), arg(a, 1).toInt()));
-    });
-    // By name the map's keys are the glyph indices as text, in ascending order.
-    addMethod(info, "renderGlyphs", [](Font& f, rt::Args a) {
-        std::vector<Glyph> glyphs;
-        if (rt::Array* list = arg(a, 0).asArray())
-            for (const rt::Dynamic& g : list->items) glyphs.push_back(g.toInt());
-        std::optional<GlyphImages> images = f.renderGlyphs(glyphs, arg(a, 1).toInt());
-        if (!images) return rt::Dynamic();
-        auto map = rt::make<rt::Anon>();
-        for (const auto& [g, image] : *images) map->set(rt::String(std::to_string(g)), rt::Dynamic(image));
-        return rt::Dynamic(map);
-    });
-    rt::addStaticFunction(info, "loadFromBytes", [](rt::Args a) {
-        return rt::Dynamic(Font::loadFromBytes(arg(a, 0).as<utils::Bytes>()));
-    });
-    rt::addStaticFunction(info, "loadFromFile",
-                          [](rt::Args a) { return rt::Dynamic(Font::loadFromFile(textAt(a, 0))); });
-    rt::addStaticFunction(info, "loadFromName",
-                          [](rt::Args a) { return rt::Dynamic(Font::loadFromName(textAt(a, 0))); });
-    rt::addStaticFunction(info, "fromBytes", [](rt::Args a) {
-        return rt::Dynamic(Font::fromBytes(arg(a, 0).as<utils::Bytes>()));
-    });
-    info.statics.push_back(rt::StaticInfo{rt::String("fromFile"), [] {
-        return rt::Dynamic(rt::make<rt::Function>([](rt::Args a) {
-            return rt::Dynamic(Font::fromFile(arg(a, 0).isNull() ? rt::String() : arg(a, 0).toString()));
-        }));
-    }, {}});
+    b.method("getGlyph", &Font::getGlyph, rt::onlyStrings)
+        .method("getGlyphs", &Font::getGlyphs)
+        .method("getGlyphMetrics", [](Font& f, Glyph glyph) {
+            GlyphMetrics m = f.getGlyphMetrics(glyph);
+            auto o = rt::make<rt::Anon>();
+            o->set("advance", vectorOrNull(m.advance));
+            o->set("height", rt::Dynamic(m.height));
+            o->set("horizontalBearing", vectorOrNull(m.horizontalBearing));
+            o->set("verticalBearing", vectorOrNull(m.verticalBearing));
+            return o;
+        })
+        .method("decompose", &Font::decompose)
+        .method("__setSize", &Font::setSize_)
+        .method("__copyFrom", &Font::copyFrom_)
+        .method("__fromFile", &Font::fromFile_)
+        .method("__fromBytes", &Font::fromBytes_)
+        .method("__initializeSource", &Font::initializeSource_)
+        .method("__loadFromName", [](Font&, const rt::String& name) { return Font::loadFromName_(name); })
+        .method("renderGlyph", &Font::renderGlyph)
+        // By name the map's keys are the glyph indices as text, in ascending order.
+        .method("renderGlyphs", [](Font& f, const std::vector<Glyph>& glyphs, int32_t fontSize) {
+            std::optional<GlyphImages> images = f.renderGlyphs(glyphs, fontSize);
+            if (!images) return rt::Dynamic();
+            auto map = rt::make<rt::Anon>();
+            for (const auto& [g, image] : *images) map->set(rt::String(std::to_string(g)), rt::Dynamic(image));
+            return rt::Dynamic(map);
+        })
+        .staticMethod("loadFromBytes", &Font::loadFromBytes)
+        .staticMethod("loadFromFile", &Font::loadFromFile)
+        .staticMethod("loadFromName", &Font::loadFromName)
+        .staticMethod("fromBytes", &Font::fromBytes)
+        .staticMethod("fromFile", &Font::fromFile);
 }
 
 void GlyphMetrics::registerClass() {

@@ -11,8 +11,7 @@ rt::Dynamic HTTPRequest_plat_text_Font::fromBytes(const rt::Ref<utils::Bytes>& b
 
 void HTTPRequest_plat_text_Font::registerClass() {
     // `load` and `fromBytes` by name come from the byte request and dispatch to this class.
-    rt::ClassBuilder<HTTPRequest_plat_text_Font>("plat.net._HTTPRequest_plat_text_Font",
-                                                 rt::Registry::classOf<HTTPRequest_Bytes>())
+    rt::ClassBuilder<HTTPRequest_plat_text_Font, HTTPRequest_Bytes>("plat.net._HTTPRequest_plat_text_Font")
         .constructor<rt::String>();
 }
 

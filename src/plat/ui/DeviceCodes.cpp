@@ -52,17 +52,17 @@ void JoystickHatPosition_Impl_::registerClass() {
         .staticConstant("DOWN_RIGHT", DOWN_RIGHT)
         .staticConstant("UP_LEFT", UP_LEFT)
         .staticConstant("DOWN_LEFT", DOWN_LEFT)
-        .staticMethod("_new", +[](int32_t v) { return v; })
+        .staticMethod("_new", &_new)
         .staticMethod("get_center", &get_center)
         .staticMethod("get_up", &get_up)
         .staticMethod("get_right", &get_right)
         .staticMethod("get_down", &get_down)
         .staticMethod("get_left", &get_left)
-        .staticMethod("set_center", +[](int32_t, bool v) { return v; })
-        .staticMethod("set_up", +[](int32_t, bool v) { return v; })
-        .staticMethod("set_right", +[](int32_t, bool v) { return v; })
-        .staticMethod("set_down", +[](int32_t, bool v) { return v; })
-        .staticMethod("set_left", +[](int32_t, bool v) { return v; });
+        .staticMethod("set_center", &setFlag)
+        .staticMethod("set_up", &setFlag)
+        .staticMethod("set_right", &setFlag)
+        .staticMethod("set_down", &setFlag)
+        .staticMethod("set_left", &setFlag);
 }
 
 void KeyModifier_Impl_::registerClass() {
@@ -89,12 +89,12 @@ void KeyModifier_Impl_::registerClass() {
         .staticMethod("get_metaKey", &get_metaKey)
         .staticMethod("get_numLock", &get_numLock)
         .staticMethod("get_shiftKey", &get_shiftKey)
-        .staticMethod("set_altKey", +[](int32_t, bool v) { return v; })
-        .staticMethod("set_capsLock", +[](int32_t, bool v) { return v; })
-        .staticMethod("set_ctrlKey", +[](int32_t, bool v) { return v; })
-        .staticMethod("set_metaKey", +[](int32_t, bool v) { return v; })
-        .staticMethod("set_numLock", +[](int32_t, bool v) { return v; })
-        .staticMethod("set_shiftKey", +[](int32_t, bool v) { return v; });
+        .staticMethod("set_altKey", &setFlag)
+        .staticMethod("set_capsLock", &setFlag)
+        .staticMethod("set_ctrlKey", &setFlag)
+        .staticMethod("set_metaKey", &setFlag)
+        .staticMethod("set_numLock", &setFlag)
+        .staticMethod("set_shiftKey", &setFlag);
 }
 
 void registerMouseEnums() {

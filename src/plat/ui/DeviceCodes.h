@@ -37,6 +37,9 @@ struct JoystickHatPosition_Impl_ {
     static bool get_right(int32_t p) { return (p & RIGHT) != 0; }
     static bool get_down(int32_t p) { return (p & DOWN) != 0; }
     static bool get_left(int32_t p) { return (p & LEFT) != 0; }
+    static int32_t _new(int32_t p) noexcept { return p; }
+    // A position is a value: setting one of its flags changes nothing and gives the flag back.
+    static bool setFlag(int32_t, bool value) noexcept { return value; }
     static void registerClass();
 };
 

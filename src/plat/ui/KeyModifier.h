@@ -31,6 +31,8 @@ struct KeyModifier_Impl_ {
     static bool get_metaKey(int32_t m) { return (m & META) != 0; }
     static bool get_numLock(int32_t m) { return (m & NUM_LOCK) != 0; }
     static bool get_shiftKey(int32_t m) { return (m & SHIFT) != 0; }
+    // A modifier set is a value: setting one of its flags changes nothing and gives the flag back.
+    static bool setFlag(int32_t, bool value) noexcept { return value; }
 
     static void registerClass();
 };

@@ -154,12 +154,8 @@ std::optional<MouseCursor> cursorFrom(const rt::Dynamic& v) {
 
 void Window::registerClass() {
     rt::ClassBuilder<Window> b("plat.ui.Window");
-    b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
-        auto app = a.size() > 0 ? a[0].as<app::Application>() : nullptr;
-        auto attributes = a.size() > 1 ? a[1].as<rt::Anon>() : nullptr;
-        return rt::make<Window>(app.get(), attributes);
-    });
-    b.field("context", &Window::context)
+    b.constructor<app::Application*, rt::Ref<rt::Anon>>()
+        .field("context", &Window::context)
         .field("element", &Window::element)
         .field("id", &Window::id)
         .field("onActivate", &Window::onActivate)
@@ -204,7 +200,7 @@ void Window::registerClass() {
         .field("__width", &Window::width_)
         .field("__x", &Window::x_)
         .field("__y", &Window::y_);
-    b.property("application", [](Window& o) { return o.application; }, nullptr, rt::listed);
+    b.property("application", &Window::application, rt::listed);
     b.property("cursor", [](Window& o) { return cursorValue(o.get_cursor()); },
                [](Window& o, const rt::Dynamic& v) { o.set_cursor(cursorFrom(v)); });
     b.property("borderless", &Window::get_borderless, &Window::set_borderless)

@@ -32,25 +32,14 @@ struct ArrayBufferCompanion {};
 
 void ArrayBuffers::registerClass() {
     rt::ClassBuilder<ArrayBufferCompanion> b("plat.utils._ArrayBuffer.ArrayBuffer_Impl_");
-    rt::ClassInfo& info = b.info();
-    b.staticMethod("_new", &ArrayBuffers::_new);
-    rt::addStaticFunction(info, "get_byteLength", [](rt::Args a) {
-        auto buf = rt::arg(a, 0).as<Bytes>();
-        if (!buf) nullReference();
-        return rt::Dynamic(get_byteLength(*buf));
-    });
-    b.staticMethod("isView", &ArrayBuffers::isView);
-    rt::addStaticFunction(info, "slice", [](rt::Args a) {
-        auto buf = rt::arg(a, 0).as<Bytes>();
-        if (!buf) nullReference();
-        rt::Dynamic e = rt::arg(a, 2);
-        return rt::Dynamic(slice(*buf, rt::arg(a, 1).toInt(), e.isNull() ? std::nullopt : std::optional<std::int32_t>(e.toInt())));
-    });
+    b.staticMethod("_new", &ArrayBuffers::_new)
+        .staticMethod("get_byteLength", &ArrayBuffers::get_byteLength, rt::badObject<&nullReference>)
+        .staticMethod("isView", &ArrayBuffers::isView)
+        .staticMethod("slice", &ArrayBuffers::slice, rt::badObject<&nullReference>);
 }
 
 void ArrayBufferIO::registerClass() {
     rt::ClassBuilder<ArrayBufferIO> b("plat.utils.ArrayBufferIO");
-    rt::ClassInfo& info = b.info();
     // By name the calls are checked: both bytes must lie inside the buffer's storage.
     auto checked = [](rt::Args a) -> Bytes* {
         auto buf = rt::arg(a, 0).as<Bytes>();
@@ -59,20 +48,20 @@ void ArrayBufferIO::registerClass() {
         if (at < 0 || static_cast<std::int64_t>(at) + 2 > buf->b->size()) BytesError::throwOutsideBounds();
         return buf.get();
     };
-    rt::addStaticFunction(info, "getInt16", [checked](rt::Args a) {
+    b.staticMethod("getInt16", [checked](rt::Args a) {
         Bytes* b = checked(a);
         return rt::Dynamic(getInt16(*b, rt::arg(a, 1).toInt()));
     });
-    rt::addStaticFunction(info, "setInt16", [checked](rt::Args a) {
+    b.staticMethod("setInt16", [checked](rt::Args a) {
         Bytes* b = checked(a);
         setInt16(*b, rt::arg(a, 1).toInt(), rt::arg(a, 2).toInt());
         return rt::Dynamic();
     });
-    rt::addStaticFunction(info, "getInt16_BE", [checked](rt::Args a) {
+    b.staticMethod("getInt16_BE", [checked](rt::Args a) {
         Bytes* b = checked(a);
         return rt::Dynamic(getInt16_BE(*b, rt::arg(a, 1).toInt()));
     });
-    rt::addStaticFunction(info, "setInt16_BE", [checked](rt::Args a) {
+    b.staticMethod("setInt16_BE", [checked](rt::Args a) {
         Bytes* b = checked(a);
         setInt16_BE(*b, rt::arg(a, 1).toInt(), rt::arg(a, 2).toInt());
         return rt::Dynamic();

@@ -220,8 +220,7 @@ void ArrayBufferView::registerClass() {
     b.method("toString", &ArrayBufferView::toString);
     b.staticMethod("bytesForType", &ArrayBufferView::bytesForType);
     auto method = [&b](std::string_view name, std::function<rt::Dynamic(ArrayBufferView&, rt::Args)> fn) {
-        b.info().methods.push_back(rt::MethodInfo{
-            rt::String(name), [fn](rt::Object& o, rt::Args a) { return fn(static_cast<ArrayBufferView&>(o), a); }});
+        b.method(name, [fn](rt::Object& o, rt::Args a) { return fn(static_cast<ArrayBufferView&>(o), a); });
     };
     method("initBuffer", [optInt](ArrayBufferView& v, rt::Args a) {
         return rt::Dynamic(rt::Ref<ArrayBufferView>(&v.initBuffer(rt::arg(a, 0).as<Bytes>(), rt::arg(a, 1).toInt(), optInt(rt::arg(a, 2)))));

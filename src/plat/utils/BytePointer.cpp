@@ -60,45 +60,32 @@ void BytePointerData::registerClass() {
 }
 
 namespace {
-BytePointerData& pointerArg(rt::Args a) {
-    auto p = rt::arg(a, 0).as<BytePointerData>();
-    if (!p) rt::throwValue(rt::String("Null Object Reference"));
-    return *p;
-}
-template <class TA>
-rt::Dynamic viewOf(const TA& t) { return t.view ? rt::Dynamic(t.view) : rt::Dynamic(); }
+[[noreturn]] void nullPointer() { rt::throwValue(rt::String("Null Object Reference")); }
 }  // namespace
 
 void BytePointer::registerClass() {
-    rt::ClassBuilder<BytePointer> b("plat.utils._BytePointer.BytePointer_Impl_");
-    rt::ClassInfo& info = b.info();
-    b.staticMethod("_new", &BytePointer::_new);
-    rt::addStaticFunction(info, "set", [](rt::Args a) {
-        rt::Dynamic off = rt::arg(a, 4);
-        set(pointerArg(a), rt::arg(a, 1).as<Bytes>(), rt::arg(a, 2).as<ArrayBufferView>().get(), rt::arg(a, 3).as<Bytes>(),
-            off.isNull() ? std::nullopt : std::optional<std::int32_t>(off.toInt()));
-        return rt::Dynamic();
-    });
-    rt::addStaticFunction(info, "__arrayGet", [](rt::Args a) { return rt::Dynamic(arrayGet_(pointerArg(a), rt::arg(a, 1).toInt())); });
-    rt::addStaticFunction(info, "__arraySet", [](rt::Args a) {
-        return rt::Dynamic(arraySet_(pointerArg(a), rt::arg(a, 1).toInt(), rt::arg(a, 2).toInt()));
-    });
-    b.staticMethod("fromBytes", &BytePointer::fromBytes)
-        .staticMethod("fromPlatBytes", &BytePointer::fromBytes)
-        .staticMethod("fromArrayBuffer", &BytePointer::fromArrayBuffer)
-        .staticMethod("fromArrayBufferView", &BytePointer::fromArrayBufferView)
-        .staticMethod("fromBytesData", &BytePointer::fromBytesData)
-        .staticMethod("fromFile", &BytePointer::fromFile);
-    auto p = [](rt::Args a) { return rt::arg(a, 0).as<BytePointerData>().get(); };
-    rt::addStaticFunction(info, "toInt8Array", [p](rt::Args a) { return viewOf(toInt8Array(p(a))); });
-    rt::addStaticFunction(info, "toInt16Array", [p](rt::Args a) { return viewOf(toInt16Array(p(a))); });
-    rt::addStaticFunction(info, "toInt32Array", [p](rt::Args a) { return viewOf(toInt32Array(p(a))); });
-    rt::addStaticFunction(info, "toUInt8Array", [p](rt::Args a) { return viewOf(toUInt8Array(p(a))); });
-    rt::addStaticFunction(info, "toUInt8ClampedArray", [p](rt::Args a) { return viewOf(toUInt8ClampedArray(p(a))); });
-    rt::addStaticFunction(info, "toUInt16Array", [p](rt::Args a) { return viewOf(toUInt16Array(p(a))); });
-    rt::addStaticFunction(info, "toUInt32Array", [p](rt::Args a) { return viewOf(toUInt32Array(p(a))); });
-    rt::addStaticFunction(info, "toFloat32Array", [p](rt::Args a) { return viewOf(toFloat32Array(p(a))); });
-    rt::addStaticFunction(info, "toFloat64Array", [p](rt::Args a) { return viewOf(toFloat64Array(p(a))); });
+    using P = BytePointer;
+    constexpr auto pointer = rt::badObject<&nullPointer>;
+    rt::ClassBuilder<BytePointer>("plat.utils._BytePointer.BytePointer_Impl_")
+        .staticMethod("_new", &P::_new)
+        .staticMethod("set", &P::set, pointer)
+        .staticMethod("__arrayGet", &P::arrayGet_, pointer)
+        .staticMethod("__arraySet", &P::arraySet_, pointer)
+        .staticMethod("fromBytes", &P::fromBytes)
+        .staticMethod("fromPlatBytes", &P::fromBytes)
+        .staticMethod("fromArrayBuffer", &P::fromArrayBuffer)
+        .staticMethod("fromArrayBufferView", &P::fromArrayBufferView)
+        .staticMethod("fromBytesData", &P::fromBytesData)
+        .staticMethod("fromFile", &P::fromFile)
+        .staticMethod("toInt8Array", &P::toInt8Array)
+        .staticMethod("toInt16Array", &P::toInt16Array)
+        .staticMethod("toInt32Array", &P::toInt32Array)
+        .staticMethod("toUInt8Array", &P::toUInt8Array)
+        .staticMethod("toUInt8ClampedArray", &P::toUInt8ClampedArray)
+        .staticMethod("toUInt16Array", &P::toUInt16Array)
+        .staticMethod("toUInt32Array", &P::toUInt32Array)
+        .staticMethod("toFloat32Array", &P::toFloat32Array)
+        .staticMethod("toFloat64Array", &P::toFloat64Array);
 }
 
 }  // namespace plat::utils

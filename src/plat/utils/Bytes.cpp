@@ -148,10 +148,7 @@ void Bytes::setFloat(std::int32_t pos, double value) {
 
 void Bytes::registerClass() {
     rt::ClassBuilder<Bytes> b("plat.utils.Bytes");
-    b.factory([](rt::Args a) -> rt::Ref<rt::Object> {
-            return rt::make<Bytes>(a.size() > 0 ? a[0].toInt() : 0,
-                                   a.size() > 1 ? a[1].as<BytesData>() : rt::Ref<BytesData>());
-        });
+    b.constructor<std::int32_t, rt::Ref<BytesData>>();
     // Written by name, the length keeps the storage at least that long.
     b.property("length", [](Bytes& o) { return rt::Dynamic(o.length); }, [](Bytes& o, const rt::Dynamic& v) {
             auto& self = o;

@@ -85,10 +85,7 @@ void Log::registerClass() {
     };
     rt::ClassBuilder<Log> b("plat.utils.Log");
     b.staticField("level", &level).staticField("throwErrors", &throwErrors);
-    auto fn = [&](std::string_view name, rt::Function::Body body) {
-        rt::Ref<rt::Function> f = rt::make<rt::Function>(std::move(body));
-        b.info().statics.push_back(rt::StaticInfo{rt::String(name), [f] { return rt::Dynamic(f); }, {}});
-    };
+    auto fn = [&](std::string_view name, rt::Function::Body body) { b.staticMethod(name, std::move(body)); };
     fn("error", [posOf](rt::Args a) {
         error(a.empty() ? rt::Dynamic() : a[0], posOf(a));
         return rt::Dynamic();

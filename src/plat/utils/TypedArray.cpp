@@ -75,11 +75,7 @@ template class TypedArray<9>;
 
 namespace {
 
-std::optional<std::int32_t> optInt(const rt::Dynamic& d) {
-    if (d.isNull()) return std::nullopt;
-    return d.toInt();
-}
-
+[[noreturn]] void nullReference() { rt::throwValue(rt::String("Null Object Reference")); }
 
 template <std::int32_t Code>
 struct Companion {};  // the C++ type the companion class registers under
@@ -89,35 +85,17 @@ void registerKind() {
     using TA = TypedArray<Code>;
     std::string name = TA::NAME;
     rt::ClassBuilder<Companion<Code>> b("plat.utils._" + name + "." + name + "_Impl_");
-    rt::ClassInfo& info = b.info();
-    b.staticConstant("BYTES_PER_ELEMENT", TA::BYTES_PER_ELEMENT);
-    rt::addStaticFunction(info, "_new", [](rt::Args a) {
-        return rt::Dynamic(TA::_new(optInt(rt::arg(a, 0)), rt::arg(a, 1).as<Bytes>(), rt::arg(a, 2).asArray(), rt::arg(a, 3),
-                                    rt::arg(a, 4).as<ArrayBufferView>().get(), rt::arg(a, 5).toInt(), optInt(rt::arg(a, 6)))
-                               .view);
-    });
-    rt::addStaticFunction(info, "fromBytes", [](rt::Args a) {
-        return rt::Dynamic(TA::fromBytes(rt::arg(a, 0).as<Bytes>(), rt::arg(a, 1).toInt(), optInt(rt::arg(a, 2))).view);
-    });
-    rt::addStaticFunction(info, "toBytes", [](rt::Args a) {
-        auto v = rt::arg(a, 0).as<ArrayBufferView>();
-        return v ? rt::Dynamic(v->buffer) : rt::Dynamic();
-    });
-    rt::addStaticFunction(info, "subarray", [](rt::Args a) {
-        auto v = rt::arg(a, 0).as<ArrayBufferView>();
-        if (!v) rt::throwValue(rt::String("Null Object Reference"));
-        return rt::Dynamic(v->subarray(rt::arg(a, 1).toInt(), optInt(rt::arg(a, 2))));
-    });
-    rt::addStaticFunction(info, "toString", [](rt::Args a) {
-        auto v = rt::arg(a, 0).as<ArrayBufferView>();
-        return v ? rt::Dynamic(v->toString()) : rt::Dynamic();
-    });
-    if constexpr (Code != 8) {
-        rt::addStaticFunction(info, "get_length", [](rt::Args a) {
-            auto v = rt::arg(a, 0).as<ArrayBufferView>();
-            return rt::Dynamic(v ? v->length : 0);
-        });
-    }
+    b.staticConstant("BYTES_PER_ELEMENT", TA::BYTES_PER_ELEMENT)
+        .staticMethod("_new", &TA::_new)
+        .staticMethod("fromBytes", &TA::fromBytes)
+        .staticMethod("toBytes", &TA::toBytes, rt::valueFirst<TA>)
+        .staticMethod("subarray",
+                      [](TA a, std::int32_t begin, std::optional<std::int32_t> end) {
+                          if (!a) nullReference();
+                          return a.subarray(begin, end);
+                      })
+        .staticMethod("toString", &TA::toString, rt::valueFirst<TA>);
+    if constexpr (Code != 8) b.staticMethod("get_length", &TA::get_length, rt::valueFirst<TA>);
 }
 
 }  // namespace

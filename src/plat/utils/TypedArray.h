@@ -12,6 +12,8 @@
 #include <span>
 
 #include "plat/utils/ArrayBufferView.h"
+#include "runtime/ByNameTraits.h"
+#include "runtime/Dynamic.h"
 
 namespace rt {
 class Array;
@@ -111,8 +113,8 @@ public:
     }
 
     std::int32_t get_length() const noexcept { return view ? view->length : 0; }
-    // The whole underlying buffer, whatever byteOffset and byteLength are.
-    rt::Ref<Bytes> toBytes() const { return view->buffer; }
+    // The whole underlying buffer, whatever byteOffset and byteLength are; null for no view.
+    rt::Ref<Bytes> toBytes() const { return view ? view->buffer : nullptr; }
     TypedArray subarray(std::int32_t begin, std::optional<std::int32_t> end = std::nullopt) const {
         return TypedArray(view->subarray(begin, end));
     }
@@ -156,3 +158,13 @@ extern template class TypedArray<9>;
 void registerTypedArrays();
 
 }  // namespace plat::utils
+
+// By name a typed array is its view (null for none).
+template <std::int32_t Code>
+struct rt::ByNameValue<plat::utils::TypedArray<Code>> {
+    static plat::utils::TypedArray<Code> from(const rt::Dynamic& v) {
+        return plat::utils::TypedArray<Code>(v.as<plat::utils::ArrayBufferView>());
+    }
+    static rt::Dynamic to(const plat::utils::TypedArray<Code>& t) { return rt::Dynamic(t.view); }
+    static constexpr bool copied = false;
+};

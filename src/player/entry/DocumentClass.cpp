@@ -19,11 +19,11 @@ void DocumentClass::constructed_() {
 }
 
 void Main::registerClass() {
-    rt::ClassBuilder<Main>("Main", rt::Registry::classOf<kite::display::MovieClip>());
+    rt::ClassBuilder<Main, kite::display::MovieClip>("Main");
 }
 
 void DocumentClass::registerClass() {
-    rt::ClassBuilder<DocumentClass>("DocumentClass", rt::Registry::classOf<Main>())
+    rt::ClassBuilder<DocumentClass, Main>("DocumentClass")
         .constructor<rt::Ref<kite::display::DisplayObjectContainer>>();
 }
 

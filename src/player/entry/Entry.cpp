@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 
+#include "animation/Classes.h"
 #include "kite/Classes.h"
 #include "plat/Classes.h"
 #include "plat/system/System.h"
@@ -36,6 +37,7 @@ std::string caughtText() {
 void registerAll() {
     plat::registerClasses();
     kite::registerClasses();
+    animation::registerClasses();
     player::registerClasses();
 }
 

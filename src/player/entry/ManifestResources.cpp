@@ -48,18 +48,10 @@ struct ManifestResourcesTag : rt::Object {};
 
 void ManifestResources::registerClass() {
     rt::ClassBuilder<ManifestResourcesTag> b("ManifestResources");
-    b.staticMethod("init", &ManifestResources::init);
-    rt::StaticInfo root{rt::String("rootPath"), [] { return rt::Dynamic(rootPath); },
-                        [](const rt::Dynamic& v) { rootPath = v.isNull() ? rt::String() : v.toString(); }};
-    b.info().statics.push_back(root);
-    b.info().statics.push_back(rt::StaticInfo{rt::String("preloadLibraries"), [] {
-        return rt::Dynamic(rt::make<rt::Array>(preloadLibraries));
-    }, {}});
-    b.info().statics.push_back(rt::StaticInfo{rt::String("preloadLibraryNames"), [] {
-        auto a = rt::make<rt::Array>();
-        for (auto& n : preloadLibraryNames) a->push(n);
-        return rt::Dynamic(a);
-    }, {}});
+    b.staticMethod("init", &ManifestResources::init)
+        .staticField("rootPath", &rootPath)
+        .staticProperty("preloadLibraries", &preloadLibraries)
+        .staticProperty("preloadLibraryNames", &preloadLibraryNames);
 }
 
 }  // namespace player

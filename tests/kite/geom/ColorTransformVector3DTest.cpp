@@ -6,13 +6,12 @@
 
 #include "kite/geom/ColorTransform.h"
 #include "kite/geom/Vector3D.h"
+#include "kite/geom/GeomTest.h"
 
 namespace {
 
 using kite::geom::ColorTransform;
 using kite::geom::Vector3D;
-
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(ColorTransformTest, ColorPacksOffsetsUnmasked) {
     ColorTransform t(1, 1, 1, 0.5, 0, 0, 0, 7);

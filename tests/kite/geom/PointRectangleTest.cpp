@@ -4,14 +4,13 @@
 #include <limits>
 
 #include "kite/geom/Rectangle.h"
+#include "kite/geom/GeomTest.h"
 
 namespace {
 
 using kite::geom::Matrix;
 using kite::geom::Point;
 using kite::geom::Rectangle;
-
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 void expectRect(const Rectangle& r, double x, double y, double w, double h) {
     EXPECT_EQ(r.x, x);

@@ -15,7 +15,7 @@ using rt::String;
 
 struct Domains : testing::Test {
     void SetUp() override {
-        registerClasses();
+        kite::system::registerClasses();
         rt::registerEnum("test.Colour", {String("Red"), String("Green")});
     }
     void TearDown() override { rt::Registry::reset(); }

@@ -14,7 +14,7 @@ namespace {
 using rt::Dynamic;
 using rt::Ref;
 
-struct FutureTest : testing::Test {
+struct FutureTest : ::testing::Test {
     void TearDown() override { FutureWork::threadPool.reset(); }
     std::string log;
     Future::ValueListener record(char tag) {

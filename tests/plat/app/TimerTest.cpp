@@ -12,7 +12,7 @@ namespace {
 using system::System;
 
 // Time stands still unless a test moves it.
-struct TimerTest : testing::Test {
+struct TimerTest : ::testing::Test {
     void SetUp() override { System::pinClock_(0); }
     void TearDown() override {
         Timer::sRunningTimers.clear();

@@ -62,7 +62,7 @@ rt::Ref<Image> imageOf(int w, int h, std::vector<uint8_t> rgba) {
 }
 
 // Foreign files come from netpbm and libjpeg-turbo's tools, made in a scratch directory.
-struct ForeignFiles : testing::Test {
+struct ForeignFiles : ::testing::Test {
     fs::path dir;
     void SetUp() override {
         if (std::system("command -v pamtopng >/dev/null && command -v pngtopam >/dev/null && "

@@ -88,10 +88,10 @@ TEST(ColorMatrixTest, IndexAndNullErrors) {
         EXPECT_NE(std::string(t.what()).find("Index 20 out of bounds [0, ..., 19]"), std::string::npos);
     }
     utils::Log::throwErrors = false;
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(m.get(-1), 0);
     m.set(25, 3);
-    testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
     utils::Log::throwErrors = true;
     ColorMatrix copy;
     copy.set_blueOffset(7);

@@ -5,6 +5,7 @@
 
 #include "plat/math/Matrix3.h"
 #include "runtime/Thrown.h"
+#include "plat/utils/Registered.h"
 
 namespace plat::math {
 namespace {
@@ -18,14 +19,7 @@ void expectMatrix(const Matrix3& m, double a, double b, double c, double d, doub
     EXPECT_EQ(m.ty, ty);
 }
 
-std::string thrownBy(auto f) {
-    try {
-        f();
-    } catch (const rt::Thrown& t) {
-        return t.what();
-    }
-    return "";
-}
+using testing_::thrownText;
 
 TEST(Matrix3Test, Texts) {
     Matrix3 m;
@@ -98,8 +92,8 @@ TEST(Matrix3Test, TransformRect) {
 TEST(Matrix3Test, RowsAndColumns) {
     Matrix3 m;
     Vector4 v(0, 0, 0, 7);
-    EXPECT_EQ(thrownBy([&] { m.copyColumnTo(3, v); }), "Column 3 out of bounds (2)");
-    EXPECT_EQ(thrownBy([&] { m.copyRowFrom(3, v); }), "Row 3 out of bounds (2)");
+    EXPECT_EQ(thrownText([&] { m.copyColumnTo(3, v); }), "Column 3 out of bounds (2)");
+    EXPECT_EQ(thrownText([&] { m.copyRowFrom(3, v); }), "Row 3 out of bounds (2)");
     m.copyColumnFrom(-1, Vector4(5, 6, 0));
     EXPECT_EQ(m.tx, 5);
     EXPECT_EQ(m.ty, 6);

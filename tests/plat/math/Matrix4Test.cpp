@@ -3,26 +3,20 @@
 #include "plat/math/Matrix4.h"
 #include "plat/utils/Log.h"
 #include "runtime/Thrown.h"
+#include "plat/utils/Registered.h"
 
 namespace plat::math {
 namespace {
 
 using utils::Float32Array;
 
-std::string thrownBy(auto f) {
-    try {
-        f();
-    } catch (const rt::Thrown& t) {
-        return t.what();
-    }
-    return "";
-}
+using testing_::thrownText;
 
 void expectElements(const Matrix4& m, const float (&e)[16]) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(m.get(i), static_cast<double>(e[i])) << "element " << i;
 }
 
-struct Matrix4Test : testing::Test {
+struct Matrix4Test : ::testing::Test {
     void TearDown() override { utils::Log::throwErrors = true; }
 };
 
@@ -124,23 +118,23 @@ TEST_F(Matrix4Test, TransformVectorsWritesWholeTriplesThatFit) {
 TEST_F(Matrix4Test, ErrorsGoThroughTheLog) {
     Matrix4 m;
     Vector4 v;
-    EXPECT_EQ(thrownBy([&] { m.copyRowFrom(4, v); }),
+    EXPECT_EQ(thrownText([&] { m.copyRowFrom(4, v); }),
               "[plat.math._Matrix4.Matrix4_Impl_] ERROR: Row 4 out of bounds [0, ..., 3]");
-    EXPECT_EQ(thrownBy([&] { m.copyColumnTo(-1, v); }),
+    EXPECT_EQ(thrownText([&] { m.copyColumnTo(-1, v); }),
               "[plat.math._Matrix4.Matrix4_Impl_] ERROR: Column -1 out of bounds [0, ..., 3]");
-    EXPECT_EQ(thrownBy([&] { m.set(16, 1); }),
+    EXPECT_EQ(thrownText([&] { m.set(16, 1); }),
               "[plat.math._Matrix4.Matrix4_Impl_] ERROR: Index 16 out of bounds [0, ..., 15]");
-    EXPECT_EQ(thrownBy([&] { m.copyFrom(nullptr); }), "Invalid .set call. either view, or array must be not-null.");
+    EXPECT_EQ(thrownText([&] { m.copyFrom(nullptr); }), "Invalid .set call. either view, or array must be not-null.");
 
     // When the log does not throw, nothing changes and a read gives 0.
     utils::Log::throwErrors = false;
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     Matrix4 before = m.clone();
     m.set(16, 1);
     m.swap_(0, 99);
     m.copyRowFrom(4, Vector4(9, 9, 9, 9));
     EXPECT_EQ(m.get(-1), 0);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Index 16 out of bounds"), std::string::npos);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(m.get(i), before.get(i));
 }

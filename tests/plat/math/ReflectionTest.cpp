@@ -13,7 +13,7 @@
 namespace plat::math {
 namespace {
 
-struct MathReflectionTest : testing::Test {
+struct MathReflectionTest : ::testing::Test {
     void SetUp() override { plat::registerClasses(); }
     void TearDown() override { rt::Registry::reset(); }
     static rt::Dynamic create(std::string_view name, std::initializer_list<rt::Dynamic> a) {

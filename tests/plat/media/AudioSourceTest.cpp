@@ -22,7 +22,7 @@ using plat::media::AudioSource;
 using plat::tests::pumpUntil;
 using plat::tests::toneBuffer;
 
-class AudioSourceTest : public testing::Test {
+class AudioSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         wave_ = plat::tests::waveOutput();

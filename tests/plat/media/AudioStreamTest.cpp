@@ -19,7 +19,7 @@ using plat::media::AudioManager;
 using plat::media::AudioSource;
 using plat::media::vorbis::VorbisFile;
 
-class AudioStreamTest : public testing::Test {
+class AudioStreamTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (plat::tests::waveOutput().empty()) GTEST_SKIP() << "OpenAL was configured before this test";
@@ -188,9 +188,9 @@ TEST(AudioManagerTest, NoDeviceWarnsOnceAndLeavesSourcesInert) {
     std::ofstream(conf) << "[general]\ndrivers=bogus\n";
     setenv("ALSOFT_CONF", conf.c_str(), 1);
 
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     AudioManager::init();
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("WARNING: Could not open the default audio device"), std::string::npos) << out;
     EXPECT_EQ(out.find("Could not open", out.find("Could not open") + 1), std::string::npos) << out;
     ASSERT_TRUE(AudioManager::context);

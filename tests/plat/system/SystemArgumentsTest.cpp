@@ -9,7 +9,7 @@ namespace {
 
 using rt::Dynamic;
 
-struct SystemArgumentsTest : testing::Test {
+struct SystemArgumentsTest : ::testing::Test {
     void TearDown() override { System::reset_(); }
     // A record with both sub-records, after the arguments were applied.
     static rt::Ref<rt::Anon> apply(std::vector<rt::String> args) {

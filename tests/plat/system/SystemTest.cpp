@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A scratch directory and environment variables put back after each test.
-struct SystemTest : testing::Test {
+struct SystemTest : ::testing::Test {
     fs::path dir;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
     void SetUp() override {
@@ -130,9 +130,9 @@ TEST_F(SystemTest, OpenUrlHandsTheOpenerOneArgument) {
 
 TEST_F(SystemTest, AnOpenerThatCannotStartIsAWarning) {
     setEnv("PATH", dir.string().c_str());  // no xdg-open anywhere
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     System::openURL("http://a/");
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("] WARNING: Could not start xdg-open for http://a/"), std::string::npos) << printed;
 }
 

@@ -42,7 +42,7 @@ TEST(ThreadPoolSyncTest, WithoutAWindowEverythingRunsInsideQueue) {
 
 // An application with one small offscreen window, so pools take the threaded path; updates are
 // dispatched by hand until what a test waits for has arrived.
-struct ThreadPoolTest : testing::Test {
+struct ThreadPoolTest : ::testing::Test {
     Ref<app::Application> application;
     std::thread::id mainThread = std::this_thread::get_id();
 

@@ -2,6 +2,8 @@
 // class names an asset id of the registry.
 #include <gtest/gtest.h>
 
+#include "plat/text/DejaVu.h"
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -24,7 +26,6 @@ using plat::testing_::thrownText;
 using rt::Dynamic;
 using rt::String;
 
-constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 rt::Ref<utils::Bytes> fontBytes() {
     std::ifstream in(kDejaVu, std::ios::binary);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "plat/text/DejaVu.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -20,7 +22,6 @@
 namespace plat::text {
 namespace {
 
-constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kLiberation = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
 std::vector<uint8_t> readFile(const char* path) {

@@ -4,6 +4,7 @@
 
 #include "plat/text/_internal/GlyphRecords.h"
 #include "runtime/Thrown.h"
+#include "plat/utils/Registered.h"
 
 namespace plat::text::_internal {
 namespace {
@@ -29,14 +30,7 @@ std::vector<uint8_t> record(const std::vector<std::pair<int32_t, int32_t>>& size
     return out;
 }
 
-std::string thrownBy(auto f) {
-    try {
-        f();
-    } catch (const rt::Thrown& t) {
-        return t.what();
-    }
-    return "";
-}
+using testing_::thrownText;
 
 TEST(GlyphRecordsTest, RowsWithOneEmptyColumnAndRow) {
     std::optional<GlyphAtlas> a = packGlyphRecords(record({{10, 5}, {20, 8}, {100, 3}}));
@@ -92,17 +86,17 @@ TEST(GlyphRecordsTest, BadRecordsRaiseBeforeCopying) {
     huge[10] = 0;
     huge[11] = 0x40;  // width 2^30
     for (const auto& bytes : {negative, shortPixels, huge}) {
-        EXPECT_EQ(thrownBy([&] { packGlyphRecords(bytes); }), "OutsideBounds");
+        EXPECT_EQ(thrownText([&] { packGlyphRecords(bytes); }), "OutsideBounds");
         std::vector<uint8_t> single(bytes.begin() + 4, bytes.end());
-        EXPECT_EQ(thrownBy([&] { readGlyphRecord(single); }), "OutsideBounds");
+        EXPECT_EQ(thrownText([&] { readGlyphRecord(single); }), "OutsideBounds");
     }
     // An empty glyph that claims a width no record of this length could hold (it would need a 2^26-wide atlas).
     std::vector<uint8_t> wideEmpty = record({{0, 0}});
     wideEmpty[9] = 0x05;
     wideEmpty[11] = 0x02;
-    EXPECT_EQ(thrownBy([&] { packGlyphRecords(wideEmpty); }), "OutsideBounds");
+    EXPECT_EQ(thrownText([&] { packGlyphRecords(wideEmpty); }), "OutsideBounds");
     // More entries counted than present.
-    EXPECT_EQ(thrownBy([&] { packGlyphRecords(record({{2, 2}}, 1000000)); }), "OutsideBounds");
+    EXPECT_EQ(thrownText([&] { packGlyphRecords(record({{2, 2}}, 1000000)); }), "OutsideBounds");
     EXPECT_FALSE(packGlyphRecords({}));
     EXPECT_FALSE(readGlyphRecord({}));
     std::optional<GlyphAtlas> none = packGlyphRecords(record({}, -5));
@@ -115,7 +109,7 @@ TEST(GlyphRecordsTest, ShortHeaderReadsZero) {
     EXPECT_EQ(readRecordInt(bytes, 0), 0x107);
     EXPECT_EQ(readRecordInt(bytes, 4), 0);
     // Its pixels would start past the end of the record.
-    EXPECT_EQ(thrownBy([&] { readGlyphRecord(bytes); }), "OutsideBounds");
+    EXPECT_EQ(thrownText([&] { readGlyphRecord(bytes); }), "OutsideBounds");
     std::vector<uint8_t> empty = record({{0, 0}});
     std::optional<RenderedGlyph> g = readGlyphRecord(std::span<const uint8_t>(empty).subspan(4));
     ASSERT_TRUE(g);

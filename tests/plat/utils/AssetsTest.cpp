@@ -70,10 +70,10 @@ TEST_F(AssetsTest, IdsLibrariesAndErrors) {
 
     // A library class that is not registered: the warning, then the registry's refusal.
     dir.file("x", R"({"libraryType":"no.Such"})");
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     auto f = Assets::loadLibrary(String((dir.path / "x").string()));
     settle(f);
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("[plat.utils.AssetLibrary] WARNING: Could not find library type: no.Such"), std::string::npos);
     EXPECT_EQ(f->error.toString().str(), "Cannot open library \"" + (dir.path / "x").string() + "\"");
     auto missing = Assets::loadLibrary(String((dir.path / "none").string()));
@@ -148,10 +148,10 @@ TEST_F(AssetsTest, PreloaderLoadsNamesAndCompletesOnce) {
     preloader->onProgress->add([&](int32_t a, int32_t b) { reports.emplace_back(a, b); });
     preloader->onComplete->add([&] { ++completions; });
     Log::level = LogLevel::VERBOSE;
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     preloader->load();
     pump([&] { return completions > 0; });
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed = ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(completions, 1);
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.front(), std::make_pair(0, 400));

@@ -24,7 +24,7 @@ struct Preloader {
     }
 };
 
-struct LogTest : testing::Test {
+struct LogTest : ::testing::Test {
     void TearDown() override {
         Log::level = LogLevel::INFO;
         Log::throwErrors = true;
@@ -33,13 +33,13 @@ struct LogTest : testing::Test {
     // What one report printed, and the text it threw ("" when none).
     static std::pair<std::string, std::string> run(int op, const rt::Dynamic& m) {
         std::string thrown;
-        testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStdout();
         try {
             Preloader::report(op, m);
         } catch (const rt::Thrown& t) {
             thrown = t.what();
         }
-        return {testing::internal::GetCapturedStdout(), thrown};
+        return {::testing::internal::GetCapturedStdout(), thrown};
     }
 };
 
@@ -81,10 +81,10 @@ TEST_F(LogTest, LevelsFormatsAndThrowing) {
 }
 
 TEST_F(LogTest, PrintAndPrintlnMakeOneLine) {
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     Log::print(rt::Dynamic("a"));
     Log::println(rt::Dynamic(1.5));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "a1.5\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "a1.5\n");
 }
 
 TEST_F(LogTest, OnlyExactSwitchesSelectVerbose) {
@@ -114,9 +114,9 @@ TEST_F(LogTest, ReachableByName) {
     auto pos = rt::make<rt::Anon>();
     pos->set(rt::String("className"), rt::String("a.B"));
     rt::Dynamic args[] = {rt::Dynamic("hi"), rt::Dynamic(pos)};
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     rt::Reflect::callMethod(rt::Reflect::field(cls, "verbose"), args);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[a.B] hi\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[a.B] hi\n");
     rt::Dynamic impl(const_cast<rt::ClassInfo*>(rt::Registry::findClass("plat.utils._LogLevel.LogLevel_Impl_")));
     EXPECT_EQ(rt::Reflect::field(impl, "DEBUG").asInt(), 4);
 }

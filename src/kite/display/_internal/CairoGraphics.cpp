@@ -762,6 +762,7 @@ void CairoGraphics::render(Graphics& graphics, Renderer& renderer) {
             if (pass.strokeCommands->get_length() > 0) pass.endStroke();
         }
         native::plat_cairo_flush_target(cr);
+        if (graphics.bitmap_) graphics.bitmap_->surfaceChanged_();
         // cairo can still fail inside a drawing call (it runs out of memory on a bitmap source shrunk
         // to a tiny fraction of a pixel, say), and a failed context, or surface, stays failed. The
         // raster is dropped then, and the next pass makes a fresh one.

@@ -48,12 +48,6 @@ void DrawCommandBuffer::prepareWrite() {
     copyOnWrite = false;
 }
 
-DrawCommandBuffer::Arrays& DrawCommandBuffer::write(DrawCommandType type) {
-    prepareWrite();
-    arrays_->types.push_back(type);
-    return *arrays_;
-}
-
 void DrawCommandBuffer::beginBitmapFill(const rt::Ref<BitmapData>& bitmap, const MatrixRef& matrix, bool repeat,
                                         bool smooth) {
     Arrays& a = write(DrawCommandType::BEGIN_BITMAP_FILL);
@@ -177,16 +171,6 @@ void DrawCommandBuffer::lineStyle(std::optional<double> thickness, int32_t color
     a.o.push_back(drawCode(caps));
     a.o.push_back(drawCode(joints));
     a.f.push_back(miterLimit);
-}
-
-void DrawCommandBuffer::lineTo(double x, double y) {
-    Arrays& a = write(DrawCommandType::LINE_TO);
-    a.f.insert(a.f.end(), {x, y});
-}
-
-void DrawCommandBuffer::moveTo(double x, double y) {
-    Arrays& a = write(DrawCommandType::MOVE_TO);
-    a.f.insert(a.f.end(), {x, y});
 }
 
 void DrawCommandBuffer::overrideBlendMode(std::optional<int32_t> blendMode) {

@@ -107,8 +107,9 @@ public:
     void lineStyle(std::optional<double> thickness, int32_t color, double alpha, bool pixelHinting,
                    std::optional<int32_t> scaleMode, std::optional<int32_t> caps, std::optional<int32_t> joints,
                    double miterLimit);
-    void lineTo(double x, double y);
-    void moveTo(double x, double y);
+    // The two path commands are inline: a shape's outline is mostly these.
+    void lineTo(double x, double y) { writePoint(DrawCommandType::LINE_TO, x, y); }
+    void moveTo(double x, double y) { writePoint(DrawCommandType::MOVE_TO, x, y); }
     void overrideBlendMode(std::optional<int32_t> blendMode);
     void overrideMatrix(const MatrixRef& matrix);
     void windingEvenOdd();
@@ -129,7 +130,17 @@ public:
     static void registerClass();
 
 private:
-    Arrays& write(DrawCommandType type);
+    Arrays& write(DrawCommandType type) {
+        if (copyOnWrite) [[unlikely]]
+            prepareWrite();
+        arrays_->types.push_back(type);
+        return *arrays_;
+    }
+    void writePoint(DrawCommandType type, double x, double y) {
+        Arrays& a = write(type);
+        a.f.push_back(x);
+        a.f.push_back(y);
+    }
 
     rt::Ref<Arrays> arrays_;
 };

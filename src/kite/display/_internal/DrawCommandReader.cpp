@@ -33,10 +33,6 @@ int32_t DrawCommandReader::int_(int32_t index) const {
     auto* v = at(buffer->i(), iPos, index);
     return v ? *v : 0;
 }
-double DrawCommandReader::float_(int32_t index) const {
-    auto* v = at(buffer->f(), fPos, index);
-    return v ? *v : 0.0;
-}
 FloatArrayRef DrawCommandReader::fArr(int32_t index) const {
     auto* v = at(buffer->ff(), ffPos, index);
     return v ? *v : FloatArrayRef();
@@ -142,8 +138,6 @@ std::optional<int32_t> LineStyle::get_caps() const { return codeOf(r.obj(2)); }
 std::optional<int32_t> LineStyle::get_joints() const { return codeOf(r.obj(3)); }
 double LineStyle::get_miterLimit() const { return r.float_(1); }
 
-double Point::get_x() const { return r.float_(0); }
-double Point::get_y() const { return r.float_(1); }
 
 std::optional<int32_t> BlendMode::get_blendMode() const { return codeOf(r.obj(0)); }
 MatrixRef OverrideMatrix::get_matrix() const { return as<rt::Boxed<geom::Matrix>>(r.obj(0)); }

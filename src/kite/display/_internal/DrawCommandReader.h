@@ -143,7 +143,11 @@ public:
     // The element at position + index of an array, or the array's default past its end.
     bool bool_(int32_t index) const;
     int32_t int_(int32_t index) const;
-    double float_(int32_t index) const;
+    double float_(int32_t index) const {
+        const std::vector<double>& f = buffer->f();
+        int64_t k = static_cast<int64_t>(fPos) + index;
+        return k >= 0 && static_cast<uint64_t>(k) < f.size() ? f[static_cast<size_t>(k)] : 0.0;
+    }
     FloatArrayRef fArr(int32_t index) const;
     IntArrayRef iArr(int32_t index) const;
     const DrawValue& obj(int32_t index) const;
@@ -190,5 +194,9 @@ private:
         return *this;
     }
 };
+
+// The point views are read for every segment of an outline: inline.
+inline double view::Point::get_x() const { return r.float_(0); }
+inline double view::Point::get_y() const { return r.float_(1); }
 
 }  // namespace kite::display::_internal

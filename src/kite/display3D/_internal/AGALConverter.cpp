@@ -105,15 +105,13 @@ namespace {
 
 // By name the sampler states travel in an array, which keeps whatever the conversion set before it
 // failed, as the typed list does.
-rt::Dynamic convertByName(rt::Args a) {
-    auto* bytes = dynamic_cast<utils::ByteArrayData*>(rt::arg(a, 0).asObject());
-    if (!bytes) {
-        errors::throwNew<errors::TypeError>(
-            rt::String("Error #1009: Cannot access a property or method of a null object reference."));
-    }
-    utils::ByteArrayData& agal = *bytes;
-    rt::Ref<rt::Array> array = rt::arg(a, 1).as<rt::Array>();
-    if (!array) return rt::Dynamic(AGALConverter::convertToGLSL(agal, nullptr));
+[[noreturn]] void nullReference() {
+    errors::throwNew<errors::TypeError>(
+        rt::String("Error #1009: Cannot access a property or method of a null object reference."));
+}
+
+rt::String convertByName(utils::ByteArrayData& agal, const rt::Ref<rt::Array>& array) {
+    if (!array) return AGALConverter::convertToGLSL(agal, nullptr);
     AGALConverter::SamplerStates states;
     for (const rt::Dynamic& d : array->items) states.push_back(d.as<display::_internal::SamplerState>());
     auto copyBack = [&] {
@@ -124,7 +122,7 @@ rt::Dynamic convertByName(rt::Args a) {
     try {
         rt::String text = AGALConverter::convertToGLSL(agal, &states);
         copyBack();
-        return rt::Dynamic(text);
+        return text;
     } catch (...) {
         copyBack();
         throw;
@@ -143,8 +141,8 @@ void AGALConverter::registerClass() {
     rt::ClassBuilder<AGALConverter>("kite.display3D._internal.AGALConverter")
         .staticField("limitedProfile", &AGALConverter::limitedProfile)
         .staticMethod("prefixFromType", &AGALConverter::prefixFromType)
-        .staticMethod("readUInt64", [](utils::ByteArrayData& b) { return static_cast<double>(readUInt64(b)); })
-        .staticFunction("convertToGLSL", convertByName);
+        .staticMethod("readUInt64", &readUInt64)
+        .staticMethod("convertToGLSL", &convertByName, rt::badObject<&nullReference>);
 }
 
 }  // namespace kite::display3D::_internal

@@ -105,13 +105,13 @@ void ATFReader::registerClass() {
         .field("atfFormat", &ATFReader::atfFormat)
         .field("cubeMap", &ATFReader::cubeMap)
         .field("data", &ATFReader::data)
-        .property("height", [](const ATFReader& r) { return static_cast<double>(r.height); })
+        .property("height", &ATFReader::height)
         .field("mipCount", &ATFReader::mipCount)
         .field("version", &ATFReader::version)
-        .property("width", [](const ATFReader& r) { return static_cast<double>(r.width); })
+        .property("width", &ATFReader::width)
         .method("readHeader", &ATFReader::readHeader)
-        .staticMethod("__readUInt24", [](utils::ByteArrayData& d) { return static_cast<double>(readUInt24_(d)); })
-        .staticMethod("__readUInt32", [](utils::ByteArrayData& d) { return static_cast<double>(readUInt32_(d)); });
+        .staticMethod("__readUInt24", &readUInt24_)
+        .staticMethod("__readUInt32", &readUInt32_);
 }
 
 }  // namespace kite::display3D::_internal

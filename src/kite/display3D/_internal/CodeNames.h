@@ -7,7 +7,6 @@
 #include <span>
 #include <string_view>
 
-#include "kite/utils/_internal/Codes.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::display3D::_internal {
@@ -26,19 +25,13 @@ inline rt::String nameOfCode(std::span<const std::string_view> names, std::optio
     return rt::String(names[static_cast<size_t>(*code)]);
 }
 
-// `constants[i]` is the constant name of code i, `names[i]` its string form.
+// `constants[i]` is the constant name of code i; by name a code is any whole number, so 3.0 reads as 3.
 template <class Impl>
 void registerCodeEnum(std::string_view className, std::span<const std::string_view> constants,
-                      std::span<const std::string_view> names) {
+                      std::span<const std::string_view>) {
     rt::ClassBuilder<Impl> b(className);
     for (size_t i = 0; i < constants.size(); ++i) b.staticConstant(constants[i], static_cast<int32_t>(i));
-    b.staticFunction("fromString", [names](rt::Args a) {
-        return utils::_internal::codeValue(codeOfName(names, rt::arg(a, 0).asString()));
-    });
-    b.staticFunction("toString", [names](rt::Args a) {
-        rt::String s = nameOfCode(names, utils::_internal::codeOf(rt::arg(a, 0)));
-        return s.isNull() ? rt::Dynamic() : rt::Dynamic(s);
-    });
+    b.staticMethod("fromString", &Impl::fromString, rt::onlyStrings).staticMethod("toString", &Impl::toString, rt::wholeInts);
 }
 
 }  // namespace kite::display3D::_internal

@@ -48,11 +48,7 @@ void DispatchIterator::registerClass() {
         .method("hasNext", &DispatchIterator::hasNext)
         .method("remove", &DispatchIterator::remove)
         // The walked list (the live one or the cursor's copy), as an array of the listener records.
-        .property("list", [](DispatchIterator& self) {
-            auto out = rt::make<rt::Array>();
-            for (const auto& l : self.list()) out->push(rt::Dynamic(l));
-            return out;
-        }, rt::listed);
+        .property("list", &DispatchIterator::list, rt::listed);
 }
 
 void Listener::registerClass() {

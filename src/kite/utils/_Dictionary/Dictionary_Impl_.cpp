@@ -1,30 +1,28 @@
 #include "kite/utils/_Dictionary/Dictionary_Impl_.h"
 
-#include "kite/utils/_internal/Statics.h"
+#include "runtime/ClassBuilder.h"
 
 namespace kite::utils::_Dictionary {
 
 void Dictionary_Impl_::registerClass() {
     rt::ClassBuilder<Dictionary_Impl_> b("kite.utils._Dictionary.Dictionary_Impl_");
-    rt::ClassInfo& info = b.info();
-    using _internal::addStatic;
-    addStatic(info, "toStringMap", &toStringMap);
-    addStatic(info, "toIntMap", &toIntMap);
-    addStatic(info, "toFloatMap", &toFloatMap);
-    addStatic(info, "toEnumValueMapMap", &toEnumValueMapMap);
-    addStatic(info, "toObjectMap", &toObjectMap);
-    addStatic(info, "toClassMap", &toClassMap);
-    addStatic(info, "toUtilsObjectMap", &toUtilsObjectMap);
+    b.staticMethod("toStringMap", &toStringMap);
+    b.staticMethod("toIntMap", &toIntMap);
+    b.staticMethod("toFloatMap", &toFloatMap);
+    b.staticMethod("toEnumValueMapMap", &toEnumValueMapMap);
+    b.staticMethod("toObjectMap", &toObjectMap);
+    b.staticMethod("toClassMap", &toClassMap);
+    b.staticMethod("toUtilsObjectMap", &toUtilsObjectMap);
     for (const char* name : {"fromStringMap", "fromIntMap", "fromFloatMap", "fromObjectMap", "fromClassMap",
                              "fromUtilsObjectMap"})
-        addStatic(info, name, &fromMap);
-    addStatic(info, "get", &get);
-    addStatic(info, "set", &set);
-    addStatic(info, "exists", &exists);
-    addStatic(info, "remove", &remove);
-    addStatic(info, "iterator", &iterator);
-    addStatic(info, "each", &each);
-    addStatic(info, "keyValueIterator", &keyValueIterator);
+        b.staticMethod(name, &fromMap);
+    b.staticMethod("get", &get);
+    b.staticMethod("set", &set);
+    b.staticMethod("exists", &exists);
+    b.staticMethod("remove", &remove);
+    b.staticMethod("iterator", &iterator);
+    b.staticMethod("each", &each);
+    b.staticMethod("keyValueIterator", &keyValueIterator);
 }
 
 }  // namespace kite::utils::_Dictionary

@@ -1,13 +1,13 @@
 #pragma once
 // The reflection table of a map class; included only by the maps' .cpp files.
 #include "kite/utils/IMap.h"
-#include "kite/utils/_internal/Statics.h"
+#include "runtime/ClassBuilder.h"
 
 namespace kite::utils::_Dictionary::detail {
 
 template <class M>
 void registerMap(std::string_view name) {
-    rt::ClassBuilder<M> b(name, rt::Registry::classOf<IMap>());
+    rt::ClassBuilder<M, IMap> b(name);
     b.template constructor<>().method("clear", &M::clear);
     b.method("copy", &M::copy);
     b.method("toString", &M::toString);

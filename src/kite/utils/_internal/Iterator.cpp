@@ -9,9 +9,8 @@ void Iterator::registerClass() {
         .interface()
         .method("hasNext", &Iterator::hasNext)
         .method("next", &Iterator::next);
-    const rt::ClassInfo* base = rt::Registry::classOf<Iterator>();
-    rt::ClassBuilder<SnapshotIterator>("kite.utils._internal.SnapshotIterator", base);
-    rt::ClassBuilder<ArrayIterator>("kite.utils._internal.ArrayIterator", base);
+    rt::ClassBuilder<SnapshotIterator, Iterator>("kite.utils._internal.SnapshotIterator");
+    rt::ClassBuilder<ArrayIterator, Iterator>("kite.utils._internal.ArrayIterator");
 }
 
 }  // namespace kite::utils::_internal

@@ -116,25 +116,25 @@ rt::Ref<utils::Bytes> Base64::decode(const rt::String& text) {
     return out;
 }
 
+namespace {
+[[noreturn]] void nullReference() { rt::throwValue(rt::String("Null Object Reference")); }
+}  // namespace
+
 void Base64::registerClass() {
     rt::ClassBuilder<Base64> b("plat._internal.format.Base64");
-    b.staticMethod("encode", [](const rt::Ref<utils::Bytes>& bytes) {
-        if (!bytes) rt::throwValue(rt::String("Null Object Reference"));
-        return encode(*bytes);
-    }).staticMethod("decode", &Base64::decode);
+    b.staticMethod("encode", &Base64::encode, rt::badObject<&nullReference>).staticMethod("decode", &Base64::decode);
     // The tables as arrays of texts, made when read.
-    rt::ClassInfo& info = b.info();
-    info.statics.push_back(rt::StaticInfo{rt::String("DICTIONARY"), [] {
-        auto a = rt::make<rt::Array>();
-        for (int k = 0; k < 64; ++k) a->push(rt::String(std::string_view(&DICTIONARY[k], 1)));
-        return rt::Dynamic(a);
-    }, {}});
-    info.statics.push_back(rt::StaticInfo{rt::String("EXTENDED_DICTIONARY"), [] {
-        auto a = rt::make<rt::Array>();
+    b.staticProperty("DICTIONARY", [] {
+        std::vector<rt::String> texts;
+        for (int k = 0; k < 64; ++k) texts.emplace_back(std::string_view(&DICTIONARY[k], 1));
+        return texts;
+    });
+    b.staticProperty("EXTENDED_DICTIONARY", [] {
+        std::vector<rt::String> texts;
         const Extended& ext = tables().extended;
-        for (int k = 0; k < 4096; ++k) a->push(rt::String(std::string_view(ext[k], 2)));
-        return rt::Dynamic(a);
-    }, {}});
+        for (int k = 0; k < 4096; ++k) texts.emplace_back(std::string_view(ext[k], 2));
+        return texts;
+    });
 }
 
 }  // namespace plat::_internal::format

@@ -1,6 +1,5 @@
 #include "plat/graphics/cairo/Cairo.h"
 
-#include "plat/_internal/backend/native/CairoFill.h"
 #include "runtime/ClassBuilder.h"
 
 namespace plat::graphics::cairo {
@@ -26,10 +25,6 @@ void Cairo::setSourceRGBA(double red, double green, double blue, double alpha) {
 int32_t Cairo::get_status() const { return native::plat_cairo_status(context_); }
 
 void Cairo::dispose() { context_.reset(); }
-
-bool Cairo::inFill_(std::span<const native::CairoRect> rects, bool evenOdd, double x, double y) {
-    return native::plat_cairo_in_fill(rects, evenOdd, x, y);
-}
 
 // No constructor by name: a target surface exists only inside the platform layer.
 void Cairo::registerClass() {

@@ -4,7 +4,6 @@
 // move or change size. Without a native context (cairo refused the target) every call does nothing
 // and `status` reports cairo's null-pointer error.
 #include <cstdint>
-#include <span>
 
 #include "plat/_internal/backend/native/CairoContext.h"
 #include "runtime/Object.h"
@@ -35,11 +34,6 @@ public:
 
     // The native context, for the drawing calls of the renderers; empty without one.
     const Context& native_() const noexcept { return context_; }
-
-    // Whether (x, y) lies inside the fill of the rectangles taken as one path, with the even-odd or the
-    // non-zero winding rule.
-    static bool inFill_(std::span<const plat::_internal::backend::native::CairoRect> rects, bool evenOdd, double x,
-                        double y);
 
     static void registerClass();
 

@@ -54,7 +54,7 @@ struct CairoPathPart {
 // cairo's own enumeration values, as the int arguments below take them.
 namespace cairo_value {
 enum FillRule : int { FILL_WINDING = 0, FILL_EVEN_ODD = 1 };
-enum Antialias : int { ANTIALIAS_NONE = 1, ANTIALIAS_SUBPIXEL = 3 };
+enum Antialias : int { ANTIALIAS_NONE = 1, ANTIALIAS_SUBPIXEL = 3, ANTIALIAS_GOOD = 5 };
 enum Operator : int { OPERATOR_CLEAR = 0, OPERATOR_OVER = 2 };
 enum Filter : int { FILTER_GOOD = 1, FILTER_NEAREST = 3 };
 enum Extend : int { EXTEND_NONE = 0, EXTEND_REPEAT = 1, EXTEND_REFLECT = 2, EXTEND_PAD = 3 };

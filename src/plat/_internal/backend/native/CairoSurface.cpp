@@ -76,6 +76,31 @@ CairoSurfaceHandle plat_cairo_image_surface_create_for_data(void* pixels, int wi
     return CairoSurfaceHandle(new CairoSurface{s});
 }
 
+CairoSurfaceHandle plat_cairo_image_surface_create_for_data(void* pixels, int width, int height, int stride,
+                                                            std::function<void()> release) {
+    static const cairo_user_data_key_t key{};
+    CairoSurfaceHandle surface = plat_cairo_image_surface_create_for_data(pixels, width, height, stride);
+    if (!surface) {
+        if (release) release();
+        return surface;
+    }
+    auto* held = new std::function<void()>(std::move(release));
+    auto destroy = [](void* data) {
+        auto* f = static_cast<std::function<void()>*>(data);
+        if (*f) (*f)();
+        delete f;
+    };
+    if (cairo_surface_set_user_data(surface.get()->cairo, &key, held, destroy) != CAIRO_STATUS_SUCCESS) {
+        destroy(held);
+        return {};
+    }
+    return surface;
+}
+
+void plat_cairo_surface_mark_dirty(const CairoSurfaceHandle& surface) {
+    if (surface) cairo_surface_mark_dirty(surface.get()->cairo);
+}
+
 void plat_cairo_surface_flush(const CairoSurfaceHandle& surface) {
     if (surface) cairo_surface_flush(surface.get()->cairo);
 }

@@ -3,6 +3,7 @@
 #include "plat/_internal/backend/native/Handle.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace plat::_internal::backend::native {
@@ -41,6 +42,13 @@ std::optional<std::uint32_t> plat_cairo_read_pixel(const CairoSurfaceHandle& sur
 
 // A cairo ARGB32 surface over pixels owned by someone else (a window surface); they must outlive it.
 CairoSurfaceHandle plat_cairo_image_surface_create_for_data(void* pixels, int width, int height, int stride);
+// The same over pixels that `release` lets go of: cairo calls it once, when the surface itself goes (after
+// the last context or pattern on it), so the pixels live exactly as long as anything can draw into them.
+// On failure `release` runs at once.
+CairoSurfaceHandle plat_cairo_image_surface_create_for_data(void* pixels, int width, int height, int stride,
+                                                            std::function<void()> release);
+// Tells cairo that the pixels were written behind its back.
+void plat_cairo_surface_mark_dirty(const CairoSurfaceHandle& surface);
 // Writes pending drawing into the pixels.
 void plat_cairo_surface_flush(const CairoSurfaceHandle& surface);
 

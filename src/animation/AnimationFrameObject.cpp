@@ -1,0 +1,23 @@
+#include "animation/AnimationFrameObject.h"
+
+#include "runtime/ClassBuilder.h"
+
+namespace animation {
+
+void AnimationFrameObject::registerClass() {
+    rt::ClassBuilder<AnimationFrameObject>("animation.AnimationFrameObject")
+        .constructor<>()
+        .field("blendMode", &AnimationFrameObject::blendMode)
+        .field("cacheAsBitmap", &AnimationFrameObject::cacheAsBitmap)
+        .field("clipDepth", &AnimationFrameObject::clipDepth)
+        .field("colorTransform", &AnimationFrameObject::colorTransform)
+        .field("depth", &AnimationFrameObject::depth)
+        .field("id", &AnimationFrameObject::id)
+        .field("matrix", &AnimationFrameObject::matrix)
+        .field("name", &AnimationFrameObject::name)
+        .field("symbol", &AnimationFrameObject::symbol)
+        .field("type", &AnimationFrameObject::type)
+        .field("visible", &AnimationFrameObject::visible);
+}
+
+}  // namespace animation

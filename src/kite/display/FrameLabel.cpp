@@ -1,0 +1,16 @@
+#include "kite/display/FrameLabel.h"
+
+#include "runtime/ClassBuilder.h"
+
+namespace kite::display {
+
+FrameLabel::FrameLabel(rt::String name, int32_t frame) : frame(frame), name(std::move(name)) {}
+
+void FrameLabel::registerClass() {
+    rt::ClassBuilder<FrameLabel, events::EventDispatcher>("kite.display.FrameLabel")
+        .constructor<rt::String, int32_t>(rt::defaults(rt::String(), 0))
+        .field("frame", &FrameLabel::frame)
+        .field("name", &FrameLabel::name);
+}
+
+}  // namespace kite::display

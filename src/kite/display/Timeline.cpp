@@ -1,0 +1,301 @@
+#include "kite/display/Timeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "kite/display/FrameLabel.h"
+#include "kite/display/MovieClip.h"
+#include "kite/display/Scene.h"
+#include "kite/errors/ArgumentError.h"
+#include "runtime/ClassBuilder.h"
+#include "runtime/Function.h"
+#include "runtime/Number.h"
+#include "runtime/Thrown.h"
+
+namespace kite::display {
+
+namespace {
+
+// A 64-bit frame number brought into the int32 range (the goto clamps it further).
+int32_t toFrame(int64_t frame) {
+    return static_cast<int32_t>(std::clamp<int64_t>(frame, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+Timeline::Timeline() = default;
+Timeline::~Timeline() = default;
+
+void Timeline::attachMovieClip(MovieClip*) {}
+void Timeline::enterFrame(int32_t) {}
+void Timeline::initializeSprite(Sprite*) {}
+
+// ---- Attaching
+
+void Timeline::attachMovieClip_(MovieClip* movieClip) {
+    rt::Ref<Timeline> keep(this);
+    scope_ = movieClip;
+    int64_t total = 0;
+    if (scenes && scenes->length() > 0) {
+        for (size_t i = 0; i < scenes->items.size(); ++i) {
+            rt::Ref<Scene> scene = scenes->items[i].as<Scene>();
+            if (!scene) continue;
+            total += scene->numFrames;
+            if (!scene->labels) continue;
+            // The labels are appended to those already held: attaching twice lists them twice.
+            for (const rt::Dynamic& d : scene->labels->items)
+                if (rt::Ref<FrameLabel> label = d.as<FrameLabel>()) currentLabels_.push_back(std::move(label));
+        }
+        currentScene_ = scenes->items[0].as<Scene>();
+    }
+    totalFrames_ = framesLoaded_ = toFrame(total);
+    if (scripts && scripts->length() > 0) {
+        frameScripts_.emplace();
+        for (size_t i = 0; i < scripts->items.size(); ++i) {
+            rt::Ref<FrameScript> fs = scripts->items[i].as<FrameScript>();
+            if (!fs || !fs->script) continue;  // nothing to run
+            auto [it, added] = frameScripts_->try_emplace(fs->frame, fs->script);
+            if (!added)  // several scripts of one frame run in list order
+                it->second = [first = it->second, then = fs->script](MovieClip* clip) {
+                    first(clip);
+                    then(clip);
+                };
+        }
+    }
+    attachMovieClip(movieClip);
+}
+
+void Timeline::addFrameScript_(int32_t index, const rt::Callback<void()>& method) {
+    // No frame number lies past the int32 range, so the last index names no frame.
+    if (index < 0 || index == std::numeric_limits<int32_t>::max()) return;
+    int32_t frame = index + 1;
+    if (!method) {
+        if (frameScripts_) frameScripts_->erase(frame);
+        return;
+    }
+    if (!frameScripts_) frameScripts_.emplace();
+    (*frameScripts_)[frame] = [method](MovieClip*) { method(); };
+}
+
+// ---- Playing
+
+void Timeline::play_() {
+    if (isPlaying_ || totalFrames_ < 2) return;
+    isPlaying_ = true;
+    if (frameRate) {
+        // A rate that is not a positive number gives no frame time: one frame per cycle, as without a
+        // rate. A frame time that truncates to 0 (rates over 1000) is held at 1 ms.
+        double rate = *frameRate;
+        frameTime_ = std::isfinite(rate) && rate > 0 ? std::max(1, rt::num::truncToInt32(1000.0 / rate)) : 0;
+        timeElapsed_ = 0;
+    }
+}
+
+int32_t Timeline::getNextFrame_(int32_t deltaTime) {
+    if (!frameRate || frameTime_ <= 0) {
+        int64_t next = int64_t(currentFrame_) + 1;
+        return next > totalFrames_ ? 1 : toFrame(next);
+    }
+    timeElapsed_ = rt::num::wrapToInt32(double(timeElapsed_) + double(deltaTime));
+    int64_t steps = rt::num::truncToInt32(std::floor(double(timeElapsed_) / double(frameTime_)));
+    int64_t next = int64_t(currentFrame_) + steps;
+    if (next < 1) next = 1;
+    if (next > totalFrames_ && totalFrames_ > 0) next = (next - 1) % totalFrames_ + 1;
+    timeElapsed_ %= frameTime_;  // C++'s remainder takes the sign of the dividend
+    return toFrame(next);
+}
+
+void Timeline::enterFrame_(int32_t deltaTime) {
+    rt::Ref<Timeline> keep(this);
+    // A timeline without frames (reachable only through reflection) does not advance.
+    if (isPlaying_ && totalFrames_ >= 1) {
+        int32_t next = getNextFrame_(deltaTime);
+        if (next == lastFrameScriptEval_) return;
+        if (frameScripts_) {
+            if (next < currentFrame_) {  // wrapped: finish the pass to the last frame first
+                if (!evaluateFrameScripts_(totalFrames_)) return;
+                currentFrame_ = 1;
+            }
+            if (!evaluateFrameScripts_(next)) return;
+        } else {
+            currentFrame_ = next;
+        }
+    }
+    updateSymbol_(currentFrame_);
+}
+
+bool Timeline::evaluateFrameScripts_(int32_t advanceToFrame) {
+    if (!frameScripts_) return true;
+    rt::Ref<Timeline> keep(this);
+    const int64_t last = advanceToFrame;
+    for (int64_t f = currentFrame_; f <= last;) {
+        if (f != lastFrameScriptEval_) {
+            lastFrameScriptEval_ = currentFrame_ = static_cast<int32_t>(f);
+            if (frameScripts_ && frameScripts_->count(static_cast<int32_t>(f))) {
+                if (currentFrame_ != lastFrameUpdate_) {
+                    updateFrameLabel_();
+                    enterFrame(static_cast<int32_t>(f));
+                    lastFrameUpdate_ = currentFrame_;
+                }
+                // Looked up again: enterFrame may have changed the scripts.
+                if (frameScripts_) {
+                    auto it = frameScripts_->find(static_cast<int32_t>(f));
+                    if (it != frameScripts_->end()) {
+                        FrameScript::Script script = it->second;  // the script may replace itself
+                        script(scope_);
+                    }
+                }
+                if (currentFrame_ != f) return false;
+            }
+            if (!isPlaying_) return false;
+        }
+        // Frames before the next scripted one only move the two counters: pass them in one step, so a
+        // long jump costs one lookup, not one per frame. (Only a skipped first frame can come here
+        // stopped, and then the next frame must stop the walk.)
+        if (isPlaying_ && frameScripts_) {
+            auto it = frameScripts_->upper_bound(static_cast<int32_t>(f));
+            int64_t nextScripted = it == frameScripts_->end() ? last + 1 : std::min<int64_t>(it->first, last + 1);
+            if (nextScripted - 1 > f) {
+                lastFrameScriptEval_ = currentFrame_ = static_cast<int32_t>(nextScripted - 1);
+                f = nextScripted;
+                continue;
+            }
+        }
+        ++f;
+    }
+    return true;
+}
+
+// ---- Going to a frame
+
+void Timeline::goto_(int32_t frame) {
+    rt::Ref<Timeline> keep(this);
+    if (frame > totalFrames_ && totalFrames_ >= 1) frame = totalFrames_;
+    if (frame < 1) frame = 1;
+    lastFrameScriptEval_ = -1;  // the target's script runs even on the current frame
+    currentFrame_ = frame;
+    updateSymbol_(frame);
+    evaluateFrameScripts_(currentFrame_);
+}
+
+void Timeline::updateSymbol_(int32_t frame) {
+    if (currentFrame_ == lastFrameUpdate_) return;
+    updateFrameLabel_();
+    enterFrame(frame);
+    lastFrameUpdate_ = currentFrame_;  // as enterFrame left it
+}
+
+void Timeline::gotoAndPlay_(const rt::Dynamic& frame, const rt::String&) {
+    play_();
+    goto_(resolveFrameReference_(frame));
+}
+
+void Timeline::gotoAndStop_(const rt::Dynamic& frame, const rt::String&) {
+    isPlaying_ = false;
+    goto_(resolveFrameReference_(frame));
+}
+
+void Timeline::nextFrame_() {
+    isPlaying_ = false;
+    goto_(toFrame(int64_t(currentFrame_) + 1));
+}
+
+void Timeline::prevFrame_() {
+    isPlaying_ = false;
+    goto_(toFrame(int64_t(currentFrame_) - 1));
+}
+
+int32_t Timeline::resolveFrameReference_(const rt::Dynamic& frame) {
+    if (frame.isInt()) return frame.asInt();
+    if (frame.isDouble()) {  // an integral number, as a number read by name may arrive
+        double d = frame.asDouble();
+        if (d == std::floor(d) && d >= std::numeric_limits<int32_t>::min() && d <= std::numeric_limits<int32_t>::max())
+            return rt::num::truncToInt32(d);
+    }
+    if (frame.isString()) {
+        rt::String name = frame.asString();
+        for (const rt::Ref<FrameLabel>& label : currentLabels_)
+            if (label->name == name) return label->frame;
+        errors::throwNew<errors::ArgumentError>(
+            rt::String("Error #2109: Frame label " + name.str() + " not found in scene."));
+    }
+    rt::throwValue(rt::Dynamic(rt::String("Invalid type for frame null")));
+}
+
+void Timeline::updateFrameLabel_() {
+    currentLabel_ = rt::String();
+    currentFrameLabel_ = rt::String();
+    for (const rt::Ref<FrameLabel>& label : currentLabels_) {
+        if (label->frame < currentFrame_) {
+            currentLabel_ = label->name;
+        } else if (label->frame == currentFrame_) {
+            currentLabel_ = currentFrameLabel_ = label->name;
+        } else {
+            break;  // labels come in ascending frame order
+        }
+    }
+}
+
+rt::String Timeline::toString() const { return rt::String("Timeline"); }
+
+void Timeline::registerClass() {
+    auto labelsToArray = [](Timeline& self) {
+        auto a = rt::make<rt::Array>();
+        for (const auto& l : self.currentLabels_) a->push(rt::Dynamic(l));
+        return a;
+    };
+    auto labelsFromArray = [](Timeline& self, const rt::Ref<rt::Array>& a) {
+        self.currentLabels_.clear();
+        if (!a) return;
+        for (const rt::Dynamic& d : a->items)
+            if (rt::Ref<FrameLabel> l = d.as<FrameLabel>()) self.currentLabels_.push_back(std::move(l));
+    };
+    rt::ClassBuilder<Timeline>("kite.display.Timeline")
+        .constructor<>()
+        .field("frameRate", &Timeline::frameRate)
+        .field("scenes", &Timeline::scenes)
+        .field("scripts", &Timeline::scripts)
+        .field("__currentFrame", &Timeline::currentFrame_)
+        .field("__currentFrameLabel", &Timeline::currentFrameLabel_)
+        .field("__currentLabel", &Timeline::currentLabel_)
+        .property("__currentLabels", labelsToArray, labelsFromArray, rt::listed)
+        .field("__currentScene", &Timeline::currentScene_)
+        .field("__framesLoaded", &Timeline::framesLoaded_)
+        .field("__frameTime", &Timeline::frameTime_)
+        .field("__isPlaying", &Timeline::isPlaying_)
+        .field("__lastFrameScriptEval", &Timeline::lastFrameScriptEval_)
+        .field("__lastFrameUpdate", &Timeline::lastFrameUpdate_)
+        .field("__scope", &Timeline::scope_)
+        .field("__timeElapsed", &Timeline::timeElapsed_)
+        .field("__totalFrames", &Timeline::totalFrames_)
+        .method("attachMovieClip", &Timeline::attachMovieClip)
+        .method("enterFrame", &Timeline::enterFrame)
+        .method("initializeSprite", &Timeline::initializeSprite)
+        .method("__attachMovieClip", &Timeline::attachMovieClip_)
+        .method("__addFrameScript",
+                [](Timeline& self, int32_t index, const rt::Ref<rt::Function>& method) {
+                    rt::Callback<void()> cb;
+                    if (method) cb = [method] { method->call({}); };
+                    self.addFrameScript_(index, cb);
+                })
+        .method("__enterFrame", &Timeline::enterFrame_)
+        .method("__play", &Timeline::play_)
+        .method("__stop", &Timeline::stop_)
+        .method("__gotoAndPlay", &Timeline::gotoAndPlay_, rt::defaults(rt::String()))
+        .method("__gotoAndStop", &Timeline::gotoAndStop_, rt::defaults(rt::String()))
+        .method("__nextFrame", &Timeline::nextFrame_)
+        .method("__prevFrame", &Timeline::prevFrame_)
+        .method("__nextScene", &Timeline::nextScene_)
+        .method("__prevScene", &Timeline::prevScene_)
+        .method("__getNextFrame", &Timeline::getNextFrame_)
+        .method("__evaluateFrameScripts", &Timeline::evaluateFrameScripts_)
+        .method("__resolveFrameReference", &Timeline::resolveFrameReference_)
+        .method("__updateFrameLabel", &Timeline::updateFrameLabel_)
+        .method("__goto", &Timeline::goto_)
+        .method("__updateSymbol", &Timeline::updateSymbol_)
+        .method("toString", &Timeline::toString);
+}
+
+}  // namespace kite::display

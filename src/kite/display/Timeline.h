@@ -1,0 +1,90 @@
+#pragma once
+// The frame sequencer behind a movie clip: playback state, elapsed milliseconds turned into frames at
+// the timeline's own rate, frame scripts run in frame order, the current labels, and label lookup for
+// the goto family. A symbol runtime derives from it and rebuilds the clip's content for a frame through
+// the three protocol operations (attachMovieClip, enterFrame, initializeSprite), empty here.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "kite/display/FrameScript.h"
+#include "runtime/Array.h"
+#include "runtime/Dynamic.h"
+
+namespace kite::display {
+
+class FrameLabel;
+class MovieClip;
+class Scene;
+class Sprite;
+
+class Timeline : public rt::Object {
+public:
+    using ScriptMap = std::map<int32_t, FrameScript::Script>;
+
+    Timeline();
+    ~Timeline() override;
+
+    // Set by the symbol runtime before a clip is attached.
+    std::optional<double> frameRate;  // frames per second; absent: one frame per frame cycle
+    rt::Ref<rt::Array> scenes;        // of Scene, or null
+    rt::Ref<rt::Array> scripts;       // of FrameScript, or null
+
+    // Playback state.
+    int32_t currentFrame_ = 1;
+    rt::String currentFrameLabel_;  // the label on the current frame, or null
+    rt::String currentLabel_;       // the last label on or before the current frame, or null
+    std::vector<rt::Ref<FrameLabel>> currentLabels_;  // every scene's labels, scene by scene
+    rt::Ref<Scene> currentScene_;
+    std::optional<ScriptMap> frameScripts_;  // by 1-based frame
+    int32_t framesLoaded_ = 1;
+    int32_t frameTime_ = 0;  // milliseconds per frame, fixed when play starts
+    bool isPlaying_ = false;
+    int32_t lastFrameScriptEval_ = -1;
+    int32_t lastFrameUpdate_ = -1;
+    MovieClip* scope_ = nullptr;  // the clip driven; cleared by the clip when it lets go
+    int32_t timeElapsed_ = 0;
+    int32_t totalFrames_ = 1;
+
+    // ---- The symbol-runtime protocol (empty here)
+    // Prepares the clip's content once it is attached; may already show frame 1.
+    virtual void attachMovieClip(MovieClip* movieClip);
+    // Brings the clip's display list to `frame` (1 .. totalFrames); a repeated frame changes nothing.
+    virtual void enterFrame(int32_t frame);
+    // Gives a plain sprite the content of the first frame, keeping no state for it.
+    virtual void initializeSprite(Sprite* sprite);
+
+    // ---- What a movie clip forwards
+    void attachMovieClip_(MovieClip* movieClip);
+    // A zero-based frame index; a null method removes that frame's script.
+    void addFrameScript_(int32_t index, const rt::Callback<void()>& method);
+    void enterFrame_(int32_t deltaTime);
+    void play_();
+    void stop_() { isPlaying_ = false; }
+    // `frame`: an integer frame number or a label name; `scene` is accepted and ignored.
+    void gotoAndPlay_(const rt::Dynamic& frame, const rt::String& scene = rt::String());
+    void gotoAndStop_(const rt::Dynamic& frame, const rt::String& scene = rt::String());
+    void nextFrame_();
+    void prevFrame_();
+    void nextScene_() {}
+    void prevScene_() {}
+
+    // ---- The timeline's own steps
+    // The frame that `deltaTime` more milliseconds lead to; carries the remainder.
+    int32_t getNextFrame_(int32_t deltaTime);
+    // Runs the scripts from the current frame up to `advanceToFrame`; false when a script moved the
+    // timeline or playing stopped.
+    bool evaluateFrameScripts_(int32_t advanceToFrame);
+    int32_t resolveFrameReference_(const rt::Dynamic& frame);
+    void updateFrameLabel_();
+    void goto_(int32_t frame);
+    // Hands the current frame to enterFrame when it differs from the last one handed.
+    void updateSymbol_(int32_t frame);
+
+    rt::String toString() const override;
+
+    static void registerClass();
+};
+
+}  // namespace kite::display

@@ -1,0 +1,172 @@
+// The animation library: its load from a bundle, the answers it gives before and after, the alpha
+// merge of bitmaps, and its registry of live libraries.
+#include "AnimationTest.h"
+#include "animation/AnimationLibrary.h"
+#include "animation/AnimationSpriteSymbol.h"
+#include "demo/AssetSet.h"
+#include "demo/PngWriter.h"
+#include "kite/display/MovieClip.h"
+#include "kite/utils/Assets.h"
+#include "plat/app/Future.h"
+#include "plat/graphics/Image.h"
+#include "plat/graphics/ImageBuffer.h"
+#include "plat/utils/AssetBundle.h"
+#include "plat/utils/AssetManifest.h"
+#include "plat/utils/Bytes.h"
+
+namespace animation {
+namespace {
+
+using plat::app::Future;
+using rt::String;
+
+struct AnimationLibraryTest : AnimationTest {
+    // A bundle of an animation library holding the document and the given pictures.
+    static rt::Ref<plat::utils::Bytes> bundle(const std::string& document,
+                                              std::vector<std::pair<std::string, demo::Picture>> pictures = {},
+                                              std::string type = "animation.AnimationLibrary") {
+        demo::Library l("lib");
+        l.libraryType = type;
+        l.libraryArgs = {"doc.json", "uuid-1"};
+        l.add("doc.json", "TEXT", document);
+        for (auto& [path, picture] : pictures) l.add(path, "IMAGE", demo::encodePng(picture));
+        std::vector<std::uint8_t> bytes = l.bundle();
+        auto out = plat::utils::Bytes::alloc(static_cast<int32_t>(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), out->getData());
+        return out;
+    }
+    // The settled outcome of a future: its value, or its error as text.
+    struct Outcome {
+        rt::Dynamic value;
+        std::string error;
+        bool settled = false;
+    };
+    static Outcome settle(const rt::Ref<Future>& f) {
+        Outcome o;
+        f->onComplete([&](rt::Dynamic v) { o.value = v, o.settled = true; })
+            ->onError([&](rt::Dynamic e) { o.error = e.toString().str(), o.settled = true; });
+        return o;
+    }
+    static rt::Ref<AnimationLibrary> load(const std::string& document,
+                                          std::vector<std::pair<std::string, demo::Picture>> pictures = {}) {
+        Outcome o = settle(AnimationLibrary::loadFromBytes(bundle(document, std::move(pictures))));
+        EXPECT_TRUE(o.settled);
+        EXPECT_EQ(o.error, "");
+        return o.value.as<AnimationLibrary>();
+    }
+};
+
+const char* kDocument = R"({"frameRate": 12, "root": 2, "symbols": [
+    {"type": 4, "id": 1, "className": "a.Shape", "commands": []},
+    {"type": 0, "id": 2, "className": "a.Pic", "path": "pic.png", "alpha": "mask.png"},
+    {"type": 5, "id": 3, "className": "a.Clip", "frames": [{}, {}]},
+    {"type": 5, "id": 4, "frames": [{}]}
+]})";
+
+TEST_F(AnimationLibraryTest, AnswersAsTheBaseUntilTheDocumentIsReadThenByClassName) {
+    auto library = rt::make<AnimationLibrary>(String("doc.json"), String("u"));
+    EXPECT_FALSE(library->getMovieClip(String("")));
+    EXPECT_EQ(library->list(String("IMAGE"))->length(), 0);
+    EXPECT_FALSE(library->exists(String(""), String("MOVIE_CLIP")));
+    EXPECT_FALSE(library->bind(String("a.Clip"), nullptr));
+    EXPECT_EQ(AnimationLibrary::get(String("u")), library);
+
+    auto loaded = load(kDocument);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->frameRate, 12);
+    EXPECT_FALSE(loaded->preloading);
+    EXPECT_EQ(loaded->uuid.str(), "uuid-1");
+    EXPECT_EQ(loaded->instanceID.str(), "uuid-1");
+    EXPECT_EQ(AnimationLibrary::get(String("uuid-1")), loaded);
+    ASSERT_TRUE(loaded->root);
+    EXPECT_EQ(loaded->root->id, 3);
+    EXPECT_TRUE(loaded->exists(String(""), String("MOVIE_CLIP")));
+    EXPECT_TRUE(loaded->exists(String("a.Shape"), String()));
+    EXPECT_TRUE(loaded->exists(String("a.Pic"), String("IMAGE")));
+    EXPECT_FALSE(loaded->exists(String("a.Nope"), String()));
+    EXPECT_FALSE(loaded->exists(String("a.Shape"), String("SOUND")));
+    EXPECT_TRUE(loaded->exists(String("doc.json"), String("TEXT"))) << "other types ask the base";
+    auto names = loaded->list(String("IMAGE"));
+    ASSERT_EQ(names->length(), 4);
+    EXPECT_EQ(names->get(0).toString().str(), "");
+    EXPECT_EQ(names->get(1).toString().str(), "a.Shape");
+    EXPECT_EQ(names->get(2).toString().str(), "a.Pic");
+    EXPECT_EQ(names->get(3).toString().str(), "a.Clip");
+    EXPECT_TRUE(loaded->bind(String("a.Shape"), nullptr));
+    EXPECT_FALSE(loaded->bind(String("a.Nope"), nullptr));
+    EXPECT_FALSE(loaded->getMovieClip(String("a.Shape"))) << "not a sprite";
+    EXPECT_FALSE(loaded->getMovieClip(String("a.Nope")));
+
+    EXPECT_EQ(kite::utils::Assets::libraryBindings->get("a.Clip").asObject(), loaded.get());
+    EXPECT_EQ(rt::Reflect::field(rt::Dynamic(loaded), "symbolsByClassName").asAnon()->size(), 3);
+
+    loaded->unload();
+    EXPECT_FALSE(AnimationLibrary::get(String("uuid-1")));
+    EXPECT_FALSE(kite::utils::Assets::libraryBindings->has("a.Clip"));
+    EXPECT_TRUE(loaded->symbols) << "symbols stay readable";
+}
+
+TEST_F(AnimationLibraryTest, ProgressTotalSumsEveryListedSize) {
+    auto manifest = plat::utils::AssetManifest::parse(String(R"({"libraryType": "animation.AnimationLibrary",
+        "libraryArgs": ["doc", "m"], "rootPath": "somewhere", "assets": [
+        {"id": "a", "path": "a.png", "type": "IMAGE", "size": 60},
+        {"id": "b", "path": "b.txt", "type": "TEXT", "size": 5, "preload": true},
+        {"id": "c", "path": "c.txt", "type": "TEXT"}]})"));
+    ASSERT_TRUE(manifest);
+    auto library = rt::cast<AnimationLibrary>(plat::utils::AssetLibrary::fromManifest(manifest));
+    ASSERT_TRUE(library);
+    EXPECT_EQ(library->bytesTotal, 65);
+    EXPECT_EQ(library->rootPath.str(), "somewhere");
+    EXPECT_EQ(library->id.str(), "doc");
+}
+
+// The merged image keeps the picture's colour bytes, takes its alpha from the alpha picture's red, and
+// is flagged premultiplied; it is cached under its path, and the alpha picture is not cached at all.
+TEST_F(AnimationLibraryTest, BitmapsTakeTheirAlphaFromTheRedOfTheAlphaImage) {
+    demo::Picture colour(2, 1), alpha(2, 1);
+    const std::uint8_t px[2][4] = {{40, 20, 10, 255}, {0, 90, 0, 255}};
+    const std::uint8_t mask[2][4] = {{128, 7, 7, 255}, {200, 0, 0, 9}};
+    for (int x = 0; x < 2; ++x)
+        for (int k = 0; k < 4; ++k) colour.at(x, 0)[k] = px[x][k], alpha.at(x, 0)[k] = mask[x][k];
+    auto library = load(kDocument, {{"pic.png", colour}, {"mask.png", alpha}});
+    ASSERT_TRUE(library);
+    auto image = library->getImage(String("a.Pic")).as<plat::graphics::Image>();
+    ASSERT_TRUE(image && image->buffer);
+    EXPECT_TRUE(image->get_premultiplied());
+    EXPECT_TRUE(image->get_transparent());
+    // Colour bytes as they were (decoded RGBA), alpha from the mask's red.
+    ASSERT_EQ(image->get_format(), plat::graphics::PixelFormat::RGBA32);
+    const plat::utils::UInt8Array& bytes = image->buffer->data;
+    const int expected[8] = {40, 20, 10, 128, 0, 90, 0, 200};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(bytes[i], expected[i]) << i;
+    EXPECT_EQ(library->getImage(String("pic.png")).asObject(), image.get()) << "merged once, then cached";
+    const plat::utils::AssetEntry* maskEntry = library->find(String("mask.png"));
+    ASSERT_TRUE(maskEntry);
+    EXPECT_FALSE(maskEntry->cached[plat::utils::AssetEntry::CachedImage]);
+}
+
+TEST_F(AnimationLibraryTest, BadBundlesAndDocumentsFailTheLoadAndRegisterNothing) {
+    struct Case {
+        rt::Ref<plat::utils::Bytes> bytes;
+        std::string error;
+    };
+    const Case cases[] = {
+        {bundle(kDocument, {}, ""), "Bundle is not an AnimationLibrary"},
+        {bundle("{\"symbols\": [", {}), "JSON"},
+        {bundle("{\"symbols\": [{\"type\": 4, \"id\": 7}]}"), "Invalid animation data: commands in symbol 7"},
+        {bundle("[1, 2]"), "Invalid animation data: symbols"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = settle(AnimationLibrary::loadFromBytes(c.bytes));
+        EXPECT_TRUE(o.settled);
+        EXPECT_NE(o.error.find(c.error == "JSON" ? "" : c.error), std::string::npos) << o.error;
+        EXPECT_FALSE(o.error.empty());
+    }
+    auto library = AnimationLibrary::get(String("uuid-1"));
+    ASSERT_TRUE(library) << "made, then refused its document";
+    EXPECT_FALSE(library->symbols);
+    EXPECT_TRUE(library->preloading);
+}
+
+}  // namespace
+}  // namespace animation
