@@ -6,6 +6,8 @@
 #include "kite/display/Bitmap.h"
 #include "kite/display/BitmapData.h"
 #include "kite/display/BlendMode.h"
+#include "kite/display/CairoRenderer.h"
+#include "kite/display/DisplayObjectRenderer.h"
 #include "kite/display/_internal/PerlinNoise.h"
 #include "kite/display/DisplayObject.h"
 #include "kite/display/DisplayObjectContainer.h"
@@ -29,6 +31,8 @@
 #include "kite/display/Preloader.h"
 #include "kite/display/Stage.h"
 #include "kite/display/Stage3D.h"
+#include "kite/display/LoaderInfo.h"
+#include "kite/display/_internal/OpenGLRenderer.h"
 #include "kite/display/_internal/SamplerState.h"
 #include "kite/display3D/Classes.h"
 #include "kite/display/Window.h"
@@ -125,6 +129,8 @@ void registerClasses() {
     display::Window::registerClass();
     display::Application::registerClass();
     display::Preloader::registerClass();
+    display::DisplayObjectRenderer::registerClass();
+    display::CairoRenderer::registerClass();
     display::ShaderParameter::registerClass();
     display::ShaderInput::registerClass();
     display::_internal::AbstractNoise::registerClass();
@@ -134,6 +140,8 @@ void registerClasses() {
     text::StyleSheet::registerClass();
     text::_internal::HTMLParser::registerClass();
     display::Stage3D::registerClass();
+    display::LoaderInfo::registerClass();
+    display::_internal::OpenGLRenderer::registerClass();
     display::_internal::SamplerState::registerClass();
     display3D::registerClasses();
     display3D::Context3DTriangleFace_Impl_::registerClass();

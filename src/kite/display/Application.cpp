@@ -1,17 +1,24 @@
 #include "kite/display/Application.h"
 
-#include "kite/utils/_internal/Lib.h"
+#include "kite/display/LoaderInfo.h"
 #include "kite/display/MovieClip.h"
 #include "kite/display/Window.h"
+#include "kite/utils/_internal/Lib.h"
 #include "runtime/Anon.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::display {
 
 Application::Application() {
-    auto& lib = utils::_internal::Lib::application;
-    if (!lib) lib = rt::Ref<rt::Object>(this);
-    if (!utils::_internal::Lib::current) utils::_internal::Lib::current = rt::make<MovieClip>();
+    using utils::_internal::Lib;
+    if (!Lib::application) Lib::application = rt::Ref<rt::Object>(this);
+    if (!Lib::current) Lib::current = rt::make<MovieClip>();
+    // Every application replaces the root clip's main loader info, also when the clip existed before.
+    auto* root = dynamic_cast<DisplayObject*>(Lib::current.get());
+    if (!root) return;
+    auto info = LoaderInfo::create(nullptr);
+    info->content = rt::Ref<DisplayObject>(root);
+    root->loaderInfo_ = info;
 }
 
 Application::~Application() {
@@ -26,7 +33,8 @@ rt::Ref<plat::ui::Window> Application::createWindow(const rt::Ref<rt::Anon>& att
 
 void Application::registerClass() {
     rt::ClassBuilder<Application>("kite.display.Application", rt::Registry::classOf<plat::app::Application>())
-        .constructor<>();
+        .constructor<>()
+        .method("createWindow", &Application::createWindow);
 }
 
 }  // namespace kite::display

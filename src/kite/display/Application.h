@@ -1,6 +1,7 @@
 #pragma once
-// Stand-in for the display-level application: the application object that opens display-level windows
-// and sets up the root movie clip.
+// The display-level application: the application object that the entry point constructs. It makes sure
+// the framework has a current application and a root movie clip with the main loader info, and every
+// window it creates is a display-level window with a stage.
 #include "plat/app/Application.h"
 
 namespace kite::display {
@@ -10,7 +11,8 @@ public:
     Application();
     ~Application() override;
 
-    // Opens a display-level window and registers it as the application object registers its windows.
+    // Opens a display-level window, registers it as the application object registers its windows, and
+    // announces it (the stage then wires the window and makes its renderer).
     rt::Ref<plat::ui::Window> createWindow(const rt::Ref<rt::Anon>& attributes) override;
 
     static void registerClass();

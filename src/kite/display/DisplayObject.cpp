@@ -24,6 +24,20 @@
 namespace kite::display {
 
 std::map<rt::String, std::vector<rt::Ref<DisplayObject>>> DisplayObject::broadcastEvents_;
+std::vector<DisplayObject::BroadcastWalk*> DisplayObject::broadcastWalks_;
+
+DisplayObject::BroadcastWalk::BroadcastWalk(const std::vector<rt::Ref<DisplayObject>>* list, size_t next)
+    : list(list), next(next) {
+    broadcastWalks_.push_back(this);
+}
+
+DisplayObject::BroadcastWalk::~BroadcastWalk() {
+    for (size_t i = broadcastWalks_.size(); i-- > 0;)
+        if (broadcastWalks_[i] == this) {
+            broadcastWalks_.erase(broadcastWalks_.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+}
 Stage* DisplayObject::initStage_ = nullptr;
 int32_t DisplayObject::instanceCount_ = 0;
 std::vector<std::vector<rt::Ref<DisplayObject>>> DisplayObject::tempStack_;
@@ -361,7 +375,17 @@ void DisplayObject::update_(bool transformOnly, bool updateChildren) {
             worldScale9Grid_ = scale9Grid_;
         }
     }
-    if (updateChildren && mask_) mask_->update_(transformOnly, true);
+    // A mask that is an ancestor of its target, or masks that mask each other, reach this object again
+    // from inside the mask's own update: that inner visit does not update the mask a second time.
+    if (updateChildren && mask_ && !mask_->updatingAsMask_) {
+        rt::Ref<DisplayObject> mask = mask_;
+        mask->updatingAsMask_ = true;
+        struct Done {
+            DisplayObject& mask;
+            ~Done() { mask.updatingAsMask_ = false; }
+        } done{*mask};
+        mask->update_(transformOnly, true);
+    }
 }
 
 const geom::Matrix& DisplayObject::getWorldTransform_() {
@@ -600,6 +624,8 @@ void DisplayObject::removeEventListener(const rt::String& type, const events::Ev
                 for (size_t i = 0; i < list.size(); ++i) {
                     if (list[i].get() == this) {
                         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                        for (BroadcastWalk* w : broadcastWalks_)
+                            if (w->list == &list && i < w->next) --w->next;
                         break;
                     }
                 }

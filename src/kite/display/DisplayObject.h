@@ -62,6 +62,7 @@ public:
     rt::Ref<BitmapData> cacheBitmapData2_;
     rt::Ref<BitmapData> cacheBitmapData3_;
     std::optional<geom::Matrix> cacheBitmapMatrix_;
+    bool cacheBitmapOwed_ = false;  // a cache redraw skipped while the world alpha was 0
     rt::Ref<rt::Object> cacheBitmapRenderer_;
     rt::Ref<plat::graphics::cairo::Cairo> cairo_;
     bool customRenderClear_ = false;
@@ -72,6 +73,7 @@ public:
     bool interactive_ = false;
     bool isCacheBitmapRender_ = false;
     bool isMask_ = false;
+    bool updatingAsMask_ = false;  // its update runs for the object it masks, further out
     rt::Ref<rt::Object> loaderInfo_;
     rt::Ref<DisplayObject> mask_;
     DisplayObject* maskTarget_ = nullptr;  // cleared by the target when it drops the mask
@@ -105,6 +107,17 @@ public:
     // Listeners of the broadcast types by type, each object once, in the order of registering. The
     // registry keeps its objects alive while they listen.
     static std::map<rt::String, std::vector<rt::Ref<DisplayObject>>> broadcastEvents_;
+    // A running walk over one broadcast list. While it lives, removing an entry before `next` moves
+    // `next` back one, so an object leaving the list makes none behind it miss its turn.
+    struct BroadcastWalk {
+        BroadcastWalk(const std::vector<rt::Ref<DisplayObject>>* list, size_t next);
+        ~BroadcastWalk();
+        BroadcastWalk(const BroadcastWalk&) = delete;
+        BroadcastWalk& operator=(const BroadcastWalk&) = delete;
+        const std::vector<rt::Ref<DisplayObject>>* list;
+        size_t next;
+    };
+    static std::vector<BroadcastWalk*> broadcastWalks_;
     // When set, the next display object made joins this stage.
     static Stage* initStage_;
     static int32_t instanceCount_;

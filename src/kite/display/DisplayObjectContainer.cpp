@@ -118,7 +118,9 @@ rt::Ref<DisplayObject> DisplayObjectContainer::removeChild(const rt::Ref<Display
 
 rt::Ref<DisplayObject> DisplayObjectContainer::removeChildAt(int32_t index) {
     if (index < 0 || index >= get_numChildren()) return nullptr;
-    return removeChild(children_[static_cast<size_t>(index)]);
+    // A copy: removeChild erases the list entry, which a reference into the list would follow.
+    rt::Ref<DisplayObject> child = children_[static_cast<size_t>(index)];
+    return removeChild(child);
 }
 
 void DisplayObjectContainer::removeChildren(int32_t beginIndex, int32_t endIndex) {

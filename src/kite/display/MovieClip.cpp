@@ -111,7 +111,7 @@ int32_t MovieClip::get_totalFrames() const { return timeline_ ? timeline_->total
 // ---- Overrides
 
 void MovieClip::enterFrame_(int32_t deltaTime) {
-    if (rt::Ref<Timeline> t = timeline_) t->enterFrame_(deltaTime);
+    if (timeline_) timeline_->enterFrame_(deltaTime);  // which keeps itself alive while it runs
     // Children the timeline added just now get the same elapsed time in this pass.
     for (size_t i = 0; i < children_.size(); ++i) {
         rt::Ref<DisplayObject> c = children_[i];
@@ -221,9 +221,7 @@ void MovieClip::registerClass() {
         .method("attachTimeline", &MovieClip::attachTimeline)
         .method("addFrameScript",
                 [](MovieClip& self, int32_t index, const rt::Ref<rt::Function>& method) {
-                    rt::Callback<void()> cb;
-                    if (method) cb = [method] { method->call({}); };
-                    self.addFrameScript(index, cb);
+                    self.addFrameScript(index, Timeline::frameScriptOf_(method));
                 })
         .method("play", &MovieClip::play)
         .method("stop", &MovieClip::stop)

@@ -1,25 +1,90 @@
 #include "kite/display/Stage3D.h"
 
+#include "kite/display/DisplayObjectRenderer.h"
+#include "kite/display/Stage.h"
 #include "kite/display3D/Context3D.h"
+#include "kite/display3D/_internal/Context3DState.h"
 #include "kite/display3D/IndexBuffer3D.h"
 #include "kite/display3D/VertexBuffer3D.h"
+#include "kite/events/ErrorEvent.h"
 #include "kite/geom/Matrix3D.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::display {
 
-Stage3D::Stage3D() : renderTransform_(rt::make<geom::Matrix3D>()) {}
+Stage3D::Stage3D(Stage* stage)
+    : renderTransform_(rt::make<geom::Matrix3D>()), projectionTransform_(rt::make<geom::Matrix3D>()), stage_(stage) {
+    if (stage && stage->stageWidth >= 1 && stage->stageHeight >= 1) resize_(stage->stageWidth, stage->stageHeight);
+}
+
 Stage3D::~Stage3D() = default;
+
+void Stage3D::resize_(int32_t width, int32_t height) {
+    if (width == width_ && height == height_) return;
+    double w = width < 1 ? 1 : width, h = height < 1 ? 1 : height;
+    projectionTransform_->setElements_({2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, -0.001, 0, -1, 1, 0, 1});
+    renderTransform_->identity();
+    renderTransform_->appendTranslation(x, y, 0);
+    renderTransform_->append(*projectionTransform_);
+    width_ = width;
+    height_ = height;
+}
+
+void Stage3D::lostContext_() {
+    contextLost_ = true;
+    if (context3D) {
+        context3D->dispose(false);
+        context3D = nullptr;
+        contextRequested_ = true;
+    }
+}
+
+void Stage3D::restoreContext_() {
+    contextLost_ = false;
+    createContext_();
+}
+
+void Stage3D::createContext_() {
+    // A creation that finds the stage without a renderer (its context just lost) waits for the next.
+    if (!stage_ || !stage_->renderer_) return;
+    std::string_view type = stage_->renderer_->type_.view();
+    if (type == "cairo" || type == "canvas") {
+        dispatchError_();
+    } else if (type == "opengl" && stage_->context3D) {
+        context3D = rt::make<display3D::Context3D>(stage_, stage_->context3D->contextState_, this);
+        dispatchCreate_();
+    }
+}
+
+void Stage3D::dispatchCreate_() {
+    if (!contextRequested_) return;
+    contextRequested_ = false;
+    dispatchEvent(*rt::make<events::Event>(events::Event::CONTEXT3D_CREATE, false, false));
+}
+
+void Stage3D::dispatchError_() {
+    contextRequested_ = false;
+    dispatchEvent(*rt::make<events::ErrorEvent>(events::ErrorEvent::ERROR, false, false, "Context3D not available", 0));
+}
 
 void Stage3D::registerClass() {
     rt::ClassBuilder<Stage3D, events::EventDispatcher>("kite.display.Stage3D")
+        .factory([](Stage* stage) { return rt::make<Stage3D>(stage); })
         .field("context3D", &Stage3D::context3D)
         .field("visible", &Stage3D::visible)
         .field("x", &Stage3D::x)
         .field("y", &Stage3D::y)
+        .field("__contextLost", &Stage3D::contextLost_)
+        .field("__contextRequested", &Stage3D::contextRequested_)
+        .field("__height", &Stage3D::height_)
         .field("__indexBuffer", &Stage3D::indexBuffer_)
+        .field("__projectionTransform", &Stage3D::projectionTransform_)
+        .field("__renderTransform", &Stage3D::renderTransform_)
         .field("__vertexBuffer", &Stage3D::vertexBuffer_)
-        .field("__renderTransform", &Stage3D::renderTransform_);
+        .field("__width", &Stage3D::width_)
+        .method("__resize", &Stage3D::resize_)
+        .method("__lostContext", &Stage3D::lostContext_)
+        .method("__restoreContext", &Stage3D::restoreContext_);
 }
 
 }  // namespace kite::display

@@ -1,6 +1,7 @@
 #pragma once
-// A GPU layer of the stage, as far as the GPU context uses it: its context, visibility and position, and the
-// quad (buffers and transform) with which the stage's context draws the layer's picture.
+// A GPU layer of the stage, as far as the GPU context and the stage use it: its context, visibility and
+// position, the quad (buffers and transform) with which the stage's context draws the layer's picture, the
+// projection the stage resizes, and the loss and return of the window's render context.
 #include "kite/events/EventDispatcher.h"
 
 namespace kite::display3D {
@@ -14,9 +15,11 @@ class Matrix3D;
 
 namespace kite::display {
 
+class Stage;
+
 class Stage3D : public events::EventDispatcher {
 public:
-    Stage3D();
+    explicit Stage3D(Stage* stage = nullptr);
     ~Stage3D() override;
 
     rt::Ref<display3D::Context3D> context3D;
@@ -26,6 +29,23 @@ public:
     rt::Ref<display3D::IndexBuffer3D> indexBuffer_;
     rt::Ref<display3D::VertexBuffer3D> vertexBuffer_;
     rt::Ref<geom::Matrix3D> renderTransform_;
+    bool contextLost_ = false;
+    bool contextRequested_ = false;
+    int32_t height_ = 0;
+    rt::Ref<geom::Matrix3D> projectionTransform_;
+    Stage* stage_ = nullptr;  // the owning stage outlives its layers' use
+    int32_t width_ = 0;
+
+    // Rebuilds the projection of stage pixels onto clip space for this size.
+    void resize_(int32_t width, int32_t height);
+    // The window's render context is gone: the layer's own context goes with it and is asked for again.
+    void lostContext_();
+    // The render context is back: a new context is made at once.
+    void restoreContext_();
+    // A context for the layer under the GPU renderer, an "error" under the software one.
+    void createContext_();
+    void dispatchCreate_();
+    void dispatchError_();
 
     static void registerClass();
 };

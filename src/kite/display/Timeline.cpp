@@ -51,6 +51,7 @@ void Timeline::attachMovieClip_(MovieClip* movieClip) {
         currentScene_ = scenes->items[0].as<Scene>();
     }
     totalFrames_ = framesLoaded_ = toFrame(total);
+    indexLabels_();
     if (scripts && scripts->length() > 0) {
         frameScripts_.emplace();
         for (size_t i = 0; i < scripts->items.size(); ++i) {
@@ -128,22 +129,31 @@ void Timeline::enterFrame_(int32_t deltaTime) {
 
 bool Timeline::evaluateFrameScripts_(int32_t advanceToFrame) {
     if (!frameScripts_) return true;
-    rt::Ref<Timeline> keep(this);
     const int64_t last = advanceToFrame;
     for (int64_t f = currentFrame_; f <= last;) {
+        const auto frame = static_cast<int32_t>(f);
         if (f != lastFrameScriptEval_) {
-            lastFrameScriptEval_ = currentFrame_ = static_cast<int32_t>(f);
-            if (frameScripts_ && frameScripts_->count(static_cast<int32_t>(f))) {
+            lastFrameScriptEval_ = currentFrame_ = frame;
+            if (frameScripts_ && frameScripts_->count(frame)) {
                 if (currentFrame_ != lastFrameUpdate_) {
                     updateFrameLabel_();
-                    enterFrame(static_cast<int32_t>(f));
+                    enterFrame(frame);
                     lastFrameUpdate_ = currentFrame_;
                 }
                 // Looked up again: enterFrame may have changed the scripts.
                 if (frameScripts_) {
-                    auto it = frameScripts_->find(static_cast<int32_t>(f));
-                    if (it != frameScripts_->end()) {
+                    auto it = frameScripts_->find(frame);
+                    // A script that went (through others, maybe) to its own frame is not run again
+                    // inside itself: that would recurse without end.
+                    bool running = std::find(runningScripts_.begin(), runningScripts_.end(), frame) !=
+                                   runningScripts_.end();
+                    if (it != frameScripts_->end() && !running) {
                         FrameScript::Script script = it->second;  // the script may replace itself
+                        runningScripts_.push_back(frame);
+                        struct Done {
+                            std::vector<int32_t>& running;
+                            ~Done() { running.pop_back(); }
+                        } done{runningScripts_};
                         script(scope_);
                     }
                 }
@@ -155,7 +165,7 @@ bool Timeline::evaluateFrameScripts_(int32_t advanceToFrame) {
         // long jump costs one lookup, not one per frame. (Only a skipped first frame can come here
         // stopped, and then the next frame must stop the walk.)
         if (isPlaying_ && frameScripts_) {
-            auto it = frameScripts_->upper_bound(static_cast<int32_t>(f));
+            auto it = frameScripts_->upper_bound(frame);
             int64_t nextScripted = it == frameScripts_->end() ? last + 1 : std::min<int64_t>(it->first, last + 1);
             if (nextScripted - 1 > f) {
                 lastFrameScriptEval_ = currentFrame_ = static_cast<int32_t>(nextScripted - 1);
@@ -224,18 +234,39 @@ int32_t Timeline::resolveFrameReference_(const rt::Dynamic& frame) {
     rt::throwValue(rt::Dynamic(rt::String("Invalid type for frame null")));
 }
 
+void Timeline::indexLabels_() {
+    labelFrames_.clear();
+    labelFrames_.reserve(currentLabels_.size());
+    for (const rt::Ref<FrameLabel>& label : currentLabels_) labelFrames_.push_back(label->frame);
+    labelsSorted_ = std::is_sorted(labelFrames_.begin(), labelFrames_.end());
+}
+
 void Timeline::updateFrameLabel_() {
-    currentLabel_ = rt::String();
-    currentFrameLabel_ = rt::String();
-    for (const rt::Ref<FrameLabel>& label : currentLabels_) {
-        if (label->frame < currentFrame_) {
-            currentLabel_ = label->name;
-        } else if (label->frame == currentFrame_) {
-            currentLabel_ = currentFrameLabel_ = label->name;
-        } else {
-            break;  // labels come in ascending frame order
+    // The last label on or before the frame, and the last one on it. The walk ends at the first label
+    // beyond the frame, which for labels in ascending frame order (as the symbol runtime makes them)
+    // is where a binary search lands.
+    if (labelFrames_.size() != currentLabels_.size()) indexLabels_();
+    const size_t none = labelFrames_.size();
+    size_t last = none, onFrame = none;
+    if (labelsSorted_) {
+        size_t end = std::upper_bound(labelFrames_.begin(), labelFrames_.end(), currentFrame_) - labelFrames_.begin();
+        if (end > 0) {
+            last = end - 1;
+            if (labelFrames_[last] == currentFrame_) onFrame = last;
+        }
+    } else {
+        for (size_t i = 0; i < labelFrames_.size() && labelFrames_[i] <= currentFrame_; ++i) {
+            last = i;
+            if (labelFrames_[i] == currentFrame_) onFrame = i;
         }
     }
+    currentLabel_ = last != none ? currentLabels_[last]->name : rt::String();
+    currentFrameLabel_ = onFrame != none ? currentLabels_[onFrame]->name : rt::String();
+}
+
+rt::Callback<void()> Timeline::frameScriptOf_(const rt::Ref<rt::Function>& method) {
+    if (!method) return nullptr;
+    return [method] { method->call({}); };
 }
 
 rt::String Timeline::toString() const { return rt::String("Timeline"); }
@@ -251,6 +282,7 @@ void Timeline::registerClass() {
         if (!a) return;
         for (const rt::Dynamic& d : a->items)
             if (rt::Ref<FrameLabel> l = d.as<FrameLabel>()) self.currentLabels_.push_back(std::move(l));
+        self.indexLabels_();
     };
     rt::ClassBuilder<Timeline>("kite.display.Timeline")
         .constructor<>()
@@ -276,9 +308,7 @@ void Timeline::registerClass() {
         .method("__attachMovieClip", &Timeline::attachMovieClip_)
         .method("__addFrameScript",
                 [](Timeline& self, int32_t index, const rt::Ref<rt::Function>& method) {
-                    rt::Callback<void()> cb;
-                    if (method) cb = [method] { method->call({}); };
-                    self.addFrameScript_(index, cb);
+                    self.addFrameScript_(index, frameScriptOf_(method));
                 })
         .method("__enterFrame", &Timeline::enterFrame_)
         .method("__play", &Timeline::play_)

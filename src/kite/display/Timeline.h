@@ -12,6 +12,10 @@
 #include "runtime/Array.h"
 #include "runtime/Dynamic.h"
 
+namespace rt {
+class Function;
+}
+
 namespace kite::display {
 
 class FrameLabel;
@@ -42,6 +46,8 @@ public:
     int32_t frameTime_ = 0;  // milliseconds per frame, fixed when play starts
     bool isPlaying_ = false;
     int32_t lastFrameScriptEval_ = -1;
+    // Frames whose scripts are running now, innermost last.
+    std::vector<int32_t> runningScripts_;
     int32_t lastFrameUpdate_ = -1;
     MovieClip* scope_ = nullptr;  // the clip driven; cleared by the clip when it lets go
     int32_t timeElapsed_ = 0;
@@ -84,7 +90,17 @@ public:
 
     rt::String toString() const override;
 
+    // A script for a frame that calls `method` without arguments; null for null.
+    static rt::Callback<void()> frameScriptOf_(const rt::Ref<rt::Function>& method);
+
     static void registerClass();
+
+private:
+    // The frames of currentLabels_, read again whenever the list's length changes, so the label walk
+    // of every new frame runs over plain integers; sorted (the usual case) it is a binary search.
+    std::vector<int32_t> labelFrames_;
+    bool labelsSorted_ = true;
+    void indexLabels_();
 };
 
 }  // namespace kite::display

@@ -5,6 +5,7 @@
 #include "kite/display/Stage.h"
 #include "kite/display/Window.h"
 #include "kite/events/FullScreenEvent.h"
+#include "kite/events/UncaughtErrorEvents.h"
 #include "runtime/ClassBuilder.h"
 #include "plat/app/Future.h"
 #include "plat/system/System.h"
@@ -129,7 +130,7 @@ void ApplicationMain::start(const Ref<kite::display::Stage>& stage) {
         if (stage->window && stage->window->get_fullscreen())
             stage->dispatchEvent(*rt::make<kite::events::FullScreenEvent>("fullScreen", false, false, true, true));
     };
-    if (!stage->uncaughtErrorEventsEnabled_()) {
+    if (!stage->uncaughtErrorEvents_ || !stage->uncaughtErrorEvents_->enabled_) {
         run();
         return;
     }

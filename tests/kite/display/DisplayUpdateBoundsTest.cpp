@@ -60,6 +60,26 @@ TEST_F(DisplayUpdateTest, MasksAndTheirChildrenAreNotRenderable) {
     EXPECT_TRUE(inside->renderable_);  // only the object's own visibility counts
 }
 
+TEST_F(DisplayUpdateTest, MasksThatReachTheirTargetAgainAreUpdatedOnce) {
+    auto ancestor = rt::make<Sprite>();  // masks its own grandchild
+    auto middle = rt::make<Sprite>();
+    auto target = rt::make<Shape>();
+    ancestor->addChild(middle);
+    middle->addChild(target);
+    target->set_mask(ancestor);
+    ancestor->set_x(5);
+    ancestor->update_(false, true);
+    EXPECT_EQ(target->worldTransform_.tx, 5);
+
+    auto a = rt::make<Sprite>(), b = rt::make<Sprite>();  // each masks the other
+    a->set_mask(b);
+    b->set_mask(a);
+    b->set_y(3);
+    a->update_(false, true);
+    EXPECT_EQ(b->worldTransform_.ty, 3);
+    EXPECT_FALSE(a->updatingAsMask_ || b->updatingAsMask_);
+}
+
 TEST_F(DisplayUpdateTest, InheritedBlendModeShaderAndColour) {
     auto grand = rt::make<Sprite>();
     auto parent = rt::make<Sprite>();

@@ -78,9 +78,15 @@ std::vector<CairoPathPart> plat_cairo_copy_path(const CairoContextHandle& cr);
 // False (and nothing set) for a singular or non-finite matrix.
 bool plat_cairo_set_matrix(const CairoContextHandle& cr, const CairoMatrix& m);
 void plat_cairo_translate(const CairoContextHandle& cr, double tx, double ty);
+void plat_cairo_identity_matrix(const CairoContextHandle& cr);
+// The current transform; the identity on an empty handle.
+CairoMatrix plat_cairo_get_matrix(const CairoContextHandle& cr);
 void plat_cairo_set_fill_rule(const CairoContextHandle& cr, int fillRule);
 void plat_cairo_set_antialias(const CairoContextHandle& cr, int antialias);
 void plat_cairo_set_operator(const CairoContextHandle& cr, int op);
+// The compositing operator and antialias mode in force; OVER and DEFAULT (0) on an empty handle.
+int plat_cairo_get_operator(const CairoContextHandle& cr);
+int plat_cairo_get_antialias(const CairoContextHandle& cr);
 void plat_cairo_set_line_width(const CairoContextHandle& cr, double width);
 void plat_cairo_set_line_cap(const CairoContextHandle& cr, int cap);
 void plat_cairo_set_line_join(const CairoContextHandle& cr, int join);
@@ -92,6 +98,8 @@ void plat_cairo_fill_preserve(const CairoContextHandle& cr);
 void plat_cairo_stroke_preserve(const CairoContextHandle& cr);
 void plat_cairo_paint_with_alpha(const CairoContextHandle& cr, double alpha);
 void plat_cairo_clip(const CairoContextHandle& cr);
+// The clip's bounding box in user space; all zero on an empty handle.
+CairoRect plat_cairo_clip_extents(const CairoContextHandle& cr);
 // Whether the user-space point lies in the area that filling, or stroking, the current path would cover.
 bool plat_cairo_in_fill(const CairoContextHandle& cr, double x, double y);
 bool plat_cairo_in_stroke(const CairoContextHandle& cr, double x, double y);

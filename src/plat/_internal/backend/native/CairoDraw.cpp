@@ -112,6 +112,32 @@ void plat_cairo_set_fill_rule(const CairoContextHandle& cr, int fillRule) {
     if (cr) cairo_set_fill_rule(cr.get(), static_cast<cairo_fill_rule_t>(fillRule));
 }
 
+void plat_cairo_identity_matrix(const CairoContextHandle& cr) {
+    if (cr) cairo_identity_matrix(cr.get());
+}
+
+CairoMatrix plat_cairo_get_matrix(const CairoContextHandle& cr) {
+    if (!cr) return {};
+    cairo_matrix_t c;
+    cairo_get_matrix(cr.get(), &c);
+    return {c.xx, c.yx, c.xy, c.yy, c.x0, c.y0};
+}
+
+int plat_cairo_get_operator(const CairoContextHandle& cr) {
+    return cr ? static_cast<int>(cairo_get_operator(cr.get())) : static_cast<int>(CAIRO_OPERATOR_OVER);
+}
+
+int plat_cairo_get_antialias(const CairoContextHandle& cr) {
+    return cr ? static_cast<int>(cairo_get_antialias(cr.get())) : static_cast<int>(CAIRO_ANTIALIAS_DEFAULT);
+}
+
+CairoRect plat_cairo_clip_extents(const CairoContextHandle& cr) {
+    if (!cr) return {};
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr.get(), &x1, &y1, &x2, &y2);
+    return {x1, y1, x2 - x1, y2 - y1};
+}
+
 void plat_cairo_set_antialias(const CairoContextHandle& cr, int antialias) {
     if (cr) cairo_set_antialias(cr.get(), static_cast<cairo_antialias_t>(antialias));
 }

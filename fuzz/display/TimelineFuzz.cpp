@@ -1,0 +1,156 @@
+// A timeline takes its frame rate, frame count and labels from animation data and its elapsed times
+// from the clock, and programs go to frames by number, by label or by whatever value they hold. The
+// input's head sets up the timeline (frame count, rate as any double, labels, scripts), the rest drives
+// frame cycles, gotos, playback and script changes. After each step the current frame lies in
+// 1..total, and the only errors are the unknown-label ArgumentError and the plain-text wrong-type error.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kite/Classes.h"
+#include "kite/display/FrameLabel.h"
+#include "kite/display/FrameScript.h"
+#include "kite/display/MovieClip.h"
+#include "kite/display/Scene.h"
+#include "kite/display/Timeline.h"
+#include "kite/errors/ArgumentError.h"
+#include "runtime/Thrown.h"
+
+namespace {
+
+using namespace kite::display;
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+struct Input {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    bool more() const { return at < size; }
+    uint8_t byte() { return at < size ? data[at++] : 0; }
+    int32_t int32() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v = v << 8 | byte();
+        int32_t out;
+        std::memcpy(&out, &v, 4);
+        return out;
+    }
+    double number() {
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i) v = v << 8 | byte();
+        double out;
+        std::memcpy(&out, &v, 8);
+        return out;
+    }
+    std::string name() { return std::string(1, static_cast<char>('a' + byte() % 6)); }
+};
+
+// A frame number near the interesting edges: small, around the end, or any int32.
+int32_t frameOf(Input& in, int32_t total) {
+    switch (in.byte() % 4) {
+        case 0: return in.byte() % 8 - 2;
+        case 1: return total + in.byte() % 5 - 2;
+        default: return in.int32();
+    }
+}
+
+bool expectedError(const rt::Thrown& t) {
+    if (t.value().isString()) return t.value().asString() == "Invalid type for frame null";
+    auto e = t.value().as<kite::errors::ArgumentError>();
+    return e && e->errorID == 0 && e->message.str().rfind("Error #2109: Frame label ", 0) == 0;
+}
+
+struct Run {
+    explicit Run(Input input) : in(input) {}
+
+    Input in;
+    rt::Ref<Timeline> timeline;
+    rt::Ref<MovieClip> clip;
+    int depth = 0;  // scripts that go to frames nest; a script going to its own frame would not end
+
+    void checkFrame() const {
+        int32_t total = timeline->totalFrames_;
+        check(timeline->currentFrame_ >= 1 && timeline->currentFrame_ <= (total < 1 ? 1 : total));
+    }
+
+    // A script that may stop, play or go elsewhere, as frame scripts do.
+    rt::Callback<void()> script(uint8_t action, int32_t frame) {
+        return [this, action, frame] {
+            if (depth > 4) return;
+            ++depth;
+            switch (action % 4) {
+                case 0: clip->stop(); break;
+                case 1: clip->play(); break;
+                case 2: clip->gotoAndStop(rt::Dynamic(frame)); break;
+                default: clip->gotoAndPlay(rt::Dynamic(frame)); break;
+            }
+            --depth;
+        };
+    }
+
+    void step() {
+        int32_t total = timeline->totalFrames_;
+        switch (in.byte() % 11) {
+            case 0: clip->enterFrame_(in.int32()); break;
+            case 1: clip->enterFrame_(in.byte() % 40); break;
+            case 2: clip->gotoAndStop(rt::Dynamic(frameOf(in, total))); break;
+            case 3: clip->gotoAndPlay(rt::Dynamic(frameOf(in, total))); break;
+            case 4: clip->gotoAndStop(rt::Dynamic(rt::String(in.name()))); break;
+            case 5: clip->gotoAndPlay(in.byte() % 2 ? rt::Dynamic() : rt::Dynamic(in.number())); break;
+            case 6: {
+                int32_t index = frameOf(in, total);
+                uint8_t action = in.byte();
+                clip->addFrameScript(index, script(action, frameOf(in, total)));
+                break;
+            }
+            case 7: clip->addFrameScript(frameOf(in, total), nullptr); break;
+            case 8: in.byte() % 2 ? clip->play() : clip->stop(); break;
+            case 9: in.byte() % 2 ? clip->nextFrame() : clip->prevFrame(); break;
+            default: timeline->frameRate = in.number(); break;
+        }
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = [] {
+        kite::registerClasses();
+        return true;
+    }();
+    (void)ready;
+    Run run(Input{data, size});
+    Input& in = run.in;
+    auto t = rt::make<Timeline>();
+    uint8_t head = in.byte();
+    if (head & 1) t->frameRate = in.number();
+    int32_t frames = head & 2 ? in.int32() : in.byte() % 20;
+    auto labels = rt::make<rt::Array>();
+    for (int n = in.byte() % 8; n > 0; --n)
+        labels->push(rt::Dynamic(rt::make<FrameLabel>(rt::String(in.name()), frameOf(in, frames))));
+    t->scenes = rt::make<rt::Array>();
+    t->scenes->push(rt::Dynamic(rt::make<Scene>(rt::String(""), labels, frames)));
+    run.timeline = t;
+    run.clip = rt::make<MovieClip>();
+    t->scripts = rt::make<rt::Array>();
+    for (int n = in.byte() % 4; n > 0; --n) {
+        uint8_t action = in.byte();
+        int32_t at = frameOf(in, frames), to = frameOf(in, frames);
+        auto body = run.script(action, to);
+        t->scripts->push(rt::Dynamic(rt::make<FrameScript>([body](MovieClip*) { body(); }, at)));
+    }
+    run.clip->attachTimeline(t);
+    for (int steps = 0; in.more() && steps < 200; ++steps) {
+        try {
+            run.step();
+        } catch (const rt::Thrown& e) {
+            check(expectedError(e));
+        }
+        run.checkFrame();
+    }
+    return 0;
+}

@@ -1,0 +1,227 @@
+#include "kite/display/CairoRenderer.h"
+
+#include <cmath>
+
+#include "kite/display/Bitmap.h"
+#include "kite/display/BitmapData.h"
+#include "kite/display/DisplayObjectContainer.h"
+#include "kite/display/Stage.h"
+#include "kite/display3D/textures/TextureBase.h"
+#include "kite/display/_internal/CairoBitmap.h"
+#include "kite/display/_internal/CairoBitmapData.h"
+#include "kite/display/_internal/CairoDisplayObject.h"
+#include "kite/display/_internal/CairoDisplayObjectContainer.h"
+#include "kite/display/_internal/CairoShape.h"
+#include "kite/display/_internal/CairoSimpleButton.h"
+#include "kite/display/_internal/CairoTilemap.h"
+#include "plat/_internal/backend/native/CairoContext.h"
+#include "plat/graphics/cairo/Cairo.h"
+#include "runtime/ClassBuilder.h"
+#include "runtime/Number.h"
+
+namespace kite::display {
+
+namespace native = plat::_internal::backend::native;
+namespace cv = native::cairo_value;
+using namespace _internal;
+
+constexpr double kMinAxisScale = 1e-6;
+constexpr double kMaxAxisScale = 1e6;
+
+CairoRenderer::CairoRenderer(rt::Ref<Cairo> cairo) : cairo(std::move(cairo)) { type_ = "cairo"; }
+
+CairoRenderer::~CairoRenderer() = default;
+
+void CairoRenderer::clear_() {
+    if (!cairo) return;
+    const native::CairoContextHandle& cr = cairo->native_();
+    native::plat_cairo_identity_matrix(cr);
+    if (stage_ && stage_->clearBeforeRender_) {
+        const std::optional<BlendMode> cached = blendMode_;
+        setBlendMode_(BlendMode::NORMAL);
+        const std::vector<double>& c = stage_->colorSplit_;
+        auto channel = [&c](size_t i) { return i < c.size() ? c[i] : 0.0; };
+        native::plat_cairo_set_source_rgba(cr, channel(0), channel(1), channel(2), 1);
+        native::plat_cairo_paint(cr);
+        setBlendMode_(cached);
+    }
+}
+
+void CairoRenderer::render_(IBitmapDrawable& object) {
+    if (cairo) renderDrawable_(&object);
+}
+
+void CairoRenderer::setBlendMode_(std::optional<BlendMode> value) {
+    if (overrideBlendMode_) value = overrideBlendMode_;
+    if (value == blendMode_) return;
+    blendMode_ = value;
+    if (cairo) setBlendModeCairo_(*cairo, value);
+}
+
+void CairoRenderer::setBlendModeCairo_(Cairo& context, std::optional<BlendMode> value) {
+    // cairo_operator_t values. Modes without a cairo operator (alpha, erase, invert, layer, shader,
+    // subtract) composite as normal.
+    int op = cv::OPERATOR_OVER;
+    if (value) switch (*value) {
+            case BlendMode::ADD: op = 12; break;
+            case BlendMode::DARKEN: op = 17; break;
+            case BlendMode::DIFFERENCE: op = 23; break;
+            case BlendMode::HARDLIGHT: op = 21; break;
+            case BlendMode::LIGHTEN: op = 18; break;
+            case BlendMode::MULTIPLY: op = 14; break;
+            case BlendMode::OVERLAY: op = 16; break;
+            case BlendMode::SCREEN: op = 15; break;
+            default: break;
+        }
+    native::plat_cairo_set_operator(context.native_(), op);
+}
+
+bool CairoRenderer::applyMatrix(const geom::Matrix& matrix, Cairo* context) {
+    if (!context) context = cairo.get();
+    if (!context) return false;
+    matrix_ = matrix;
+    if (context == cairo.get() && worldTransform_) matrix_.concat(*worldTransform_);
+    // A transform that shrinks an axis below a millionth, or stretches it past a million times, is
+    // refused like a singular one: cairo samples sources through such matrices out of memory, which
+    // loses the context for good.
+    const double scaleX = std::hypot(matrix_.a, matrix_.b), scaleY = std::hypot(matrix_.c, matrix_.d);
+    if (!(scaleX >= kMinAxisScale && scaleY >= kMinAxisScale && scaleX <= kMaxAxisScale && scaleY <= kMaxAxisScale))
+        return false;
+    native::CairoMatrix m{matrix_.a, matrix_.b, matrix_.c, matrix_.d, matrix_.tx, matrix_.ty};
+    if (roundPixels_) {
+        m.x0 = rt::num::roundToInt32(m.x0);
+        m.y0 = rt::num::roundToInt32(m.y0);
+    }
+    return native::plat_cairo_set_matrix(context->native_(), m);
+}
+
+// ---- Masks and scroll rectangles: the cairo state stack
+
+void CairoRenderer::pushMaskRect_(const geom::Rectangle& rect, const geom::Matrix& transform) {
+    if (!cairo) return;
+    const native::CairoContextHandle& cr = cairo->native_();
+    native::plat_cairo_save(cr);
+    // A transform cairo cannot take clips everything: an empty path.
+    const bool placed = applyMatrix(transform);
+    native::plat_cairo_new_path(cr);
+    if (placed) native::plat_cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
+    native::plat_cairo_clip(cr);
+}
+
+void CairoRenderer::pushMask_(DisplayObject& mask) {
+    if (!cairo) return;
+    const native::CairoContextHandle& cr = cairo->native_();
+    native::plat_cairo_save(cr);
+    const bool placed = applyMatrix(mask.renderTransform_);
+    native::plat_cairo_new_path(cr);
+    if (placed) renderDrawableMask_(&mask);
+    native::plat_cairo_clip(cr);
+}
+
+void CairoRenderer::popMask_() {
+    if (cairo) native::plat_cairo_restore(cairo->native_());
+}
+
+void CairoRenderer::popMaskRect_() {
+    if (cairo) native::plat_cairo_restore(cairo->native_());
+}
+
+void CairoRenderer::pushMaskObject_(DisplayObject& object, bool handleScrollRect) {
+    if (handleScrollRect && object.scrollRect_) pushMaskRect_(*object.scrollRect_, object.renderTransform_);
+    if (!object.isCacheBitmapRender_ && object.mask_) pushMask_(*object.mask_);
+}
+
+void CairoRenderer::popMaskObject_(DisplayObject& object, bool handleScrollRect) {
+    if (!object.isCacheBitmapRender_ && object.mask_) popMask_();
+    if (handleScrollRect && object.scrollRect_) popMaskRect_();
+}
+
+// ---- Dispatch by drawable type
+
+void CairoRenderer::renderDrawable_(IBitmapDrawable* object) {
+    if (!object) return;
+    const int32_t type = drawableTypeOf_(*object);
+    if (type == BITMAP_DATA) {
+        if (auto* data = dynamic_cast<BitmapData*>(object)) CairoBitmapData::renderDrawable(*data, *this);
+        return;
+    }
+    auto* d = dynamic_cast<DisplayObject*>(object);
+    if (!d) return;
+    switch (type) {
+        case BITMAP:
+            if (auto* bitmap = dynamic_cast<Bitmap*>(d)) CairoBitmap::renderDrawable(*bitmap, *this);
+            break;
+        case SHAPE: CairoShape::renderDrawable(*d, *this); break;
+        case SPRITE:
+        case STAGE:
+            if (auto* container = dynamic_cast<DisplayObjectContainer*>(d))
+                CairoDisplayObjectContainer::renderDrawable(*container, *this);
+            break;
+        case SIMPLE_BUTTON: CairoSimpleButton::renderDrawable(*d, *this); break;
+        case TEXT_FIELD: {
+            // A text field draws from its cache, else its background and the raster of its graphics.
+            rt::Ref<DisplayObject> keep(d);
+            updateCacheBitmap_(d, false);
+            if (d->cacheBitmap_ && !d->isCacheBitmapRender_) CairoBitmap::render(*d->cacheBitmap_, *this);
+            else CairoDisplayObject::render(*d, *this);
+            renderEvent_(*d);
+            break;
+        }
+        case TILEMAP: CairoTilemap::renderDrawable(*d, *this); break;
+        default: break;  // plain display objects and video have no cairo drawing
+    }
+}
+
+void CairoRenderer::renderDrawableMask_(IBitmapDrawable* object) {
+    auto* d = dynamic_cast<DisplayObject*>(object);
+    if (!d) return;  // bitmap data gives no outline
+    switch (d->drawableType_) {
+        case BITMAP:
+            if (auto* bitmap = dynamic_cast<Bitmap*>(d)) CairoBitmap::renderDrawableMask(*bitmap, *this);
+            break;
+        case SHAPE:
+        case TEXT_FIELD: CairoShape::renderDrawableMask(*d, *this); break;
+        case SPRITE:
+        case STAGE:
+            if (auto* container = dynamic_cast<DisplayObjectContainer*>(d))
+                CairoDisplayObjectContainer::renderDrawableMask(*container, *this);
+            break;
+        case SIMPLE_BUTTON: CairoSimpleButton::renderDrawableMask(*d, *this); break;
+        default: break;  // plain objects, video and tile maps give no outline
+    }
+}
+
+void CairoRenderer::registerClass() {
+    using R = CairoRenderer;
+    // Software drawing into bitmap data goes through a renderer made for the one call.
+    BitmapData::cairoDraw_ = [](Cairo& context, IBitmapDrawable& source, const BitmapData::DrawState& state) {
+        rt::Ref<CairoRenderer> renderer = rt::make<CairoRenderer>(rt::Ref<Cairo>(&context));
+        renderer->allowSmoothing_ = state.allowSmoothing;
+        renderer->overrideBlendMode_ = state.overrideBlendMode;
+        renderer->setWorldTransform_(state.worldTransform);
+        renderer->worldAlpha_ = state.worldAlpha;
+        renderer->worldColorTransform_ = state.worldColorTransform;
+        const bool clipped = state.clipRect && state.clipMatrix;
+        if (clipped) renderer->pushMaskRect_(*state.clipRect, *state.clipMatrix);
+        renderer->render_(source);
+        if (clipped) renderer->popMaskRect_();
+    };
+    auto drawable = [](const rt::Ref<rt::Object>& o) { return dynamic_cast<IBitmapDrawable*>(o.get()); };
+    rt::ClassBuilder<R, DisplayObjectRenderer>("kite.display.CairoRenderer")
+        .constructor<rt::Ref<Cairo>>(rt::defaults(rt::Ref<Cairo>()))
+        .field("cairo", &R::cairo)
+        .field("__matrix", &R::matrix_)
+        .method("__renderDrawable",
+                [drawable](R& self, const rt::Ref<rt::Object>& o) { self.renderDrawable_(drawable(o)); })
+        .method("__renderDrawableMask",
+                [drawable](R& self, const rt::Ref<rt::Object>& o) { self.renderDrawableMask_(drawable(o)); })
+        .staticMethod("__setBlendModeCairo",
+                      [](const rt::Ref<Cairo>& context, std::optional<BlendMode> value) {
+                          if (context) setBlendModeCairo_(*context, value);
+                      })
+        .method("applyMatrix", [](R& self, const geom::Matrix& m, const rt::Ref<Cairo>& context) {
+            self.applyMatrix(m, context.get());
+        }, rt::defaults(rt::Ref<Cairo>()));
+}
+
+}  // namespace kite::display

@@ -1,0 +1,318 @@
+// The stage's frame cycle, its window-state handlers, broadcasting, the error guard, and the fitting of
+// the tree to the window (sizes, scale modes, full screen).
+#include <cstdio>
+
+#include "kite/display/CairoRenderer.h"
+#include "kite/display/DisplayObjectRenderer.h"
+#include "kite/display/LoaderInfo.h"
+#include "kite/display/Stage.h"
+#include "kite/display/Stage3D.h"
+#include "kite/display3D/Context3D.h"
+#include "kite/events/FullScreenEvent.h"
+#include "kite/events/MouseEvent.h"
+#include "kite/events/UncaughtErrorEvent.h"
+#include "kite/events/UncaughtErrorEvents.h"
+#include "kite/utils/_internal/Lib.h"
+#include "plat/graphics/RenderContext.h"
+#include "plat/ui/Window.h"
+#include "runtime/Number.h"
+
+namespace kite::display {
+
+using rt::Ref;
+
+namespace {
+
+// The slot's event made ready for another broadcast. It is reused while nobody else holds it, so an
+// unchanged frame allocates nothing; a listener that kept it gets to keep it as it was.
+events::Event& frameEvent(Ref<events::Event>& slot, const rt::String& type) {
+    if (!slot || slot->refCount_() > 1 || slot->type != type) {
+        slot = rt::make<events::Event>(type);
+        return *slot;
+    }
+    events::Event& e = *slot;
+    e.bubbles = e.cancelable = false;
+    e.currentTarget = {};
+    e.target = {};
+    e.eventPhase = 2;
+    e.isCanceled_ = e.isCanceledNow_ = e.preventDefault_ = false;
+    return e;
+}
+
+}  // namespace
+
+// ---- Frame cycle
+
+void Stage::onPlatUpdate_(int32_t deltaTime) {
+    deltaTime_ = deltaTime;
+    dispatchPendingMouseEvent_();
+}
+
+void Stage::onPlatRender_(Ref<plat::graphics::RenderContext> context) {
+    if (rendering_) return;
+    rendering_ = true;
+    // An error leaving a listener must not leave the stage frozen in "rendering".
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{rendering_};
+
+    broadcastEvent_(frameEvent(frameEvents_[0], events::Event::ENTER_FRAME));
+    broadcastEvent_(frameEvent(frameEvents_[1], events::Event::FRAME_CONSTRUCTED));
+    broadcastEvent_(frameEvent(frameEvents_[2], events::Event::EXIT_FRAME));
+
+    renderable_ = true;
+    enterFrame_(deltaTime_);
+    deltaTime_ = 0;
+
+    bool draw = renderer_ && (renderDirty_ || forceRender_);
+    if (invalidated_ && draw) {
+        invalidated_ = false;
+        broadcastEvent_(frameEvent(frameEvents_[3], events::Event::RENDER));
+    }
+    update_(false, true);
+    if (!renderer_) return;
+
+    Ref<DisplayObjectRenderer> renderer = renderer_;
+    Ref<display3D::Context3D> context3d = context3D;
+    if (context3d) {
+        for (size_t i = 0; i < stage3Ds.size(); ++i) context3d->renderStage3D_(stage3Ds[i].get());
+        if (context3d->present_) draw = true;
+    }
+    if (draw) {
+        if (renderer->type_ == "cairo" && context) static_cast<CairoRenderer&>(*renderer).cairo = context->cairo;
+        if (!context3d) renderer->clear_();
+        renderer->render_(*this);
+    } else if (!context3d && window) {
+        window->onRender->cancel();
+    }
+    if (context3d) {
+        if (context3d->present_) {
+            if (!renderer->cleared_) renderer->clear_();
+            context3d->present_ = false;
+            context3d->cleared_ = false;
+        } else if (window) {
+            window->onRender->cancel();
+        }
+    }
+    renderer->cleared_ = false;
+}
+
+void Stage::onPlatRenderContextLost_() {
+    renderer_ = nullptr;
+    context3D = nullptr;
+    for (size_t i = 0; i < stage3Ds.size(); ++i) stage3Ds[i]->lostContext_();
+}
+
+void Stage::onPlatRenderContextRestored_(Ref<plat::graphics::RenderContext>) {
+    createRenderer_();
+    for (size_t i = 0; i < stage3Ds.size(); ++i) stage3Ds[i]->restoreContext_();
+}
+
+void Stage::onPlatModuleExit_(int32_t) {
+    if (window) broadcastEvent_(*rt::make<events::Event>(events::Event::DEACTIVATE));
+}
+
+// ---- Broadcasting
+
+void Stage::broadcastEvent_(events::Event& event) {
+    auto found = broadcastEvents_.find(event.type);
+    if (found == broadcastEvents_.end()) return;
+    // The walk reads the live list. The registry keeps the walk's position in step with removals, so an
+    // object that leaves the list makes no later one miss its turn; objects appended meanwhile are
+    // reached in this pass.
+    BroadcastWalk walk{&found->second, 0};
+    while (walk.next < walk.list->size()) {
+        Ref<DisplayObject> object = (*walk.list)[walk.next++];
+        if (object->stage && object->stage != this) continue;
+        guarded_([&] { object->dispatch_(event); });
+    }
+}
+
+// ---- The error guard
+
+bool Stage::guardEnabled_() const { return uncaughtErrorEvents_ && uncaughtErrorEvents_->enabled_; }
+
+void Stage::handleError_(const rt::Dynamic& error) {
+    auto event = rt::make<events::UncaughtErrorEvent>(events::UncaughtErrorEvent::UNCAUGHT_ERROR, true, true, error);
+    auto* root = dynamic_cast<DisplayObject*>(utils::_internal::Lib::current.get());
+    auto info = root ? rt::cast<LoaderInfo>(root->loaderInfo_) : nullptr;
+    if (info && info->uncaughtErrorEvents) {
+        try {
+            info->uncaughtErrorEvents->dispatchEvent(*event);
+        } catch (...) {
+            // A failing "uncaughtError" listener changes nothing about the error being reported.
+        }
+    }
+    if (event->isDefaultPrevented()) return;
+    // No call stack is recorded with thrown values, so its line is empty.
+    std::string text = "\n" + std::string(error.isNull() ? "null" : error.toString().view()) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    rt::throwValue(error);
+}
+
+// ---- Window handlers
+
+void Stage::onPlatWindowActivate_(plat::ui::Window*) {}
+void Stage::onPlatWindowDeactivate_(plat::ui::Window*) {}
+void Stage::onPlatWindowMinimize_(plat::ui::Window*) {}
+void Stage::onPlatWindowDropFile_(plat::ui::Window*, rt::String) {}
+void Stage::onPlatWindowEnter_(plat::ui::Window*) {}
+void Stage::onPlatWindowMove_(plat::ui::Window*, double, double) {}
+
+void Stage::onPlatWindowClose_(plat::ui::Window* w) {
+    if (matches_(w)) {
+        window = nullptr;
+        // Touches that never ended go back to the pool with the window.
+        releaseTouches_();
+    }
+    primaryTouch_ = nullptr;
+    broadcastEvent_(*rt::make<events::Event>(events::Event::DEACTIVATE));
+}
+
+void Stage::onPlatWindowExpose_(plat::ui::Window* w) {
+    if (matches_(w)) renderDirty_ = true;
+}
+
+void Stage::onPlatWindowFocusIn_(plat::ui::Window* w) {
+    if (matches_(w)) broadcastEvent_(*rt::make<events::Event>(events::Event::ACTIVATE));
+}
+
+void Stage::onPlatWindowFocusOut_(plat::ui::Window* w) {
+    if (!matches_(w)) return;
+    primaryTouch_ = nullptr;
+    releaseTouches_();
+    broadcastEvent_(*rt::make<events::Event>(events::Event::DEACTIVATE));
+    set_focus(nullptr);
+    events::MouseEvent::altKey_ = events::MouseEvent::commandKey_ = false;
+    events::MouseEvent::ctrlKey_ = events::MouseEvent::shiftKey_ = false;
+}
+
+void Stage::onPlatWindowLeave_(plat::ui::Window* w) {
+    if (!matches_(w) || events::MouseEvent::buttonDown_) return;
+    dispatchPendingMouseEvent_();
+    dispatchEvent_(*rt::make<events::Event>(events::Event::MOUSE_LEAVE));
+}
+
+// ---- Sizing
+
+void Stage::setLogicalSize_(int32_t width, int32_t height) {
+    logicalWidth_ = width;
+    logicalHeight_ = height;
+    resize_();
+}
+
+std::optional<StageScaleMode> Stage::set_scaleMode(std::optional<StageScaleMode> value) {
+    if (value != scaleMode_) {
+        scaleMode_ = value;
+        resize_();
+    }
+    return value;
+}
+
+std::optional<geom::Rectangle> Stage::set_fullScreenSourceRect(const geom::Rectangle* value) {
+    if (!value) {
+        if (fullScreenSourceRect_) {
+            fullScreenSourceRect_.reset();
+            resize_();
+        }
+        return std::nullopt;
+    }
+    const geom::Rectangle& r = *value;
+    const auto& old = fullScreenSourceRect_;
+    if (!old || old->x != r.x || old->y != r.y || old->width != r.width || old->height != r.height) {
+        fullScreenSourceRect_ = r;
+        resize_();
+    }
+    return r;
+}
+
+std::optional<StageDisplayState> Stage::set_displayState(std::optional<StageDisplayState> value) {
+    if (window) {
+        bool wanted = value != StageDisplayState::NORMAL;
+        if (window->get_fullscreen() != wanted) window->set_fullscreen(wanted);
+    }
+    displayState_ = value;
+    return value;
+}
+
+void Stage::resize_() {
+    int32_t oldWidth = stageWidth, oldHeight = stageHeight;
+    int32_t width = deviceWidth_(), height = deviceHeight_();
+    double scale = window ? window->get_scale() : 1.0;
+    displayMatrix_.identity();
+    const auto& source = fullScreenSourceRect_;
+    int32_t sourceWidth = source ? rt::num::truncToInt32(source->width) : 0;
+    int32_t sourceHeight = source ? rt::num::truncToInt32(source->height) : 0;
+    // A source rectangle under one stage pixel would divide by zero: it is ignored until it grows.
+    if (source && window && window->get_fullscreen() && sourceWidth >= 1 && sourceHeight >= 1) {
+        stageWidth = sourceWidth;
+        stageHeight = sourceHeight;
+        displayMatrix_.translate(-source->x, -source->y);
+        displayMatrix_.scale(static_cast<double>(width) / stageWidth, static_cast<double>(height) / stageHeight);
+    } else if (logicalWidth_ != 0 && logicalHeight_ != 0 && scaleMode_ != StageScaleMode::NO_SCALE && width != 0 &&
+               height != 0) {
+        stageWidth = logicalWidth_;
+        stageHeight = logicalHeight_;
+        double sx = static_cast<double>(width) / stageWidth, sy = static_cast<double>(height) / stageHeight;
+        if (scaleMode_ == StageScaleMode::EXACT_FIT) {
+            displayMatrix_.scale(sx, sy);
+        } else {
+            double s = scaleMode_ == StageScaleMode::NO_BORDER ? std::max(sx, sy) : std::min(sx, sy);
+            int32_t overflowX = rt::num::roundToInt32((stageWidth * s - width) / s);
+            int32_t overflowY = rt::num::roundToInt32((stageHeight * s - height) / s);
+            int32_t offsetX = rt::num::roundToInt32(overflowX * 0.5);
+            int32_t offsetY = rt::num::roundToInt32(overflowY * 0.5);
+            displayMatrix_.translate(-offsetX, -offsetY);
+            displayMatrix_.scale(s, s);
+        }
+    } else {
+        stageWidth = rt::num::roundToInt32(width / scale);
+        stageHeight = rt::num::roundToInt32(height / scale);
+        displayMatrix_.scale(scale, scale);
+    }
+    if (context3D) context3D->configureBackBuffer(stageWidth, stageHeight, 0, true, true, true);
+    for (size_t i = 0; i < stage3Ds.size(); ++i) stage3Ds[i]->resize_(width, height);
+    if (renderer_) renderer_->resize_(width, height);
+    renderDirty_ = true;
+    if (stageWidth != oldWidth || stageHeight != oldHeight) {
+        setTransformDirty_();
+        dispatchEvent_(*rt::make<events::Event>(events::Event::RESIZE));
+    }
+}
+
+// ---- Full screen
+
+void Stage::onPlatWindowFullscreen_(plat::ui::Window* w) {
+    if (!matches_(w)) return;
+    resize_();
+    if (wasFullscreen_) return;
+    wasFullscreen_ = true;
+    if (displayState_ == StageDisplayState::NORMAL) displayState_ = StageDisplayState::FULL_SCREEN_INTERACTIVE;
+    dispatchEvent_(*rt::make<events::FullScreenEvent>(events::FullScreenEvent::FULL_SCREEN, false, false, true, true));
+}
+
+namespace {
+
+void leaveFullScreen(Stage& stage) {
+    if (!stage.wasFullscreen_ || stage.window->get_fullscreen()) return;
+    stage.wasFullscreen_ = false;
+    stage.displayState_ = StageDisplayState::NORMAL;
+    stage.dispatchEvent_(
+        *rt::make<events::FullScreenEvent>(events::FullScreenEvent::FULL_SCREEN, false, false, false, true));
+}
+
+}  // namespace
+
+void Stage::onPlatWindowResize_(plat::ui::Window* w, int32_t, int32_t) {
+    if (!matches_(w)) return;
+    resize_();
+    if (window) leaveFullScreen(*this);
+}
+
+void Stage::onPlatWindowRestore_(plat::ui::Window* w) {
+    if (matches_(w)) leaveFullScreen(*this);
+}
+
+}  // namespace kite::display

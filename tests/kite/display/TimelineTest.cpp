@@ -1,0 +1,371 @@
+#include "kite/KiteTest.h"
+
+#include <cmath>
+#include <limits>
+
+#include "kite/display/TimelineFixture.h"
+#include "kite/errors/ArgumentError.h"
+#include "runtime/Reflect.h"
+#include "runtime/Thrown.h"
+
+namespace kite::display {
+namespace {
+
+using testing_::makeTimeline;
+using testing_::RecordingTimeline;
+using Log = std::vector<std::string>;
+
+using TimelineTest = KiteTest;
+
+rt::Dynamic timelineCall(const rt::Dynamic& o, std::string_view name, std::initializer_list<rt::Dynamic> args) {
+    return rt::Reflect::callMethod(rt::Reflect::field(o, name), rt::Args(args.begin(), args.size()));
+}
+
+// ---- Timing
+
+TEST_F(TimelineTest, OneFrameTimelineNeverPlaysAndShowsFrameOneOnce) {
+    auto t = makeTimeline(1, 30.0);
+    auto clip = MovieClip::fromTimeline(t);
+    EXPECT_EQ(t->attached, 1);
+    EXPECT_FALSE(clip->get_isPlaying());
+    clip->gotoAndPlay(rt::Dynamic(1));
+    EXPECT_FALSE(clip->get_isPlaying());
+    t->take();
+    t->lastFrameUpdate_ = -1;  // as after attaching
+    for (int i = 0; i < 3; ++i) clip->enterFrame_(100);
+    EXPECT_EQ(t->take(), (Log{"enter 1"}));
+}
+
+TEST_F(TimelineTest, WithoutRateEveryCycleIsOneFrame) {
+    auto t = makeTimeline(3);
+    auto clip = MovieClip::fromTimeline(t);
+    for (int32_t d : {0, 1000, -5, 7}) clip->enterFrame_(d);
+    EXPECT_EQ(t->take(), (Log{"enter 2", "enter 3", "enter 1", "enter 2"}));
+}
+
+TEST_F(TimelineTest, ElapsedTimeBecomesFramesAtTheTimelinesRate) {
+    struct Case {
+        int32_t frame, carried, delta, nextFrame, nextCarried;
+    } cases[] = {
+        {1, 0, 16, 1, 16},    // not yet a frame
+        {1, 16, 17, 2, 0},    // 33 ms: one frame
+        {9, 0, 100, 2, 1},    // three frames, past the end and round
+        {1, 0, 1000, 1, 10},  // thirty frames: three times round
+        {5, 0, -40, 3, -7},   // a negative time steps back (floor), the remainder keeps its sign
+        {2, 0, -1000, 1, -10},
+    };
+    for (const Case& c : cases) {
+        auto t = makeTimeline(10, 30.0);
+        auto clip = MovieClip::fromTimeline(t);
+        EXPECT_EQ(t->frameTime_, 33);
+        t->currentFrame_ = c.frame;
+        t->timeElapsed_ = c.carried;
+        clip->enterFrame_(c.delta);
+        EXPECT_EQ(clip->get_currentFrame(), c.nextFrame) << c.frame << " + " << c.delta;
+        EXPECT_EQ(t->timeElapsed_, c.nextCarried) << c.frame << " + " << c.delta;
+    }
+}
+
+TEST_F(TimelineTest, FrameTimeIsTruncatedAndFixedWhenPlayStarts) {
+    struct Case {
+        double rate;
+        int32_t frameTime;
+    } cases[] = {{24, 41}, {60, 16}, {1000, 1}, {2000, 1}, {1e-9, std::numeric_limits<int32_t>::max()}};
+    for (const Case& c : cases) {
+        auto t = makeTimeline(10, c.rate);
+        MovieClip::fromTimeline(t);
+        EXPECT_EQ(t->frameTime_, c.frameTime) << c.rate;
+    }
+    auto t = makeTimeline(10, 30.0);
+    auto clip = MovieClip::fromTimeline(t);
+    t->frameRate = 10.0;  // read again only at the next start
+    EXPECT_EQ(t->frameTime_, 33);
+    clip->stop();
+    clip->play();
+    EXPECT_EQ(t->frameTime_, 100);
+}
+
+TEST_F(TimelineTest, RatesWithoutAFrameTimeAdvanceOneFramePerCycle) {
+    for (double rate : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        auto t = makeTimeline(4, rate);
+        auto clip = MovieClip::fromTimeline(t);
+        for (int32_t d : {5, 5000, std::numeric_limits<int32_t>::max()}) clip->enterFrame_(d);
+        EXPECT_EQ(t->take(), (Log{"enter 2", "enter 3", "enter 4"})) << rate;
+    }
+}
+
+TEST_F(TimelineTest, HugeElapsedTimesWrapInsteadOfOverflowing) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    auto t = makeTimeline(10, 2000.0);  // 1 ms per frame
+    auto clip = MovieClip::fromTimeline(t);
+    t->timeElapsed_ = 5;
+    clip->enterFrame_(kMax);  // the sum wraps to a large negative time
+    EXPECT_EQ(t->timeElapsed_, 0);
+    EXPECT_EQ(clip->get_currentFrame(), 1);
+    t->currentFrame_ = 9;
+    clip->enterFrame_(kMax);  // 9 + (2^31 - 1) steps, past the int32 range before wrapping into 1..10
+    EXPECT_EQ(clip->get_currentFrame(), static_cast<int32_t>((int64_t(9) + kMax - 1) % 10 + 1));
+}
+
+TEST_F(TimelineTest, TimelineWithoutFramesDoesNotAdvance) {
+    auto t = makeTimeline(5, 30.0);
+    auto clip = MovieClip::fromTimeline(t);
+    t->totalFrames_ = 0;  // reachable only through reflection
+    clip->enterFrame_(1000);
+    EXPECT_EQ(clip->get_currentFrame(), 1);
+}
+
+// ---- Frame scripts
+
+TEST_F(TimelineTest, ScriptsRunInFrameOrderBetweenTheFramesTheyNeed) {
+    auto t = makeTimeline(10, 1000.0);  // 1 ms per frame
+    t->script(3);
+    t->script(5);
+    auto clip = MovieClip::fromTimeline(t);
+    clip->gotoAndPlay(rt::Dynamic(2));
+    t->take();
+    clip->enterFrame_(4);
+    EXPECT_EQ(t->take(), (Log{"enter 3", "script 3", "enter 5", "script 5", "enter 6"}));
+    EXPECT_EQ(clip->get_currentFrame(), 6);
+}
+
+TEST_F(TimelineTest, ScriptsAtTheEndRunBeforeTheWrap) {
+    auto t = makeTimeline(4, 1000.0);
+    t->script(4);
+    t->script(1);
+    auto clip = MovieClip::fromTimeline(t);
+    clip->gotoAndPlay(rt::Dynamic(3));
+    t->take();
+    clip->enterFrame_(3);  // 3 -> 6, wrapped to 2
+    EXPECT_EQ(t->take(), (Log{"enter 4", "script 4", "enter 1", "script 1", "enter 2"}));
+}
+
+TEST_F(TimelineTest, ScriptThatStopsKeepsItsFrame) {
+    auto t = makeTimeline(6);
+    MovieClip* scope = nullptr;
+    t->script(4, [&] { scope->stop(); });
+    auto clip = MovieClip::fromTimeline(t);
+    scope = clip.get();
+    for (int i = 0; i < 6; ++i) clip->enterFrame_(0);
+    EXPECT_EQ(t->take(), (Log{"enter 2", "enter 3", "enter 4", "script 4"}));
+    EXPECT_EQ(clip->get_currentFrame(), 4);
+    EXPECT_FALSE(clip->get_isPlaying());
+}
+
+TEST_F(TimelineTest, ScriptThatGoesElsewhereEndsTheWalk) {
+    auto t = makeTimeline(6, 1000.0);
+    MovieClip* scope = nullptr;
+    t->script(1);
+    t->script(2, [&] { scope->gotoAndStop(rt::Dynamic(1)); });
+    t->script(3);
+    auto clip = MovieClip::fromTimeline(t);
+    scope = clip.get();
+    clip->enterFrame_(0);
+    t->take();
+    clip->enterFrame_(2);  // 1 -> 3
+    EXPECT_EQ(t->take(), (Log{"enter 2", "script 2", "enter 1", "script 1"}));
+    EXPECT_EQ(clip->get_currentFrame(), 1);
+    clip->enterFrame_(50);
+    EXPECT_TRUE(t->take().empty());
+}
+
+TEST_F(TimelineTest, GotoTheCurrentFrameRerunsItsScriptOnly) {
+    auto t = makeTimeline(6);
+    t->script(3);
+    auto clip = MovieClip::fromTimeline(t);
+    clip->gotoAndStop(rt::Dynamic(3));
+    EXPECT_EQ(t->take(), (Log{"enter 3", "script 3"}));
+    clip->gotoAndStop(rt::Dynamic(3));
+    EXPECT_EQ(t->take(), (Log{"script 3"}));
+}
+
+TEST_F(TimelineTest, ScriptsGoingBackToTheirOwnFrameAreNotRunAgainInsideThemselves) {
+    auto t = makeTimeline(6);
+    MovieClip* scope = nullptr;
+    t->script(2, [&] { scope->gotoAndStop(rt::Dynamic(2)); });  // to its own frame
+    t->script(4, [&] { scope->gotoAndStop(rt::Dynamic(5)); });  // 4 and 5 send each other back
+    t->script(5, [&] { scope->gotoAndStop(rt::Dynamic(4)); });
+    auto clip = MovieClip::fromTimeline(t);
+    scope = clip.get();
+    clip->gotoAndStop(rt::Dynamic(2));
+    EXPECT_EQ(t->take(), (Log{"enter 2", "script 2"}));
+    clip->gotoAndStop(rt::Dynamic(4));
+    EXPECT_EQ(t->take(), (Log{"enter 4", "script 4", "enter 5", "script 5", "enter 4"}));
+    EXPECT_EQ(clip->get_currentFrame(), 4);
+    clip->gotoAndStop(rt::Dynamic(2));  // nothing is left marked as running
+    EXPECT_EQ(t->take(), (Log{"enter 2", "script 2"}));
+}
+
+TEST_F(TimelineTest, ScriptsOfOneFrameRunInListOrder) {
+    auto t = makeTimeline(3);
+    std::string order;
+    t->scripts = rt::make<rt::Array>();
+    t->scripts->push(rt::Dynamic(rt::make<FrameScript>([&](MovieClip*) { order += "a"; }, 2)));
+    t->scripts->push(rt::Dynamic(rt::make<FrameScript>([&](MovieClip*) { order += "b"; }, 2)));
+    t->scripts->push(rt::Dynamic(rt::make<FrameScript>(nullptr, 2)));  // nothing to run
+    t->scripts->push(rt::Dynamic(rt::make<FrameScript>([&](MovieClip*) { order += "c"; }, 2)));
+    auto clip = MovieClip::fromTimeline(t);
+    clip->gotoAndStop(rt::Dynamic(2));
+    EXPECT_EQ(order, "abc");
+}
+
+TEST_F(TimelineTest, AddFrameScriptTakesZeroBasedIndices) {
+    auto t = makeTimeline(3);
+    auto clip = MovieClip::fromTimeline(t);
+    int runs = 0;
+    clip->addFrameScript(-1, [&] { ++runs; });
+    EXPECT_FALSE(t->frameScripts_.has_value());
+    clip->addFrameScript(0, [&] { ++runs; });
+    clip->addFrameScript(std::numeric_limits<int32_t>::max(), [&] { ++runs; });
+    ASSERT_TRUE(t->frameScripts_.has_value());
+    EXPECT_EQ(t->frameScripts_->size(), 1u);
+    EXPECT_EQ(t->frameScripts_->count(1), 1u);
+    clip->gotoAndStop(rt::Dynamic(1));
+    EXPECT_EQ(runs, 1);
+    clip->addFrameScript(0, nullptr);
+    EXPECT_TRUE(t->frameScripts_->empty());
+    // By name, a function value is the script and null removes it.
+    auto f = rt::make<rt::Function>([&](rt::Args) {
+        runs += 10;
+        return rt::Dynamic();
+    });
+    timelineCall(rt::Dynamic(clip), "addFrameScript", {rt::Dynamic(1), rt::Dynamic(f)});
+    clip->gotoAndStop(rt::Dynamic(2));
+    EXPECT_EQ(runs, 11);
+    timelineCall(rt::Dynamic(clip), "addFrameScript", {rt::Dynamic(1), rt::Dynamic()});
+    EXPECT_TRUE(t->frameScripts_->empty());
+}
+
+TEST_F(TimelineTest, ThrowingScriptLeavesItsFrameBehindIt) {
+    auto t = makeTimeline(4);
+    t->script(2, [] { rt::throwValue(rt::Dynamic(rt::String("boom"))); });
+    auto clip = MovieClip::fromTimeline(t);
+    EXPECT_THROW(clip->enterFrame_(0), rt::Thrown);
+    EXPECT_EQ(clip->get_currentFrame(), 2);
+    EXPECT_EQ(t->lastFrameScriptEval_, 2);
+    t->take();
+    clip->enterFrame_(0);
+    EXPECT_EQ(t->take(), (Log{"enter 3"}));
+}
+
+// ---- Gotos and labels
+
+TEST_F(TimelineTest, GotosClampToTheFrames) {
+    auto t = makeTimeline(8);
+    auto clip = MovieClip::fromTimeline(t);
+    struct Case {
+        rt::Dynamic frame;
+        int32_t shown;
+    } cases[] = {{rt::Dynamic(0), 1}, {rt::Dynamic(-5), 1}, {rt::Dynamic(9), 8}, {rt::Dynamic(4.0), 4},
+                 {rt::Dynamic(std::numeric_limits<int32_t>::max()), 8}};
+    for (const Case& c : cases) {
+        clip->gotoAndStop(c.frame);
+        EXPECT_EQ(clip->get_currentFrame(), c.shown) << c.frame.toString().str();
+    }
+    clip->gotoAndPlay(rt::Dynamic(8));
+    clip->nextFrame();
+    EXPECT_EQ(clip->get_currentFrame(), 8);
+    EXPECT_FALSE(clip->get_isPlaying());
+    clip->gotoAndStop(rt::Dynamic(1));
+    clip->prevFrame();
+    EXPECT_EQ(clip->get_currentFrame(), 1);
+    clip->nextFrame();
+    EXPECT_EQ(clip->get_currentFrame(), 2);
+    clip->play();
+    clip->nextScene();
+    clip->prevScene();
+    EXPECT_EQ(clip->get_currentFrame(), 2);
+    EXPECT_TRUE(clip->get_isPlaying());
+}
+
+TEST_F(TimelineTest, LabelsFollowTheCurrentFrame) {
+    auto t = makeTimeline(8, std::nullopt, {{"intro", 1}, {"middle", 5}});
+    auto clip = MovieClip::fromTimeline(t);
+    struct Case {
+        int32_t frame;
+        const char* label;
+        const char* frameLabel;
+    } cases[] = {{1, "intro", "intro"}, {3, "intro", nullptr}, {5, "middle", "middle"}, {8, "middle", nullptr}};
+    for (const Case& c : cases) {
+        clip->gotoAndStop(rt::Dynamic(c.frame));
+        EXPECT_EQ(clip->get_currentLabel(), rt::String(c.label)) << c.frame;
+        EXPECT_EQ(clip->get_currentFrameLabel().isNull(), c.frameLabel == nullptr) << c.frame;
+        if (c.frameLabel) {
+            EXPECT_EQ(clip->get_currentFrameLabel(), c.frameLabel);
+        }
+    }
+    clip->gotoAndStop(rt::Dynamic(rt::String("middle")));
+    EXPECT_EQ(clip->get_currentFrame(), 5);
+    // A label added to the list later counts from the next frame on.
+    t->currentLabels_.push_back(rt::make<FrameLabel>(rt::String("late"), 7));
+    clip->gotoAndStop(rt::Dynamic(7));
+    EXPECT_EQ(clip->get_currentFrameLabel(), "late");
+}
+
+TEST_F(TimelineTest, LabelsOutOfOrderEndTheWalkAtTheFirstLabelBeyond) {
+    auto t = makeTimeline(8, std::nullopt, {{"five", 5}, {"three", 3}, {"five again", 5}});
+    auto clip = MovieClip::fromTimeline(t);
+    struct Case {
+        int32_t frame;
+        const char* label;
+        const char* frameLabel;
+    } cases[] = {{4, nullptr, nullptr}, {5, "five again", "five again"}, {6, "five again", nullptr}};
+    for (const Case& c : cases) {
+        clip->gotoAndStop(rt::Dynamic(c.frame));
+        EXPECT_EQ(clip->get_currentLabel(), rt::String(c.label)) << c.frame;
+        EXPECT_EQ(clip->get_currentFrameLabel(), rt::String(c.frameLabel)) << c.frame;
+    }
+    t->currentLabels_.pop_back();
+    clip->gotoAndStop(rt::Dynamic(5));
+    EXPECT_EQ(clip->get_currentLabel(), "three");
+    EXPECT_EQ(clip->get_currentFrameLabel(), "five");
+}
+
+TEST_F(TimelineTest, BadFrameReferencesThrowBeforeMoving) {
+    auto t = makeTimeline(8, std::nullopt, {{"a", 2}});
+    auto clip = MovieClip::fromTimeline(t);
+    clip->gotoAndStop(rt::Dynamic(3));
+    try {
+        clip->gotoAndPlay(rt::Dynamic(rt::String("nope")));
+        FAIL();
+    } catch (const rt::Thrown& e) {
+        auto err = e.value().as<errors::ArgumentError>();
+        ASSERT_TRUE(err);
+        EXPECT_EQ(err->message, "Error #2109: Frame label nope not found in scene.");
+        EXPECT_EQ(err->errorID, 0);
+    }
+    EXPECT_EQ(clip->get_currentFrame(), 3);
+    EXPECT_TRUE(clip->get_isPlaying());
+    EXPECT_THROW(clip->gotoAndStop(rt::Dynamic(rt::String("nope"))), rt::Thrown);
+    EXPECT_FALSE(clip->get_isPlaying());
+    EXPECT_EQ(clip->get_currentFrame(), 3);
+    for (const rt::Dynamic& bad : {rt::Dynamic(), rt::Dynamic(true), rt::Dynamic(2.5), rt::Dynamic(t)}) {
+        try {
+            clip->gotoAndStop(bad);
+            FAIL();
+        } catch (const rt::Thrown& e) {
+            ASSERT_TRUE(e.value().isString());
+            EXPECT_EQ(e.value().asString(), "Invalid type for frame null");
+        }
+    }
+}
+
+TEST_F(TimelineTest, AttachingSumsScenesAndAppendsLabels) {
+    auto t = makeTimeline(4, std::nullopt, {{"a", 1}});
+    auto second = rt::make<rt::Array>();
+    second->push(rt::Dynamic(rt::make<FrameLabel>(rt::String("b"), 6)));
+    second->push(rt::Dynamic(rt::String("not a label")));
+    t->scenes->push(rt::Dynamic(rt::make<Scene>(rt::String("two"), second, 3)));
+    t->scenes->push(rt::Dynamic(rt::make<Scene>(rt::String("three"), nullptr, 2)));
+    auto clip = MovieClip::fromTimeline(t);
+    EXPECT_EQ(clip->get_totalFrames(), 9);
+    EXPECT_EQ(clip->get_framesLoaded(), 9);
+    EXPECT_EQ(clip->get_currentScene().get(), t->scenes->items[0].as<Scene>().get());
+    EXPECT_EQ(clip->get_currentLabels()->length(), 2);
+    clip->attachTimeline(t);  // attaching again lists the labels again
+    EXPECT_EQ(clip->get_currentLabels()->length(), 4);
+    EXPECT_EQ(t->attached, 2);
+}
+
+}  // namespace
+}  // namespace kite::display
