@@ -6,6 +6,7 @@
 #include "kite/media/SoundLoaderContext.h"
 #include "kite/media/SoundMixer.h"
 #include "kite/media/SoundTransform.h"
+#include "kite/media/Video.h"
 
 namespace kite::media {
 
@@ -16,6 +17,7 @@ void registerClasses() {
     ID3Info::registerClass();
     SoundLoaderContext::registerClass();
     Sound::registerClass();
+    Video::registerClass();
 }
 
 }  // namespace kite::media

@@ -4,6 +4,7 @@
 
 #include "kite/media/SoundChannel.h"
 #include "kite/media/SoundTransform.h"
+#include "runtime/Array.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::media {

@@ -1,5 +1,6 @@
 #include "kite/net/Classes.h"
 
+#include "kite/net/NetStream.h"
 #include "kite/net/URLLoader.h"
 #include "kite/net/URLLoaderDataFormat.h"
 #include "kite/net/URLRequest.h"
@@ -12,6 +13,9 @@ void registerClasses() {
     URLRequest::registerClass();
     URLLoaderDataFormat_Impl_::registerClass();
     URLLoader::registerClass();
+    ObjectEncoding::registerClass();
+    NetConnection::registerClass();
+    NetStream::registerClass();
 }
 
 }  // namespace kite::net

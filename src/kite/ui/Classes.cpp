@@ -1,5 +1,6 @@
 #include "kite/ui/Classes.h"
 
+#include "kite/ui/GameInput.h"
 #include "kite/ui/Keyboard.h"
 #include "kite/ui/Mouse.h"
 #include "kite/ui/MouseCursor.h"
@@ -10,6 +11,9 @@ void registerClasses() {
     MouseCursor_Impl_::registerClass();
     Mouse::registerClass();
     Keyboard::registerClass();
+    GameInputControl::registerClass();
+    GameInputDevice::registerClass();
+    GameInput::registerClass();
 }
 
 }  // namespace kite::ui

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <map>
 
 namespace plat::_internal::backend::native {
@@ -134,6 +135,11 @@ bool plat_joystick_virtual_set_button(int32_t deviceIndex, int32_t button, bool 
 bool plat_joystick_virtual_set_hat(int32_t deviceIndex, int32_t hat, int32_t value) {
     SDL_Joystick* j = virtualDevice(deviceIndex);
     return j && SDL_JoystickSetVirtualHat(j, hat, static_cast<Uint8>(value)) == 0;
+}
+
+bool plat_joystick_virtual_set_axis(int32_t deviceIndex, int32_t axis, int32_t value) {
+    SDL_Joystick* j = virtualDevice(deviceIndex);
+    return j && SDL_JoystickSetVirtualAxis(j, axis, static_cast<Sint16>(std::clamp(value, -32768, 32767))) == 0;
 }
 
 }  // namespace plat::_internal::backend::native

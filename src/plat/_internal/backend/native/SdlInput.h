@@ -35,5 +35,7 @@ bool plat_joystick_detach_virtual(int32_t deviceIndex);
 // Sets a control of an attached virtual device by its device index; the change arrives as an event.
 bool plat_joystick_virtual_set_button(int32_t deviceIndex, int32_t button, bool down);
 bool plat_joystick_virtual_set_hat(int32_t deviceIndex, int32_t hat, int32_t value);
+// An axis value from -32768 to 32767, as SDL reads a joystick axis.
+bool plat_joystick_virtual_set_axis(int32_t deviceIndex, int32_t axis, int32_t value);
 
 }  // namespace plat::_internal::backend::native
