@@ -47,19 +47,6 @@ bool cacheOn(bool useCache) { return useCache && Assets::cache && Assets::cache-
 
 std::string quoted(const rt::String& s) { return "\"" + s.str() + "\""; }
 
-// Bitmap data over a decoded image, which it takes as its own pixels.
-rt::Ref<display::BitmapData> bitmapDataOf(const rt::Ref<plat::graphics::Image>& image) {
-    auto bitmapData = rt::make<display::BitmapData>(0, 0, true);
-    image->set_format(plat::graphics::PixelFormat::BGRA32);
-    image->set_premultiplied(true);
-    bitmapData->width = image->width;
-    bitmapData->height = image->height;
-    bitmapData->rect = geom::Rectangle(0, 0, image->width, image->height);
-    bitmapData->image = image;
-    bitmapData->readable = true;
-    return bitmapData;
-}
-
 rt::Ref<text::Font> displayFontOf(const rt::Dynamic& platFont) {
     auto font = rt::make<text::Font>(rt::String());
     if (auto f = platFont.as<plat::text::Font>()) font->fromPlatFont_(f.get());
@@ -95,7 +82,7 @@ rt::Ref<display::BitmapData> Assets::getBitmapData(const rt::String& id, bool us
     }
     auto image = PlatAssets::getImage(id, false).as<plat::graphics::Image>();
     if (!image) return nullptr;
-    rt::Ref<display::BitmapData> bitmapData = bitmapDataOf(image);
+    rt::Ref<display::BitmapData> bitmapData = display::BitmapData::fromImage(image);
     if (cacheOn(useCache)) cache->setBitmapData(id, bitmapData);
     return bitmapData;
 }
@@ -176,7 +163,7 @@ rt::Ref<Future> Assets::loadBitmapData(const rt::String& id, bool useCache) {
     load->onComplete([promise, id, useCache](rt::Dynamic v) {
         auto image = v.as<plat::graphics::Image>();
         if (!image) return void(promise->error(rt::Dynamic(rt::String("[Assets] Could not load Image " + quoted(id)))));
-        rt::Ref<display::BitmapData> bitmapData = bitmapDataOf(image);
+        rt::Ref<display::BitmapData> bitmapData = display::BitmapData::fromImage(image);
         if (cacheOn(useCache)) cache->setBitmapData(id, bitmapData);
         promise->complete(rt::Dynamic(bitmapData));
     });
