@@ -182,7 +182,8 @@ bool Timeline::evaluateFrameScripts_(int32_t advanceToFrame) {
 
 void Timeline::goto_(int32_t frame) {
     rt::Ref<Timeline> keep(this);
-    if (frame > totalFrames_ && totalFrames_ >= 1) frame = totalFrames_;
+    // A timeline without frames shows frame 1, as it does before any goto.
+    if (frame > totalFrames_) frame = totalFrames_ >= 1 ? totalFrames_ : 1;
     if (frame < 1) frame = 1;
     lastFrameScriptEval_ = -1;  // the target's script runs even on the current frame
     currentFrame_ = frame;

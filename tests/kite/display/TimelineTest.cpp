@@ -113,6 +113,10 @@ TEST_F(TimelineTest, TimelineWithoutFramesDoesNotAdvance) {
     t->totalFrames_ = 0;  // reachable only through reflection
     clip->enterFrame_(1000);
     EXPECT_EQ(clip->get_currentFrame(), 1);
+    for (int32_t frame : {5, 0, -3}) {  // nor does a goto take it past the frames it has
+        clip->gotoAndStop(rt::Dynamic(frame));
+        EXPECT_EQ(clip->get_currentFrame(), 1);
+    }
 }
 
 // ---- Frame scripts
