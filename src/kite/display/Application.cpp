@@ -17,7 +17,7 @@ Application::Application() {
     auto* root = dynamic_cast<DisplayObject*>(Lib::current.get());
     if (!root) return;
     auto info = LoaderInfo::create(nullptr);
-    info->content = rt::Ref<DisplayObject>(root);
+    info->set_content(root);
     root->loaderInfo_ = info;
 }
 

@@ -23,6 +23,9 @@ rt::Ref<LoaderInfo> LoaderInfo::create(const rt::Ref<rt::Object>& loader) {
     return info;
 }
 
+rt::Ref<DisplayObject> LoaderInfo::get_content() const { return content.lock(); }
+void LoaderInfo::set_content(DisplayObject* value) { content = rt::WeakRef<DisplayObject>(value); }
+
 void LoaderInfo::update_(int32_t loaded, int32_t total) {
     bytesLoaded = loaded;
     bytesTotal = total;
@@ -45,7 +48,7 @@ void LoaderInfo::registerClass() {
         .field("bytesLoaded", &LoaderInfo::bytesLoaded)
         .field("bytesTotal", &LoaderInfo::bytesTotal)
         .field("childAllowsParent", &LoaderInfo::childAllowsParent)
-        .field("content", &LoaderInfo::content)
+        .property("content", &LoaderInfo::get_content, &LoaderInfo::set_content)
         .field("contentType", &LoaderInfo::contentType)
         .field("frameRate", &LoaderInfo::frameRate)
         .field("height", &LoaderInfo::height)

@@ -31,7 +31,8 @@ public:
     int32_t bytesLoaded = 0;
     int32_t bytesTotal = 0;
     bool childAllowsParent = true;
-    rt::Ref<DisplayObject> content;
+    // The content owns its loader info: the info holds it weakly, or the two would keep each other.
+    rt::WeakRef<DisplayObject> content;
     rt::String contentType;
     double frameRate = 0;
     int32_t height = 0;
@@ -51,6 +52,9 @@ public:
 
     // A loader's info when given a loader; the main loader info (url = rootURL_) for none.
     static rt::Ref<LoaderInfo> create(const rt::Ref<rt::Object>& loader);
+
+    rt::Ref<DisplayObject> get_content() const;
+    void set_content(DisplayObject* value);
     // Stores the counts and sends "progress".
     void update_(int32_t loaded, int32_t total);
     // Once: raises the loaded count to the total, sends a last "progress", then "complete".

@@ -69,7 +69,7 @@ void Stage::constructed_() {
         auto info = rt::cast<LoaderInfo>(root->loaderInfo_);
         if (!info) {
             info = LoaderInfo::create(nullptr);
-            info->content = Ref<DisplayObject>(root);
+            info->set_content(root);
             root->loaderInfo_ = info;
         }
         uncaughtErrorEvents_ = info->uncaughtErrorEvents;

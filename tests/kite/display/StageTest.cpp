@@ -75,7 +75,7 @@ TEST_F(StageTest, AWindowBuildsItsStageAndBothListenersSets) {
     auto other = rt::make<Application>();
     EXPECT_EQ(utils::_internal::Lib::application.get(), app.get());
     EXPECT_NE(root->loaderInfo_.get(), before.get());
-    EXPECT_EQ(rt::cast<LoaderInfo>(root->loaderInfo_)->content.get(), root);
+    EXPECT_EQ(rt::cast<LoaderInfo>(root->loaderInfo_)->get_content().get(), root);
     plat::app::Application::current = app;
 
     try {
