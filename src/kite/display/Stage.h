@@ -172,6 +172,9 @@ public:
     void onPlatModuleExit_(int32_t code);
     void onPlatWindowActivate_(plat::ui::Window* window);
     void onPlatWindowClose_(plat::ui::Window* window);
+    // Lets go of the objects the pointer and focus were on, the stage itself among them: called when its
+    // window goes, as a stage that holds itself would never be freed.
+    void dropInputTargets_();
     void onPlatWindowDeactivate_(plat::ui::Window* window);
     void onPlatWindowDropFile_(plat::ui::Window* window, rt::String file);
     void onPlatWindowEnter_(plat::ui::Window* window);

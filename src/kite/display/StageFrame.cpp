@@ -172,6 +172,16 @@ void Stage::onPlatWindowClose_(plat::ui::Window* w) {
     broadcastEvent_(*rt::make<events::Event>(events::Event::DEACTIVATE));
 }
 
+void Stage::dropInputTargets_() {
+    dragObject_ = nullptr;
+    focus_ = nullptr;
+    lastClickTarget_ = nullptr;
+    mouseDownLeft_ = mouseDownMiddle_ = mouseDownRight_ = nullptr;
+    mouseOverTarget_ = nullptr;
+    mouseOutStack_.clear();
+    rollOutStack_.clear();
+}
+
 void Stage::onPlatWindowExpose_(plat::ui::Window* w) {
     if (matches_(w)) renderDirty_ = true;
 }

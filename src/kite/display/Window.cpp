@@ -24,7 +24,9 @@ int32_t attributeInt(const rt::Dynamic& value) {
 Window::Window(plat::app::Application* application, rt::Ref<rt::Anon> attributes)
     : plat::ui::Window(application, std::move(attributes)) {}
 
-Window::~Window() = default;
+Window::~Window() {
+    if (stage) stage->dropInputTargets_();
+}
 
 void Window::constructed_() {
     plat::ui::Window::constructed_();
