@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kite/display/DisplayObjectContainer.h"
+#include "kite/system/LoaderContext.h"
 #include "runtime/Dynamic.h"
 
 namespace kite::events {
@@ -15,9 +16,6 @@ namespace kite::net {
 class URLLoader;
 class URLRequest;
 }  // namespace kite::net
-namespace kite::system {
-class LoaderContext;
-}
 namespace kite::utils {
 class AssetLibrary;
 class ByteArrayData;
