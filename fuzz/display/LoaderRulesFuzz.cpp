@@ -46,7 +46,8 @@ void checkRules(const rt::String& url) {
     check(known);
     check(Loader::isTextType_(rules.contentType) == (rules.contentType.view() == "application/json" ||
                                                      rules.contentType.view() == "application/javascript"));
-    std::string_view dir = Loader::directoryOf_(rules.path).view();
+    const rt::String directory = Loader::directoryOf_(rules.path);
+    std::string_view dir = directory.view();
     check(dir.size() <= path.size() && path.substr(0, dir.size()) == dir);
 }
 
