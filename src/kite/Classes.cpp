@@ -29,6 +29,10 @@
 #include "kite/display/StageQuality.h"
 #include "kite/display/StageScaleMode.h"
 #include "kite/display/Preloader.h"
+#include "kite/display/DefaultPreloader.h"
+#include "kite/display/Loader.h"
+#include "kite/display/PNGEncoderOptions.h"
+#include "kite/display/JPEGEncoderOptions.h"
 #include "kite/display/Stage.h"
 #include "kite/display/Stage3D.h"
 #include "kite/display/LoaderInfo.h"
@@ -129,6 +133,10 @@ void registerClasses() {
     display::Window::registerClass();
     display::Application::registerClass();
     display::Preloader::registerClass();
+    display::DefaultPreloader::registerClass();
+    display::Loader::registerClass();
+    display::PNGEncoderOptions::registerClass();
+    display::JPEGEncoderOptions::registerClass();
     display::DisplayObjectRenderer::registerClass();
     display::CairoRenderer::registerClass();
     display::ShaderParameter::registerClass();

@@ -6,6 +6,8 @@
 #include "kite/Lib.h"
 #include "kite/display/BitmapData.h"
 #include "kite/display/DisplayObject.h"
+#include "kite/display/JPEGEncoderOptions.h"
+#include "kite/display/PNGEncoderOptions.h"
 #include "kite/display/Stage.h"
 #include "kite/display3D/Context3D.h"
 #include "plat/app/Application.h"
@@ -209,15 +211,12 @@ void BitmapData::drawCairo(IBitmapDrawable& source, Cairo& cairo, const DrawStat
 
 BitmapData::ByteArrayRef BitmapData::encode(const geom::Rectangle* area, const rt::Dynamic& compressor,
                                             ByteArrayRef byteArray) {
-    const rt::ClassInfo* info = compressor.asObject() ? compressor.asObject()->classInfo_() : nullptr;
-    const std::string_view name = info ? info->name.view() : std::string_view();
-    if (name == "kite.display.PNGEncoderOptions")
+    rt::Object* options = compressor.asObject();
+    // PNG at the image encoder's default quality; `fastCompression` is not read.
+    if (dynamic_cast<PNGEncoderOptions*>(options))
         return encode_(area, plat::graphics::ImageFileFormat::PNG, 90, std::move(byteArray));
-    if (name == "kite.display.JPEGEncoderOptions") {
-        rt::Dynamic quality = rt::Reflect::field(compressor, "quality");
-        return encode_(area, plat::graphics::ImageFileFormat::JPEG, quality.isNumber() ? quality.toInt() : 80,
-                       std::move(byteArray));
-    }
+    if (auto* jpeg = dynamic_cast<JPEGEncoderOptions*>(options))
+        return encode_(area, plat::graphics::ImageFileFormat::JPEG, jpeg->quality, std::move(byteArray));
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "kite/display/LoaderInfo.h"
 
 #include "kite/display/DisplayObject.h"
+#include "kite/display/Loader.h"
 #include "kite/events/ProgressEvent.h"
 #include "kite/events/UncaughtErrorEvents.h"
 #include "kite/system/ApplicationDomain.h"
@@ -15,7 +16,7 @@ LoaderInfo::LoaderInfo() : applicationDomain(system::ApplicationDomain::currentD
 
 LoaderInfo::~LoaderInfo() = default;
 
-rt::Ref<LoaderInfo> LoaderInfo::create(const rt::Ref<rt::Object>& loader) {
+rt::Ref<LoaderInfo> LoaderInfo::create(Loader* loader) {
     auto info = rt::make<LoaderInfo>();
     info->uncaughtErrorEvents = rt::make<events::UncaughtErrorEvents>();
     if (loader) info->loader = loader;
@@ -25,6 +26,7 @@ rt::Ref<LoaderInfo> LoaderInfo::create(const rt::Ref<rt::Object>& loader) {
 
 rt::Ref<DisplayObject> LoaderInfo::get_content() const { return content.lock(); }
 void LoaderInfo::set_content(DisplayObject* value) { content = rt::WeakRef<DisplayObject>(value); }
+rt::Ref<Loader> LoaderInfo::get_loader() const { return rt::Ref<Loader>(loader); }
 
 void LoaderInfo::update_(int32_t loaded, int32_t total) {
     bytesLoaded = loaded;
@@ -48,11 +50,11 @@ void LoaderInfo::registerClass() {
         .field("bytesLoaded", &LoaderInfo::bytesLoaded)
         .field("bytesTotal", &LoaderInfo::bytesTotal)
         .field("childAllowsParent", &LoaderInfo::childAllowsParent)
-        .property("content", &LoaderInfo::get_content, &LoaderInfo::set_content)
+        .property("content", &LoaderInfo::get_content, &LoaderInfo::set_content, rt::listed)
         .field("contentType", &LoaderInfo::contentType)
         .field("frameRate", &LoaderInfo::frameRate)
         .field("height", &LoaderInfo::height)
-        .field("loader", &LoaderInfo::loader)
+        .property("loader", &LoaderInfo::get_loader, &LoaderInfo::set_loader, rt::listed)
         .field("loaderURL", &LoaderInfo::loaderURL)
         .field("parameters", &LoaderInfo::parameters)
         .field("parentAllowsChild", &LoaderInfo::parentAllowsChild)

@@ -20,6 +20,7 @@ class ApplicationDomain;
 namespace kite::display {
 
 class DisplayObject;
+class Loader;
 
 class LoaderInfo : public events::EventDispatcher {
 public:
@@ -36,7 +37,8 @@ public:
     rt::String contentType;
     double frameRate = 0;
     int32_t height = 0;
-    rt::Ref<rt::Object> loader;
+    // The owning loader, which owns this info: a plain back-link that the loader clears when it goes.
+    Loader* loader = nullptr;
     rt::String loaderURL;
     rt::Ref<rt::Anon> parameters;
     bool parentAllowsChild = false;
@@ -51,10 +53,12 @@ public:
     static rt::String rootURL_;
 
     // A loader's info when given a loader; the main loader info (url = rootURL_) for none.
-    static rt::Ref<LoaderInfo> create(const rt::Ref<rt::Object>& loader);
+    static rt::Ref<LoaderInfo> create(Loader* loader);
 
     rt::Ref<DisplayObject> get_content() const;
     void set_content(DisplayObject* value);
+    rt::Ref<Loader> get_loader() const;
+    void set_loader(Loader* value) { loader = value; }
     // Stores the counts and sends "progress".
     void update_(int32_t loaded, int32_t total);
     // Once: raises the loaded count to the total, sends a last "progress", then "complete".

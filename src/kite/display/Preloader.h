@@ -1,36 +1,41 @@
 #pragma once
-// Stand-ins for the display-level preloader and its default display. The preloader forwards progress
-// to its display and, once started, lets the display finish ("complete", then "unload") before it
-// reports completion once.
-#include "kite/display/DisplayObjectContainer.h"
+// The display side of start-up preloading. The platform preloader's progress and completion become
+// "progress" and "complete" events on an optional preloader display (normally the default progress bar)
+// and updates of the main loader info; once loading is done and the display has let go ("unload"),
+// `onComplete` fires, once, and the program starts.
+#include <cstdint>
+
 #include "plat/app/EventTypes.h"
+#include "runtime/Object.h"
+
+namespace kite::events {
+class Event;
+}
 
 namespace kite::display {
 
+class Sprite;
+
 class Preloader : public rt::Object {
 public:
-    explicit Preloader(rt::Ref<DisplayObject> display = nullptr);
+    explicit Preloader(rt::Ref<Sprite> display = nullptr);
+    ~Preloader() override;
 
     rt::Ref<plat::app::Event_Void_Void> onComplete;
     bool complete = false;
-    rt::Ref<DisplayObject> display;
+    rt::Ref<Sprite> display;
     bool ready = false;
 
+    // Updates the main loader info, then sends the display a bubbling, cancelable "progress".
     void update(int32_t loaded, int32_t total);
+    // Completes the main loader info and lets the display finish; fires `onComplete` once the display
+    // is gone.
     void start();
+    // The display's "unload": takes it off the root clip, clears the stage focus, fires `onComplete`
+    // when started.
+    void display_onUnload(events::Event& event);
 
     static void registerClass();
-
-private:
-    void display_onUnload(events::Event& event);
-};
-
-class DefaultPreloader : public DisplayObjectContainer {
-public:
-    DefaultPreloader();
-
-private:
-    void this_onComplete(events::Event& event);
 };
 
 }  // namespace kite::display

@@ -8,6 +8,7 @@
 #include "kite/display3D/VertexBuffer3D.h"
 #include "kite/events/ErrorEvent.h"
 #include "kite/geom/Matrix3D.h"
+#include "plat/app/Timer.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::display {
@@ -23,12 +24,44 @@ void Stage3D::resize_(int32_t width, int32_t height) {
     if (width == width_ && height == height_) return;
     double w = width < 1 ? 1 : width, h = height < 1 ? 1 : height;
     projectionTransform_->setElements_({2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, -0.001, 0, -1, 1, 0, 1});
-    renderTransform_->identity();
-    renderTransform_->appendTranslation(x, y, 0);
-    renderTransform_->append(*projectionTransform_);
+    updateRenderTransform_();
     width_ = width;
     height_ = height;
 }
+
+void Stage3D::updateRenderTransform_() {
+    renderTransform_->identity();
+    renderTransform_->appendTranslation(x_, y_, 0);
+    renderTransform_->append(*projectionTransform_);
+}
+
+double Stage3D::set_x(double value) {
+    if (value == x_) return value;  // NaN never equals, so it is stored
+    x_ = value;
+    updateRenderTransform_();
+    return value;
+}
+
+double Stage3D::set_y(double value) {
+    if (value == y_) return value;
+    y_ = value;
+    updateRenderTransform_();
+    return value;
+}
+
+void Stage3D::requestContext3D(std::optional<int32_t>, std::optional<int32_t>) {
+    if (contextLost_) {
+        contextRequested_ = true;
+    } else if (context3D) {
+        contextRequested_ = true;
+        plat::app::Timer::delay(rt::bind(this, &Stage3D::dispatchCreate_), 1);
+    } else if (!contextRequested_) {
+        contextRequested_ = true;
+        plat::app::Timer::delay(rt::bind(this, &Stage3D::createContext_), 1);
+    }
+}
+
+void Stage3D::requestContext3DMatchingProfiles(const rt::Dynamic&) { requestContext3D(); }
 
 void Stage3D::lostContext_() {
     contextLost_ = true;
@@ -45,14 +78,16 @@ void Stage3D::restoreContext_() {
 }
 
 void Stage3D::createContext_() {
-    // A creation that finds the stage without a renderer (its context just lost) waits for the next.
-    if (!stage_ || !stage_->renderer_) return;
-    std::string_view type = stage_->renderer_->type_.view();
-    if (type == "cairo" || type == "canvas") {
-        dispatchError_();
-    } else if (type == "opengl" && stage_->context3D) {
+    // While the render context is lost the request waits for its return, which creates the context.
+    if (contextLost_) return;
+    std::string_view type = stage_ && stage_->renderer_ ? stage_->renderer_->type_.view() : std::string_view();
+    if (type == "opengl" && stage_->context3D) {
         context3D = rt::make<display3D::Context3D>(stage_, stage_->context3D->contextState_, this);
         dispatchCreate_();
+    } else {
+        // The software renderer has no GPU context; no renderer or an unknown one cannot make one either,
+        // and a request that waited for it would never be answered.
+        dispatchError_();
     }
 }
 
@@ -72,8 +107,10 @@ void Stage3D::registerClass() {
         .factory([](Stage* stage) { return rt::make<Stage3D>(stage); })
         .field("context3D", &Stage3D::context3D)
         .field("visible", &Stage3D::visible)
-        .field("x", &Stage3D::x)
-        .field("y", &Stage3D::y)
+        .property("x", &Stage3D::get_x, &Stage3D::set_x, rt::accessors, rt::listed)
+        .property("y", &Stage3D::get_y, &Stage3D::set_y, rt::accessors, rt::listed)
+        .field("__x", &Stage3D::x_)
+        .field("__y", &Stage3D::y_)
         .field("__contextLost", &Stage3D::contextLost_)
         .field("__contextRequested", &Stage3D::contextRequested_)
         .field("__height", &Stage3D::height_)
@@ -81,7 +118,13 @@ void Stage3D::registerClass() {
         .field("__projectionTransform", &Stage3D::projectionTransform_)
         .field("__renderTransform", &Stage3D::renderTransform_)
         .field("__vertexBuffer", &Stage3D::vertexBuffer_)
+        .property("__stage", [](const Stage3D& self) { return rt::Ref<Stage>(self.stage_); }, rt::listed)
         .field("__width", &Stage3D::width_)
+        .method("requestContext3D", &Stage3D::requestContext3D, rt::wholeInts)
+        .method("requestContext3DMatchingProfiles", &Stage3D::requestContext3DMatchingProfiles)
+        .method("__createContext", &Stage3D::createContext_)
+        .method("__dispatchCreate", &Stage3D::dispatchCreate_)
+        .method("__dispatchError", &Stage3D::dispatchError_)
         .method("__resize", &Stage3D::resize_)
         .method("__lostContext", &Stage3D::lostContext_)
         .method("__restoreContext", &Stage3D::restoreContext_);

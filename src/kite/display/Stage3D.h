@@ -2,7 +2,10 @@
 // A GPU layer of the stage, as far as the GPU context and the stage use it: its context, visibility and
 // position, the quad (buffers and transform) with which the stage's context draws the layer's picture, the
 // projection the stage resizes, and the loss and return of the window's render context.
+#include <optional>
+
 #include "kite/events/EventDispatcher.h"
+#include "runtime/Dynamic.h"
 
 namespace kite::display3D {
 class Context3D;
@@ -24,8 +27,6 @@ public:
 
     rt::Ref<display3D::Context3D> context3D;
     bool visible = true;
-    double x = 0;
-    double y = 0;
     rt::Ref<display3D::IndexBuffer3D> indexBuffer_;
     rt::Ref<display3D::VertexBuffer3D> vertexBuffer_;
     rt::Ref<geom::Matrix3D> renderTransform_;
@@ -35,6 +36,19 @@ public:
     rt::Ref<geom::Matrix3D> projectionTransform_;
     Stage* stage_ = nullptr;  // the owning stage outlives its layers' use
     int32_t width_ = 0;
+    double x_ = 0;
+    double y_ = 0;
+
+    // Asks for a context: "context3DCreate" (or "error" under the software renderer) follows from a
+    // 1 ms timer, never within the call. The render mode and profiles are accepted and not used.
+    void requestContext3D(std::optional<int32_t> renderMode = std::nullopt,
+                          std::optional<int32_t> profile = std::nullopt);
+    void requestContext3DMatchingProfiles(const rt::Dynamic& profiles);
+    double get_x() const { return x_; }
+    double get_y() const { return y_; }
+    // A new position moves the render transform; the projection stays.
+    double set_x(double value);
+    double set_y(double value);
 
     // Rebuilds the projection of stage pixels onto clip space for this size.
     void resize_(int32_t width, int32_t height);
@@ -48,6 +62,10 @@ public:
     void dispatchError_();
 
     static void registerClass();
+
+private:
+    // The translation by (x, y) followed by the projection.
+    void updateRenderTransform_();
 };
 
 }  // namespace kite::display

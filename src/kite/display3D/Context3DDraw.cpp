@@ -227,7 +227,7 @@ void Context3D::drawToImage_(plat::graphics::Image* destination, const geom::Rec
         return;
     }
     if (!isStageContext_() || !stage_->window) return;
-    if (stage3D_) x = rt::num::truncToInt32(-stage3D_->x), y = rt::num::truncToInt32(-stage3D_->y);
+    if (stage3D_) x = rt::num::truncToInt32(-stage3D_->get_x()), y = rt::num::truncToInt32(-stage3D_->get_y());
     auto image = stage_->window->readPixels();
     if (!image) return;
     plat::math::Rectangle rect(source.x, source.y, source.width, source.height);

@@ -204,8 +204,8 @@ void Context3D::flushGLViewport_() {
             width = rt::num::truncToInt32(width * scale);
             height = rt::num::truncToInt32(height * scale);
         }
-        int32_t x = stage3D_ ? rt::num::truncToInt32(stage3D_->x) : 0;
-        int32_t y = rt::num::truncToInt32(windowHeight() * scale - height - (stage3D_ ? stage3D_->y : 0));
+        int32_t x = stage3D_ ? rt::num::truncToInt32(stage3D_->get_x()) : 0;
+        int32_t y = rt::num::truncToInt32(windowHeight() * scale - height - (stage3D_ ? stage3D_->get_y() : 0));
         gl->viewport(x, y, width, height);
         return;
     }

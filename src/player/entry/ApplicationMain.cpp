@@ -1,6 +1,7 @@
 #include "player/entry/ApplicationMain.h"
 
 #include "kite/display/Application.h"
+#include "kite/display/DefaultPreloader.h"
 #include "kite/display/MovieClip.h"
 #include "kite/display/Preloader.h"
 #include "kite/display/Stage.h"
