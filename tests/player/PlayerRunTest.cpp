@@ -6,6 +6,8 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -24,6 +26,7 @@
 #include "plat/system/System.h"
 #include "player/Main.h"
 #include "player/MyLoading.h"
+#include "player/SongPlayer.h"
 #include "player/entry/DocumentClass.h"
 
 namespace player {
@@ -166,12 +169,13 @@ void playThrough() {
                 next(2);
                 return;
             case 2:
-                // The click itself entered frame 1.
+                // The click itself entered frame 1. A click while the movie plays changes nothing.
                 if (m->stageF == STAGE_F::MOVIE && !s->marked[1]) {
                     s->marked[1] = true;
                     mark("frame1");
                     std::printf("started frame=%d button=%d loading=%d\n", frame, m->StageButton->get_visible(),
                                 m->myLoading->get_visible());
+                    click(w, 320, 240);
                 }
                 if (m->stageF != STAGE_F::STOP) return;
                 std::printf("stopped frame=%d button=%d loading=%d\n", frame, m->StageButton->get_visible(),
@@ -258,6 +262,7 @@ TEST(PlayerRunTest, LoadsClicksThroughTheMovieRestartsAndFitsTheWindow) {
               std::string::npos);
     EXPECT_EQ(countLines(out, "Source/Main.cpp:151: [stageClick]END"), 1);
     EXPECT_EQ(countLines(out, "Source/Main.cpp:196: [SecenInit]"), 1);
+    EXPECT_EQ(countLines(out, "Source/Main.cpp:151: "), 3) << "no click reached the player while it played";
     EXPECT_NE(out.find("started frame=1 button=0 loading=0\n"), std::string::npos);
     EXPECT_NE(out.find("restarted state=MOVIE loop=-1 frame=1\n"), std::string::npos);
 
@@ -290,6 +295,156 @@ TEST(PlayerRunTest, LoadsClicksThroughTheMovieRestartsAndFitsTheWindow) {
     EXPECT_GT(at("restart") - at("frame24"), 1.7) << "dusk lasts past its own 1.5 s";
     EXPECT_EQ(song(a, at("restart") - 0.35, at("restart") - 0.05), "dusk");
     EXPECT_EQ(song(a, at("restart") + 0.15, at("end")), "dawn");
+}
+
+// ---- Fixtures: the generated tree with one thing changed, written in the child before start-up.
+
+// The main library again, its document edited.
+void writeMainLibrary(const std::function<std::string(std::string)>& edit) {
+    demo::Library l = demo::mainLibrary();
+    for (demo::Asset& a : l.assets)
+        if (a.path == "vorpelline.json") {
+            std::string text = edit(std::string(a.bytes.begin(), a.bytes.end()));
+            a.bytes.assign(text.begin(), text.end());
+        }
+    demo::writeFile("lib/vorpelline.zip", l.bundle());
+}
+
+// The document's "root" set to another position.
+std::string withRoot(std::string document, int root) {
+    size_t at = document.find("\"root\":");
+    size_t end = document.find(',', at);
+    return document.replace(at, end - at, "\"root\":" + std::to_string(root));
+}
+
+// Replaces the data file, keeping the rest of the tree.
+void writeDataFile(const std::string& text) {
+    demo::Library defaults = demo::defaultLibrary();
+    for (demo::Asset& a : defaults.assets)
+        if (a.path == "data/vorpelline.dat") a.bytes.assign(text.begin(), text.end());
+    for (const demo::Asset& a : defaults.assets) demo::writeFile(a.path, a.bytes);
+    demo::writeFile("manifest/default.json", defaults.manifest(".."));
+}
+
+// Lets the run go `updates` updates after start-up (clicking the stage centre on update `clickAt`, when
+// given), then prints the player's state and closes.
+void runFor(int updates, int clickAt = -1) {
+    auto clock = std::make_shared<double>(0);
+    plat::system::System::pinClock_(0);
+    auto started = std::make_shared<int>(0);
+    everyUpdate([clock, started, updates, clickAt](int n, kite::display::Window* w) {
+        plat::system::System::pinClock_(*clock += 1000.0 / 30);
+        Main* m = document();
+        if (!m) {
+            if (n > 3000) pushClose(w);
+            return;
+        }
+        int k = ++*started;
+        if (k == clickAt) click(w, 320, 240);
+        if (k < updates) return;
+        std::printf("state=%s button=%d frame=%d playing=%d song=%s\n", std::string(nameOf(m->stageF)).c_str(),
+                    m->StageButton->get_visible(), m->clip->get_currentFrame(), m->clip->get_isPlaying(),
+                    m->mySound->soundfile.str().c_str());
+        pushClose(w);
+    });
+}
+
+TEST(PlayerFaultsTest, TheLibraryFailingLeavesThePlayerLoading) {
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"root is a shape", [] { writeMainLibrary([](std::string d) { return withRoot(d, 3); }); },
+         "Source/Main.cpp:210: !!! AnimeError : "},
+        {"no main bundle", [] { std::filesystem::remove("lib/vorpelline.zip"); },
+         "Source/Main.cpp:210: !!! AnimeError : null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto spoil = c.spoil;
+        ChildRun r = runEntry({kCairo}, [spoil] {
+            spoil();
+            runFor(30, 10);
+        }, {.tree = Tree::Generated});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(countLines(r.out, c.trace), 1) << r.out;
+        // Still loading, the button hidden: the click reached nothing.
+        EXPECT_NE(r.out.find("state=LOADING button=0 frame=1"), std::string::npos) << r.out;
+        EXPECT_EQ(countLines(r.out, "Source/Main.cpp:151:"), 0) << r.out;
+        EXPECT_GE(countLines(r.out, "Source/MyLoading.cpp:66: current:1"), 29) << "one a stage frame";
+        EXPECT_EQ(countLines(r.out, "Source/MyLoading.cpp:66: current:"),
+                  countLines(r.out, "Source/MyLoading.cpp:66: current:1"));
+    }
+}
+
+TEST(PlayerFaultsTest, BadStartUpFilesEndTheProcess) {
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"loading clip missing",
+         [] {
+             demo::Library l = demo::loadingLibrary();
+             for (demo::Asset& a : l.assets)
+                 if (a.path == "loading.json") {
+                     std::string text = withRoot(std::string(a.bytes.begin(), a.bytes.end()), 3);
+                     a.bytes.assign(text.begin(), text.end());
+                 }
+             demo::writeFile("lib/loading.zip", l.bundle());
+         },
+         "Invalid loading library: child 0 of its root clip is missing or not a movie clip\n"},
+        {"design width 0", [] { writeDataFile("{\"width\":0,\"height\":480}\n{}\n"); },
+         "Invalid design size in data/vorpelline.dat\n"},
+        {"no height", [] { writeDataFile("{\"width\":640}\n{}\n"); }, "Invalid design size in data/vorpelline.dat\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto spoil = c.spoil;
+        ChildRun r = runEntry({kCairo}, [spoil] {
+            spoil();
+            runFor(5);
+        }, {.tree = Tree::Generated});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, c.error);
+    }
+}
+
+TEST(PlayerFaultsTest, WithoutALoopPointThePassStopsOnTheNextToLastFrame) {
+    ChildRun r = runEntry({kCairo}, [] {
+        writeMainLibrary([](std::string d) {
+            d.replace(d.find("\"label\":\"loop\""), 14, "\"label\":\"lop\"");
+            d.replace(d.find("\"label\":\"stop\""), 14, "\"label\":\"top\"");
+            return d;
+        });
+        // 48 frames at 24 a second under 30 stage frames: frame 47 comes on the 59th frame after the click.
+        runFor(80, 2);
+    }, {.tree = Tree::Generated});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("state=END button=1 frame=" + std::to_string(demo::piece::kFrames - 1) + " playing=0"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST(PlayerFaultsTest, DataFileKeysInstallAsTheyRead) {
+    ChildRun r = runEntry({kCairo}, [] {
+        // "5" plays on frame 6; "abc" installs on frame 1, which reads member "0"; "007" installs on
+        // frame 8, whose member "7" is missing; 99 lies past the last frame.
+        writeDataFile("{\"width\":640,\"height\":480}\n{\"0\":\"dawn\",\"5\":\"dusk\",\"abc\":\"none\",\"007\":\"dawn\","
+                      "\"99\":\"dawn\"}\n");
+        runFor(20, 2);  // the movie stops on its "stop" frame, 12
+    }, {.tree = Tree::Generated});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* key : {"0", "5", "abc", "007", "99"})
+        EXPECT_EQ(countLines(r.out, std::string("Source/Main.cpp:219: f:") + key + " add fSoundPlay()"), 1) << key;
+    // Frames 1, 6 and 8 ran their scripts; frame 8 found no song and warned once.
+    EXPECT_EQ(countLines(r.out, "Source/Main.cpp:233: [fSoundPlay]"), 3) << r.out;
+    EXPECT_EQ(countLines(r.out, "[player.Main] WARNING: No song for frame index 7"), 1) << r.out;
+    EXPECT_NE(r.out.find("state=STOP button=1 frame=12 playing=0 song=data/audio/dusk.ogg"), std::string::npos)
+        << r.out;
 }
 
 }  // namespace
