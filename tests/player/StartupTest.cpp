@@ -149,6 +149,29 @@ TEST_F(StartTest, DocumentHearsAddedToStageAfterItsConstruction) {
     EXPECT_EQ(alone->stageF, STAGE_F::LOADING_OK);
 }
 
+TEST_F(StartTest, ProgressTracesWholePercents) {
+    Ref<Main> main = rt::cast<Main>(rt::Type::createInstance("Main"));
+    ASSERT_TRUE(main);
+    const std::pair<std::pair<int, int>, const char*> cases[] = {
+        {{1, 3}, "33"}, {{0, 0}, "0"}, {{5, 0}, "0"}, {{2, 3}, "66"}, {{3, 3}, "100"}, {{7, -1}, "0"},
+        {{2147483647, 2147483647}, "100"},
+    };
+    for (const auto& [args, percent] : cases) {
+        ::testing::internal::CaptureStdout();
+        main->AnimeProgress(args.first, args.second);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string("Source/Main.cpp:207: !!! AnimeProgress : ") + percent + "\n")
+            << args.first << "/" << args.second;
+    }
+    // An error value's text field, "null" without one.
+    auto error = rt::make<rt::Anon>();
+    error->set("text", "lost");
+    ::testing::internal::CaptureStdout();
+    main->AnimeError(Dynamic(error));
+    main->AnimeError(Dynamic("a bare string"));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Source/Main.cpp:210: !!! AnimeError : lost\nSource/Main.cpp:210: !!! AnimeError : null\n");
+}
+
 TEST_F(StartTest, FullScreenWindowAlsoHearsFullScreen) {
     Ref<kite::display::Application> app = rt::make<kite::display::Application>();
     Ref<rt::Anon> a = ApplicationMain::windowAttributes_();
