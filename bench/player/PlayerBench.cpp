@@ -15,6 +15,7 @@
 #include "kite/display/Stage.h"
 #include "plat/_internal/backend/native/CairoContext.h"
 #include "plat/_internal/backend/native/CairoSurface.h"
+#include "plat/graphics/RenderContext.h"
 #include "plat/graphics/cairo/Cairo.h"
 #include "plat/utils/Assets.h"
 #include "plat/utils/Preloader.h"
@@ -179,7 +180,7 @@ void dataFileBaseline(benchmark::State& state) {
         simdjson::dom::element a, b;
         if (parser.parse(line1).get(a) != simdjson::SUCCESS) return state.SkipWithError("line 1");
         int64_t width = 0;
-        (void)a["width"].get(width);
+        if (a["width"].get(width) != simdjson::SUCCESS) return state.SkipWithError("width");
         benchmark::DoNotOptimize(width);
         if (parser.parse(line2).get(b) != simdjson::SUCCESS) return state.SkipWithError("line 2");
         size_t n = 0;

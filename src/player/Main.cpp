@@ -37,19 +37,6 @@ namespace {
 
 void traceMain(int line, std::string_view message) { _internal::trace("Source/Main.cpp", line, message); }
 
-// The text of a thrown value, whatever it is.
-std::string caughtTextOf() {
-    try {
-        throw;
-    } catch (const rt::Thrown& t) {
-        return t.what();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown error";
-    }
-}
-
 }  // namespace
 
 Main::Main() = default;
@@ -113,7 +100,7 @@ void Main::AnimeCompelete(rt::Dynamic) {
     try {
         movie = kite::utils::Assets::getMovieClip(rt::String(id.str() + ":"));
     } catch (...) {
-        traceMain(210, "!!! AnimeError : " + caughtTextOf());
+        traceMain(210, "!!! AnimeError : " + plat::app::caughtValue_().toString().str());
         return;
     }
     if (!movie) {
