@@ -68,6 +68,9 @@ void stageFrame(benchmark::State& state) {
     };
     for (int i = 0; i < 60; ++i) frame();  // past the first pass's start
     for (auto _ : state) frame();
+    // The frame drew the scene: its backdrop covers the corner.
+    const unsigned char* corner = cairo_image_surface_get_data(cairo_get_target(cr));
+    if (!corner || (corner[0] == 0xFF && corner[1] == 0xFF && corner[2] == 0xFF)) state.SkipWithError("nothing drawn");
 }
 
 // Raw cairo: a picture of the given size filled with a colour, standing in for a decoded bitmap.

@@ -118,6 +118,7 @@ void playThrough() {
     struct State {
         int step = 0;
         int lastFrame = 0;
+        int updates = 0;  // in this step
         Clock::time_point since;
         std::map<int, bool> marked;
     };
@@ -149,8 +150,10 @@ void playThrough() {
         auto elapsed = [s] { return std::chrono::duration<double>(Clock::now() - s->since).count(); };
         auto next = [s](int step) {
             s->step = step;
+            s->updates = 0;
             s->since = Clock::now();
         };
+        ++s->updates;
         switch (s->step) {
             case 0:  // loading until the library is in, then the loading clip plays out
                 if (m->stageF != STAGE_F::LOADING_OK) return;
@@ -211,15 +214,15 @@ void playThrough() {
                 SDL_SetWindowSize(SDL_GetWindowFromID(static_cast<Uint32>(w->id)), 1000, 600);
                 next(7);
                 return;
-            case 7:
-                if (elapsed() < 0.3) return;
+            case 7:  // a few stage frames: the resize has been seen and drawn
+                if (s->updates < 6) return;
                 std::printf("wide %dx%d cols %06x %06x %06x %06x\n", w->get_width(), w->get_height(),
                             rgbAt(w, 99, 300), rgbAt(w, 100, 300), rgbAt(w, 899, 300), rgbAt(w, 900, 300));
                 SDL_SetWindowSize(SDL_GetWindowFromID(static_cast<Uint32>(w->id)), 480, 800);
                 next(8);
                 return;
             case 8:
-                if (elapsed() < 0.3) return;
+                if (s->updates < 6) return;
                 std::printf("tall %dx%d rows %06x %06x %06x %06x\n", w->get_width(), w->get_height(),
                             rgbAt(w, 240, 219), rgbAt(w, 240, 220), rgbAt(w, 240, 579), rgbAt(w, 240, 584));
                 mark("end");
