@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "PieceFixture.h"
 #include "kite/utils/_internal/Lib.h"
 
 #include <string>
@@ -11,9 +12,11 @@
 #include "kite/events/FullScreenEvent.h"
 #include "plat/system/System.h"
 #include "player/entry/ApplicationMain.h"
+#include "player/Main.h"
 #include "player/entry/DocumentClass.h"
 #include "runtime/Anon.h"
 #include "runtime/Registry.h"
+#include "runtime/Type.h"
 
 namespace player {
 namespace {
@@ -96,7 +99,10 @@ struct EventLog {
     }
 };
 
-TEST_F(StartupTest, StartBuildsTheDocumentOnAContainer) {
+// Start-up on the generated piece.
+struct StartTest : PieceFixture {};
+
+TEST_F(StartTest, StartBuildsTheDocumentOnAContainer) {
     auto stage = rt::make<kite::display::Stage>(nullptr, 0xFFFFFF);
     auto first = rt::make<DisplayObject>();  // not a container
     stage->addChild(first);
@@ -120,19 +126,53 @@ TEST_F(StartupTest, StartBuildsTheDocumentOnAContainer) {
     EXPECT_TRUE(rt::cast<DocumentClass>(root->getChildAt(0)));
 }
 
-TEST_F(StartupTest, DocumentHearsAddedToStageAfterItsConstruction) {
+TEST_F(StartTest, DocumentHearsAddedToStageAfterItsConstruction) {
+    // Records, when "addedToStage" goes out, whether the player's body had run and the document sat in
+    // its container.
     struct Probe : DocumentClass {
         using DocumentClass::DocumentClass;
         std::string log;
-        void construct_() override { log += parent ? "constructed-in-container " : "constructed-alone "; }
+        bool dispatchEvent(kite::events::Event& e) override {
+            if (e.type == "addedToStage") log += std::string(myStage ? "built " : "unbuilt ") + (parent ? "in" : "out");
+            return DocumentClass::dispatchEvent(e);
+        }
     };
     auto root = rt::make<kite::display::MovieClip>();
     Ref<Probe> doc = rt::make<Probe>(root);
-    EXPECT_EQ(doc->log, "constructed-in-container ");
+    EXPECT_EQ(doc->log, "built in");
     EXPECT_EQ(root->getChildAt(0).get(), doc.get());
+    // Made alone by name, the player runs its body too.
+    Ref<Main> alone = rt::cast<Main>(rt::Type::createInstance("Main"));
+    ASSERT_TRUE(alone);
+    EXPECT_TRUE(alone->myStage && alone->StageButton && alone->mySound);
+    // Without a running application the library loads inside the call: the button is offered at once.
+    EXPECT_EQ(alone->stageF, STAGE_F::LOADING_OK);
 }
 
-TEST_F(StartupTest, FullScreenWindowAlsoHearsFullScreen) {
+TEST_F(StartTest, ProgressTracesWholePercents) {
+    Ref<Main> main = rt::cast<Main>(rt::Type::createInstance("Main"));
+    ASSERT_TRUE(main);
+    const std::pair<std::pair<int, int>, const char*> cases[] = {
+        {{1, 3}, "33"}, {{0, 0}, "0"}, {{5, 0}, "0"}, {{2, 3}, "66"}, {{3, 3}, "100"}, {{7, -1}, "0"},
+        {{2147483647, 2147483647}, "100"},
+    };
+    for (const auto& [args, percent] : cases) {
+        ::testing::internal::CaptureStdout();
+        main->AnimeProgress(args.first, args.second);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string("Source/Main.cpp:207: !!! AnimeProgress : ") + percent + "\n")
+            << args.first << "/" << args.second;
+    }
+    // An error value's text field, "null" without one.
+    auto error = rt::make<rt::Anon>();
+    error->set("text", "lost");
+    ::testing::internal::CaptureStdout();
+    main->AnimeError(Dynamic(error));
+    main->AnimeError(Dynamic("a bare string"));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Source/Main.cpp:210: !!! AnimeError : lost\nSource/Main.cpp:210: !!! AnimeError : null\n");
+}
+
+TEST_F(StartTest, FullScreenWindowAlsoHearsFullScreen) {
     Ref<kite::display::Application> app = rt::make<kite::display::Application>();
     Ref<rt::Anon> a = ApplicationMain::windowAttributes_();
     a->set("width", 64).set("height", 64).set("fullscreen", true);

@@ -300,7 +300,7 @@ std::string loadingDocument() {
         anim[f].objects = {update(3, BarFill, 3, {{"matrix", matrix(f < 6 ? 0.5 : 1, 1, 220, 262)}})};
     symbols.push_back(sprite(Anim, anim));
     symbols.push_back(sprite(Root, {{{create(1, Anim, 1)}}}));
-    return document(symbols, 4);
+    return document(symbols, static_cast<int>(symbols.size()) - 1);
 }
 
 }  // namespace demo::piece

@@ -2,6 +2,7 @@
 
 #include "kite/display/Application.h"
 #include "kite/display/DefaultPreloader.h"
+#include "kite/display/MovieClip.h"
 #include "kite/display/Preloader.h"
 #include "kite/display/Stage.h"
 #include "kite/display/Window.h"

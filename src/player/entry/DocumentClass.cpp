@@ -18,10 +18,6 @@ void DocumentClass::constructed_() {
     dispatchEvent(*rt::make<kite::events::Event>("addedToStage", false, false));
 }
 
-void Main::registerClass() {
-    rt::ClassBuilder<Main, kite::display::MovieClip>("Main");
-}
-
 void DocumentClass::registerClass() {
     rt::ClassBuilder<DocumentClass, Main>("DocumentClass")
         .constructor<rt::Ref<kite::display::DisplayObjectContainer>>();

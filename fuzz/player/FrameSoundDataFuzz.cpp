@@ -1,0 +1,29 @@
+// Any bytes as the player's data file: the reader either throws a Thrown, or gives a design size in
+// range and a song record whose every key reads as a frame index.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "player/_internal/FrameSoundData.h"
+#include "runtime/Thrown.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    player::_internal::FrameSoundData d;
+    try {
+        d = player::_internal::readFrameSoundData(text, "data/vorpelline.dat");
+    } catch (const rt::Thrown&) {
+        return 0;
+    }
+    if (d.width < 1 || d.width > player::_internal::kMaxDesignSize || d.height < 1 ||
+        d.height > player::_internal::kMaxDesignSize || !d.clipInfo)
+        std::abort();
+    rt::Anon* songs = d.clipInfo->get("frame_sound").asAnon();
+    if (!songs) std::abort();
+    for (const rt::Anon::Field& f : songs->fields()) {
+        player::_internal::frameIndexOf(f.name.view());
+        (void)f.value.toString();
+    }
+    return 0;
+}

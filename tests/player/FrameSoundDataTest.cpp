@@ -1,0 +1,92 @@
+// The data file reader: trimming, line splitting, the two JSON lines, the design size and the keys.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "player/_internal/FrameSoundData.h"
+#include "runtime/Json.h"
+#include "runtime/Thrown.h"
+
+namespace player {
+namespace {
+
+using _internal::frameIndexOf;
+using _internal::readFrameSoundData;
+
+const char* kFile = "data/vorpelline.dat";
+
+TEST(FrameSoundDataTest, ReadsTheDesignSizeAndTheSongs) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int width, height;
+        const char* songs;  // line 2 as the record holds it
+    };
+    const Case cases[] = {
+        {"lf", "{\"width\":640,\"height\":480}\n{\"0\":\"dawn\",\"16\":\"none\"}\n", 640, 480, R"({"0":"dawn","16":"none"})"},
+        {"crlf", "{\"width\":640,\"height\":480}\r\n{\"0\":\"dawn\",\"16\":\"none\"}\r\n", 640, 480,
+         R"({"0":"dawn","16":"none"})"},
+        {"padded", "  \n\t{\"width\":640,\"height\":480}\n{\"0\":\"dawn\"}\n\n  ", 640, 480, R"({"0":"dawn"})"},
+        {"third line ignored", "{\"width\":64,\"height\":48}\n{\"1\":\"a\"}\nnot json at all", 64, 48, R"({"1":"a"})"},
+        {"fraction cut off", "{\"width\":640.9,\"height\":479.99}\n{}", 640, 479, "{}"},
+        {"one line, no songs", "{\"width\":300,\"height\":300,\"other\":true}", 300, 300, "{}"},
+        {"line 2 not an object", "{\"width\":300,\"height\":300}\n[1,2]", 300, 300, "{}"},
+        {"largest", "{\"width\":16384,\"height\":1}\n{}", 16384, 1, "{}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _internal::FrameSoundData d = readFrameSoundData(c.text, kFile);
+        EXPECT_EQ(d.width, c.width);
+        EXPECT_EQ(d.height, c.height);
+        ASSERT_TRUE(d.clipInfo);
+        EXPECT_EQ(rt::Json::stringify(d.clipInfo->get("frame_sound")).str(), c.songs);
+    }
+    // The record keeps line 1's numbers as they were.
+    auto d = readFrameSoundData("{\"width\":640.9,\"height\":480}\n{}", kFile);
+    EXPECT_EQ(d.clipInfo->get("width").asDouble(), 640.9);
+    EXPECT_TRUE(d.clipInfo->get("height").isInt());
+}
+
+TEST(FrameSoundDataTest, BadFilesFailWithTheirReason) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* error;  // the start of the thrown text; null: the JSON reader's own error
+    };
+    const char* size = "Invalid design size in data/vorpelline.dat";
+    const Case cases[] = {
+        {"width 0", "{\"width\":0,\"height\":480}\n{}", size},
+        {"width -5", "{\"width\":-5,\"height\":480}\n{}", size},
+        {"width 20000", "{\"width\":20000,\"height\":480}\n{}", size},
+        {"below one pixel", "{\"width\":0.5,\"height\":480}\n{}", size},
+        {"missing height", "{\"width\":640}\n{}", size},
+        {"text width", "{\"width\":\"640\",\"height\":480}\n{}", size},
+        {"infinite width", "{\"width\":1e999,\"height\":480}\n{}", size},
+        {"line 1 not an object", "[640,480]\n{}", size},
+        {"empty file", "", nullptr},
+        {"white space only", " \r\n \n", nullptr},
+        {"line 1 not JSON", "width=640\n{}", nullptr},
+        {"line 2 not JSON", "{\"width\":640,\"height\":480}\n{0:dawn}", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            readFrameSoundData(c.text, kFile);
+            ADD_FAILURE() << "no error";
+        } catch (const rt::Thrown& t) {
+            if (c.error) EXPECT_EQ(std::string(t.what()), c.error);
+            else EXPECT_EQ(std::string(t.what()).find("Invalid design size"), std::string::npos) << t.what();
+        }
+    }
+}
+
+TEST(FrameSoundDataTest, KeysReadAsTheirLeadingInteger) {
+    const std::pair<const char*, int> cases[] = {
+        {"0", 0}, {"5", 5}, {"16", 16}, {"007", 7}, {"+7", 7}, {"7a", 7}, {" 12", 12}, {"-3", -3},
+        {"abc", 0}, {"", 0}, {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
+    };
+    for (auto [key, index] : cases) EXPECT_EQ(frameIndexOf(key), index) << '"' << key << '"';
+}
+
+}  // namespace
+}  // namespace player

@@ -1,0 +1,454 @@
+// The player end to end: the real entry in a forked child on the generated piece, a real window
+// (SDL offscreen, cairo renderer), pushed mouse clicks, window pixels read back, and OpenAL writing
+// what it plays to a wave file.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <sstream>
+
+#include "EntryHarness.h"
+#include "demo/DemoAssets.h"
+#include "demo/Piece.h"
+#include "kite/display/MovieClip.h"
+#include "kite/display/SimpleButton.h"
+#include "kite/display/Window.h"
+#include "plat/_internal/backend/native/SdlPush.h"
+#include "plat/graphics/Image.h"
+#include "plat/system/System.h"
+#include "player/Main.h"
+#include "player/MyLoading.h"
+#include "player/SongPlayer.h"
+#include "player/entry/DocumentClass.h"
+
+namespace player {
+namespace {
+
+using namespace player::harness;
+namespace native = plat::_internal::backend::native;
+using Clock = std::chrono::steady_clock;
+
+const std::string kCairo = "--window-renderer=cairo";
+
+// The document, once start-up has built it.
+Main* document() {
+    auto root = kite::display::rootClip();
+    for (int i = 0; root && i < root->get_numChildren(); ++i)
+        if (auto d = rt::cast<DocumentClass>(root->getChildAt(i))) return d.get();
+    return nullptr;
+}
+
+void click(kite::display::Window* w, int x, int y) {
+    native::plat_push_mouse_motion(w->id, x, y, 0, 0);
+    native::plat_push_mouse_button(w->id, true, 1, x, y);
+    native::plat_push_mouse_button(w->id, false, 1, x, y);
+}
+
+uint32_t rgbAt(kite::display::Window* w, int x, int y) {
+    auto image = w->readPixels();
+    return image ? static_cast<uint32_t>(image->getPixel32(x, y, plat::graphics::PixelFormat::ARGB32)) & 0xFFFFFF
+                 : 0xDEAD;
+}
+
+// Lines of the output that start with `prefix`.
+int countLines(const std::string& out, const std::string& prefix) {
+    int n = 0;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) n += line.rfind(prefix, 0) == 0;
+    return n;
+}
+
+std::map<std::string, std::string> marks(const std::string& out) {
+    std::map<std::string, std::string> m;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("mark ", 0) == 0) {
+            size_t eq = line.find('=');
+            m[line.substr(5, eq - 5)] = line.substr(eq + 1);
+        }
+    return m;
+}
+
+// Strength of one frequency in a stretch of the first channel (Goertzel), per sample.
+double power(const plat::tests::WaveAudio& a, double hz, double from, double to) {
+    size_t begin = static_cast<size_t>(std::max(0.0, from) * a.rate), end = static_cast<size_t>(to * a.rate);
+    size_t frames = a.samples.size() / static_cast<size_t>(a.channels);
+    end = std::min(end, frames);
+    if (end <= begin) return 0;
+    double k = 2 * std::cos(2 * std::numbers::pi * hz / a.rate), s1 = 0, s2 = 0;
+    for (size_t i = begin; i < end; ++i) {
+        double s0 = a.samples[i * static_cast<size_t>(a.channels)] + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    double p = s1 * s1 + s2 * s2 - k * s1 * s2;
+    return p / static_cast<double>((end - begin) * (end - begin));
+}
+
+double peak(const plat::tests::WaveAudio& a, double from, double to) {
+    size_t begin = static_cast<size_t>(std::max(0.0, from) * a.rate) * static_cast<size_t>(a.channels);
+    size_t end = std::min(a.samples.size(), static_cast<size_t>(to * a.rate) * static_cast<size_t>(a.channels));
+    double p = 0;
+    for (size_t i = begin; i < end; ++i) p = std::max(p, static_cast<double>(std::fabs(a.samples[i])));
+    return p;
+}
+
+// Which song a stretch holds: "dawn", "dusk", "silence" or "mixed".
+std::string song(const plat::tests::WaveAudio& a, double from, double to) {
+    if (peak(a, from, to) < 1e-3) return "silence";
+    double dawn = power(a, 220.0, from, to) + power(a, 440.0, from, to);
+    double dusk = power(a, 196.0, from, to) + power(a, 293.66, from, to);
+    if (dawn > 20 * dusk) return "dawn";
+    if (dusk > 20 * dawn) return "dusk";
+    return "mixed";
+}
+
+// The child's script: waits for the library, checks the fit, clicks through "stop" and "play" to the
+// end, restarts, then resizes the window twice. Each step prints what it saw; "mark" lines give the
+// wave capture's length in bytes when each keyed frame was entered.
+void playThrough() {
+    struct State {
+        int step = 0;
+        int lastFrame = 0;
+        int updates = 0;  // in this step
+        Clock::time_point since;
+        std::map<int, bool> marked;
+    };
+    auto s = std::make_shared<State>();
+    // Each update moves the clock one stage frame on, however long the machine takes: the movie (24
+    // frames a second under a stage of 30) then never passes a frame within one stage frame.
+    auto clock = std::make_shared<double>(0);
+    plat::system::System::pinClock_(0);
+    everyUpdate([s, clock](int n, kite::display::Window* w) {
+        plat::system::System::pinClock_(*clock += 1000.0 / 30);
+        Main* m = document();
+        if (!m) {
+            if (n > 3000) pushClose(w);
+            return;
+        }
+        auto mark = [](const std::string& name) {
+            std::printf("mark %s=%ld\n", name.c_str(), waveBytesSoFar());
+            std::fflush(stdout);
+        };
+        int frame = m->clip ? m->clip->get_currentFrame() : 0;
+        if (s->step >= 3 && s->step < 5 && frame != s->lastFrame) {
+            for (int keyed : {1, demo::piece::kSilenceFrame, demo::piece::kLoopFrame})
+                if (frame == keyed && !s->marked[keyed]) {
+                    s->marked[keyed] = true;
+                    mark("frame" + std::to_string(keyed));
+                }
+        }
+        s->lastFrame = frame;
+        auto elapsed = [s] { return std::chrono::duration<double>(Clock::now() - s->since).count(); };
+        auto next = [s](int step) {
+            s->step = step;
+            s->updates = 0;
+            s->since = Clock::now();
+        };
+        ++s->updates;
+        switch (s->step) {
+            case 0:  // loading until the library is in, then the loading clip plays out
+                if (m->stageF != STAGE_F::LOADING_OK) return;
+                std::printf("loaded window=%dx%d button=%d\n", w->get_width(), w->get_height(),
+                            m->StageButton->get_visible());
+                next(1);
+                return;
+            case 1:  // until the loading clip has stopped (it stops listening then)
+                if (m->myLoading->loading->hasEventListener("enterFrame")) return;
+                std::printf("fit corner=%06x far=%06x loading frame=%d visible=%d,%d\n", rgbAt(w, 0, 0),
+                            rgbAt(w, 639, 479), m->myLoading->loading->get_currentFrame(),
+                            m->myLoading->loading->getChildAt(1)->get_visible(),
+                            m->myLoading->loading->getChildAt(2)->get_visible());
+                mark("click");
+                click(w, 320, 240);
+                next(2);
+                return;
+            case 2:
+                // The click itself entered frame 1. A click while the movie plays changes nothing.
+                if (m->stageF == STAGE_F::MOVIE && !s->marked[1]) {
+                    s->marked[1] = true;
+                    mark("frame1");
+                    std::printf("started frame=%d button=%d loading=%d\n", frame, m->StageButton->get_visible(),
+                                m->myLoading->get_visible());
+                    click(w, 320, 240);
+                }
+                if (m->stageF != STAGE_F::STOP) return;
+                std::printf("stopped frame=%d button=%d loading=%d\n", frame, m->StageButton->get_visible(),
+                            m->myLoading->get_visible());
+                click(w, 320, 240);
+                next(3);
+                return;
+            case 3:
+                if (m->stageF == STAGE_F::STOP) return;
+                std::printf("resumed frame=%d state=%s\n", frame, std::string(nameOf(m->stageF)).c_str());
+                next(4);
+                return;
+            case 4:
+                if (m->stageF != STAGE_F::END) return;
+                std::printf("end loop=%d button=%d playing=%d\n", m->loopF, m->StageButton->get_visible(),
+                            m->clip->get_isPlaying());
+                next(5);
+                return;
+            case 5:  // the movie goes on from the loop point behind the button
+                if (elapsed() < 1.2) return;
+                mark("restart");
+                click(w, 320, 240);
+                next(6);
+                return;
+            case 6:
+                if (!s->marked[0]) {
+                    s->marked[0] = true;
+                    std::printf("restarted state=%s loop=%d frame=%d\n", std::string(nameOf(m->stageF)).c_str(),
+                                m->loopF, frame);
+                }
+                if (elapsed() < 0.8) return;
+                mark("resize");
+                SDL_SetWindowSize(SDL_GetWindowFromID(static_cast<Uint32>(w->id)), 1000, 600);
+                next(7);
+                return;
+            case 7:  // a few stage frames: the resize has been seen and drawn
+                if (s->updates < 6) return;
+                std::printf("wide %dx%d cols %06x %06x %06x %06x\n", w->get_width(), w->get_height(),
+                            rgbAt(w, 99, 300), rgbAt(w, 100, 300), rgbAt(w, 899, 300), rgbAt(w, 900, 300));
+                SDL_SetWindowSize(SDL_GetWindowFromID(static_cast<Uint32>(w->id)), 480, 800);
+                next(8);
+                return;
+            case 8:
+                if (s->updates < 6) return;
+                std::printf("tall %dx%d rows %06x %06x %06x %06x\n", w->get_width(), w->get_height(),
+                            rgbAt(w, 240, 219), rgbAt(w, 240, 220), rgbAt(w, 240, 579), rgbAt(w, 240, 584));
+                mark("end");
+                pushClose(w);
+                next(9);
+                return;
+        }
+    });
+}
+
+TEST(PlayerRunTest, LoadsClicksThroughTheMovieRestartsAndFitsTheWindow) {
+    ChildRun r = runEntry({kCairo}, playThrough, {.tree = Tree::Generated, .wave = true});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    const std::string& out = r.out;
+    SCOPED_TRACE(out);
+
+    // Loading: the clip waits on frame 1 (the library may be in before the first frame), then it plays
+    // out and stops.
+    EXPECT_EQ(countLines(out, "Source/MyLoading.cpp:36: loadingStart"), 1);
+    EXPECT_EQ(countLines(out, "Source/MyLoading.cpp:42: loadingNext"), 1);
+    EXPECT_EQ(countLines(out, "Source/MyLoading.cpp:53: loadingStop"), 1);
+    EXPECT_EQ(countLines(out, "Source/MyLoading.cpp:58: totals:12"), 1);
+    EXPECT_EQ(countLines(out, "Source/Main.cpp:214: !!! AnimeCompelete !!!"), 1);
+    for (const char* key : {"0", "16", "23"})
+        EXPECT_EQ(countLines(out, std::string("Source/Main.cpp:219: f:") + key + " add fSoundPlay()"), 1) << key;
+    EXPECT_NE(out.find("loaded window=640x480 button=1\n"), std::string::npos);
+    // The backdrop fills the design-sized window; the loading clip ended on its next-to-last frame with
+    // child 1 shown and child 2 hidden.
+    EXPECT_EQ(countLines(out, "fit corner=ffffff"), 0);
+    EXPECT_NE(out.find("loading frame=11 visible=1,0\n"), std::string::npos);
+
+    // The clicks: start, a step past "stop" onto "play", the end with its loop point, the restart.
+    EXPECT_EQ(countLines(out, "Source/Main.cpp:151: [stageClick]LOADING_OK"), 1);
+    EXPECT_NE(out.find("stopped frame=" + std::to_string(demo::piece::kStopFrame) + " button=1 loading=0\n"),
+              std::string::npos);
+    EXPECT_EQ(countLines(out, "Source/Main.cpp:151: [stageClick]STOP"), 1);
+    EXPECT_NE(out.find("resumed frame=" + std::to_string(demo::piece::kStopFrame + 1) + " state=MOVIE\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("end loop=" + std::to_string(demo::piece::kLoopFrame) + " button=1 playing=1\n"),
+              std::string::npos);
+    EXPECT_EQ(countLines(out, "Source/Main.cpp:151: [stageClick]END"), 1);
+    EXPECT_EQ(countLines(out, "Source/Main.cpp:196: [SecenInit]"), 1);
+    EXPECT_EQ(countLines(out, "Source/Main.cpp:151: "), 3) << "no click reached the player while it played";
+    EXPECT_NE(out.find("started frame=1 button=0 loading=0\n"), std::string::npos);
+    EXPECT_NE(out.find("restarted state=MOVIE loop=-1 frame=1\n"), std::string::npos);
+
+    // The fit: bars of stage colour beside and above the scaled scene.
+    EXPECT_NE(out.find("wide 1000x600 cols ffffff"), std::string::npos);
+    EXPECT_NE(out.find("tall 480x800 rows ffffff"), std::string::npos);
+    EXPECT_EQ(countLines(out, "wide 1000x600 cols ffffff ffffff"), 0) << "column 100 shows the scene";
+    EXPECT_EQ(countLines(out, "tall 480x800 rows ffffff ffffff"), 0) << "row 220 shows the scene";
+    for (const char* edge : {"wide", "tall"}) {
+        size_t at = out.find(edge);
+        ASSERT_NE(at, std::string::npos);
+        std::string line = out.substr(at, out.find('\n', at) - at);
+        EXPECT_EQ(line.substr(line.size() - 6), "ffffff") << line;
+        EXPECT_NE(line.substr(line.size() - 13, 6), "ffffff") << line;
+    }
+    EXPECT_GE(countLines(out, "Source/Main.cpp:277: [Resize]"), 3);
+
+    // The sound, stretch by stretch between the marks.
+    ASSERT_TRUE(r.wave) << r.waveError;
+    const plat::tests::WaveAudio& a = *r.wave;
+    auto m = marks(out);
+    for (const char* name : {"click", "frame1", "frame17", "frame24", "restart", "resize", "end"})
+        ASSERT_TRUE(m.count(name)) << name;
+    double frameBytes = a.channels * (a.isFloat ? 4.0 : a.bits / 8.0);
+    auto at = [&](const char* name) { return std::stod(m[name]) / frameBytes / a.rate; };
+    EXPECT_EQ(song(a, 0.2, at("click")), "silence");
+    EXPECT_EQ(song(a, at("frame1") + 0.1, at("frame17") - 0.05), "dawn");
+    EXPECT_EQ(song(a, at("frame17") + 0.08, at("frame24") - 0.05), "silence");
+    EXPECT_EQ(song(a, at("frame24") + 0.1, at("restart") - 0.05), "dusk");
+    EXPECT_GT(at("restart") - at("frame24"), 1.7) << "dusk lasts past its own 1.5 s";
+    EXPECT_EQ(song(a, at("restart") - 0.35, at("restart") - 0.05), "dusk");
+    EXPECT_EQ(song(a, at("restart") + 0.15, at("end")), "dawn");
+}
+
+// ---- Fixtures: the generated tree with one thing changed, written in the child before start-up.
+
+// The main library again, its document edited.
+void writeMainLibrary(const std::function<std::string(std::string)>& edit) {
+    demo::Library l = demo::mainLibrary();
+    for (demo::Asset& a : l.assets)
+        if (a.path == "vorpelline.json") {
+            std::string text = edit(std::string(a.bytes.begin(), a.bytes.end()));
+            a.bytes.assign(text.begin(), text.end());
+        }
+    demo::writeFile("lib/vorpelline.zip", l.bundle());
+}
+
+// The document's "root" set to another position.
+std::string withRoot(std::string document, int root) {
+    size_t at = document.find("\"root\":");
+    size_t end = document.find(',', at);
+    return document.replace(at, end - at, "\"root\":" + std::to_string(root));
+}
+
+// Replaces the data file, keeping the rest of the tree.
+void writeDataFile(const std::string& text) {
+    demo::Library defaults = demo::defaultLibrary();
+    for (demo::Asset& a : defaults.assets)
+        if (a.path == "data/vorpelline.dat") a.bytes.assign(text.begin(), text.end());
+    for (const demo::Asset& a : defaults.assets) demo::writeFile(a.path, a.bytes);
+    demo::writeFile("manifest/default.json", defaults.manifest(".."));
+}
+
+// Lets the run go `updates` updates after start-up (clicking the stage centre on update `clickAt`, when
+// given), then prints the player's state and closes.
+void runFor(int updates, int clickAt = -1) {
+    auto clock = std::make_shared<double>(0);
+    plat::system::System::pinClock_(0);
+    auto started = std::make_shared<int>(0);
+    everyUpdate([clock, started, updates, clickAt](int n, kite::display::Window* w) {
+        plat::system::System::pinClock_(*clock += 1000.0 / 30);
+        Main* m = document();
+        if (!m) {
+            if (n > 3000) pushClose(w);
+            return;
+        }
+        int k = ++*started;
+        if (k == clickAt) click(w, 320, 240);
+        if (k < updates) return;
+        std::printf("state=%s button=%d frame=%d playing=%d song=%s\n", std::string(nameOf(m->stageF)).c_str(),
+                    m->StageButton->get_visible(), m->clip->get_currentFrame(), m->clip->get_isPlaying(),
+                    m->mySound->soundfile.str().c_str());
+        pushClose(w);
+    });
+}
+
+TEST(PlayerFaultsTest, TheLibraryFailingLeavesThePlayerLoading) {
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"root is a shape", [] { writeMainLibrary([](std::string d) { return withRoot(d, 3); }); },
+         "Source/Main.cpp:210: !!! AnimeError : "},
+        {"no main bundle", [] { std::filesystem::remove("lib/vorpelline.zip"); },
+         "Source/Main.cpp:210: !!! AnimeError : null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto spoil = c.spoil;
+        ChildRun r = runEntry({kCairo}, [spoil] {
+            spoil();
+            runFor(30, 10);
+        }, {.tree = Tree::Generated});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(countLines(r.out, c.trace), 1) << r.out;
+        // Still loading, the button hidden: the click reached nothing.
+        EXPECT_NE(r.out.find("state=LOADING button=0 frame=1"), std::string::npos) << r.out;
+        EXPECT_EQ(countLines(r.out, "Source/Main.cpp:151:"), 0) << r.out;
+        EXPECT_GE(countLines(r.out, "Source/MyLoading.cpp:66: current:1"), 29) << "one a stage frame";
+        EXPECT_EQ(countLines(r.out, "Source/MyLoading.cpp:66: current:"),
+                  countLines(r.out, "Source/MyLoading.cpp:66: current:1"));
+    }
+}
+
+TEST(PlayerFaultsTest, BadStartUpFilesEndTheProcess) {
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"loading clip missing",
+         [] {
+             demo::Library l = demo::loadingLibrary();
+             for (demo::Asset& a : l.assets)
+                 if (a.path == "loading.json") {
+                     std::string text = withRoot(std::string(a.bytes.begin(), a.bytes.end()), 3);
+                     a.bytes.assign(text.begin(), text.end());
+                 }
+             demo::writeFile("lib/loading.zip", l.bundle());
+         },
+         "Invalid loading library: child 0 of its root clip is missing or not a movie clip\n"},
+        {"design width 0", [] { writeDataFile("{\"width\":0,\"height\":480}\n{}\n"); },
+         "Invalid design size in data/vorpelline.dat\n"},
+        {"no height", [] { writeDataFile("{\"width\":640}\n{}\n"); }, "Invalid design size in data/vorpelline.dat\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto spoil = c.spoil;
+        ChildRun r = runEntry({kCairo}, [spoil] {
+            spoil();
+            runFor(5);
+        }, {.tree = Tree::Generated});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, c.error);
+    }
+}
+
+TEST(PlayerFaultsTest, WithoutALoopPointThePassStopsOnTheNextToLastFrame) {
+    ChildRun r = runEntry({kCairo}, [] {
+        writeMainLibrary([](std::string d) {
+            d.replace(d.find("\"label\":\"loop\""), 14, "\"label\":\"lop\"");
+            d.replace(d.find("\"label\":\"stop\""), 14, "\"label\":\"top\"");
+            return d;
+        });
+        // 48 frames at 24 a second under 30 stage frames: frame 47 comes on the 59th frame after the click.
+        runFor(80, 2);
+    }, {.tree = Tree::Generated});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("state=END button=1 frame=" + std::to_string(demo::piece::kFrames - 1) + " playing=0"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST(PlayerFaultsTest, DataFileKeysInstallAsTheyRead) {
+    ChildRun r = runEntry({kCairo}, [] {
+        // "5" plays on frame 6; "abc" installs on frame 1, which reads member "0"; "007" installs on
+        // frame 8, whose member "7" is missing; 99 lies past the last frame.
+        writeDataFile("{\"width\":640,\"height\":480}\n{\"0\":\"dawn\",\"5\":\"dusk\",\"abc\":\"none\",\"007\":\"dawn\","
+                      "\"99\":\"dawn\"}\n");
+        runFor(20, 2);  // the movie stops on its "stop" frame, 12
+    }, {.tree = Tree::Generated});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* key : {"0", "5", "abc", "007", "99"})
+        EXPECT_EQ(countLines(r.out, std::string("Source/Main.cpp:219: f:") + key + " add fSoundPlay()"), 1) << key;
+    // Frames 1, 6 and 8 ran their scripts; frame 8 found no song and warned once.
+    EXPECT_EQ(countLines(r.out, "Source/Main.cpp:233: [fSoundPlay]"), 3) << r.out;
+    EXPECT_EQ(countLines(r.out, "[player.Main] WARNING: No song for frame index 7"), 1) << r.out;
+    EXPECT_NE(r.out.find("state=STOP button=1 frame=12 playing=0 song=data/audio/dusk.ogg"), std::string::npos)
+        << r.out;
+}
+
+}  // namespace
+}  // namespace player
