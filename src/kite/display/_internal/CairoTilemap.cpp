@@ -32,7 +32,10 @@ void CairoTilemap::renderDrawable(DisplayObject& tilemap, CairoRenderer& rendere
 }
 
 void CairoTilemap::render(DisplayObject& object, CairoRenderer& renderer) {
-    auto& tilemap = static_cast<Tilemap&>(object);
+    // The drawable type is a plain field: only a real tile map takes this path.
+    auto* map = dynamic_cast<Tilemap*>(&object);
+    if (!map) return;
+    Tilemap& tilemap = *map;
     const double alpha = renderer.getAlpha_(tilemap.worldAlpha_);
     if (!renderer.cairo || !tilemap.renderable_ || tilemap.group_->length_ <= 0 || !(alpha > 0)) return;
     renderer.setBlendMode_(tilemap.worldBlendMode_);
