@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/ClassBuilder.h"
+#include "kite/display/ITileContainerMembers.h"
 
 namespace kite::display {
 
@@ -187,24 +187,11 @@ void ITileContainer::registerClass() {
 
 void TileContainer::registerClass() {
     using T = TileContainer;
-    rt::ClassBuilder<TileContainer, Tile>("kite.display.TileContainer")
-        .constructor<double, double, double, double, double, double, double>(rt::defaults(0.0, 0.0, 1.0, 1.0, 0.0, 0.0, 0.0))
-        .property("numTiles", &T::get_numTiles, rt::listed)
-        .property("__tiles", [](const T& self) { return self.tiles_; }, rt::listed)
-        .method("get_numTiles", &T::get_numTiles)
-        .method("addTile", &T::addTile)
-        .method("addTileAt", &T::addTileAt)
-        .method("addTiles", [](T& self, const std::vector<rt::Ref<Tile>>& tiles) { self.addTiles(tiles); return tiles; })
-        .method("contains", &T::contains)
-        .method("getTileAt", &T::getTileAt)
-        .method("getTileIndex", &T::getTileIndex)
-        .method("removeTile", &T::removeTile)
-        .method("removeTileAt", &T::removeTileAt)
-        .method("removeTiles", &T::removeTiles, rt::defaults(0, 0x7fffffff))
-        .method("setTileIndex", &T::setTileIndex)
-        .method("sortTiles", &T::sortTiles)
-        .method("swapTiles", &T::swapTiles)
-        .method("swapTilesAt", &T::swapTilesAt);
+    rt::ClassBuilder<TileContainer, Tile> b("kite.display.TileContainer");
+    b.constructor<double, double, double, double, double, double, double>(rt::defaults(0.0, 0.0, 1.0, 1.0, 0.0, 0.0, 0.0))
+        // The list and its parents must agree: by name it reads only.
+        .property("__tiles", [](const T& self) { return self.tiles_; }, rt::listed);
+    addTileContainerMembers(b);
 }
 
 }  // namespace kite::display

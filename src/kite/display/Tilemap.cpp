@@ -4,7 +4,7 @@
 
 #include "kite/display/TileContainer.h"
 #include "kite/display/Tileset.h"
-#include "runtime/ClassBuilder.h"
+#include "kite/display/ITileContainerMembers.h"
 #include "runtime/Number.h"
 
 namespace kite::display {
@@ -93,9 +93,8 @@ double Tilemap::set_width(double value) {
 
 void Tilemap::registerClass() {
     using T = Tilemap;
-    rt::ClassBuilder<Tilemap, DisplayObject>("kite.display.Tilemap")
-        .constructor<int32_t, int32_t, rt::Ref<Tileset>, bool>(rt::defaults(rt::Ref<Tileset>(), true))
-        .property("numTiles", &T::get_numTiles, rt::listed)
+    rt::ClassBuilder<Tilemap, DisplayObject> b("kite.display.Tilemap");
+    b.constructor<int32_t, int32_t, rt::Ref<Tileset>, bool>(rt::defaults(rt::Ref<Tileset>(), true))
         .field("tileAlphaEnabled", &T::tileAlphaEnabled)
         .field("tileBlendModeEnabled", &T::tileBlendModeEnabled)
         .field("tileColorTransformEnabled", &T::tileColorTransformEnabled)
@@ -106,22 +105,9 @@ void Tilemap::registerClass() {
         .field("__buffer", &T::buffer_)
         .field("__height", &T::height_)
         .field("__width", &T::width_)
-        .method("get_numTiles", &T::get_numTiles)
-        .method("addTile", &T::addTile)
-        .method("addTileAt", &T::addTileAt)
-        .method("addTiles", [](T& self, const std::vector<rt::Ref<Tile>>& tiles) { self.addTiles(tiles); return tiles; })
-        .method("contains", &T::contains)
-        .method("getTileAt", &T::getTileAt)
-        .method("getTileIndex", &T::getTileIndex)
-        .method("removeTile", &T::removeTile)
-        .method("removeTileAt", &T::removeTileAt)
-        .method("removeTiles", &T::removeTiles, rt::defaults(0, 0x7fffffff))
-        .method("setTileIndex", &T::setTileIndex)
-        .method("sortTiles", &T::sortTiles)
-        .method("swapTiles", &T::swapTiles)
-        .method("swapTilesAt", &T::swapTilesAt)
         .method("getTiles", &T::getTiles)
         .method("setTiles", &T::setTiles);
+    addTileContainerMembers(b);
 }
 
 }  // namespace kite::display
