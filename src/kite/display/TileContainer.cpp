@@ -157,27 +157,24 @@ geom::Rectangle TileContainer::getBounds(Tile* targetCoordinateSpace) {
 
 geom::Rectangle TileContainer::childBox() { return getBounds(this); }
 
-double TileContainer::get_height() {
+geom::Rectangle TileContainer::boxInParent() {
     geom::Rectangle rect = childBox();
     getBounds_(rect, matrix_);
-    return rect.height;
+    return rect;
 }
 
+double TileContainer::get_height() { return boxInParent().height; }
+double TileContainer::get_width() { return boxInParent().width; }
+
 double TileContainer::set_height(double value) {
-    geom::Rectangle rect = childBox();
-    if (rect.height != 0) set_scaleY(value / rect.height);
+    const double height = childBox().height;
+    if (height != 0) set_scaleY(value / height);
     return value;
 }
 
-double TileContainer::get_width() {
-    geom::Rectangle rect = childBox();
-    getBounds_(rect, matrix_);
-    return rect.width;
-}
-
 double TileContainer::set_width(double value) {
-    geom::Rectangle rect = childBox();
-    if (rect.width != 0) set_scaleX(value / rect.width);
+    const double width = childBox().width;
+    if (width != 0) set_scaleX(value / width);
     return value;
 }
 

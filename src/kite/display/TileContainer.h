@@ -51,6 +51,8 @@ private:
     rt::Ref<Tile> insert(rt::Ref<Tile> tile, std::optional<int32_t> index);
     // The union of the children's boxes in this container's space, without its own matrix.
     geom::Rectangle childBox();
+    // That union under this container's own matrix: its size in the parent's space.
+    geom::Rectangle boxInParent();
 };
 
 }  // namespace kite::display
