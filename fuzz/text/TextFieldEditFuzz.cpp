@@ -13,6 +13,7 @@
 #include "kite/text/TextField.h"
 #include "kite/text/_internal/TextEngine.h"
 #include "plat/Classes.h"
+#include "plat/graphics/cairo/Cairo.h"
 #include "plat/system/Clipboard.h"
 #include "plat/utils/Log.h"
 #include "runtime/Thrown.h"

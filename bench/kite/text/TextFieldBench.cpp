@@ -20,6 +20,7 @@
 #include "kite/text/TextField.h"
 #include "kite/text/_internal/TextEngine.h"
 #include "plat/Classes.h"
+#include "plat/graphics/cairo/Cairo.h"
 
 namespace {
 
