@@ -11,6 +11,7 @@
 #include "kite/display/CairoRenderer.h"
 #include "kite/display/_internal/CairoTextField.h"
 #include "kite/text/TextField.h"
+#include "kite/text/TextLineMetrics.h"
 #include "kite/text/_internal/TextEngine.h"
 #include "plat/Classes.h"
 #include "plat/graphics/cairo/Cairo.h"
