@@ -175,6 +175,19 @@ TEST_F(TextFieldStageTest, ClipboardKeysAndTheTextInputEvent) {
     EXPECT_EQ(changes(), 1) << "a full field still reports the attempt";
 }
 
+TEST_F(TextFieldStageTest, SelectableDynamicFieldCopiesThroughTheDisplayKeyEvent) {
+    field->set_text(rt::String("static words"));
+    stage->set_focus(field);
+    EXPECT_FALSE(field->inputEnabled_) << "a dynamic field takes no window input";
+    for (bool password : {true, false}) {
+        plat::system::Clipboard::set_text(rt::String("kept"));
+        field->set_displayAsPassword(password);
+        field->setSelection(0, 6);
+        key('c', kCtrl);
+        EXPECT_EQ(native::plat_clipboard_get_text().value_or(""), password ? "kept" : "static") << password;
+    }
+}
+
 TEST_F(TextFieldStageTest, CaretBlinksOnTheUpdatePassAndFocusOutCollapses) {
     plat::system::System::pinClock_(1000);
     input("abc");
