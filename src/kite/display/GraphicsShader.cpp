@@ -1,7 +1,7 @@
 #include "kite/display/GraphicsShader.h"
 
 #include "kite/display/_internal/DefaultShaderSources.h"
-#include "runtime/ClassBuilder.h"
+#include "kite/display/_internal/QuadShaderMembers.h"
 
 namespace kite::display {
 
@@ -11,34 +11,11 @@ const std::string_view GraphicsShader::FRAGMENT_SOURCE = _internal::sources::GRA
 void GraphicsShader::constructed_() { generate_(VERTEX_SOURCE, FRAGMENT_SOURCE); }
 
 std::span<const Shader::Slot> GraphicsShader::slots_() const {
-    using G = GraphicsShader;
-    static const Slot slots[] = {
-        {"kite_Alpha", &storeSlot<G, ShaderParameter_Float, &G::kite_Alpha>},
-        {"kite_ColorMultiplier", &storeSlot<G, ShaderParameter_Float, &G::kite_ColorMultiplier>},
-        {"kite_ColorOffset", &storeSlot<G, ShaderParameter_Float, &G::kite_ColorOffset>},
-        {"kite_Position", &storeSlot<G, ShaderParameter_Float, &G::kite_Position>},
-        {"kite_TextureCoord", &storeSlot<G, ShaderParameter_Float, &G::kite_TextureCoord>},
-        {"kite_Matrix", &storeSlot<G, ShaderParameter_Float, &G::kite_Matrix>},
-        {"kite_HasColorTransform", &storeSlot<G, ShaderParameter_Bool, &G::kite_HasColorTransform>},
-        {"kite_TextureSize", &storeSlot<G, ShaderParameter_Float, &G::kite_TextureSize>},
-        {"bitmap", &storeSlot<G, ShaderInput, &G::bitmap>},
-    };
-    return slots;
+    return _internal::quadSlots<GraphicsShader, &GraphicsShader::bitmap>("bitmap");
 }
 
 void GraphicsShader::registerClass() {
-    using G = GraphicsShader;
-    rt::ClassBuilder<GraphicsShader, Shader>("kite.display.GraphicsShader")
-        .constructor<rt::Ref<rt::Object>>(rt::defaults(rt::Ref<rt::Object>()))
-        .field("kite_Alpha", &G::kite_Alpha)
-        .field("kite_ColorMultiplier", &G::kite_ColorMultiplier)
-        .field("kite_ColorOffset", &G::kite_ColorOffset)
-        .field("kite_Position", &G::kite_Position)
-        .field("kite_TextureCoord", &G::kite_TextureCoord)
-        .field("kite_Matrix", &G::kite_Matrix)
-        .field("kite_HasColorTransform", &G::kite_HasColorTransform)
-        .field("kite_TextureSize", &G::kite_TextureSize)
-        .field("bitmap", &G::bitmap);
+    _internal::registerQuadShader<GraphicsShader, &GraphicsShader::bitmap>("kite.display.GraphicsShader", "bitmap");
 }
 
 }  // namespace kite::display

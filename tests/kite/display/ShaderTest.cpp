@@ -2,6 +2,10 @@
 // shader buffer, and the exact GL calls of parameter uploads through a recording GL interface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
 #include "kite/KiteTest.h"
 #include "kite/display/DisplayObjectShader.h"
 #include "kite/display/GraphicsShader.h"
@@ -12,6 +16,7 @@
 #include "kite/display/_internal/Context3DMaskShader.h"
 #include "kite/display/_internal/SamplerState.h"
 #include "kite/display/_internal/ShaderBuffer.h"
+#include "plat/utils/Log.h"
 #include "runtime/Reflect.h"
 #include "runtime/Registry.h"
 
@@ -52,7 +57,8 @@ TEST_F(ShaderTest, EnumerationsConvertExactTextsAndCodesOnly) {
 
     const char* typeClass = "kite.display._ShaderParameterType.ShaderParameterType_Impl_";
     EXPECT_EQ(callStatic(typeClass, "toString", {rt::Dynamic(20.0)}).toString().view(), "matrix4x4");
-    EXPECT_EQ(callStatic(typeClass, "BOOL3", {}).toInt(), 2);
+    rt::Dynamic typeStatics(const_cast<rt::ClassInfo*>(rt::Registry::findClass(typeClass)));
+    EXPECT_EQ(rt::Reflect::field(typeStatics, "BOOL3").toInt(), 2);
     const char* precisionClass = "kite.display._ShaderPrecision.ShaderPrecision_Impl_";
     EXPECT_EQ(callStatic(precisionClass, "fromString", {rt::Dynamic(rt::String("full"))}).toInt(), 1);
     EXPECT_TRUE(callStatic(precisionClass, "fromString", {rt::Dynamic(rt::String("FULL"))}).isNull());
@@ -261,9 +267,14 @@ TEST_F(ShaderTest, PrecisionHeadersGoBeforeEachSourceUnchanged) {
         s->set_glFragmentSource(rt::String("void main() {}"));
         s->precisionHint = hint;
         s->context_ = rt::WeakRef<display3D::Context3D>(r.context);
-        plat::utils::Log::throwErrors = false;  // the lost GL compiles nothing
+        // A lost GL compiles nothing and answers 0 for the link status too: a failure, printed here.
+        plat::utils::Log::throwErrors = false;
+        ::testing::internal::CaptureStdout();
         s->init_();
+        const std::string printed = ::testing::internal::GetCapturedStdout();
         plat::utils::Log::throwErrors = true;
+        EXPECT_NE(printed.find("[kite.display.Shader] ERROR: Unable to initialize the shader program\n"),
+                  std::string::npos);
         shaders.push_back(s);
     }
     ASSERT_EQ(r.context->programs_.size(), 2u);
@@ -356,8 +367,8 @@ TEST_F(ShaderTest, AttributeUploadsSetConstantsOrSwitchArraysOn) {
     f2->updateGL_(r.context.get());
     f2->updateGLFromBuffer_(r.context.get(), plat::utils::Float32Array(8), 0, 2, 0, 1);
     f2->disableGL_(r.context.get());
-    auto* uniform = shaderOf("uniform vec4 u;")->floatParameter("u");
-    uniform->disableGL_(r.context.get());
+    auto uniformShader = shaderOf("uniform vec4 u;");
+    uniformShader->floatParameter("u")->disableGL_(r.context.get());
     EXPECT_TRUE(r.take().empty());
 }
 
@@ -392,8 +403,8 @@ TEST_F(ShaderTest, BufferedUploadsReadFlatFloats) {
          {"enableVertexAttribArray(3)", "vertexAttribPointer(3, 4, 5126, false, 16, " + std::to_string((p + 12) * 4) + ")"}},
         {"internal without values", [&] { position->updateGLFromBuffer_(r.context.get(), data, p, 0, 3, 1); },
          {"enableVertexAttribArray(3)"}},
-        {"past the data: constant", [&] { position->updateGLFromBuffer_(r.context.get(), data, 40, 8, 3, 2); },
-         {"disableVertexAttribArray(3)", "vertexAttrib4f(3, 40, 41, 42, 43)"}},
+        {"past the data: constant", [&] { position->updateGLFromBuffer_(r.context.get(), data, 50, 8, 3, 2); },
+         {"disableVertexAttribArray(3)", "vertexAttrib4f(3, 50, 51, 52, 53)"}},
         {"matrix array", [&] { m4->updateGLFromBuffer_(r.context.get(), data, 0, 32, 1, 1); },
          {"enableVertexAttribArray(3)", "enableVertexAttribArray(4)", "enableVertexAttribArray(5)",
           "enableVertexAttribArray(6)", "vertexAttribPointer(3, 4, 5126, false, 64, 64)",
@@ -487,7 +498,6 @@ TEST_F(ShaderTest, BufferedShaderUpdateTakesOverridesFirstAndBindsTheData) {
     EXPECT_FALSE(has("uniform1i(7, 0)"));  // no value in the buffer: the uniform keeps its own
 
     // No data: nothing stays bound, and every parameter is still sent.
-    buffer->update(graphicsShaderOf("uniform vec2 kite_TextureSize;").get());
     r.context->bindGLArrayBuffer_(77);
     r.take();
     auto empty = graphicsShaderOf("uniform vec2 kite_TextureSize;");

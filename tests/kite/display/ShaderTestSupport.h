@@ -2,6 +2,7 @@
 // Shaders for the tests: a GPU context whose GL interface only records its calls (no GL behind it), a
 // shader made from sources, and value arrays for parameters.
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
