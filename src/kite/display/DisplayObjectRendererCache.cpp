@@ -283,7 +283,7 @@ void DisplayObjectRenderer::drawCacheBitmap_(DisplayObject& object, const rt::St
         renderer = nullptr;
         if (cacheType == "opengl" && HardwareRenderer::factory_) {
             auto* self = dynamic_cast<HardwareRenderer*>(this);
-            renderer = HardwareRenderer::factory_(self ? self->context3D_() : nullptr, object.cacheBitmapData_.get());
+            renderer = HardwareRenderer::factory_(self ? self->getContext3D_() : nullptr, object.cacheBitmapData_.get());
         }
         if (!renderer) {
             if (!object.cacheBitmapData_->image) {
@@ -386,7 +386,7 @@ void DisplayObjectRenderer::drawHardwareCache_(DisplayObject& object, DisplayObj
                                                HardwareRenderer& cacheRenderer, int32_t bitmapWidth,
                                                int32_t bitmapHeight) {
     auto* self = dynamic_cast<HardwareRenderer*>(this);
-    display3D::Context3D* context = self ? self->context3D_() : nullptr;
+    display3D::Context3D* context = self ? self->getContext3D_() : nullptr;
     if (!self || !context) return;
     // 18.5.1 What to restore afterwards.
     const display3D::_internal::Context3DState& state = *context->state_;
@@ -427,7 +427,7 @@ void DisplayObjectRenderer::drawHardwareCache_(DisplayObject& object, DisplayObj
             rt::Ref<filters::BitmapFilter> filter = object.filters_[i];
             if (filter->preserveObject_ && third) {
                 cacheRenderer.setRenderTarget_(*third);
-                cacheRenderer.renderFilterPass_(*current, cacheRenderer.defaultDisplayShader_(), filter->smooth_);
+                cacheRenderer.renderFilterPass_(*current, cacheRenderer.getDefaultDisplayShader_(), filter->smooth_);
             }
             for (int32_t pass = 0; pass < filter->numShaderPasses_; ++pass) {
                 rt::Ref<Shader> shader = filter->initShader_(&renderer, pass, filter->preserveObject_ ? third : nullptr);
