@@ -21,7 +21,13 @@
 #include "kite/display/SimpleButton.h"
 #include "kite/display/Timeline.h"
 #include "kite/display/PixelSnapping.h"
+#include "kite/display/DisplayObjectShader.h"
+#include "kite/display/GraphicsShader.h"
 #include "kite/display/Shader.h"
+#include "kite/display/ShaderData.h"
+#include "kite/display/ShaderParameterType.h"
+#include "kite/display/ShaderPrecision.h"
+#include "kite/display/_internal/Context3DMaskShader.h"
 #include "kite/display/Shape.h"
 #include "kite/display/Sprite.h"
 #include "kite/display/StageAlign.h"
@@ -142,8 +148,18 @@ void registerClasses() {
     display::Preloader::registerClass();
     display::DisplayObjectRenderer::registerClass();
     display::CairoRenderer::registerClass();
+    display::ShaderParameter_Bool::registerClass();
+    display::ShaderParameter_Int::registerClass();
+    display::ShaderParameter_Float::registerClass();
     display::ShaderParameter::registerClass();
     display::ShaderInput::registerClass();
+    display::ShaderInput_kite_display_BitmapData::registerClass();
+    display::ShaderData::registerClass();
+    display::ShaderPrecision::registerClass();
+    display::ShaderParameterType::registerClass();
+    display::GraphicsShader::registerClass();
+    display::DisplayObjectShader::registerClass();
+    display::_internal::Context3DMaskShader::registerClass();
     display::_internal::AbstractNoise::registerClass();
     display::_internal::PerlinNoise::registerClass();
     text::registerClasses();

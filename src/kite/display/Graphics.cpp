@@ -9,6 +9,7 @@
 #include "kite/display/DisplayObject.h"
 #include "kite/display/_internal/CairoGraphics.h"
 #include "kite/display/_internal/DrawCommandReader.h"
+#include "kite/display/GraphicsShader.h"
 #include "kite/display/_internal/ShaderBuffer.h"
 #include "kite/errors/ArgumentError.h"
 #include "plat/graphics/cairo/Cairo.h"
@@ -141,8 +142,7 @@ void Graphics::beginShaderFill(const rt::Ref<Shader>& shader, const geom::Matrix
     if (!shader) return;
     rt::Ref<ShaderBuffer> buffer = shaderBufferPool_->get();
     usedShaderBuffers_.push_back(buffer);
-    // Shaders of the graphics kind are not built yet, so every shader updates the buffer as another kind.
-    buffer->update(nullptr);
+    buffer->update(dynamic_cast<GraphicsShader*>(shader.get()));
     commands_->beginShaderFill(buffer);
 }
 
@@ -437,6 +437,8 @@ void Graphics::copyFrom(const Graphics& source) {
 }
 
 void Graphics::cleanup_() {
+    // The GL buffers of the shader fills' values go with the drawing.
+    for (auto& buffer : usedShaderBuffers_) buffer->dispose();
     if (bounds_) {
         set_dirty_(true);
         transformDirty_ = true;

@@ -18,6 +18,7 @@
 #include "kite/utils/_internal/TouchData.h"
 #include "plat/app/Application.h"
 #include "plat/graphics/RenderContext.h"
+#include "plat/graphics/cairo/Cairo.h"
 #include "plat/system/Display.h"
 #include "plat/system/DisplayMode.h"
 #include "plat/ui/Gamepad.h"

@@ -72,6 +72,9 @@ public:
     bool cleared_ = false;
     rt::Ref<plat::graphics::RenderContext> context_;
     rt::Ref<_internal::Context3DState> contextState_;
+    // Bit n: attribute location n was pointed at a vertex buffer since the current shader's last update
+    // (the shader clears it); the shader's guard reads it before each draw.
+    uint64_t pointedVertexArrays_ = 0;
     rt::Ref<Program3D> renderStage3DProgram_;
     bool enableErrorChecking_ = false;
     plat::utils::Float32Array fragmentConstants_;
@@ -202,6 +205,7 @@ public:
 
 private:
     void implicitClear();
+    void guardVertexArrays();
     void setupLayerBackBuffer(int32_t width, int32_t height, int32_t antiAlias, bool enableDepthAndStencil,
                               bool wantsBestResolution);
     void presentLayer();

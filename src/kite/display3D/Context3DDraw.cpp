@@ -16,6 +16,7 @@
 #include "kite/display3D/Program3D.h"
 #include "kite/display3D/VertexBuffer3D.h"
 #include "kite/display3D/_internal/Context3DState.h"
+#include "kite/display3D/_internal/VertexArrayGuard.h"
 #include "kite/display3D/textures/RectangleTexture.h"
 #include "kite/errors/IllegalOperationError.h"
 #include "kite/geom/Matrix3D.h"
@@ -83,11 +84,17 @@ void Context3D::implicitClear() {
 
 // ---- Drawing
 
+// The display shader's attribute arrays that nothing points at go off before the draw.
+void Context3D::guardVertexArrays() {
+    if (auto* guard = dynamic_cast<_internal::VertexArrayGuard*>(state_->shader.get())) guard->guardVertexArrays_(pointedVertexArrays_);
+}
+
 void Context3D::drawTriangles(const rt::Ref<IndexBuffer3D>& indexBuffer, int32_t firstIndex, int32_t numTriangles) {
     if (!gl || !indexBuffer) return;
     implicitClear();
     flushGL_();
     if (state_->program) state_->program->flush_();
+    guardVertexArrays();
     // The count is clamped to the indices after the first; a negative count or first index draws nothing.
     int64_t available = int64_t{indexBuffer->numIndices_} - firstIndex;
     int64_t count = numTriangles == -1 ? available : int64_t{numTriangles} * 3;
@@ -102,6 +109,7 @@ void Context3D::drawTriangles_(int32_t firstIndex, int32_t count) {
     implicitClear();
     flushGL_();
     if (state_->program) state_->program->flush_();
+    guardVertexArrays();
     if (firstIndex < 0 || count <= 0) return;
     gl->drawArrays(GL::TRIANGLES, firstIndex, count);
 }
@@ -202,6 +210,7 @@ void Context3D::setVertexBufferAt(int32_t index, const rt::Ref<VertexBuffer3D>& 
     }
     bindGLArrayBuffer_(buffer->id_);
     gl->enableVertexAttribArray(index);
+    if (index < 64) pointedVertexArrays_ |= uint64_t{1} << index;
     int32_t size, type = GL::FLOAT;
     bool normalized = false;
     switch (format.value_or(Context3DVertexBufferFormat::FLOAT_4)) {

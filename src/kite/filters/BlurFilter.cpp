@@ -71,10 +71,10 @@ rt::Ref<display::BitmapData> BlurFilter::applyFilter_(const rt::Ref<display::Bit
 rt::Ref<display::Shader> BlurFilter::initShader_(rt::Object*, int32_t pass, const rt::Ref<display::BitmapData>&) {
     auto& shader = blurShader();
     if (pass < horizontalPasses_) {
-        shader.parameter("uRadius")->setNumbers({blurX_ * std::pow(0.5, pass / 2), 0});
+        shader.floatParameter("uRadius")->setValues({blurX_ * std::pow(0.5, pass / 2), 0});
     } else {
         const int32_t k = pass - horizontalPasses_;
-        shader.parameter("uRadius")->setNumbers({0, blurY_ * std::pow(0.5, k / 2)});
+        shader.floatParameter("uRadius")->setValues({0, blurY_ * std::pow(0.5, k / 2)});
     }
     return rt::Ref<display::Shader>(&shader);
 }

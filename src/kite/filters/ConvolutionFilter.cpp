@@ -35,10 +35,10 @@ rt::Ref<BitmapFilter> ConvolutionFilter::clone() const {
 
 rt::Ref<display::Shader> ConvolutionFilter::initShader_(rt::Object*, int32_t, const rt::Ref<display::BitmapData>&) {
     auto& shader = convolutionShader();
-    shader.parameter("uConvoMatrix")->value = matrix_;
-    shader.parameter("uDivisor")->setNumbers({divisor});
-    shader.parameter("uBias")->setNumbers({bias});
-    shader.parameter("uPreserveAlpha")->setBools({preserveAlpha});
+    shader.floatParameter("uConvoMatrix")->value = floatValues(matrix_.get());
+    shader.floatParameter("uDivisor")->setValues({divisor});
+    shader.floatParameter("uBias")->setValues({bias});
+    shader.boolParameter("uPreserveAlpha")->setValues({preserveAlpha});
     return rt::Ref<display::Shader>(&shader);
 }
 

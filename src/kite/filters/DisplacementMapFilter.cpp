@@ -108,12 +108,12 @@ rt::Ref<display::Shader> DisplacementMapFilter::initShader_(rt::Object*, int32_t
                                                             const rt::Ref<display::BitmapData>&) {
     updateMapMatrix_();
     auto& shader = displacementMapShader();
-    shader.parameter("uOffsets")->value = rt::Ref<rt::Array>(&offset());
-    shader.parameter("uDisplacements")->value = rt::Ref<rt::Array>(&matrixData());
+    shader.floatParameter("uOffsets")->value = floatValues(&offset());
+    shader.floatParameter("uDisplacements")->value = floatValues(&matrixData());
     const bool usable = mapUsable();
     const geom::Point at = mapPoint_.value_or(geom::Point(0, 0));
-    shader.parameter("mapTextureCoordsOffset")->value =
-        numberList({usable ? at.x / mapBitmap_->width : 0.0, usable ? at.y / mapBitmap_->height : 0.0});
+    shader.floatParameter("mapTextureCoordsOffset")->setValues(
+        {usable ? at.x / mapBitmap_->width : 0.0, usable ? at.y / mapBitmap_->height : 0.0});
     shader.input("mapTexture")->input = usable ? mapBitmap_ : nullptr;
     return rt::Ref<display::Shader>(&shader);
 }

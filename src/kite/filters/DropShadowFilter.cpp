@@ -112,7 +112,7 @@ rt::Ref<display::Shader> DropShadowFilter::initShader_(rt::Object*, int32_t pass
         shader = hideObject_ ? &hideShader() : &GlowFilter::combineShader();
     }
     shader->input("sourceBitmap")->input = sourceBitmapData;
-    shader->parameter("offset")->setNumbers({offsetX_, offsetY_});
+    shader->floatParameter("offset")->setValues({offsetX_, offsetY_});
     return rt::Ref<display::Shader>(shader);
 }
 

@@ -79,20 +79,20 @@ rt::Ref<BitmapFilter> GlowFilter::clone() const {
 display::Shader& GlowFilter::blurAlphaPass(const Halo& h, int32_t k) {
     auto& shader = blurAlphaShader();
     if (k < h.horizontalPasses) {
-        shader.parameter("uRadius")->setNumbers({std::pow(0.5, k / 2) * 0.5 * h.blurX, 0});
+        shader.floatParameter("uRadius")->setValues({std::pow(0.5, k / 2) * 0.5 * h.blurX, 0});
     } else {
         const int32_t j = k - h.horizontalPasses;
-        shader.parameter("uRadius")->setNumbers({0, std::pow(0.5, j / 2) * 0.5 * h.blurY});
+        shader.floatParameter("uRadius")->setValues({0, std::pow(0.5, j / 2) * 0.5 * h.blurY});
     }
     const bool last = k == h.horizontalPasses + h.verticalPasses - 1;
     const double r = channel(h.color, 16), g = channel(h.color, 8), b = channel(h.color, 0);
     if (last) {
         const double a = h.alpha;
-        shader.parameter("uColor")->setNumbers({r * a, g * a, b * a, a});
+        shader.floatParameter("uColor")->setValues({r * a, g * a, b * a, a});
     } else {
-        shader.parameter("uColor")->setNumbers({r, g, b, 1});
+        shader.floatParameter("uColor")->setValues({r, g, b, 1});
     }
-    shader.parameter("uStrength")->setNumbers({last ? h.strength : 1.0});
+    shader.floatParameter("uStrength")->setValues({last ? h.strength : 1.0});
     return shader;
 }
 
@@ -128,7 +128,7 @@ rt::Ref<display::Shader> GlowFilter::initShader_(rt::Object*, int32_t pass,
     display::Shader& shader = inner_ ? (knockout_ ? innerCombineKnockoutShader() : innerCombineShader())
                                      : (knockout_ ? combineKnockoutShader() : combineShader());
     shader.input("sourceBitmap")->input = sourceBitmapData;
-    shader.parameter("offset")->setNumbers({0, 0});
+    shader.floatParameter("offset")->setValues({0, 0});
     return rt::Ref<display::Shader>(&shader);
 }
 

@@ -11,6 +11,7 @@
 
 #include "kite/filters/FilterTestSupport.h"
 #include "kite/Classes.h"
+#include "kite/display/ShaderPrecision.h"
 #include "kite/filters/BitmapFilterShader.h"
 #include "kite/filters/BlurFilter.h"
 #include "kite/filters/ColorMatrixFilter.h"
@@ -77,7 +78,7 @@ public:
     // The linked program of a shader; 0 with the reason in `log` when it does not compile or link.
     GLuint program(display::Shader& shader, std::string* log = nullptr) {
         if (auto it = programs_.find(&shader); it != programs_.end()) return it->second;
-        const std::string header(display::Shader::precisionHeader());
+        const std::string header(display::Shader::precisionHeader(display::ShaderPrecision::FULL));
         GLuint vs = compile(GL_VERTEX_SHADER, header + shader.get_glVertexSource().str(), log);
         GLuint fs = compile(GL_FRAGMENT_SHADER, header + shader.get_glFragmentSource().str(), log);
         if (!vs || !fs) return 0;
@@ -206,8 +207,9 @@ private:
                 v = {2.0f / w_, 0, 0, 0, 0, 2.0f / h_, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
             } else if (n == "kite_TextureSize") {
                 v = {float(w_), float(h_)};
-            } else if (auto* param = shader.parameter(n)) {
-                for (int32_t k = 0; k < 16; ++k) v[k] = static_cast<float>(param->number(k));
+            } else {
+                const std::vector<double> set = values(shader, n);
+                for (size_t k = 0; k < set.size() && k < 16; ++k) v[k] = static_cast<float>(set[k]);
             }
             switch (type) {
                 case GL_FLOAT: glUniform1fv(at, 1, v.data()); break;

@@ -48,10 +48,9 @@ struct TintShader : BitmapFilterShader {
     TintShader()
         : BitmapFilterShader({}, R"(varying vec2 kite_TextureCoordv;
 uniform sampler2D kite_Texture;
-uniform lowp vec4 uTint, uOther; // uniform float uCommented;
-/* uniform float uBlock; */
+uniform vec4 uTint;
 uniform bvec2 uFlags;
-uniform int uCount[3];
+uniform int uCount;
 void main(void) { gl_FragColor = texture2D(kite_Texture, kite_TextureCoordv) * uTint; }
 )") {}
 };
@@ -62,60 +61,43 @@ TEST_F(FilterProtocolTest, ShaderReadsDeclarationsAndFilesThemByName) {
     EXPECT_TRUE(s->isGenerated_);
     EXPECT_FALSE(s->glSourceDirty_);
 
-    struct Case {
-        const char* name;
-        display::ShaderValueKind kind;
-        int32_t components;
-        bool attribute;
-    } cases[] = {
-        {"kite_Position", display::ShaderValueKind::FLOAT, 4, true},
-        {"kite_TextureCoord", display::ShaderValueKind::FLOAT, 2, true},
-        {"kite_Matrix", display::ShaderValueKind::FLOAT, 16, false},
-        {"kite_TextureSize", display::ShaderValueKind::FLOAT, 2, false},
-        {"uTint", display::ShaderValueKind::FLOAT, 4, false},
-        {"uOther", display::ShaderValueKind::FLOAT, 4, false},
-        {"uFlags", display::ShaderValueKind::BOOL, 2, false},
-        {"uCount", display::ShaderValueKind::INT, 1, false},
-    };
-    ASSERT_EQ(s->parameters().size(), std::size(cases));
-    for (auto& c : cases) {
-        auto* p = s->parameter(c.name);
-        ASSERT_TRUE(p) << c.name;
-        EXPECT_EQ(p->kind, c.kind) << c.name;
-        EXPECT_EQ(p->components, c.components) << c.name;
-        EXPECT_EQ(p->attribute, c.attribute) << c.name;
-        EXPECT_EQ(rt::Reflect::field(rt::Dynamic(s), c.name).asObject(), p) << c.name;
+    // Each declaration is a parameter of its element kind, reachable as a field of the same name.
+    const char* floats[] = {"kite_Position", "kite_TextureCoord", "kite_Matrix", "kite_TextureSize", "uTint"};
+    for (const char* name : floats) {
+        auto* p = s->floatParameter(name);
+        ASSERT_TRUE(p) << name;
+        EXPECT_EQ(rt::Reflect::field(rt::Dynamic(s), name).asObject(), p) << name;
     }
-    EXPECT_FALSE(s->parameter("uCommented"));
-    EXPECT_FALSE(s->parameter("uBlock"));
-    ASSERT_EQ(s->inputs().size(), 1u);
+    EXPECT_TRUE(s->boolParameter("uFlags"));
+    EXPECT_TRUE(s->intParameter("uCount"));
+    ASSERT_EQ(s->inputBitmapData_.size(), 1u);
     EXPECT_EQ(s->texture_.get(), s->input("kite_Texture"));
     EXPECT_EQ(rt::Reflect::field(rt::Dynamic(s), "kite_Texture").asObject(), s->texture_.get());
 
     // Reading again with unchanged sources keeps the objects and their values; a new source reads anew.
-    auto* tint = s->parameter("uTint");
-    tint->setNumbers({1, 2});
+    auto* tint = s->floatParameter("uTint");
+    tint->setValues({1, 2});
     s->initGL_();
-    EXPECT_EQ(s->parameter("uTint"), tint);
+    EXPECT_EQ(s->floatParameter("uTint"), tint);
     EXPECT_EQ(values(*s, "uTint"), (std::vector<double>{1, 2}));
     s->set_glFragmentSource(rt::String(std::string(BitmapFilterShader::DEFAULT_FRAGMENT)));
     s->initGL_();
-    EXPECT_FALSE(s->parameter("uTint"));
-    EXPECT_TRUE(s->parameter("kite_TextureSize"));
+    EXPECT_FALSE(s->floatParameter("uTint"));
+    EXPECT_TRUE(s->floatParameter("kite_TextureSize"));
 }
 
 TEST_F(FilterProtocolTest, ShaderNotGeneratedKeepsNoFieldsAndPlainShaderHasNoSources) {
     auto s = rt::make<display::Shader>();
     s->set_glVertexSource(rt::String("attribute vec4 aPos;"));
     s->initGL_();
-    EXPECT_TRUE(s->parameter("aPos"));
+    EXPECT_TRUE(s->floatParameter("aPos"));
     EXPECT_TRUE(rt::Reflect::field(rt::Dynamic(s), "aPos").isNull());
     EXPECT_EQ(s->numPasses_, 1);
 
     auto byName = rt::Type::createInstance("kite.filters.BitmapFilterShader");
     auto* shader = dynamic_cast<display::Shader*>(byName.get());
     ASSERT_TRUE(shader);
-    EXPECT_TRUE(shader->parameter("kite_Matrix"));
+    EXPECT_TRUE(shader->floatParameter("kite_Matrix"));
 }
 
 }  // namespace

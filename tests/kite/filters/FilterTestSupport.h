@@ -37,9 +37,13 @@ inline int channel(uint32_t argb, int shift) { return static_cast<int>((argb >> 
 // The values of a shader's parameter; empty when it has none.
 inline std::vector<double> values(const display::Shader& shader, std::string_view name) {
     std::vector<double> out;
-    auto* p = shader.parameter(name);
-    if (p && p->value)
-        for (auto& v : p->value->items) out.push_back(v.toNumber());
+    auto add = [&](auto* p) {
+        if (p && p->value)
+            for (auto v : p->value->items) out.push_back(static_cast<double>(v));
+    };
+    add(shader.floatParameter(name));
+    add(shader.boolParameter(name));
+    add(shader.intParameter(name));
     return out;
 }
 

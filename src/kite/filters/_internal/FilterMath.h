@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "kite/display/ShaderParameter.h"
 #include "runtime/Array.h"
 #include "runtime/Registry.h"
 
@@ -62,5 +63,8 @@ inline double entry(const rt::Array* list, int32_t i) { return list ? list->get(
 
 // A new list of the numbers.
 rt::Ref<rt::Array> numberList(std::initializer_list<double> values);
+
+// The numbers of a list as the values of a float shader parameter; empty without a list.
+rt::Ref<display::ShaderParameter_Float::Values> floatValues(const rt::Array* list);
 
 }  // namespace kite::filters::_internal

@@ -11,6 +11,13 @@ rt::Ref<rt::Array> numberList(std::initializer_list<double> values) {
     return list;
 }
 
+rt::Ref<display::ShaderParameter_Float::Values> floatValues(const rt::Array* list) {
+    auto values = rt::make<display::ShaderParameter_Float::Values>();
+    if (list)
+        for (const auto& v : list->items) values->items.push_back(v.toNumber());
+    return values;
+}
+
 namespace {
 
 // ---- Blur
@@ -264,68 +271,68 @@ void main(void) {
 }  // namespace
 
 BlurShader::BlurShader() : BitmapFilterShader(BLUR_VERTEX, BLUR_FRAGMENT) {
-    parameter("uRadius")->setNumbers({0, 0});
+    floatParameter("uRadius")->setValues({0, 0});
     regenerate();
 }
 
 void BlurShader::update_() {
     display::BitmapData* raster = texture_ ? texture_->input.get() : nullptr;
-    parameter("uTextureSize")->value = numberList({raster ? double(raster->width) : 0.0, raster ? double(raster->height) : 0.0});
+    floatParameter("uTextureSize")->setValues({raster ? double(raster->width) : 0.0, raster ? double(raster->height) : 0.0});
     BitmapFilterShader::update_();
 }
 
 InvertAlphaShader::InvertAlphaShader() : BitmapFilterShader(INVERT_ALPHA_VERTEX, INVERT_ALPHA_FRAGMENT) {}
 
 BlurAlphaShader::BlurAlphaShader() : BitmapFilterShader(BLUR_ALPHA_VERTEX, BLUR_ALPHA_FRAGMENT) {
-    parameter("uRadius")->setNumbers({0, 0});
-    parameter("uColor")->setNumbers({0, 0, 0, 0});
-    parameter("uStrength")->setNumbers({1});
+    floatParameter("uRadius")->setValues({0, 0});
+    floatParameter("uColor")->setValues({0, 0, 0, 0});
+    floatParameter("uStrength")->setValues({1});
     regenerate();
 }
 
 CombineShader::CombineShader() : BitmapFilterShader(COMBINE_VERTEX, COMBINE_FRAGMENT) {
-    parameter("offset")->setNumbers({0, 0});
+    floatParameter("offset")->setValues({0, 0});
     regenerate();
 }
 
 CombineKnockoutShader::CombineKnockoutShader() : BitmapFilterShader(COMBINE_VERTEX, COMBINE_KNOCKOUT_FRAGMENT) {
-    parameter("offset")->setNumbers({0, 0});
+    floatParameter("offset")->setValues({0, 0});
     regenerate();
 }
 
 InnerCombineShader::InnerCombineShader() : BitmapFilterShader(COMBINE_VERTEX, INNER_COMBINE_FRAGMENT) {
-    parameter("offset")->setNumbers({0, 0});
+    floatParameter("offset")->setValues({0, 0});
     regenerate();
 }
 
 InnerCombineKnockoutShader::InnerCombineKnockoutShader()
     : BitmapFilterShader(COMBINE_VERTEX, INNER_COMBINE_KNOCKOUT_FRAGMENT) {
-    parameter("offset")->setNumbers({0, 0});
+    floatParameter("offset")->setValues({0, 0});
     regenerate();
 }
 
 HideShader::HideShader() : BitmapFilterShader(COMBINE_VERTEX, HIDE_FRAGMENT) {
-    parameter("offset")->setNumbers({0, 0});
+    floatParameter("offset")->setValues({0, 0});
     regenerate();
 }
 
 ColorMatrixShader::ColorMatrixShader() : BitmapFilterShader({}, COLOR_MATRIX_FRAGMENT) {
-    parameter("uMultipliers")->setNumbers({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-    parameter("uOffsets")->setNumbers({0, 0, 0, 0});
+    floatParameter("uMultipliers")->setValues({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    floatParameter("uOffsets")->setValues({0, 0, 0, 0});
     regenerate();
 }
 
 void ColorMatrixShader::init(const rt::Array* m) {
     auto e = [m](int32_t i) { return entry(m, i); };
-    parameter("uMultipliers")->setNumbers({e(0), e(1), e(2), e(3), e(5), e(6), e(7), e(8), e(10), e(11), e(12),
+    floatParameter("uMultipliers")->setValues({e(0), e(1), e(2), e(3), e(5), e(6), e(7), e(8), e(10), e(11), e(12),
                                            e(13), e(15), e(16), e(17), e(18)});
-    parameter("uOffsets")->setNumbers({e(4) / 255, e(9) / 255, e(14) / 255, e(19) / 255});
+    floatParameter("uOffsets")->setValues({e(4) / 255, e(9) / 255, e(14) / 255, e(19) / 255});
 }
 
 ConvolutionShader::ConvolutionShader() : BitmapFilterShader(CONVOLUTION_VERTEX, CONVOLUTION_FRAGMENT) {
-    parameter("uDivisor")->setNumbers({1.0});
-    parameter("uBias")->setNumbers({0.0});
-    parameter("uPreserveAlpha")->setBools({true});
+    floatParameter("uDivisor")->setValues({1.0});
+    floatParameter("uBias")->setValues({0.0});
+    boolParameter("uPreserveAlpha")->setValues({true});
     regenerate();
 }
 

@@ -241,6 +241,74 @@ PLAT_GL_PASS(compileShader, plat_gl_compile_shader, (GLObject s), s)
 PLAT_GL_PASS(linkProgram, plat_gl_link_program, (GLObject p), p)
 PLAT_GL_PASS(useProgram, plat_gl_use_program, (GLObject p), p)
 PLAT_GL_PASS(uniform1i, plat_gl_uniform1i, (int32_t l, int32_t v), l, v)
+#undef PLAT_GL_PASS
+
+// Scalar and vector uploads with separate arguments: record, then call unless the context is lost.
+void NativeOpenGLRenderContext::uniform2i(int32_t l, int32_t x, int32_t y) { uniformIAny(2, "uniform2i", l, x, y, 0, 0); }
+void NativeOpenGLRenderContext::uniform3i(int32_t l, int32_t x, int32_t y, int32_t z) {
+    uniformIAny(3, "uniform3i", l, x, y, z, 0);
+}
+void NativeOpenGLRenderContext::uniform4i(int32_t l, int32_t x, int32_t y, int32_t z, int32_t w) {
+    uniformIAny(4, "uniform4i", l, x, y, z, w);
+}
+void NativeOpenGLRenderContext::uniformIAny(int n, const char* name, int32_t l, int32_t x, int32_t y, int32_t z,
+                                            int32_t w) {
+    if (record_) {
+        const int32_t v[4] = {x, y, z, w};
+        std::string s = std::string(name) + "(" + std::to_string(l);
+        for (int i = 0; i < n; ++i) s += ", " + std::to_string(v[i]);
+        note(s + ")");
+    }
+    if (live()) native::plat_gl_uniform_i(n, l, x, y, z, w);
+}
+
+namespace {
+float narrow(double v) { return static_cast<float>(v); }
+}  // namespace
+
+void NativeOpenGLRenderContext::uniform1f(int32_t l, double x) { uniform4fAny(1, "uniform1f", l, x, 0, 0, 0); }
+void NativeOpenGLRenderContext::uniform2f(int32_t l, double x, double y) { uniform4fAny(2, "uniform2f", l, x, y, 0, 0); }
+void NativeOpenGLRenderContext::uniform3f(int32_t l, double x, double y, double z) {
+    uniform4fAny(3, "uniform3f", l, x, y, z, 0);
+}
+void NativeOpenGLRenderContext::uniform4f(int32_t l, double x, double y, double z, double w) {
+    uniform4fAny(4, "uniform4f", l, x, y, z, w);
+}
+void NativeOpenGLRenderContext::vertexAttrib1f(int32_t i, double x) { vertexAttribAny(1, "vertexAttrib1f", i, x, 0, 0, 0); }
+void NativeOpenGLRenderContext::vertexAttrib2f(int32_t i, double x, double y) {
+    vertexAttribAny(2, "vertexAttrib2f", i, x, y, 0, 0);
+}
+void NativeOpenGLRenderContext::vertexAttrib3f(int32_t i, double x, double y, double z) {
+    vertexAttribAny(3, "vertexAttrib3f", i, x, y, z, 0);
+}
+void NativeOpenGLRenderContext::vertexAttrib4f(int32_t i, double x, double y, double z, double w) {
+    vertexAttribAny(4, "vertexAttrib4f", i, x, y, z, w);
+}
+void NativeOpenGLRenderContext::uniform4fAny(int n, const char* name, int32_t l, double x, double y, double z, double w) {
+    if (record_) {
+        const double v[4] = {x, y, z, w};
+        std::string s = std::string(name) + "(" + std::to_string(l);
+        for (int i = 0; i < n; ++i) s += ", " + rt::num::toText(v[i]);
+        note(s + ")");
+    }
+    if (live()) native::plat_gl_uniform_f(n, l, narrow(x), narrow(y), narrow(z), narrow(w));
+}
+void NativeOpenGLRenderContext::vertexAttribAny(int n, const char* name, int32_t i, double x, double y, double z,
+                                                double w) {
+    if (record_) {
+        const double v[4] = {x, y, z, w};
+        std::string s = std::string(name) + "(" + std::to_string(i);
+        for (int k = 0; k < n; ++k) s += ", " + rt::num::toText(v[k]);
+        note(s + ")");
+    }
+    if (live()) native::plat_gl_vertex_attrib_f(n, i, narrow(x), narrow(y), narrow(z), narrow(w));
+}
+
+#define PLAT_GL_PASS(op, call, params, ...)        \
+    void NativeOpenGLRenderContext::op params {    \
+        rec(#op, __VA_ARGS__);                     \
+        if (live()) native::call(__VA_ARGS__);     \
+    }
 PLAT_GL_PASS(clear, plat_gl_clear_buffers, (int32_t m), m)
 PLAT_GL_PASS(disableVertexAttribArray, plat_gl_disable_vertex_attrib_array, (int32_t i), i)
 PLAT_GL_PASS(enableVertexAttribArray, plat_gl_enable_vertex_attrib_array, (int32_t i), i)

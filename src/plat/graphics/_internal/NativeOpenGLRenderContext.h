@@ -165,6 +165,14 @@ public:
     void shaderSource(GLObject shader, const rt::String& source);
     void useProgram(GLObject program);
     void uniform1i(int32_t location, int32_t value);
+    void uniform2i(int32_t location, int32_t x, int32_t y);
+    void uniform3i(int32_t location, int32_t x, int32_t y, int32_t z);
+    void uniform4i(int32_t location, int32_t x, int32_t y, int32_t z, int32_t w);
+    // Values narrowed to 32-bit floats.
+    void uniform1f(int32_t location, double x);
+    void uniform2f(int32_t location, double x, double y);
+    void uniform3f(int32_t location, double x, double y, double z);
+    void uniform4f(int32_t location, double x, double y, double z, double w);
     // count elements from float `offset` of the array; the count is cut where the array ends.
     void uniform2fv(int32_t location, int32_t count, const utils::Float32Array& data, int32_t offset = 0);
     void uniform3fv(int32_t location, int32_t count, const utils::Float32Array& data, int32_t offset = 0);
@@ -180,6 +188,11 @@ public:
     void clear(int32_t mask);
     void disableVertexAttribArray(int32_t index);
     void enableVertexAttribArray(int32_t index);
+    // The constant value of an attribute whose array is off; values narrowed to 32-bit floats.
+    void vertexAttrib1f(int32_t index, double x);
+    void vertexAttrib2f(int32_t index, double x, double y);
+    void vertexAttrib3f(int32_t index, double x, double y, double z);
+    void vertexAttrib4f(int32_t index, double x, double y, double z, double w);
     void vertexAttribPointer(int32_t index, int32_t size, int32_t type, bool normalized, int32_t stride,
                              int32_t offset);
     void drawArrays(int32_t mode, int32_t first, int32_t count);
@@ -211,6 +224,9 @@ private:
     void rec(const char* name, const A&... args);
     void uniformv(const char* name, int components, int32_t location, int32_t count, const utils::Float32Array& data,
                   int32_t offset);
+    void uniformIAny(int n, const char* name, int32_t location, int32_t x, int32_t y, int32_t z, int32_t w);
+    void uniform4fAny(int n, const char* name, int32_t location, double x, double y, double z, double w);
+    void vertexAttribAny(int n, const char* name, int32_t index, double x, double y, double z, double w);
     void uniformMatrix(const char* name, int dimension, int32_t location, int32_t count, bool transpose,
                        const utils::Float32Array& data, int32_t offset);
 

@@ -117,11 +117,16 @@ bool plat_gl_tex_image_2d(int target, int level, int internalFormat, int width, 
 bool plat_gl_tex_parameterf(int target, int parameter, float value);
 bool plat_gl_tex_parameteri(int target, int parameter, int value);
 bool plat_gl_uniform1i(int location, int value);
+// glUniform{1,2,3,4}i and glUniform{1,2,3,4}f with the first `components` values.
+bool plat_gl_uniform_i(int components, int location, int x, int y, int z, int w);
+bool plat_gl_uniform_f(int components, int location, float x, float y, float z, float w);
 // glUniform{2,3,4}fv with `components` floats an element; the count is the whole elements in `values`.
 bool plat_gl_uniform_fv(int components, int location, std::span<const float> values);
 // glUniformMatrix{2,3,4}fv; the count is the whole matrices in `values`.
 bool plat_gl_uniform_matrix_fv(int dimension, int location, bool transpose, std::span<const float> values);
 bool plat_gl_use_program(GlName program);
+// glVertexAttrib{1,2,3,4}f with the first `components` values.
+bool plat_gl_vertex_attrib_f(int components, int index, float x, float y, float z, float w);
 bool plat_gl_vertex_attrib_pointer(int index, int size, int type, bool normalized, int stride, std::int64_t offset);
 bool plat_gl_viewport(int x, int y, int width, int height);
 

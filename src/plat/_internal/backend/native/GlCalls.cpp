@@ -285,6 +285,28 @@ bool plat_gl_tex_parameteri(int target, int parameter, int value) {
     PLAT_GL_CALL(glTexParameteri(static_cast<GLenum>(target), static_cast<GLenum>(parameter), value));
 }
 bool plat_gl_uniform1i(int location, int value) { PLAT_GL_CALL(glUniform1i(location, value)); }
+bool plat_gl_uniform_i(int components, int location, int x, int y, int z, int w) {
+    if (!ready()) return false;
+    switch (components) {
+        case 1: glUniform1i(location, x); break;
+        case 2: glUniform2i(location, x, y); break;
+        case 3: glUniform3i(location, x, y, z); break;
+        case 4: glUniform4i(location, x, y, z, w); break;
+        default: return false;
+    }
+    return true;
+}
+bool plat_gl_uniform_f(int components, int location, float x, float y, float z, float w) {
+    if (!ready()) return false;
+    switch (components) {
+        case 1: glUniform1f(location, x); break;
+        case 2: glUniform2f(location, x, y); break;
+        case 3: glUniform3f(location, x, y, z); break;
+        case 4: glUniform4f(location, x, y, z, w); break;
+        default: return false;
+    }
+    return true;
+}
 bool plat_gl_uniform_fv(int components, int location, std::span<const float> values) {
     if (components < 1 || components > 4) return false;
     GLsizei count = static_cast<GLsizei>(values.size() / static_cast<std::size_t>(components));
@@ -311,6 +333,18 @@ bool plat_gl_uniform_matrix_fv(int dimension, int location, bool transpose, std:
     return true;
 }
 bool plat_gl_use_program(GlName program) { PLAT_GL_CALL(glUseProgram(program)); }
+bool plat_gl_vertex_attrib_f(int components, int index, float x, float y, float z, float w) {
+    if (index < 0 || !ready()) return false;
+    const auto at = static_cast<GLuint>(index);
+    switch (components) {
+        case 1: glVertexAttrib1f(at, x); break;
+        case 2: glVertexAttrib2f(at, x, y); break;
+        case 3: glVertexAttrib3f(at, x, y, z); break;
+        case 4: glVertexAttrib4f(at, x, y, z, w); break;
+        default: return false;
+    }
+    return true;
+}
 bool plat_gl_vertex_attrib_pointer(int index, int size, int type, bool normalized, int stride, std::int64_t offset) {
     if (index < 0 || offset < 0) return false;
     PLAT_GL_CALL(glVertexAttribPointer(static_cast<GLuint>(index), size, static_cast<GLenum>(type), normalized, stride,

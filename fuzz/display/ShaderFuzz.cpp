@@ -1,0 +1,118 @@
+// Shader sources and shader-fill values are outside data. The first byte picks the part:
+// - even: the rest is GLSL text, discovered as both sources of a shader; every object made is in the bag
+//   under its name, in exactly one list, with lengths that follow its type;
+// - odd: the rest drives a graphics shader's parameter values (counts and contents), a shader buffer's
+//   update and a buffered update with fuzzed offsets and vertex counts, through a GL interface that only
+//   records. No attribute pointer may reach past the uploaded floats for any vertex of the draw.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kite/Classes.h"
+#include "kite/display/GraphicsShader.h"
+#include "kite/display/ShaderData.h"
+#include "kite/display/ShaderParameterType.h"
+#include "kite/display/_internal/ShaderBuffer.h"
+#include "kite/display3D/Context3D.h"
+#include "plat/graphics/_internal/NativeOpenGLRenderContext.h"
+#include "runtime/Registry.h"
+
+namespace {
+
+using namespace kite::display;
+using GL = plat::graphics::_internal::NativeOpenGLRenderContext;
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+template <class P>
+void checkParameter(const Shader& s, const P& p) {
+    check(s.data_->get(p.name.view()).get() == &p);
+    check(p.length_ == ShaderParameterType::lengthOf(p.type));
+    check(p.arrayLength_ == ShaderParameterType::arrayLengthOf(p.type));
+}
+
+void discover(std::string_view text) {
+    auto s = rt::make<Shader>();
+    s->set_glVertexSource(rt::String(text));
+    s->set_glFragmentSource(rt::String(text));
+    s->initGL_();
+    for (auto& p : s->paramBool_) checkParameter(*s, *p);
+    for (auto& p : s->paramFloat_) checkParameter(*s, *p);
+    for (auto& p : s->paramInt_) checkParameter(*s, *p);
+    for (auto& in : s->inputBitmapData_) check(!in->name.view().starts_with("gl_"));
+}
+
+struct Bytes {
+    const uint8_t* p;
+    size_t n;
+    uint8_t next() {
+        if (!n) return 0;
+        --n;
+        return *p++;
+    }
+};
+
+// Reads "vertexAttribPointer(index, size, type, normalized, stride, offset)".
+bool pointerOf(const std::string& call, long& size, long& stride, long& offset) {
+    if (!call.starts_with("vertexAttribPointer(")) return false;
+    long index, type;
+    char normalized[8];
+    return std::sscanf(call.c_str(), "vertexAttribPointer(%ld, %ld, %ld, %7[a-z], %ld, %ld)", &index, &size, &type,
+                       normalized, &stride, &offset) == 6;
+}
+
+void buffered(Bytes in) {
+    auto context = rt::make<kite::display3D::Context3D>(static_cast<Stage*>(nullptr));
+    context->gl = rt::make<GL>("OpenGL ES 3.0");
+    context->gl->contextLost_();
+    auto calls = std::make_shared<std::vector<std::string>>();
+    context->gl->record_ = calls;
+
+    auto g = rt::make<GraphicsShader>();
+    g->context_ = rt::WeakRef<kite::display3D::Context3D>(context);
+    int32_t location = 0;
+    auto fill = [&](auto& p) {
+        p->index = location++;
+        p->useArray_ = in.next() & 1;
+        const uint8_t n = in.next() % 40;
+        if (n == 39) return;  // no value
+        p->value = rt::make<typename std::decay_t<decltype(*p)>::Values>();
+        for (uint8_t i = 0; i < n; ++i) p->value->items.push_back(static_cast<int8_t>(in.next()));
+    };
+    for (auto& p : g->paramFloat_) fill(p);
+    for (auto& p : g->paramBool_) fill(p);
+    auto buffer = rt::make<_internal::ShaderBuffer>();
+    buffer->update(g.get());
+    if (in.next() & 1) buffer->addFloatOverride(rt::String("kite_Alpha"), g->alpha_->value);
+    const int32_t offset = static_cast<int8_t>(in.next());
+    const int32_t count = static_cast<int8_t>(in.next());
+    g->updateGLFromBuffer_(buffer.get(), offset, count);
+
+    const long bytes = static_cast<long>(buffer->paramDataLength) * 4;
+    for (const std::string& call : *calls) {
+        long size, stride, offsetBytes;
+        if (!pointerOf(call, size, stride, offsetBytes)) continue;
+        check(offsetBytes >= 0 && count >= 0);
+        check(offsetBytes + (count > 0 ? (count - 1) * stride : 0) + size * 4 <= bytes);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool registered = [] {
+        kite::registerClasses();
+        return true;
+    }();
+    (void)registered;
+    if (size == 0) return 0;
+    if (data[0] % 2 == 0) discover(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+    else buffered(Bytes{data + 1, size - 1});
+    return 0;
+}
