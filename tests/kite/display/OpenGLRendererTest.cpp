@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kite/display/BitmapData.h"
 #include "kite/display/Graphics.h"
 #include "kite/display/Shape.h"
 #include "kite/display/Sprite.h"
@@ -93,12 +94,12 @@ TEST_F(OpenGLRendererTest, ClipSpaceMatrixOfTheIdentityOnAn800By600Stage) {
     stage->stageWidth = 800;
     stage->stageHeight = 600;
     auto r = stageRenderer(0, 0, 800, 600);
-    const std::vector<double>& m = r->getMatrix_(geom::Matrix(), PixelSnapping::AUTO);
+    const std::vector<double>& m = r->getMatrix_(geom::Matrix(), PixelSnapping::AUTO)->items;
     const float expected[16] = {0.0025f, 0, 0, 0, 0, -1.0f / 300, 0, 0, 0, 0, -0.001f, 0, -1, 1, 0, 1};
     ASSERT_EQ(m.size(), 16u);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(static_cast<float>(m[i]), expected[i]) << i;
     // One array for every call.
-    EXPECT_EQ(&r->getMatrix_(geom::Matrix(2, 0, 0, 2, 0, 0), std::nullopt), &m);
+    EXPECT_EQ(&r->getMatrix_(geom::Matrix(2, 0, 0, 2, 0, 0), std::nullopt)->items, &m);
 }
 
 TEST_F(OpenGLRendererTest, AutoSnappingOnlyForNearUnitScaleWithoutRotation) {
@@ -119,7 +120,7 @@ TEST_F(OpenGLRendererTest, AutoSnappingOnlyForNearUnitScaleWithoutRotation) {
         {geom::Matrix(1, 0, 0, 1, 10.4, 0), std::nullopt, false},
     };
     for (const Case& c : cases) {
-        const double clipX = r->getMatrix_(c.m, c.snapping)[12];
+        const double clipX = r->getMatrix_(c.m, c.snapping)->items[12];
         const double pixelX = (clipX + 1) * 400;
         EXPECT_NEAR(pixelX, c.snapped ? 10 : 10.4, 1e-3) << c.m.a;
     }

@@ -3,7 +3,7 @@
 #include "kite/display/Bitmap.h"
 #include "kite/display/BitmapData.h"
 #include "kite/display/_internal/Context3DDisplayObject.h"
-#include "kite/display/_internal/Context3DGraphics.h"
+#include "kite/display/_internal/Context3DMaskShader.h"
 #include "kite/display/_internal/OpenGLRenderer.h"
 #include "kite/display3D/Context3D.h"
 #include "kite/display3D/Context3DVertexBufferFormat.h"
@@ -54,7 +54,7 @@ void Context3DBitmap::renderMask(Bitmap& bitmap, OpenGLRenderer& renderer) {
     rt::Ref<BitmapData> data = bitmap.bitmapData_;
     if (!drawable(data.get()) || !renderer.context3D_) return;
     renderer.setShader(renderer.maskShader_.get());
-    renderer.applyBitmapData(Context3DGraphics::blankBitmapData().get(), true);
+    renderer.applyBitmapData(Context3DMaskShader::opaqueBitmapData().get(), true);
     renderer.applyMatrix(renderer.getMatrix_(bitmap.renderTransform_, bitmap.pixelSnapping));
     renderer.updateShader();
     renderer.drawQuad_(*data);

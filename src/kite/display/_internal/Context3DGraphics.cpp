@@ -9,6 +9,8 @@
 #include "plat/graphics/cairo/Cairo.h"
 #include "kite/display/DisplayObject.h"
 #include "kite/display/Graphics.h"
+#include "kite/display/GraphicsShader.h"
+#include "kite/display/ShaderInput.h"
 #include "kite/display/_internal/CairoGraphics.h"
 #include "kite/display/_internal/Context3DBuffer.h"
 #include "kite/display/_internal/DrawCommandReader.h"
@@ -52,15 +54,14 @@ Float32Array floats(const rt::Ref<rt::Object>& slot) {
     return Float32Array(rt::cast<plat::utils::ArrayBufferView>(slot));
 }
 
-bool isBitmapInput(const ShaderBuffer&, size_t) { return false; }
-
 // The bitmap a shader fill draws from: the input the shader buffer recorded for the sampler "bitmap".
 // Building and drawing both read it here, so both find the same bitmap.
 BitmapData* shaderFillBitmap(const ShaderBuffer* buffer) {
     if (!buffer) return nullptr;
-    const size_t count = std::min<size_t>(std::max(buffer->inputCount, 0), buffer->inputs.size());
+    const size_t count =
+        std::min({static_cast<size_t>(std::max(buffer->inputCount, 0)), buffer->inputs.size(), buffer->inputRefs.size()});
     for (size_t i = 0; i < count; ++i)
-        if (isBitmapInput(*buffer, i)) return buffer->inputs[i].get();
+        if (buffer->inputRefs[i] && buffer->inputRefs[i]->name == "bitmap") return buffer->inputs[i].get();
     return nullptr;
 }
 
@@ -325,7 +326,7 @@ struct Drawing {
                 const int32_t n = std::min(end - i, perDraw);
                 // Only quads inside what was uploaded are drawn.
                 if (n < 1 || int64_t(i + n) * 16 > buffer->vertexCount) break;
-                if (buffered()) renderer.updateShaderBuffer_(bufferOffset);
+                if (buffered()) renderer.updateShaderBuffer_(bufferOffset, 4 * n);
                 const int32_t pos = renderer.positionIndex_(), uv = renderer.textureCoordIndex_();
                 if (pos >= 0) context.setVertexBufferAt(pos, buffer->vertexBuffer, 16 * i, Format::FLOAT_2);
                 if (uv >= 0) context.setVertexBufferAt(uv, buffer->vertexBuffer, 16 * i + 2, Format::FLOAT_2);
@@ -373,7 +374,7 @@ struct Drawing {
         const int64_t end = int64_t(p) + int64_t(layout.stored) * layout.floatsPerVertex;
         if (buffer && layout.stored > 0 && end <= uploaded) {
             setUp(true);
-            if (buffered()) renderer.updateShaderBuffer_(bufferOffset);
+            if (buffered()) renderer.updateShaderBuffer_(bufferOffset, layout.stored);
             const int32_t pos = renderer.positionIndex_(), uv = renderer.textureCoordIndex_();
             if (pos >= 0) context.setVertexBufferAt(pos, buffer, p, layout.perspective ? Format::FLOAT_4 : Format::FLOAT_2);
             if (uv >= 0) context.setVertexBufferAt(uv, buffer, p + (layout.perspective ? 4 : 2), Format::FLOAT_2);

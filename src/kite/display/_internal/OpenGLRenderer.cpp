@@ -35,15 +35,27 @@ namespace kite::display::_internal {
 using display3D::Context3D;
 using Factor = display3D::Context3DBlendFactor;
 
-std::vector<double> OpenGLRenderer::alphaValue_{1};
-std::vector<double> OpenGLRenderer::colorMultipliersValue_{0, 0, 0, 0};
-std::vector<double> OpenGLRenderer::colorOffsetsValue_{0, 0, 0, 0};
-std::vector<double> OpenGLRenderer::emptyColorValue_{0, 0, 0, 0};
-std::vector<bool> OpenGLRenderer::hasColorTransformValue_{false};
-std::vector<double> OpenGLRenderer::textureSizeValue_{0, 0};
+rt::Ref<OpenGLRenderer::FloatValues> OpenGLRenderer::alphaValue_;
+rt::Ref<OpenGLRenderer::FloatValues> OpenGLRenderer::colorMultipliersValue_;
+rt::Ref<OpenGLRenderer::FloatValues> OpenGLRenderer::colorOffsetsValue_;
+rt::Ref<OpenGLRenderer::FloatValues> OpenGLRenderer::emptyColorValue_;
+rt::Ref<OpenGLRenderer::BoolValues> OpenGLRenderer::hasColorTransformValue_;
+rt::Ref<OpenGLRenderer::FloatValues> OpenGLRenderer::textureSizeValue_;
 geom::Rectangle OpenGLRenderer::scissorRectangle_;
 
 namespace {
+
+// The shared per-draw arrays at their first values.
+void resetSharedValues() {
+    using R = OpenGLRenderer;
+    R::alphaValue_ = rt::make<R::FloatValues>(std::initializer_list<double>{1});
+    R::colorMultipliersValue_ = rt::make<R::FloatValues>(std::initializer_list<double>{0, 0, 0, 0});
+    R::colorOffsetsValue_ = rt::make<R::FloatValues>(std::initializer_list<double>{0, 0, 0, 0});
+    R::emptyColorValue_ = rt::make<R::FloatValues>(std::initializer_list<double>{0, 0, 0, 0});
+    R::hasColorTransformValue_ = rt::make<R::BoolValues>(std::initializer_list<bool>{false});
+    R::textureSizeValue_ = rt::make<R::FloatValues>(std::initializer_list<double>{0, 0});
+    R::scissorRectangle_ = geom::Rectangle();
+}
 
 constexpr int32_t GL_MIN = 0x8007;
 constexpr int32_t GL_MAX = 0x8008;
@@ -105,7 +117,9 @@ OpenGLRenderer::OpenGLRenderer(rt::Ref<Context3D> context, rt::Ref<BitmapData> d
             Graphics::maxTextureHeight = size.toInt();
         }
     }
-    values_.assign(16, 0);
+    if (!alphaValue_) resetSharedValues();
+    values_ = rt::make<FloatValues>();
+    values_->items.assign(16, 0.0);
     softwareRenderer_ = rt::make<CairoRenderer>();
     type_ = "opengl";
     setBlendMode_(BlendMode::NORMAL);
@@ -216,7 +230,7 @@ void OpenGLRenderer::resize_(int32_t width, int32_t height) {
     projectionFlipped_.createOrtho(0, totalWidth, totalHeight, 0, -1000, 1000);
 }
 
-const std::vector<double>& OpenGLRenderer::getMatrix_(const geom::Matrix& transform,
+const rt::Ref<OpenGLRenderer::FloatValues>& OpenGLRenderer::getMatrix_(const geom::Matrix& transform,
                                                        std::optional<PixelSnapping> pixelSnapping) {
     geom::Matrix m = transform;
     if (worldTransform_) m.concat(*worldTransform_);
@@ -235,15 +249,15 @@ const std::vector<double>& OpenGLRenderer::getMatrix_(const geom::Matrix& transf
     matrix_.set(12, m.tx);
     matrix_.set(13, m.ty);
     matrix_.append(flipped_ ? projectionFlipped_ : projection_);
-    values_.resize(16);
-    for (int32_t i = 0; i < 16; ++i) values_[i] = matrix_.get(i);
+    values_->items.resize(16);
+    for (int32_t i = 0; i < 16; ++i) values_->items[i] = matrix_.get(i);
     return values_;
 }
 
 plat::math::Matrix4& OpenGLRenderer::getMatrix(const geom::Matrix& transform) {
     if (gl) {
-        const std::vector<double>& values = getMatrix_(transform, PixelSnapping::AUTO);
-        for (int32_t i = 0; i < 16; ++i) matrix_.set(i, values[i]);
+        const rt::Ref<FloatValues>& values = getMatrix_(transform, PixelSnapping::AUTO);
+        for (int32_t i = 0; i < 16; ++i) matrix_.set(i, values->items[i]);
     } else {
         matrix_.identity();
         matrix_.set(0, transform.a);
@@ -389,19 +403,8 @@ void OpenGLRenderer::drawGL_(BitmapData& target, DisplayObject& object) {
     render_(object);
 }
 
-void OpenGLRenderer::prepareRenderEvent_(DisplayObject& object) {
-    rt::Ref<Shader> shader = initDisplayShader_(object.worldShader_.get());
-    setShader(shader.get());
-    if (context3D_) context3D_->flushGL_();
-}
-
 void OpenGLRenderer::copyShader_(HardwareRenderer& other) {
     if (auto* o = dynamic_cast<OpenGLRenderer*>(&other)) copyShader(*o);
-}
-
-void OpenGLRenderer::copyShader(OpenGLRenderer& other) {
-    currentShader_ = other.currentShader_;
-    currentShaderBuffer_ = other.currentShaderBuffer_;
 }
 
 // ---- Seams and registration
@@ -444,13 +447,7 @@ void OpenGLRenderer::registerClass() {
     };
     rt::Registry::addResetHook([] {
         BitmapData::makeOpenGLRenderer_ = nullptr;
-        alphaValue_ = {1};
-        colorMultipliersValue_ = {0, 0, 0, 0};
-        colorOffsetsValue_ = {0, 0, 0, 0};
-        emptyColorValue_ = {0, 0, 0, 0};
-        hasColorTransformValue_ = {false};
-        textureSizeValue_ = {0, 0};
-        scissorRectangle_ = geom::Rectangle();
+        resetSharedValues();
     });
     auto asDrawable = [](const rt::Ref<rt::Object>& o) { return dynamic_cast<IBitmapDrawable*>(o.get()); };
     rt::ClassBuilder<R, DisplayObjectRenderer>("kite.display.OpenGLRenderer")

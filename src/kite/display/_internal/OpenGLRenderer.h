@@ -38,6 +38,8 @@ class ShaderBuffer;
 class OpenGLRenderer : public DisplayObjectRenderer, public HardwareRenderer {
 public:
     using GL = plat::graphics::_internal::NativeOpenGLRenderContext;
+    using FloatValues = ShaderParameter_Float::Values;
+    using BoolValues = ShaderParameter_Bool::Values;
 
     explicit OpenGLRenderer(rt::Ref<display3D::Context3D> context, rt::Ref<BitmapData> defaultRenderTarget = nullptr);
     ~OpenGLRenderer() override;
@@ -67,18 +69,18 @@ public:
     rt::Ref<CairoRenderer> softwareRenderer_;
     int32_t stencilReference_ = 0;
     bool upscaled_ = false;
-    std::vector<double> values_;  // the 16 values of the last clip-space matrix
+    rt::Ref<FloatValues> values_;  // the 16 values of the last clip-space matrix
     int32_t width_ = 0;
     // A clip in target pixels that every frame of this renderer starts inside (BitmapData.draw's clip).
     std::optional<geom::Rectangle> targetClip_;
 
     // Shared per-draw values (one set for all renderers; reset between tests).
-    static std::vector<double> alphaValue_;
-    static std::vector<double> colorMultipliersValue_;
-    static std::vector<double> colorOffsetsValue_;
-    static std::vector<double> emptyColorValue_;
-    static std::vector<bool> hasColorTransformValue_;
-    static std::vector<double> textureSizeValue_;
+    static rt::Ref<FloatValues> alphaValue_;
+    static rt::Ref<FloatValues> colorMultipliersValue_;
+    static rt::Ref<FloatValues> colorOffsetsValue_;
+    static rt::Ref<FloatValues> emptyColorValue_;
+    static rt::Ref<BoolValues> hasColorTransformValue_;
+    static rt::Ref<FloatValues> textureSizeValue_;
     static geom::Rectangle scissorRectangle_;
 
     // ---- Frame (the renderer protocol)
@@ -90,7 +92,7 @@ public:
     void renderDrawableMask_(IBitmapDrawable* object);
     // The clip-space matrix of a draw: the transform, the world transform, snapping, the projection.
     // The same array every call, overwritten by the next.
-    const std::vector<double>& getMatrix_(const geom::Matrix& transform, std::optional<PixelSnapping> pixelSnapping);
+    const rt::Ref<FloatValues>& getMatrix_(const geom::Matrix& transform, std::optional<PixelSnapping> pixelSnapping);
     plat::math::Matrix4& getMatrix(const geom::Matrix& transform);
     void setViewport() override;
 
@@ -116,14 +118,15 @@ public:
     void setShader(Shader* shader);
     void setShaderBuffer_(ShaderBuffer* shaderBuffer);
     void updateShader();
-    void updateShaderBuffer_(int32_t bufferOffset);
+    // The buffer's values for a draw of vertexCount vertices from vertex bufferOffset of its arrays.
+    void updateShaderBuffer_(int32_t bufferOffset, int32_t vertexCount);
     void clearShader_();
     void copyShader(OpenGLRenderer& other);
     void applyAlpha(double alpha);
     void applyBitmapData(BitmapData* bitmapData, bool smooth, bool repeat = false);
     void applyColorTransform(const geom::ColorTransform* colorTransform);
     void applyHasColorTransform(bool enabled);
-    void applyMatrix(const std::vector<double>& matrix);
+    void applyMatrix(const rt::Ref<FloatValues>& matrix);
     void useAlphaArray();
     void useColorTransformArray();
     // The attribute slots of the current shader's position and texture coordinate (-1: absent).

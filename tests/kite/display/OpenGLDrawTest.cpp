@@ -1,0 +1,136 @@
+#include "kite/display/_internal/OpenGLRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "kite/display/Bitmap.h"
+#include "kite/display/BitmapData.h"
+#include "kite/display/CairoRenderer.h"
+#include "kite/display/Graphics.h"
+#include "kite/display/Shape.h"
+#include "kite/display/Sprite.h"
+#include "kite/display3D/GpuFixture.h"
+#include "kite/geom/ColorTransform.h"
+#include "plat/graphics/cairo/Cairo.h"
+
+namespace kite::display::_internal {
+namespace {
+
+// The same tree drawn by the GPU renderer and by the cairo renderer, read back as 0xAARRGGBB.
+struct OpenGLDrawTest : display3D::testing::GpuFixture {
+    static constexpr int W = 64, H = 48;
+
+    void SetUp() override {
+        GpuFixture::SetUp();
+        stage->stageWidth = W;
+        stage->stageHeight = H;
+        stage->set_color(0xFFFFFF);
+        renderer = rt::make<OpenGLRenderer>(context);
+        renderer->stage_ = stage.get();
+        renderer->setWorldTransform_(geom::Matrix());
+        renderer->resize_(W, H);
+    }
+    void TearDown() override {
+        renderer = nullptr;
+        GpuFixture::TearDown();
+    }
+    // Draws the stage on the GPU; the window's pixels, top row first.
+    std::vector<uint32_t> gpu() {
+        stage->update_(false, true);
+        context->setRenderToBackBuffer();
+        renderer->clear_();
+        renderer->render_(*stage);
+        std::vector<uint32_t> out(W * H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                auto p = pixel(x, H - 1 - y);
+                out[y * W + x] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
+            }
+        return out;
+    }
+    // Draws the stage with the cairo renderer into a bitmap of the stage's size.
+    std::vector<uint32_t> cairo() {
+        stage->update_(false, true);
+        auto target = rt::make<BitmapData>(W, H, true, 0xFFFFFFFF);
+        auto c = rt::make<CairoRenderer>(rt::make<plat::graphics::cairo::Cairo>(target->getSurface()));
+        c->stage_ = stage.get();
+        c->setWorldTransform_(geom::Matrix());
+        c->render_(*stage);
+        target->surfaceChanged_();
+        std::vector<uint32_t> out(W * H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) out[y * W + x] = static_cast<uint32_t>(target->getPixel32(x, y));
+        return out;
+    }
+    // Pixels whose channels differ by more than the tolerance.
+    static int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int tolerance) {
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > tolerance) {
+                    ++n;
+                    break;
+                }
+        return n;
+    }
+    static rt::Ref<BitmapData> solid(int w, int h, uint32_t colour) {
+        return rt::make<BitmapData>(w, h, true, static_cast<int32_t>(colour));
+    }
+
+    rt::Ref<OpenGLRenderer> renderer;
+};
+
+TEST_F(OpenGLDrawTest, BitmapsAtWholePixelsMatchCairoExactly) {
+    auto data = solid(4, 4, 0xFFFF0000);
+    data->setPixel32(1, 1, static_cast<int32_t>(0xFF00FF00));
+    data->setPixel32(2, 1, static_cast<int32_t>(0x800000FF));
+    auto bitmap = rt::make<Bitmap>(data);
+    bitmap->set_x(10);
+    bitmap->set_y(5);
+    stage->addChild(bitmap);
+    auto half = rt::make<Bitmap>(solid(6, 3, 0xFF00FFFF));
+    half->set_x(30);
+    half->set_y(20);
+    half->set_alpha(0.5);
+    stage->addChild(half);
+    const auto g = gpu(), c = cairo();
+    EXPECT_EQ(g[5 * W + 10], 0xFFFF0000u);
+    EXPECT_EQ(g[6 * W + 11], 0xFF00FF00u);
+    EXPECT_EQ(g[0], 0xFFFFFFFFu);
+    EXPECT_EQ(differing(g, c, 1), 0);
+}
+
+TEST_F(OpenGLDrawTest, ShapesRasterisedByCairoAndSolidRectsOnTheGpuMatchCairo) {
+    auto rects = rt::make<Shape>();
+    rects->get_graphics().beginFill(0x3366CC);
+    rects->get_graphics().drawRect(2, 2, 20, 10);
+    rects->get_graphics().beginFill(0xFF0000, 0.5);
+    rects->get_graphics().drawRect(12, 6, 20, 10);
+    stage->addChild(rects);
+    auto curve = rt::make<Shape>();
+    curve->get_graphics().beginFill(0x00AA00);
+    curve->get_graphics().moveTo(30, 30);
+    curve->get_graphics().curveTo(60, 30, 60, 46);
+    curve->get_graphics().lineTo(30, 46);
+    curve->get_graphics().endFill();
+    stage->addChild(curve);
+    const auto g = gpu(), c = cairo();
+    EXPECT_EQ(g[3 * W + 3], 0xFF3366CCu);
+    EXPECT_EQ(differing(g, c, 2), 0);
+}
+
+TEST_F(OpenGLDrawTest, ColourTransformTintsASolidRectLikeCairo) {
+    auto rect = rt::make<Shape>();
+    rect->get_graphics().beginFill(0xFF0000);
+    rect->get_graphics().drawRect(0, 0, 16, 16);
+    geom::ColorTransform tint(0.5, 0.5, 0.5, 1, 0, 40, 0, 0);
+    rect->get_transform()->set_colorTransform(&tint);
+    stage->addChild(rect);
+    const auto g = gpu(), c = cairo();
+    EXPECT_EQ(g[8 * W + 8], c[8 * W + 8]);
+    EXPECT_EQ(differing(g, c, 1), 0);
+}
+
+}  // namespace
+}  // namespace kite::display::_internal
