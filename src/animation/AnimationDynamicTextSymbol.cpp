@@ -56,12 +56,15 @@ rt::Ref<kite::display::DisplayObject> AnimationDynamicTextSymbol::createObject_(
     field->set_height(height);
     field->offsetX_ = x;
     field->offsetY_ = y;
-    field->multiline = multiline;
-    field->wordWrap = wordWrap;
-    field->displayAsPassword = password;
-    if (border) field->border = field->background = true;
-    field->selectable = selectable;
-    if (input) field->type = kite::text::TextFieldType::INPUT;
+    field->set_multiline(multiline);
+    field->set_wordWrap(wordWrap);
+    field->set_displayAsPassword(password);
+    if (border) {
+        field->set_border(true);
+        field->set_background(true);
+    }
+    field->set_selectable(selectable);
+    if (input) field->set_type(kite::text::TextFieldType::INPUT);
 
     auto format = rt::make<kite::text::TextFormat>();
     if (!color.isNull()) format->color = static_cast<int32_t>(rt::num::wrapToUInt32(color.toNumber()) & 0xFFFFFF);
@@ -74,7 +77,7 @@ rt::Ref<kite::display::DisplayObject> AnimationDynamicTextSymbol::createObject_(
     rt::String resolved = fontName;
     if (findFont(fontName, resolved)) {
         format->font = resolved;
-        field->embedFonts = true;
+        field->set_embedFonts(true);
     } else if (kite::text::TextField::missingFontWarning_.emplace(fontName.str(), true).second) {
         plat::utils::Log::warn(rt::String("Could not find required font \"" + fontName.str() + "\", it has not been embedded"));
     }

@@ -223,13 +223,13 @@ TEST_F(SymbolsTest, DynamicTextsTakeSizeAlignMarginsAndFontFromTheSymbol) {
     EXPECT_EQ(f.font.str(), "Demo Sans-Bold 9");
     EXPECT_EQ(f.ascent_, 1);
     EXPECT_EQ(f.descent_, 0.5);
-    EXPECT_TRUE(field->embedFonts);
-    EXPECT_TRUE(field->border && field->background && field->multiline);
-    EXPECT_EQ(field->type, kite::text::TextFieldType::INPUT);
+    EXPECT_TRUE(field->get_embedFonts());
+    EXPECT_TRUE(field->get_border() && field->get_background() && field->get_multiline());
+    EXPECT_EQ(field->get_type(), kite::text::TextFieldType::INPUT);
     EXPECT_EQ(field->offsetX_, 1);
     EXPECT_EQ(field->offsetY_, 2);
-    EXPECT_EQ(field->width_, 100);
-    EXPECT_EQ(field->height_, 20);
+    EXPECT_EQ(field->get_width(), 100);
+    EXPECT_EQ(field->get_height(), 20);
     EXPECT_TRUE(field->isHTML_);
 
     testing::internal::CaptureStdout();
@@ -239,8 +239,8 @@ TEST_F(SymbolsTest, DynamicTextsTakeSizeAlignMarginsAndFontFromTheSymbol) {
     EXPECT_EQ(out, "[animation.AnimationDynamicTextSymbol] WARNING: Could not find required font \"Nope\", it has not been embedded\n");
     EXPECT_EQ(missing->textFormat_->size, 11);
     EXPECT_EQ(missing->textFormat_->align, 3) << "left sets no alignment";
-    EXPECT_FALSE(missing->embedFonts);
-    EXPECT_TRUE(rt::cast<kite::text::TextField>(build(*l, 4))->embedFonts);
+    EXPECT_FALSE(missing->get_embedFonts());
+    EXPECT_TRUE(rt::cast<kite::text::TextField>(build(*l, 4))->get_embedFonts());
 }
 
 }  // namespace

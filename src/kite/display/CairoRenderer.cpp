@@ -13,6 +13,7 @@
 #include "kite/display/_internal/CairoDisplayObjectContainer.h"
 #include "kite/display/_internal/CairoShape.h"
 #include "kite/display/_internal/CairoSimpleButton.h"
+#include "kite/display/_internal/CairoTextField.h"
 #include "kite/display/_internal/CairoTilemap.h"
 #include "plat/_internal/backend/native/CairoContext.h"
 #include "plat/graphics/cairo/Cairo.h"
@@ -158,15 +159,7 @@ void CairoRenderer::renderDrawable_(IBitmapDrawable* object) {
                 CairoDisplayObjectContainer::renderDrawable(*container, *this);
             break;
         case SIMPLE_BUTTON: CairoSimpleButton::renderDrawable(*d, *this); break;
-        case TEXT_FIELD: {
-            // A text field draws from its cache, else its background and the raster of its graphics.
-            rt::Ref<DisplayObject> keep(d);
-            updateCacheBitmap_(d, false);
-            if (d->cacheBitmap_ && !d->isCacheBitmapRender_) CairoBitmap::render(*d->cacheBitmap_, *this);
-            else CairoDisplayObject::render(*d, *this);
-            renderEvent_(*d);
-            break;
-        }
+        case TEXT_FIELD: CairoTextField::renderDrawable(*d, *this); break;
         case TILEMAP: CairoTilemap::renderDrawable(*d, *this); break;
         default: break;  // plain display objects and video have no cairo drawing
     }
@@ -179,8 +172,8 @@ void CairoRenderer::renderDrawableMask_(IBitmapDrawable* object) {
         case BITMAP:
             if (auto* bitmap = dynamic_cast<Bitmap*>(d)) CairoBitmap::renderDrawableMask(*bitmap, *this);
             break;
-        case SHAPE:
-        case TEXT_FIELD: CairoShape::renderDrawableMask(*d, *this); break;
+        case SHAPE: CairoShape::renderDrawableMask(*d, *this); break;
+        case TEXT_FIELD: CairoTextField::renderDrawableMask(*d, *this); break;
         case SPRITE:
         case STAGE:
             if (auto* container = dynamic_cast<DisplayObjectContainer*>(d))

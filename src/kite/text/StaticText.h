@@ -1,5 +1,6 @@
 #pragma once
-// Text drawn as vector glyphs at export time: its own drawing and the characters it shows.
+// Static text of exported animations: its letters are vector outlines drawn into its graphics, which the
+// renderers draw as they draw a shape; `text` holds the characters for scripts and changes no pixel.
 #include "kite/display/DisplayObject.h"
 
 namespace kite::display {
@@ -15,7 +16,7 @@ public:
 
     rt::String text;
 
-    // Made on first use, owned by this object.
+    // Made by the constructor, owned by this object.
     display::Graphics& get_graphics();
 
     static void registerClass();
