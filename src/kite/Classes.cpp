@@ -20,6 +20,12 @@
 #include "kite/display/Scene.h"
 #include "kite/display/SimpleButton.h"
 #include "kite/display/Timeline.h"
+#include "kite/display/ITileContainer.h"
+#include "kite/display/Tile.h"
+#include "kite/display/TileContainer.h"
+#include "kite/display/TileData.h"
+#include "kite/display/Tilemap.h"
+#include "kite/display/Tileset.h"
 #include "kite/display/PixelSnapping.h"
 #include "kite/display/DisplayObjectShader.h"
 #include "kite/display/GraphicsShader.h"
@@ -142,6 +148,12 @@ void registerClasses() {
     display::FrameScript::registerClass();
     display::Timeline::registerClass();
     display::SimpleButton::registerClass();
+    display::TileData::registerClass();
+    display::Tileset::registerClass();
+    display::Tile::registerClass();
+    display::ITileContainer::registerClass();
+    display::TileContainer::registerClass();
+    display::Tilemap::registerClass();
     display::Stage::registerClass();
     display::Window::registerClass();
     display::Application::registerClass();

@@ -1,0 +1,43 @@
+#include "kite/display/TileData.h"
+
+#include "kite/display/BitmapData.h"
+#include "runtime/ClassBuilder.h"
+#include "runtime/Number.h"
+
+namespace kite::display {
+
+TileData::TileData(const geom::Rectangle* rect) noexcept {
+    if (!rect) return;
+    x = rt::num::truncToInt32(rect->x);
+    y = rt::num::truncToInt32(rect->y);
+    width = rt::num::truncToInt32(rect->width);
+    height = rt::num::truncToInt32(rect->height);
+}
+
+void TileData::update_(const BitmapData* bitmapData) noexcept {
+    if (bitmapData) update_(bitmapData->width, bitmapData->height);
+}
+
+void TileData::update_(double bitmapWidth, double bitmapHeight) noexcept {
+    // The edges are summed in 64 bits, so that saturated extremes cannot overflow.
+    uvX_ = x / bitmapWidth;
+    uvY_ = y / bitmapHeight;
+    uvWidth_ = static_cast<double>(int64_t(x) + width) / bitmapWidth;
+    uvHeight_ = static_cast<double>(int64_t(y) + height) / bitmapHeight;
+}
+
+void TileData::registerClass() {
+    rt::ClassBuilder<TileData>("kite.display._Tileset.TileData")
+        .constructor<const geom::Rectangle*>(rt::defaults(static_cast<const geom::Rectangle*>(nullptr)))
+        .field("height", &TileData::height)
+        .field("width", &TileData::width)
+        .field("x", &TileData::x)
+        .field("y", &TileData::y)
+        .field("__uvHeight", &TileData::uvHeight_)
+        .field("__uvWidth", &TileData::uvWidth_)
+        .field("__uvX", &TileData::uvX_)
+        .field("__uvY", &TileData::uvY_)
+        .method("__update", [](TileData& self, const rt::Ref<BitmapData>& bitmapData) { self.update_(bitmapData.get()); });
+}
+
+}  // namespace kite::display
