@@ -5,7 +5,9 @@
 #include "plat/graphics/cairo/Cairo.h"
 #include "kite/display/DisplayObject.h"
 #include "kite/display/Graphics.h"
+#include "kite/display/_internal/CairoTextField.h"
 #include "kite/display/_internal/Context3DBitmap.h"
+#include "kite/text/TextField.h"
 #include "kite/display/_internal/Context3DDisplayObject.h"
 #include "kite/display/_internal/OpenGLRenderer.h"
 #include "runtime/ClassBuilder.h"
@@ -15,7 +17,9 @@ namespace kite::display::_internal {
 namespace {
 
 // Brings the field's raster in its graphics' bitmap up to date (cairo redraws it only after a change).
-void rasterise(DisplayObject& textField, OpenGLRenderer&) {
+void rasterise(DisplayObject& textField, OpenGLRenderer& renderer) {
+    if (auto* field = dynamic_cast<text::TextField*>(&textField); field && renderer.softwareRenderer_)
+        CairoTextField::render(*field, *renderer.softwareRenderer_, textField.worldTransform_);
     if (textField.graphics_) textField.graphics_->hardwareDirty_ = false;
 }
 
