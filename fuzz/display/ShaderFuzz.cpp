@@ -18,6 +18,7 @@
 #include "kite/display/ShaderParameterType.h"
 #include "kite/display/_internal/ShaderBuffer.h"
 #include "kite/display3D/Context3D.h"
+#include "kite/display3D/_internal/Context3DState.h"
 #include "plat/graphics/_internal/NativeOpenGLRenderContext.h"
 #include "runtime/Registry.h"
 

@@ -18,6 +18,7 @@
 #include "kite/display/Stage.h"
 #include "kite/display/_internal/ShaderBuffer.h"
 #include "kite/display3D/Context3D.h"
+#include "kite/display3D/_internal/Context3DState.h"
 #include "kite/display3D/Program3D.h"
 #include "plat/Classes.h"
 #include "plat/app/Application.h"

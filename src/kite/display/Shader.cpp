@@ -14,6 +14,7 @@
 #include "kite/display3D/Program3D.h"
 #include "plat/graphics/RenderContext.h"
 #include "plat/utils/Log.h"
+#include "runtime/Anon.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::display {

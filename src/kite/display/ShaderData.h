@@ -6,10 +6,6 @@
 #include "runtime/Object.h"
 #include "runtime/String.h"
 
-namespace kite::utils {
-class ByteArray;
-}
-
 namespace kite::display {
 
 class ShaderData : public rt::Object {

@@ -7,6 +7,9 @@
 
 namespace kite::display {
 
+ShaderInput::ShaderInput() = default;
+ShaderInput::~ShaderInput() = default;
+
 void ShaderInput::updateGL_(display3D::Context3D* context, int32_t unit, BitmapData* overrideInput,
                             Code overrideFilter, Code overrideMipFilter, Code overrideWrap) {
     if (!context) return;

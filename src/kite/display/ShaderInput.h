@@ -20,7 +20,8 @@ class ShaderInput : public rt::Object {
 public:
     using Code = std::optional<int32_t>;
 
-    ShaderInput() = default;
+    ShaderInput();
+    ~ShaderInput() override;
 
     int32_t channels = 0;    // for the input's user; not read here
     Code filter = 5;         // Context3DTextureFilter: NEAREST

@@ -16,6 +16,7 @@
 #include "kite/display3D/Context3DCompareMode.h"
 #include "kite/display3D/Context3DStencilAction.h"
 #include "kite/display3D/GpuFixture.h"
+#include "kite/display3D/textures/RectangleTexture.h"
 #include "plat/utils/Log.h"
 #include "runtime/Thrown.h"
 
@@ -49,6 +50,7 @@ struct ShaderGlTest : display3D::testing::GpuFixture {
     }
     // Makes the shader current as the renderer does, runs `update` and draws the whole target.
     Pixel draw(Shader& shader, const std::function<void()>& update) {
+        target();
         context->clear(0, 0, 0, 0);
         context->setProgram(shader.program);
         context->flushGLProgram_();
@@ -60,6 +62,13 @@ struct ShaderGlTest : display3D::testing::GpuFixture {
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         return pixel(8, 8);
     }
+    // Draws go to a texture with alpha, depth and stencil (the window's buffer has no alpha).
+    void target() {
+        if (!targetTexture) targetTexture = context->createRectangleTexture(64, 48, 1, true);
+        context->setRenderToTexture(targetTexture, true);
+    }
+    rt::Ref<display3D::textures::RectangleTexture> targetTexture;
+
     static rt::Ref<ShaderParameter_Float::Values> identity() {
         auto m = rt::make<ShaderParameter_Float::Values>();
         m->items = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -268,7 +277,9 @@ TEST_F(ShaderGlTest, MaskShaderDiscardsOnlyTransparentTexels) {
     using display3D::Context3DStencilAction;
     auto mask = attach(rt::make<_internal::Context3DMaskShader>());
     auto colour = colourProgram("1.0, 0.0, 0.0, 1.0");
+    context->setDepthTest(false, Context3DCompareMode::ALWAYS);  // both passes draw at one depth
     for (auto [argb, kept] : {std::pair{0x00000000u, false}, {0x01000000u, true}, {0xFFFFFFFFu, true}}) {
+        target();
         context->clear(0, 0, 0, 0, 1, 0);
         context->setColorMask(false, false, false, false);
         context->setStencilReferenceValue(1);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "kite/KiteTest.h"
+#include "kite/display/BitmapData.h"
 #include "kite/display/DisplayObjectShader.h"
 #include "kite/display/GraphicsShader.h"
 #include "kite/display/ShaderData.h"
@@ -471,7 +472,6 @@ TEST_F(ShaderTest, ShaderBufferFlattensValuesInKindOrder) {
 TEST_F(ShaderTest, BufferedShaderUpdateTakesOverridesFirstAndBindsTheData) {
     RecordingContext r;
     auto g = rt::make<GraphicsShader>();
-    g->context_ = rt::WeakRef<display3D::Context3D>(r.context);
     int32_t location = 0;
     for (auto& p : g->paramFloat_) p->index = location++;
     g->hasColorTransform_->index = location++;
@@ -479,6 +479,7 @@ TEST_F(ShaderTest, BufferedShaderUpdateTakesOverridesFirstAndBindsTheData) {
     g->matrix_->value = valuesOf<double>({9});  // too short: the override must win anyway
     auto buffer = rt::make<ShaderBuffer>();
     buffer->update(g.get());
+    g->context_ = rt::WeakRef<display3D::Context3D>(r.context);  // after building: the recording GL builds nothing
     buffer->addFloatOverride(rt::String("kite_Alpha"), valuesOf<double>({0.5}));
     buffer->addFloatOverride(rt::String("kite_Alpha"), valuesOf<double>({0.25}));
     auto matrix = rt::make<ShaderParameter_Float::Values>();
@@ -501,10 +502,10 @@ TEST_F(ShaderTest, BufferedShaderUpdateTakesOverridesFirstAndBindsTheData) {
     r.context->bindGLArrayBuffer_(77);
     r.take();
     auto empty = graphicsShaderOf("uniform vec2 kite_TextureSize;");
-    empty->context_ = rt::WeakRef<display3D::Context3D>(r.context);
     empty->init_();
     empty->textureSize_->index = 1;
     buffer->update(empty.get());
+    empty->context_ = rt::WeakRef<display3D::Context3D>(r.context);
     empty->updateGLFromBuffer_(buffer.get(), 0, 4);
     EXPECT_EQ(r.take(), (std::vector<std::string>{"bindBuffer(34962, 0)"}));
 }

@@ -8,6 +8,7 @@
 
 #include "kite/display/Shader.h"
 #include "kite/display3D/Context3D.h"
+#include "kite/display3D/_internal/Context3DState.h"
 #include "plat/graphics/_internal/NativeOpenGLRenderContext.h"
 
 namespace kite::display::testing {

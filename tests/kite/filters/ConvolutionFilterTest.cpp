@@ -42,7 +42,7 @@ TEST_F(ConvolutionFilterTest, ShaderValuesCloneAndCpuPath) {
     ConvolutionFilter f(3, 3, kernel, 9, 0.25, false, false, 0x123456, 0.5);
     auto s = f.initShader_(nullptr, 0, nullptr);
     EXPECT_EQ(s.get(), &ConvolutionFilter::convolutionShader());
-    EXPECT_EQ(s->parameter("uConvoMatrix")->value, kernel);
+    EXPECT_EQ(values(*s, "uConvoMatrix"), std::vector<double>(9, 1.0));
     EXPECT_EQ(values(*s, "uDivisor"), std::vector<double>{9});
     EXPECT_EQ(values(*s, "uBias"), std::vector<double>{0.25});
     EXPECT_EQ(values(*s, "uPreserveAlpha"), std::vector<double>{0});
@@ -59,7 +59,7 @@ TEST_F(ConvolutionFilterTest, ShaderValuesCloneAndCpuPath) {
     EXPECT_EQ(copy->alpha, 0.5);
     EXPECT_EQ(copy->matrixX, 3);
     EXPECT_EQ(copy->numShaderPasses_, 1);
-    EXPECT_FALSE(ConvolutionFilter().clone()->initShader_(nullptr, 0, nullptr)->parameter("uConvoMatrix")->value);
+    EXPECT_FALSE(ConvolutionFilter().clone()->initShader_(nullptr, 0, nullptr)->floatParameter("uConvoMatrix")->value);
 
     // The software path draws the object unfiltered.
     auto b = bitmap(2, 2, {0xFF102030, 0x80405060, 0, 0xFFFFFFFF});

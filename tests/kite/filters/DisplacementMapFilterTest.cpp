@@ -71,7 +71,9 @@ TEST_F(DisplacementMapFilterTest, EitherChannelDrivesTheAxisItIsNamedFor) {
         EXPECT_EQ(matrix(), c.matrix) << c.componentX;
         auto s = f.initShader_(nullptr, 0, nullptr);
         EXPECT_EQ(s->input("mapTexture")->input, green);
-        EXPECT_EQ(s->parameter("uDisplacements")->value.get(), &DisplacementMapFilter::matrixData());
+        std::vector<double> displacements;
+        for (auto& v : DisplacementMapFilter::matrixData().items) displacements.push_back(v.toNumber());
+        EXPECT_EQ(values(*s, "uDisplacements"), displacements);
         EXPECT_EQ(values(*s, "uOffsets"), (std::vector<double>{0.5, 0.5, 0, 0}));
     }
     DisplacementMapFilter moved(green, geom::Point(2, 1), 1, 2, 4, 4);

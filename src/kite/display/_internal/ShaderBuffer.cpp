@@ -27,6 +27,9 @@ int32_t count(const rt::Object* values) {
 
 }  // namespace
 
+ShaderBuffer::ShaderBuffer() = default;
+ShaderBuffer::~ShaderBuffer() = default;
+
 void ShaderBuffer::update(GraphicsShader* graphicsShader) {
     inputCount = paramBoolCount = paramCount = paramDataLength = paramFloatCount = paramIntCount = 0;
     overrideIntCount = overrideFloatCount = overrideBoolCount = 0;

@@ -37,7 +37,8 @@ public:
     static constexpr int32_t WRAP_CLAMP = 0;
     static constexpr int32_t FILTER_NEAREST = 5;
 
-    ShaderBuffer() = default;
+    ShaderBuffer();
+    ~ShaderBuffer() override;
 
     int32_t inputCount = 0;
     std::vector<rt::Ref<ShaderInput>> inputRefs;

@@ -64,7 +64,7 @@ inline double entry(const rt::Array* list, int32_t i) { return list ? list->get(
 // A new list of the numbers.
 rt::Ref<rt::Array> numberList(std::initializer_list<double> values);
 
-// The numbers of a list as the values of a float shader parameter; empty without a list.
+// The numbers of a list as the values of a float shader parameter; null without a list.
 rt::Ref<display::ShaderParameter_Float::Values> floatValues(const rt::Array* list);
 
 }  // namespace kite::filters::_internal

@@ -12,9 +12,9 @@ rt::Ref<rt::Array> numberList(std::initializer_list<double> values) {
 }
 
 rt::Ref<display::ShaderParameter_Float::Values> floatValues(const rt::Array* list) {
+    if (!list) return nullptr;
     auto values = rt::make<display::ShaderParameter_Float::Values>();
-    if (list)
-        for (const auto& v : list->items) values->items.push_back(v.toNumber());
+    for (const auto& v : list->items) values->items.push_back(v.toNumber());
     return values;
 }
 
