@@ -128,7 +128,8 @@ TEST_F(OpenGLDrawTest, ColourTransformTintsASolidRectLikeCairo) {
     rect->get_transform()->set_colorTransform(&tint);
     stage->addChild(rect);
     const auto g = gpu(), c = cairo();
-    EXPECT_EQ(g[8 * W + 8], c[8 * W + 8]);
+    // Red 255 × 0.5, green 0 + 40: the multiplier reaches the fill colour, not only the texel under it.
+    EXPECT_EQ(differing({g[8 * W + 8]}, {0xFF802800u}, 1), 0);
     EXPECT_EQ(differing(g, c, 1), 0);
 }
 
