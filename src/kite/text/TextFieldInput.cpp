@@ -117,6 +117,9 @@ void TextField::enableInput_() {
         window->onKeyDown->add(rt::bind(this, &TextField::window_onKeyDown));
     }
     inputEnabled_ = true;
+    // A restart rather than a start: reading the bounds above may have laid the field out, which
+    // already restarted the blink, and a second start alone would hide the caret again.
+    stopCursorTimer_();
     startCursorTimer_();
 }
 
@@ -135,7 +138,9 @@ void TextField::stopTextInput_() {
 
 void TextField::startCursorTimer_() {
     if (textEngine_->type == TextFieldType::INPUT) {
-        // The timer holds the field weakly: a field that goes stops blinking with it.
+        // One pending step at a time; the timer holds the field weakly, so a field that goes stops
+        // blinking with it.
+        if (cursorTimer_) cursorTimer_->stop();
         cursorTimer_ = plat::app::Timer::delay(rt::bind(this, &TextField::startCursorTimer_), kBlinkMs);
         showCursor_ = !showCursor_;
         markRedraw_();

@@ -18,6 +18,14 @@ void CairoSurfaceRelease::operator()(CairoSurface* surface) const noexcept {
     delete surface;
 }
 
+int plat_cairo_image_surface_get_width(const CairoSurfaceHandle& surface) {
+    return surface ? cairo_image_surface_get_width(surface.get()->cairo) : 0;
+}
+
+int plat_cairo_image_surface_get_height(const CairoSurfaceHandle& surface) {
+    return surface ? cairo_image_surface_get_height(surface.get()->cairo) : 0;
+}
+
 CairoSurfaceHandle plat_cairo_image_create(int width, int height) {
     // cairo never returns null: a size it refuses gives an "error surface" that must still be destroyed.
     cairo_surface_t* cairo = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);

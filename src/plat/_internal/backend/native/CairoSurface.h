@@ -48,6 +48,9 @@ CairoSurfaceHandle plat_cairo_image_surface_create_for_data(void* pixels, int wi
 CairoSurfaceHandle plat_cairo_image_surface_create_for_data(void* pixels, int width, int height, int stride,
                                                             std::function<void()> release);
 // Tells cairo that the pixels were written behind its back.
+// The size of an image surface in pixels; 0 for an empty handle.
+int plat_cairo_image_surface_get_width(const CairoSurfaceHandle& surface);
+int plat_cairo_image_surface_get_height(const CairoSurfaceHandle& surface);
 void plat_cairo_surface_mark_dirty(const CairoSurfaceHandle& surface);
 // Writes pending drawing into the pixels.
 void plat_cairo_surface_flush(const CairoSurfaceHandle& surface);

@@ -1,0 +1,511 @@
+// Text fields on a stage of a real (offscreen) window: typing and keys injected as SDL events, the caret
+// blink on the update pass, mouse selection, drag scrolling, the wheel, double clicks, links and cursors;
+// and the cairo drawing of fields compared with raw cairo.
+#include <cairo-ft.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kite/Lib.h"
+#include "kite/display/BitmapData.h"
+#include "kite/display/CairoRenderer.h"
+#include "kite/display/StageFixture.h"
+#include "kite/display/_internal/CairoTextField.h"
+#include "kite/events/MouseEvent.h"
+#include "kite/events/TextEvent.h"
+#include "kite/text/AntiAliasType.h"
+#include "kite/text/TextField.h"
+#include "kite/text/TextFieldType.h"
+#include "kite/text/TextFormatAlign.h"
+#include "kite/text/TextTest.h"
+#include "kite/text/_internal/TextEngine.h"
+#include "kite/text/_internal/TextFormatRange.h"
+#include "plat/_internal/backend/native/FreeTypeFont.h"
+#include "plat/_internal/backend/native/SdlInput.h"
+#include "plat/graphics/Image.h"
+#include "plat/graphics/cairo/Cairo.h"
+#include "plat/system/Clipboard.h"
+
+namespace kite::text {
+namespace {
+
+namespace native = plat::_internal::backend::native;
+using display::testing::EventLog;
+
+constexpr int32_t kLeft = 0x40000050, kBackspace = 8, kReturn = 13;
+constexpr int32_t kShift = 0x0001, kCtrl = 0x0040;
+
+struct TextFieldStageTest : display::testing::StageFixture {
+    void SetUp() override {
+        StageFixture::SetUp();
+        w = open(400, 100);
+        stage = w->stage;
+        field = rt::make<TextField>();
+        field->set_defaultTextFormat(rt::make<TextFormat>(rt::String(kSans), 16, 0));
+        field->set_width(300);
+        field->set_height(60);
+        stage->addChild(field);
+    }
+    void TearDown() override {
+        Lib::openURL_ = nullptr;
+        StageFixture::TearDown();
+    }
+    void input(const char* text = "") {
+        field->set_type(TextFieldType::INPUT);
+        field->set_text(rt::String(text));
+        stage->set_focus(field);
+    }
+    void key(int32_t sym, int32_t mod = 0) {
+        native::plat_push_key_event(w->id, true, sym, mod);
+        native::plat_push_key_event(w->id, false, sym, mod);
+        frame();
+    }
+    void type(const std::string& text) {
+        native::plat_push_text_input(w->id, text);
+        frame();
+    }
+    // The middle of a character's box, in window pixels (the field sits at the stage's origin).
+    std::pair<int32_t, int32_t> at(int32_t index, double share = 0.5) {
+        std::optional<geom::Rectangle> r = field->getCharBoundaries(index);
+        EXPECT_TRUE(r);
+        if (!r) return {0, 0};
+        return {static_cast<int32_t>(r->x + r->width * share), static_cast<int32_t>(r->y + r->height / 2)};
+    }
+    int32_t changes() {
+        int32_t n = 0;
+        std::swap(n, changeCount);
+        return n;
+    }
+    void countChanges() {
+        field->addEventListener("change", [this](events::Event&) { ++changeCount; });
+    }
+
+    rt::Ref<display::Window> w;
+    rt::Ref<display::Stage> stage;
+    rt::Ref<TextField> field;
+    int32_t changeCount = 0;
+};
+
+TEST_F(TextFieldStageTest, TypingInsertsWholeCharactersAndReportsChanges) {
+    input();
+    countChanges();
+    EXPECT_TRUE(field->inputEnabled_);
+    EXPECT_EQ(field->get_caretIndex(), 0);
+    type("\xC3\xA9\xE2\x82\xAC");  // é€
+    EXPECT_EQ(field->get_text().str(), "\xC3\xA9\xE2\x82\xAC");
+    EXPECT_EQ(field->get_length(), 2);
+    EXPECT_EQ(changes(), 1);
+    type("ab");
+    EXPECT_EQ(field->get_caretIndex(), 4);
+
+    key(kLeft, kShift);
+    key(kLeft, kShift);
+    EXPECT_EQ(field->get_selectionBeginIndex(), 2);
+    EXPECT_EQ(field->get_selectionEndIndex(), 4);
+    EXPECT_EQ(field->get_caretIndex(), 2);
+    key(kLeft);
+    EXPECT_EQ(field->get_caretIndex(), 1);
+    EXPECT_EQ(field->selectionIndex_, 1);
+
+    field->setSelection(0, 0);
+    changes();
+    key(kBackspace);
+    EXPECT_EQ(field->get_length(), 4);
+    EXPECT_EQ(changes(), 0) << "Backspace at 0 dispatches nothing";
+
+    key(kReturn);
+    EXPECT_EQ(field->get_length(), 4) << "Return in a single-line field does nothing";
+    EXPECT_EQ(changes(), 0);
+
+    type(std::string("\xFF", 1));
+    EXPECT_EQ(field->get_text().toUtf16()[0], u'\xFFFD') << "bad bytes arrive as the replacement character";
+}
+
+TEST_F(TextFieldStageTest, KeysStepOverSurrogatePairs) {
+    input("x\xF0\x9F\x98\x80");  // x and one character of two code units
+    field->setSelection(3, 3);
+    key(kLeft);
+    EXPECT_EQ(field->get_caretIndex(), 1);
+    field->setSelection(3, 3);
+    key(kBackspace);
+    EXPECT_EQ(field->get_text().str(), "x");
+    EXPECT_EQ(field->get_caretIndex(), 1);
+}
+
+TEST_F(TextFieldStageTest, ClipboardKeysAndTheTextInputEvent) {
+    input("hello");
+    field->set_multiline(true);
+    countChanges();
+    field->setSelection(1, 3);
+    key('x', kCtrl);
+    EXPECT_EQ(native::plat_clipboard_get_text().value_or(""), "el");
+    EXPECT_EQ(field->get_text().str(), "hlo");
+    EXPECT_EQ(changes(), 1);
+
+    plat::system::Clipboard::set_text(rt::String("PASTE"));
+    bool prevent = true;
+    field->addEventListener("textInput", [&prevent](events::Event& e) {
+        if (prevent) e.preventDefault();
+    });
+    key('v', kCtrl);
+    key(kReturn);
+    EXPECT_EQ(field->get_text().str(), "hlo") << "a prevented textInput stops paste and Enter";
+    EXPECT_EQ(changes(), 0);
+    prevent = false;
+    key('v', kCtrl);
+    EXPECT_EQ(field->get_text().str(), "hPASTElo");
+
+    field->set_displayAsPassword(true);
+    plat::system::Clipboard::set_text(rt::String("kept"));
+    field->setSelection(0, 3);
+    key('c', kCtrl);
+    key('x', kCtrl);
+    EXPECT_EQ(native::plat_clipboard_get_text().value_or(""), "kept") << "a password never reaches the clipboard";
+    EXPECT_EQ(field->get_length(), 8);
+
+    field->set_displayAsPassword(false);
+    field->set_text(rt::String("abcd"));
+    field->set_maxChars(4);
+    field->setSelection(4, 4);
+    changes();
+    type("z");
+    EXPECT_EQ(field->get_text().str(), "abcd");
+    EXPECT_EQ(changes(), 1) << "a full field still reports the attempt";
+}
+
+TEST_F(TextFieldStageTest, CaretBlinksOnTheUpdatePassAndFocusOutCollapses) {
+    plat::system::System::pinClock_(1000);
+    input("abc");
+    EXPECT_TRUE(field->showCursor_);
+    for (auto [t, shown] : {std::pair{1599.0, true}, {1600.0, false}, {2199.0, false}, {2200.0, true}}) {
+        plat::system::System::pinClock_(t);
+        frame();
+        EXPECT_EQ(field->showCursor_, shown) << t;
+    }
+    field->setSelection(0, 2);
+    stage->set_focus(nullptr);
+    EXPECT_FALSE(field->showCursor_);
+    EXPECT_FALSE(field->inputEnabled_);
+    EXPECT_EQ(field->selectionIndex_, 2);
+    EXPECT_EQ(field->get_caretIndex(), 2);
+}
+
+TEST_F(TextFieldStageTest, DragSelectsAndReleaseOrdersTheEnds) {
+    input("abcdefghijkl");
+    auto [x9, y] = at(9, 0.1);
+    auto [x2, y2] = at(2, 0.1);
+    native::plat_push_mouse_button(w->id, true, 1, x9, y);
+    frame();
+    EXPECT_EQ(field->get_caretIndex(), 9);
+    native::plat_push_mouse_motion(w->id, x2, y2, x2 - x9, 0);
+    frame();
+    EXPECT_EQ(field->get_caretIndex(), 2);
+    EXPECT_EQ(field->selectionIndex_, 9);
+    native::plat_push_mouse_button(w->id, false, 1, x2, y2);
+    frame();
+    EXPECT_EQ(field->selectionIndex_, 2);
+    EXPECT_EQ(field->get_caretIndex(), 9);
+}
+
+TEST_F(TextFieldStageTest, DragScrollingStepsWithTheDistanceOutside) {
+    std::string wide(200, 'm');
+    input(wide.c_str());
+    ASSERT_GT(field->get_maxScrollH(), 100);
+    stage->mouseY_ = 10;
+    struct Case {
+        double outside;  // pixels right of the field's edge; negative: inside
+        int32_t step;
+    };
+    for (Case c : {Case{70, 7}, Case{300, 10}, Case{-0.5, 1}, Case{5, 1}}) {
+        field->set_scrollH(0);
+        stage->mouseX_ = 300 + c.outside;
+        field->updateMouseDrag_();
+        EXPECT_EQ(field->get_scrollH(), c.step) << c.outside;
+    }
+}
+
+TEST_F(TextFieldStageTest, VerticalDragScrollWaitsForAFrameShare) {
+    field->set_multiline(true);
+    field->set_height(30);
+    input("1\n2\n3\n4\n5\n6\n7\n8\n9");
+    stage->set_frameRate(60);
+    field->set_scrollV(1);
+    stage->mouseX_ = 10;
+    stage->mouseY_ = 200;
+    std::vector<int32_t> steps;
+    for (int frame = 1; frame <= 14; ++frame) {
+        const int32_t before = field->get_scrollV();
+        field->updateMouseDrag_();
+        if (field->get_scrollV() != before) steps.push_back(frame);
+    }
+    EXPECT_EQ(steps, (std::vector<int32_t>{7, 14}));
+}
+
+TEST_F(TextFieldStageTest, DoubleClickSelectsAWordAndTheWheelScrolls) {
+    field->set_text(rt::String("end-of_line test"));
+    field->caretIndex_ = field->selectionIndex_ = 5;
+    events::Event dbl("doubleClick");
+    field->this_onDoubleClick(dbl);
+    EXPECT_EQ(field->selectionIndex_, 4);
+    EXPECT_EQ(field->get_caretIndex(), 6);
+    field->set_text(rt::String(""));
+    field->caretIndex_ = field->selectionIndex_ = 0;
+    field->this_onDoubleClick(dbl);
+    EXPECT_EQ(field->get_selectionEndIndex(), 0);
+
+    field->set_multiline(true);
+    field->set_height(40);
+    field->set_text(rt::String("1\n2\n3\n4\n5\n6"));
+    const int32_t maxV = field->get_maxScrollV();
+    ASSERT_GE(maxV, 3);
+    int32_t scrolls = 0;
+    field->addEventListener("scroll", [&](events::Event&) { ++scrolls; });
+    struct Case {
+        int32_t from, delta, to;
+    };
+    for (Case c : {Case{maxV - 1, -2, maxV}, Case{1, 2, 1}}) {
+        field->set_scrollV(c.from);
+        scrolls = 0;
+        auto wheel = rt::make<events::MouseEvent>(rt::String("mouseWheel"), true, false, 0, 0, nullptr, false, false,
+                                                   false, false, c.delta);
+        field->dispatchEvent(*wheel);
+        EXPECT_EQ(field->get_scrollV(), c.to) << c.from << " " << c.delta;
+        EXPECT_EQ(scrolls, 1);
+    }
+}
+
+TEST_F(TextFieldStageTest, PressOnAScrolledLinePicksTheGroupUnderThePointer) {
+    field->set_width(60);
+    field->set_htmlText(rt::String("<b>aaaaaaaaaa</b>bbbbbbbbbbbb"));
+    input();
+    field->set_htmlText(rt::String("<b>aaaaaaaaaa</b>bbbbbbbbbbbb"));
+    field->set_scrollH(40);
+    ASSERT_EQ(field->get_scrollH(), 40);
+    std::optional<geom::Rectangle> r = field->getCharBoundaries(8);
+    ASSERT_TRUE(r);
+    const int32_t x = static_cast<int32_t>(r->x + r->width * 0.3 - 40);
+    native::plat_push_mouse_button(w->id, true, 1, x, static_cast<int32_t>(r->y + 5));
+    native::plat_push_mouse_button(w->id, false, 1, x, static_cast<int32_t>(r->y + 5));
+    frame();
+    EXPECT_EQ(field->get_caretIndex(), 8);
+}
+
+TEST_F(TextFieldStageTest, LinksDispatchOrOpenOnlySafeAddresses) {
+    std::vector<std::string> opened;
+    Lib::openURL_ = [&](const rt::String& url, const rt::String&) { opened.push_back(url.str()); };
+    EventLog log;
+    log.watch(*stage, {"link", "mouseUp"}, "stage");
+    std::string linkText;
+    stage->addEventListener("link", [&](events::Event& e) { linkText = static_cast<events::TextEvent&>(e).text.str(); });
+    struct Case {
+        const char* url;
+        bool opens;
+    };
+    for (Case c : {Case{"event:menu", false}, Case{"HTTPS://example.test/a b", true}, Case{"mailto:x@example.test", true},
+                   Case{"file:///etc/passwd", false}, Case{"javascript:x", false}, Case{"smb://h/s", false}}) {
+        field->set_htmlText(rt::String(std::string("<a href=\"") + c.url + "\">link</a>"));
+        auto [x, y] = at(1);
+        testing::internal::CaptureStdout();
+        native::plat_push_mouse_button(w->id, true, 1, x, y);
+        native::plat_push_mouse_button(w->id, false, 1, x, y);
+        frame();
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string events = log.take();
+        if (std::string(c.url) == "event:menu") {
+            EXPECT_EQ(events, "link@stage mouseUp@stage");
+            EXPECT_EQ(linkText, "menu");
+        } else {
+            EXPECT_EQ(events, "mouseUp@stage") << c.url;
+            EXPECT_EQ(out.find("WARNING") != std::string::npos, !c.opens) << c.url;
+        }
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"HTTPS://example.test/a b", "mailto:x@example.test"}));
+}
+
+TEST_F(TextFieldStageTest, CursorFollowsLinksAndSelectability) {
+    auto cursor = [&] {
+        auto [x, y] = at(0);
+        stage->mouseX_ = x;
+        stage->mouseY_ = y;
+        rt::String c = field->getCursor_();
+        return c.isNull() ? std::string("none") : c.str();
+    };
+    field->set_htmlText(rt::String("<a href=\"event:x\">x</a>"));
+    EXPECT_EQ(cursor(), "button");
+    field->set_text(rt::String("plain"));
+    EXPECT_EQ(cursor(), "ibeam") << "the class default has an empty url";
+    field->set_selectable(false);
+    EXPECT_EQ(cursor(), "none");
+    field->textEngine_->textFormatRanges[0]->format = rt::make<TextFormat>(rt::String(kSans), 16);
+    field->markLayout_();
+    EXPECT_EQ(cursor(), "button") << "an unset url counts as a link";
+}
+
+// ---- Drawing
+
+struct TextFieldDrawTest : KiteTest {
+    rt::Ref<TextField> field = rt::make<TextField>();
+    rt::Ref<display::CairoRenderer> renderer = rt::make<display::CairoRenderer>();
+
+    void draw() {
+        field->getRenderTransform_();
+        display::_internal::CairoTextField::render(*field, *renderer, field->worldTransform_);
+    }
+    display::BitmapData& bitmap() { return *field->graphics_->bitmap_; }
+    // Premultiplied BGRA bytes of the field's bitmap.
+    const uint8_t* bytes() { return bitmap().image->buffer->data->data(); }
+    uint32_t pixel(int32_t x, int32_t y) { return static_cast<uint32_t>(bitmap().getPixel32(x, y)); }
+};
+
+TEST_F(TextFieldDrawTest, BackgroundAndBorderFillTheBox) {
+    field->set_width(50);
+    field->set_height(20);
+    field->set_background(true);
+    field->set_backgroundColor(0x336699);
+    field->set_border(true);
+    field->set_borderColor(0xFF0000);
+    draw();
+    ASSERT_TRUE(field->graphics_->bitmap_);
+    EXPECT_EQ(pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(pixel(10, 10), 0xFF336699u);
+    EXPECT_FALSE(field->dirty_);
+
+    auto empty = rt::make<TextField>();
+    empty->set_text(rt::String());
+    empty->getRenderTransform_();
+    display::_internal::CairoTextField::render(*empty, *renderer, empty->worldTransform_);
+    EXPECT_FALSE(empty->graphics_->bitmap_) << "null text without box: no bitmap";
+    empty->set_border(true);
+    display::_internal::CairoTextField::render(*empty, *renderer, empty->worldTransform_);
+    EXPECT_TRUE(empty->graphics_->bitmap_);
+}
+
+TEST_F(TextFieldDrawTest, GlyphsMatchARawCairoReplay) {
+    field->set_defaultTextFormat(rt::make<TextFormat>(rt::String(kSans), 16, 0));
+    field->set_text(rt::String("Hg"));
+    draw();
+    ASSERT_TRUE(field->graphics_->bitmap_);
+    const int32_t width = bitmap().width, height = bitmap().height;
+    const auto& e = *field->textEngine_;
+    ASSERT_EQ(e.layoutGroups.size(), 1u);
+    const _internal::TextLayoutGroup& g = *e.layoutGroups[0];
+    const geom::Rectangle& b = e.textBounds;
+
+    std::vector<uint8_t> raw(static_cast<size_t>(width * height * 4), 0);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(raw.data(), CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    cairo_t* cr = cairo_create(surface);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GOOD);
+    cairo_set_font_options(cr, options);
+    rt::Ref<native::FontFace> face = native::plat_font_load_file(kSans);
+    cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(native::plat_font_ft_face(*face), 0);
+    cairo_set_font_face(cr, cairoFace);
+    cairo_set_font_size(cr, 16);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    std::vector<cairo_glyph_t> glyphs;
+    double px = g.offsetX - b.x, py = g.offsetY + g.ascent - b.y;
+    for (const auto& p : g.positions->items) {
+        if (p.glyph == 0) continue;
+        glyphs.push_back({static_cast<unsigned long>(p.glyph), px + p.offset.x + 0.5, py - p.offset.y + 0.5});
+        px += p.advance.x;
+        py -= p.advance.y;
+    }
+    ASSERT_EQ(glyphs.size(), 2u);
+    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    cairo_surface_flush(surface);
+    const bool same = std::equal(raw.begin(), raw.end(), bytes());
+    int32_t inked = 0;
+    for (size_t i = 3; i < raw.size(); i += 4) inked += raw[i] != 0;
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    cairo_font_face_destroy(cairoFace);
+    cairo_font_options_destroy(options);
+    EXPECT_GT(inked, 20);
+    EXPECT_TRUE(same);
+}
+
+TEST_F(TextFieldDrawTest, BitmapGrowsByAQuarterAndNeverShrinks) {
+    field->set_width(40);
+    field->set_height(20);
+    field->set_background(true);
+    draw();
+    ASSERT_TRUE(field->graphics_->bitmap_);
+    const int32_t first = bitmap().width;
+    field->set_width(80);
+    field->graphics_->softwareDirty_ = true;
+    draw();
+    const int32_t grown = bitmap().width;
+    EXPECT_GT(grown, first);
+    EXPECT_EQ(grown, static_cast<int32_t>(std::floor(1.25 * field->graphics_->width_)));
+    field->set_width(30);
+    draw();
+    EXPECT_EQ(bitmap().width, grown);
+}
+
+TEST_F(TextFieldDrawTest, AntialiasingFollowsTypeAndSharpnessAtEveryRedraw) {
+    field->set_defaultTextFormat(rt::make<TextFormat>(rt::String(kSans), 16, 0));
+    field->set_text(rt::String("Hg@"));
+    auto partialAlpha = [&] {
+        const auto& img = *bitmap().image;
+        int32_t n = 0;
+        for (int32_t i = 0; i < img.width * img.height; ++i) {
+            const uint8_t a = img.buffer->data->data()[i * 4 + 3];
+            n += a != 0 && a != 255;
+        }
+        return n;
+    };
+    field->set_antiAliasType(AntiAliasType::ADVANCED);
+    field->set_sharpness(400);
+    draw();
+    EXPECT_EQ(partialAlpha(), 0);
+    field->set_antiAliasType(AntiAliasType::NORMAL);
+    draw();
+    EXPECT_GT(partialAlpha(), 0) << "the change reaches the next redraw";
+}
+
+TEST_F(TextFieldDrawTest, EmptyCentredFieldPlacesItsBoundsAtTheCaret) {
+    auto format = rt::make<TextFormat>(rt::String(kSans), 16, 0);
+    format->align = TextFormatAlign::CENTER;
+    format->leftMargin = 10;
+    field->set_defaultTextFormat(format);
+    field->set_width(100);
+    field->set_type(TextFieldType::INPUT);
+    field->caretIndex_ = field->selectionIndex_ = 0;
+    field->showCursor_ = true;
+    draw();
+    ASSERT_TRUE(field->graphics_->bounds_);
+    EXPECT_EQ(field->graphics_->bounds_->x, 53);
+}
+
+TEST_F(TextFieldDrawTest, PartlySelectedUnderlinedGroupDrawsWhiteOnBlack) {
+    auto format = rt::make<TextFormat>(rt::String(kSans), 20, 0x0000FF);
+    format->underline = true;
+    field->set_defaultTextFormat(format);
+    field->set_text(rt::String("MMMM"));
+    field->caretIndex_ = 1;
+    field->selectionIndex_ = 3;
+    draw();
+    ASSERT_TRUE(field->graphics_->bitmap_);
+    std::optional<geom::Rectangle> selected = field->getCharBoundaries(1), plain = field->getCharBoundaries(3);
+    ASSERT_TRUE(selected && plain);
+    const geom::Rectangle& b = field->textEngine_->textBounds;
+    const auto& g = *field->textEngine_->layoutGroups[0];
+    const int32_t underlineY = static_cast<int32_t>(std::floor(g.ascent * 0.185) + std::ceil(g.offsetY + g.ascent - b.y));
+    // Along the underline: white under the selected and the plain glyphs alike; the selected box is black.
+    EXPECT_EQ(pixel(static_cast<int32_t>(plain->x - b.x + plain->width / 2), underlineY), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(static_cast<int32_t>(selected->x - b.x + 1), static_cast<int32_t>(selected->y - b.y + 1)), 0xFF000000u);
+    bool white = false, blue = false;
+    for (int32_t y = 0; y < underlineY - 1; ++y) {
+        white |= pixel(static_cast<int32_t>(selected->x - b.x + selected->width / 2), y) == 0xFFFFFFFFu;
+        blue |= pixel(static_cast<int32_t>(plain->x - b.x + plain->width / 2), y) == 0xFF0000FFu;
+    }
+    EXPECT_TRUE(white) << "selected glyphs are white";
+    EXPECT_TRUE(blue) << "other glyphs keep their colour";
+}
+
+}  // namespace
+}  // namespace kite::text
