@@ -316,7 +316,8 @@ void Tile::registerClass() {
         .field("__colorTransform", &T::colorTransform_)
         .field("__dirty", &T::dirty_)
         .field("__id", &T::id_)
-        .field("__length", &T::length_)
+        // The child count follows the list: by name it reads only.
+        .property("__length", &T::length_, rt::listed)
         .field("__matrix", &T::matrix_)
         .field("__originX", &T::originX_)
         .field("__originY", &T::originY_)

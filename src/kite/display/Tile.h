@@ -58,7 +58,7 @@ public:
     int32_t get_id() const { return id_; }
     int32_t set_id(int32_t value);
     // The live matrix: writing its fields in place shows at the next redraw but marks nothing and keeps
-    // the rotation and scale caches.
+    // the rotation and scale caches. By name a matrix travels as a value, so `matrix` reads a copy.
     geom::Matrix& get_matrix() { return matrix_; }
     // Copies value, drops the rotation and scale caches and marks (any matrix but this tile's own).
     const geom::Matrix& set_matrix(const geom::Matrix& value);

@@ -39,7 +39,7 @@ void CairoTilemap::render(DisplayObject& object, CairoRenderer& renderer) {
     renderer.pushMaskObject_(tilemap);
     renderer.pushMaskRect_(geom::Rectangle(0, 0, tilemap.width_, tilemap.height_), tilemap.renderTransform_);
     Paint paint{renderer, renderer.cairo->native_(), renderer.allowSmoothing_ && tilemap.smoothing,
-                tilemap.tileAlphaEnabled, tilemap.tileBlendModeEnabled};
+                tilemap.tileAlphaEnabled, tilemap.tileBlendModeEnabled, nullptr, {}};
     // The group's own matrix, alpha, visibility and blend mode play no part: the map's stand in.
     renderTileContainer(*tilemap.group_, paint,
                         Inherited{tilemap.renderTransform_, tilemap.tileset_.get(), alpha, tilemap.worldBlendMode_});
