@@ -388,12 +388,32 @@ void DisplayObjectRenderer::drawHardwareCache_(DisplayObject& object, DisplayObj
     auto* self = dynamic_cast<HardwareRenderer*>(this);
     display3D::Context3D* context = self ? self->getContext3D_() : nullptr;
     if (!self || !context) return;
-    // 18.5.1 What to restore afterwards.
+    // 18.5.1 What to restore afterwards: this renderer's target, blend mode, shader, clip and viewport come
+    // back on every way out, also when a render listener of the cached object throws.
+    struct Restore {
+        DisplayObjectRenderer& self;
+        HardwareRenderer& hardware;
+        HardwareRenderer& cache;
+        DisplayObjectRenderer& cacheRenderer;
+        display3D::Context3D& context;
+        rt::Ref<display3D::textures::TextureBase> target;
+        bool depthStencil;
+        int32_t antiAlias, surface;
+        std::optional<BlendMode> blendMode;
+        ~Restore() {
+            self.blendMode_ = BlendMode::NORMAL;
+            self.setBlendMode_(blendMode);
+            hardware.copyShader_(cache);
+            if (target) context.setRenderToTexture(target, depthStencil, antiAlias, surface);
+            else context.setRenderToBackBuffer();
+            hardware.resumeClipAndMask_(cacheRenderer);
+            hardware.setViewport();
+        }
+    };
     const display3D::_internal::Context3DState& state = *context->state_;
-    const auto target = state.renderToTexture;
-    const bool depthStencil = state.renderToTextureDepthStencil;
-    const int32_t antiAlias = state.renderToTextureAntiAlias, surface = state.renderToTextureSurfaceSelector;
-    const std::optional<BlendMode> blendMode = blendMode_;
+    Restore restore{*this, *self, cacheRenderer, renderer, *context, state.renderToTexture,
+                    state.renderToTextureDepthStencil, state.renderToTextureAntiAlias,
+                    state.renderToTextureSurfaceSelector, blendMode_};
 
     // 18.5.2, 18.5.3 The object into the raster's texture.
     self->suspendClipAndMask_(renderer);
@@ -441,14 +461,7 @@ void DisplayObjectRenderer::drawHardwareCache_(DisplayObject& object, DisplayObj
         object.cacheBitmap_->bitmapData_ = current;
     }
 
-    // 18.5.5 This renderer's target, blend mode, shader, clip and viewport back.
-    blendMode_ = BlendMode::NORMAL;
-    setBlendMode_(blendMode);
-    self->copyShader_(cacheRenderer);
-    if (target) context->setRenderToTexture(target, depthStencil, antiAlias, surface);
-    else context->setRenderToBackBuffer();
-    self->resumeClipAndMask_(renderer);
-    self->setViewport();
+    // 18.5.5 by the guard.
 }
 
 }  // namespace kite::display
