@@ -48,6 +48,17 @@
 #include "kite/display/Stage.h"
 #include "kite/display/Stage3D.h"
 #include "kite/display/LoaderInfo.h"
+#include "kite/display/_internal/Context3DBitmap.h"
+#include "kite/display/_internal/Context3DBitmapData.h"
+#include "kite/display/_internal/Context3DBuffer.h"
+#include "kite/display/_internal/Context3DDisplayObject.h"
+#include "kite/display/_internal/Context3DDisplayObjectContainer.h"
+#include "kite/display/_internal/Context3DGraphics.h"
+#include "kite/display/_internal/Context3DShape.h"
+#include "kite/display/_internal/Context3DSimpleButton.h"
+#include "kite/display/_internal/Context3DTextField.h"
+#include "kite/display/_internal/Context3DTilemap.h"
+#include "kite/display/_internal/Context3DVideo.h"
 #include "kite/display/_internal/OpenGLRenderer.h"
 #include "kite/display/_internal/SamplerState.h"
 #include "kite/display3D/Classes.h"
@@ -178,6 +189,17 @@ void registerClasses() {
     display::Stage3D::registerClass();
     display::LoaderInfo::registerClass();
     display::_internal::OpenGLRenderer::registerClass();
+    display::_internal::Context3DBitmap::registerClass();
+    display::_internal::Context3DBitmapData::registerClass();
+    display::_internal::Context3DBuffer::registerClass();
+    display::_internal::Context3DDisplayObject::registerClass();
+    display::_internal::Context3DDisplayObjectContainer::registerClass();
+    display::_internal::Context3DGraphics::registerClass();
+    display::_internal::Context3DShape::registerClass();
+    display::_internal::Context3DSimpleButton::registerClass();
+    display::_internal::Context3DTextField::registerClass();
+    display::_internal::Context3DTilemap::registerClass();
+    display::_internal::Context3DVideo::registerClass();
     display::_internal::SamplerState::registerClass();
     display3D::registerClasses();
     display3D::Context3DTriangleFace_Impl_::registerClass();

@@ -283,7 +283,7 @@ void DisplayObjectRenderer::drawCacheBitmap_(DisplayObject& object, const rt::St
         renderer = nullptr;
         if (cacheType == "opengl" && HardwareRenderer::factory_) {
             auto* self = dynamic_cast<HardwareRenderer*>(this);
-            renderer = HardwareRenderer::factory_(self ? self->context3D_() : nullptr, object.cacheBitmapData_.get());
+            renderer = HardwareRenderer::factory_(self ? self->getContext3D_() : nullptr, object.cacheBitmapData_.get());
         }
         if (!renderer) {
             if (!object.cacheBitmapData_->image) {
@@ -386,14 +386,34 @@ void DisplayObjectRenderer::drawHardwareCache_(DisplayObject& object, DisplayObj
                                                HardwareRenderer& cacheRenderer, int32_t bitmapWidth,
                                                int32_t bitmapHeight) {
     auto* self = dynamic_cast<HardwareRenderer*>(this);
-    display3D::Context3D* context = self ? self->context3D_() : nullptr;
+    display3D::Context3D* context = self ? self->getContext3D_() : nullptr;
     if (!self || !context) return;
-    // 18.5.1 What to restore afterwards.
+    // 18.5.1 What to restore afterwards: this renderer's target, blend mode, shader, clip and viewport come
+    // back on every way out, also when a render listener of the cached object throws.
+    struct Restore {
+        DisplayObjectRenderer& self;
+        HardwareRenderer& hardware;
+        HardwareRenderer& cache;
+        DisplayObjectRenderer& cacheRenderer;
+        display3D::Context3D& context;
+        rt::Ref<display3D::textures::TextureBase> target;
+        bool depthStencil;
+        int32_t antiAlias, surface;
+        std::optional<BlendMode> blendMode;
+        ~Restore() {
+            self.blendMode_ = BlendMode::NORMAL;
+            self.setBlendMode_(blendMode);
+            hardware.copyShader_(cache);
+            if (target) context.setRenderToTexture(target, depthStencil, antiAlias, surface);
+            else context.setRenderToBackBuffer();
+            hardware.resumeClipAndMask_(cacheRenderer);
+            hardware.setViewport();
+        }
+    };
     const display3D::_internal::Context3DState& state = *context->state_;
-    const auto target = state.renderToTexture;
-    const bool depthStencil = state.renderToTextureDepthStencil;
-    const int32_t antiAlias = state.renderToTextureAntiAlias, surface = state.renderToTextureSurfaceSelector;
-    const std::optional<BlendMode> blendMode = blendMode_;
+    Restore restore{*this, *self, cacheRenderer, renderer, *context, state.renderToTexture,
+                    state.renderToTextureDepthStencil, state.renderToTextureAntiAlias,
+                    state.renderToTextureSurfaceSelector, blendMode_};
 
     // 18.5.2, 18.5.3 The object into the raster's texture.
     self->suspendClipAndMask_(renderer);
@@ -427,7 +447,7 @@ void DisplayObjectRenderer::drawHardwareCache_(DisplayObject& object, DisplayObj
             rt::Ref<filters::BitmapFilter> filter = object.filters_[i];
             if (filter->preserveObject_ && third) {
                 cacheRenderer.setRenderTarget_(*third);
-                cacheRenderer.renderFilterPass_(*current, cacheRenderer.defaultDisplayShader_(), filter->smooth_);
+                cacheRenderer.renderFilterPass_(*current, cacheRenderer.getDefaultDisplayShader_(), filter->smooth_);
             }
             for (int32_t pass = 0; pass < filter->numShaderPasses_; ++pass) {
                 rt::Ref<Shader> shader = filter->initShader_(&renderer, pass, filter->preserveObject_ ? third : nullptr);
@@ -441,14 +461,7 @@ void DisplayObjectRenderer::drawHardwareCache_(DisplayObject& object, DisplayObj
         object.cacheBitmap_->bitmapData_ = current;
     }
 
-    // 18.5.5 This renderer's target, blend mode, shader, clip and viewport back.
-    blendMode_ = BlendMode::NORMAL;
-    setBlendMode_(blendMode);
-    self->copyShader_(cacheRenderer);
-    if (target) context->setRenderToTexture(target, depthStencil, antiAlias, surface);
-    else context->setRenderToBackBuffer();
-    self->resumeClipAndMask_(renderer);
-    self->setViewport();
+    // 18.5.5 by the guard.
 }
 
 }  // namespace kite::display

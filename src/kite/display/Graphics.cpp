@@ -11,6 +11,8 @@
 #include "kite/display/_internal/DrawCommandReader.h"
 #include "kite/display/GraphicsShader.h"
 #include "kite/display/_internal/ShaderBuffer.h"
+#include "kite/display/_internal/Context3DBuffer.h"
+#include "kite/display3D/VertexBuffer3D.h"
 #include "kite/errors/ArgumentError.h"
 #include "plat/graphics/cairo/Cairo.h"
 #include "plat/utils/ObjectPool.h"
@@ -439,6 +441,12 @@ void Graphics::copyFrom(const Graphics& source) {
 void Graphics::cleanup_() {
     // The GL buffers of the shader fills' values go with the drawing.
     for (auto& buffer : usedShaderBuffers_) buffer->dispose();
+    // So do the hardware renderer's vertex buffers; the next GPU draw rebuilds them.
+    if (auto quads = rt::cast<_internal::Context3DBuffer>(quadBuffer_)) quads->dispose();
+    for (rt::Ref<rt::Object>* slot : {&vertexBuffer_, &vertexBufferUVT_})
+        if (auto buffer = rt::cast<display3D::VertexBuffer3D>(*slot)) buffer->dispose();
+    quadBuffer_ = vertexBuffer_ = vertexBufferUVT_ = nullptr;
+    vertexBufferCount_ = vertexBufferCountUVT_ = 0;
     if (bounds_) {
         set_dirty_(true);
         transformDirty_ = true;

@@ -25,9 +25,9 @@ public:
     virtual ~HardwareRenderer() = default;
 
     // The renderer's GPU context.
-    virtual display3D::Context3D* context3D_() = 0;
+    virtual display3D::Context3D* getContext3D_() = 0;
     // The shader that copies a raster unchanged.
-    virtual Shader* defaultDisplayShader_() = 0;
+    virtual Shader* getDefaultDisplayShader_() = 0;
     // Selects the object's shader and applies the pending GPU state before a render listener draws.
     virtual void prepareRenderEvent_(DisplayObject& object) = 0;
     // Re-applies the renderer's viewport to its context.

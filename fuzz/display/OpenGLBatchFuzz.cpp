@@ -1,0 +1,155 @@
+// Vector quads, triangles and tile trees built from fuzz bytes go through the hardware renderer's buffer
+// building, its GPU draw of the command list and both tile-map passes, over a GL interface that only
+// records (no GL context). Every quad or tile the renderer counts must lie inside the data it built.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "kite/Classes.h"
+#include "kite/Vector.h"
+#include "kite/display/BitmapData.h"
+#include "kite/display/Graphics.h"
+#include "kite/display/Shape.h"
+#include "kite/display/Sprite.h"
+#include "kite/display/Tile.h"
+#include "kite/display/TileContainer.h"
+#include "kite/display/Tilemap.h"
+#include "kite/display/Tileset.h"
+#include "kite/display/_internal/Context3DBuffer.h"
+#include "kite/display/_internal/Context3DTilemap.h"
+#include "kite/display/_internal/OpenGLRenderer.h"
+#include "kite/display3D/Context3D.h"
+#include "plat/graphics/_internal/NativeOpenGLRenderContext.h"
+#include "runtime/Registry.h"
+#include "runtime/Thrown.h"
+
+namespace {
+
+using namespace kite::display;
+using GL = plat::graphics::_internal::NativeOpenGLRenderContext;
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+struct Bytes {
+    const uint8_t* p;
+    size_t n;
+    uint8_t next() {
+        if (!n) return 0;
+        --n;
+        return *p++;
+    }
+    // A small signed number, sometimes a special value.
+    double number() {
+        const uint8_t b = next();
+        switch (b) {
+            case 0xFF: return 1.0 / 0.0;
+            case 0xFE: return 0.0 / 0.0;
+            case 0xFD: return -1e30;
+            default: return (static_cast<int>(b) - 64) * 0.5;
+        }
+    }
+};
+
+template <class V>
+rt::Ref<V> vector(Bytes& in, size_t count, bool ints) {
+    auto v = rt::make<V>();
+    for (size_t i = 0; i < count; ++i) {
+        if constexpr (std::is_same_v<V, kite::_Vector::IntVector>) v->push(static_cast<int32_t>(in.next()) - 8);
+        else v->push(ints ? double(in.next()) : in.number());
+    }
+    return v;
+}
+
+void addTiles(Bytes& in, TileContainer& group, int depth) {
+    const int count = in.next() % 6;
+    for (int i = 0; i < count && in.n; ++i) {
+        const uint8_t kind = in.next();
+        if (kind % 5 == 0 && depth < 4) {
+            auto child = rt::make<TileContainer>();
+            child->set_alpha(in.number());
+            addTiles(in, *child, depth + 1);
+            group.addTile(child);
+            continue;
+        }
+        auto tile = rt::make<Tile>(static_cast<int32_t>(in.next()) - 3, in.number(), in.number());
+        tile->set_alpha(in.number());
+        tile->visible_ = kind % 7 != 0;
+        if (kind % 3 == 0) {
+            const kite::geom::Rectangle r(in.number(), in.number(), in.number(), in.number());
+            tile->set_rect(&r);
+        }
+        group.addTile(tile);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool registered = [] {
+        kite::registerClasses();
+        return true;
+    }();
+    (void)registered;
+    Bytes in{data, size};
+    auto context = rt::make<kite::display3D::Context3D>(static_cast<Stage*>(nullptr));
+    context->gl = rt::make<GL>("OpenGL ES 3.0 Mesa");
+    context->gl->contextLost_();
+    context->gl->record_ = std::make_shared<std::vector<std::string>>();
+    {
+        auto renderer = rt::make<_internal::OpenGLRenderer>(context);
+        renderer->setWorldTransform_(kite::geom::Matrix());
+        renderer->resize_(64, 64);
+        renderer->roundPixels_ = in.next() & 1;
+
+        auto root = rt::make<Sprite>();
+        auto shape = rt::make<Shape>();
+        auto bitmap = rt::make<BitmapData>(1 + in.next() % 8, 1 + in.next() % 8, true, 0);
+        Graphics& g = shape->get_graphics();
+        const int commands = in.next() % 5;
+        for (int c = 0; c < commands && in.n; ++c) {
+            const uint8_t op = in.next();
+            try {
+                if (op % 4 == 0) g.beginBitmapFill(bitmap);
+                else if (op % 4 == 1) g.beginFill(in.next() << 16, in.number());
+                else if (op % 4 == 2)
+                    g.drawQuads(vector<kite::_Vector::FloatVector>(in, in.next() % 24, false),
+                                op & 8 ? vector<kite::_Vector::IntVector>(in, in.next() % 8, true) : nullptr,
+                                op & 16 ? vector<kite::_Vector::FloatVector>(in, in.next() % 30, false) : nullptr);
+                else
+                    g.drawTriangles(vector<kite::_Vector::FloatVector>(in, 2 * (in.next() % 9), false),
+                                    op & 8 ? vector<kite::_Vector::IntVector>(in, in.next() % 9, true) : nullptr,
+                                    op & 16 ? vector<kite::_Vector::FloatVector>(in, in.next() % 27, false) : nullptr);
+            } catch (const rt::Thrown&) {
+            }
+        }
+        root->addChild(shape);
+
+        auto tileset = rt::make<Tileset>(bitmap);
+        for (int r = in.next() % 4; r > 0; --r) {
+            const kite::geom::Rectangle rect(in.next() % 8, in.next() % 8, in.next() % 8, in.next() % 8);
+            tileset->addRect(&rect);
+        }
+        auto map = rt::make<Tilemap>(64, 64, tileset);
+        map->tileAlphaEnabled = in.next() & 1;
+        map->tileColorTransformEnabled = in.next() & 1;
+        addTiles(in, *map->group_, 0);
+        root->addChild(map);
+
+        root->update_(false, true);
+        for (int frame = 0; frame < 2; ++frame) {
+            try {
+                renderer->render_(*root);
+            } catch (const rt::Thrown&) {
+            }
+            if (auto quads = rt::cast<_internal::Context3DBuffer>(g.quadBuffer_))
+                check(quads->vertexBufferData.get_length() >= quads->elementCount * 16);
+            if (auto tiles = rt::cast<_internal::Context3DBuffer>(map->buffer_))
+                check(int64_t(tiles->vertexBufferData.get_length()) >=
+                      int64_t(_internal::Context3DTilemap::numTiles()) * 4 * _internal::Context3DTilemap::dataPerVertex());
+        }
+    }
+    rt::Registry::reset();
+    return 0;
+}
