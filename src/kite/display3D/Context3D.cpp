@@ -378,6 +378,8 @@ void Context3D::registerClass() {
         .method("setTextureAt", &C::setTextureAt)
         .method("clear", &C::clear, rt::defaults(0.0, 0.0, 0.0, 1.0, 1.0, 0u, 7u))
         .method("drawTriangles", &C::drawTriangles, rt::defaults(0, -1))
+        .method("drawToBitmapData", &C::drawToBitmapData,
+                rt::defaults(static_cast<const geom::Rectangle*>(nullptr), static_cast<const geom::Point*>(nullptr)))
         .method("present", &C::present)
         .method("setRenderToBackBuffer", &C::setRenderToBackBuffer)
         .method("setRenderToTexture", &C::setRenderToTexture, rt::defaults(false, 0, 0))

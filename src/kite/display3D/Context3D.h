@@ -23,6 +23,7 @@ class Image;
 class RenderContext;
 }  // namespace plat::graphics
 namespace kite::display {
+class BitmapData;
 class Stage;
 class Stage3D;
 }  // namespace kite::display
@@ -188,7 +189,10 @@ public:
                                        int32_t numRegisters = -1);
     void setVertexBufferAt(int32_t index, const rt::Ref<VertexBuffer3D>& buffer, int32_t bufferOffset = 0,
                            Code format = 4);
-    // Copies back-buffer pixels in the source rectangle (all by default) into the image at the point.
+    // Copies back-buffer pixels in the source rectangle (all by default) into the bitmap at the point.
+    void drawToBitmapData(display::BitmapData* destination, const geom::Rectangle* srcRect = nullptr,
+                          const geom::Point* destPoint = nullptr);
+    // The same into a platform image.
     void drawToImage_(plat::graphics::Image* destination, const geom::Rectangle* srcRect = nullptr,
                       const geom::Point* destPoint = nullptr);
 

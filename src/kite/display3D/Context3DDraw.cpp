@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kite/display/BitmapData.h"
 #include "kite/display/Stage.h"
 #include "kite/display/Stage3D.h"
 #include "kite/display3D/Context3D.h"
@@ -216,6 +217,11 @@ void Context3D::setVertexBufferAt(int32_t index, const rt::Ref<VertexBuffer3D>& 
 }
 
 // ---- Read-back
+
+void Context3D::drawToBitmapData(display::BitmapData* destination, const geom::Rectangle* srcRect,
+                                 const geom::Point* destPoint) {
+    if (destination && destination->image) drawToImage_(destination->image.get(), srcRect, destPoint);
+}
 
 void Context3D::drawToImage_(plat::graphics::Image* destination, const geom::Rectangle* srcRect,
                              const geom::Point* destPoint) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kite/display/BitmapData.h"
 #include "kite/display/Stage3D.h"
 #include "kite/display3D/Context3DVertexBufferFormat.h"
 #include "kite/display3D/GpuFixture.h"
@@ -95,6 +96,10 @@ TEST_F(Stage3DLayerTest, RedLayerCompositesOntoTheStageAndReadsBack) {
     auto image = rt::make<plat::graphics::Image>(rt::make<plat::graphics::ImageBuffer>(plat::utils::UInt8Array(64 * 48 * 4), 64, 48));
     layerContext->drawToImage_(image.get());
     EXPECT_EQ(rgba(*image, 10, 10), (std::vector<int>{255, 0, 0, 255}));
+    auto bitmap = rt::make<display::BitmapData>(64, 48, true, 0);
+    layerContext->drawToBitmapData(bitmap.get());
+    EXPECT_EQ(static_cast<uint32_t>(bitmap->getPixel32(10, 10)), 0xFFFF0000u);
+    layerContext->drawToBitmapData(nullptr);
     // An invisible layer, or the stage's own context as a layer, draws nothing.
     layer->visible = false;
     context->present_ = false;

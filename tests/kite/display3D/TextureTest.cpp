@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kite/display3D/GpuFixture.h"
+#include "kite/display/BitmapData.h"
 #include "kite/display/_internal/SamplerState.h"
 #include "kite/display3D/Context3DBlendFactor.h"
 #include "kite/display3D/Context3DMipFilter.h"
@@ -12,6 +13,7 @@
 #include "kite/display3D/textures/RectangleTexture.h"
 #include "kite/events/Event.h"
 #include "kite/errors/Error.h"
+#include "plat/graphics/Image.h"
 
 namespace kite::display3D::textures {
 namespace {
@@ -145,6 +147,50 @@ TEST_F(TextureTest, BgraUploadReadsBackEqual) {
     EXPECT_EQ(p[0], pixels[order]);
     EXPECT_EQ(p[2], pixels[2 - order]);
     EXPECT_EQ(pixel(1, 0)[3], 128);
+}
+
+TEST_F(TextureTest, BitmapUploadsAreCroppedOrPaddedToTheLevelAndPremultiplied) {
+    using display::BitmapData;
+    auto texture = context->createTexture(8, 8, 1, true, 0);
+    auto bound = [&](const rt::Ref<TextureBase>& t) { context->bindGLFramebuffer_(t->getGLFramebuffer_(false, 0, 0)); };
+    // A larger source: its top-left 8 × 8 pixels, rows from the top.
+    auto big = rt::make<BitmapData>(12, 12, true, static_cast<int32_t>(0xFFFF0000));
+    big->setPixel32(7, 6, static_cast<int32_t>(0xFF0000FF));
+    texture->uploadFromBitmapData(big.get());
+    bound(texture);
+    EXPECT_EQ(pixel(0, 0), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(7, 6), (std::vector<int>{0, 0, 255, 255}));
+    // A smaller one sits in the top-left corner of a transparent level.
+    auto small = rt::make<BitmapData>(4, 4, true, static_cast<int32_t>(0xFF00FF00));
+    texture->uploadFromBitmapData(small.get());
+    bound(texture);
+    EXPECT_EQ(pixel(3, 3), (std::vector<int>{0, 255, 0, 255}));
+    EXPECT_EQ(pixel(4, 3), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(3, 7), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(gl->getError(), 0);
+    // An image that is not premultiplied goes up premultiplied; the bitmap keeps its own pixels.
+    auto half = rt::make<BitmapData>(2, 2, true, static_cast<int32_t>(0x80FF0000));
+    half->image->set_premultiplied(false);
+    auto rectangle = context->createRectangleTexture(2, 2, 1, true);
+    rectangle->uploadFromBitmapData(half.get());
+    bound(rectangle);
+    auto p = pixel(1, 1);
+    EXPECT_NEAR(p[0], 128, 1);
+    EXPECT_EQ(p[3], 128);
+    EXPECT_FALSE(half->image->get_premultiplied());
+    EXPECT_EQ(static_cast<uint32_t>(half->getPixel32(0, 0)) >> 24, 0x80u);
+    // A cube face takes the source as it is; null and disposed sources upload nothing.
+    auto cube = context->createCubeTexture(4, 1, false, 0);
+    cube->uploadFromBitmapData(small.get(), 2);
+    EXPECT_EQ(cube->uploadedSides_, 4);
+    auto& calls = record();
+    small->dispose();
+    texture->uploadFromBitmapData(nullptr);
+    rectangle->uploadFromBitmapData(nullptr);
+    rectangle->uploadFromBitmapData(small.get());
+    cube->uploadFromBitmapData(small.get(), 3);
+    EXPECT_TRUE(std::none_of(calls.begin(), calls.end(), [](auto& c) { return c.rfind("texImage2D", 0) == 0; }));
+    EXPECT_EQ(cube->uploadedSides_, 4);
 }
 
 TEST_F(TextureTest, RectangleTextureWithAMipFilterSamplesItsColour) {

@@ -16,6 +16,7 @@ public:
     int32_t size_ = 0;
     int32_t uploadedSides_ = 0;
 
+    void uploadFromBitmapData(display::BitmapData* source, uint32_t side, uint32_t miplevel = 0, bool generateMipmap = false);
     void uploadFromByteArray(const utils::ByteArray::Ref& data, uint32_t byteOffset, uint32_t side, uint32_t miplevel = 0);
     void uploadFromTypedArray(const plat::utils::ArrayBufferView* data, uint32_t side, uint32_t miplevel = 0);
     void uploadCompressedTextureFromByteArray(const utils::ByteArray::Ref& data, uint32_t byteOffset, bool async = false);

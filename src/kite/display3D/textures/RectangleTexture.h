@@ -12,6 +12,7 @@ public:
     RectangleTexture(Context3D* context, int32_t width, int32_t height, const rt::String& format,
                      bool optimizeForRenderToTexture);
 
+    void uploadFromBitmapData(display::BitmapData* source);
     void uploadFromByteArray(const utils::ByteArray::Ref& data, uint32_t byteOffset);
     // A null view redefines level 0 without content.
     void uploadFromTypedArray(const plat::utils::ArrayBufferView* data);

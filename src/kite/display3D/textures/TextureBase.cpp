@@ -10,6 +10,7 @@
 #include "kite/display3D/textures/CubeTexture.h"
 #include "kite/display3D/textures/Texture.h"
 #include "kite/errors/IllegalOperationError.h"
+#include "kite/display/BitmapData.h"
 #include "plat/graphics/Image.h"
 #include "plat/graphics/ImageBuffer.h"
 #include "plat/graphics/RenderContext.h"
@@ -236,6 +237,15 @@ void TextureBase::uploadFromImage_(plat::graphics::Image* image) {
     c->bindGLTexture2D_(0);
 }
 
+rt::Ref<plat::graphics::Image> TextureBase::getImage_(display::BitmapData* bitmapData) const {
+    if (!bitmapData || !bitmapData->isValid_ || !bitmapData->image) return nullptr;
+    auto& image = bitmapData->image;
+    if (image->get_premultiplied() || !image->get_transparent()) return image;
+    auto copy = image->clone();
+    copy->set_premultiplied(true);
+    return copy;
+}
+
 void TextureBase::uploadCompressed(const utils::ByteArray::Ref& data, uint32_t byteOffset, bool cube) {
     auto c = context();
     if (!c || !c->gl) return;
@@ -302,6 +312,7 @@ void TextureBase::registerClass() {
         .field("__alphaTexture", &TextureBase::alphaTexture_)
         .method("dispose", &TextureBase::dispose)
         .method("__uploadFromImage", &TextureBase::uploadFromImage_)
+        .method("__getImage", &TextureBase::getImage_)
         .method("__setSamplerState", &TextureBase::setSamplerState_);
 }
 

@@ -15,6 +15,9 @@ namespace plat::graphics {
 class Image;
 class RenderContext;
 }  // namespace plat::graphics
+namespace kite::display {
+class BitmapData;
+}
 namespace kite::display::_internal {
 class SamplerState;
 }
@@ -65,6 +68,9 @@ public:
     virtual bool setSamplerState_(SamplerState* state);
     // Replaces level 0 of a 2D texture with the image's pixels (ALPHA for one byte a pixel).
     void uploadFromImage_(plat::graphics::Image* image);
+    // The image an upload of the bitmap data sends, premultiplied: null when the bitmap data is invalid or has
+    // no image; a premultiplied copy of a transparent image that is not, leaving the bitmap data's own alone.
+    rt::Ref<plat::graphics::Image> getImage_(display::BitmapData* bitmapData) const;
 
     // The size of mip level n of a dimension: 0 from a shift of 32 on.
     static int32_t levelSize_(int32_t size, uint32_t level) { return level >= 32 ? 0 : size >> level; }

@@ -1,4 +1,5 @@
 // The four texture kinds over TextureBase.
+#include "kite/display/BitmapData.h"
 #include "kite/display/_internal/SamplerState.h"
 #include "kite/display3D/Context3D.h"
 #include "kite/display3D/textures/CubeTexture.h"
@@ -38,6 +39,21 @@ Texture::Texture(Context3D* context, int32_t width, int32_t height, _internal::C
                       nullptr);
     c->bindGLTexture2D_(0);
     if (optimizeForRenderToTexture_) getGLFramebuffer_(true, 0, 0);
+}
+
+void Texture::uploadFromBitmapData(display::BitmapData* source, uint32_t miplevel, bool) {
+    if (!source) return;
+    int32_t w = levelSize_(width_, miplevel), h = levelSize_(height_, miplevel);
+    if (w == 0 && h == 0) return;
+    w = std::max(w, 1), h = std::max(h, 1);
+    rt::Ref<display::BitmapData> level(source);
+    if (source->width != w || source->height != h) {
+        // The level takes the source at its top-left corner, cropped or padded with transparent black.
+        level = rt::make<display::BitmapData>(w, h, true, 0);
+        level->draw(source);
+    }
+    auto image = getImage_(level.get());
+    if (image && image->buffer) uploadFromTypedArray(image->buffer->data.view.get(), miplevel);
 }
 
 void Texture::uploadFromByteArray(const utils::ByteArray::Ref& data, uint32_t byteOffset, uint32_t miplevel) {
@@ -86,6 +102,7 @@ bool Texture::setSamplerState_(SamplerState* state) {
 void Texture::registerClass() {
     rt::Registry::addResetHook([] { lowMemoryMode_ = false; });
     rt::ClassBuilder<Texture, TextureBase>("kite.display3D.textures.Texture")
+        .method("uploadFromBitmapData", &Texture::uploadFromBitmapData, rt::defaults(0u, false))
         .method("uploadFromByteArray", &Texture::uploadFromByteArray, rt::defaults(0u))
         .method("uploadCompressedTextureFromByteArray", &Texture::uploadCompressedTextureFromByteArray,
                 rt::defaults(false))
@@ -105,6 +122,12 @@ CubeTexture::CubeTexture(Context3D* context, int32_t size, _internal::Code, bool
 int32_t CubeTexture::sideToTarget_(int64_t side) {
     if (side < 0 || side > 5) errors::throwNew<errors::IllegalOperationError>();
     return GL::TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<int32_t>(side);
+}
+
+void CubeTexture::uploadFromBitmapData(display::BitmapData* source, uint32_t side, uint32_t miplevel, bool) {
+    if (!source || levelSize_(size_, miplevel) == 0) return;
+    auto image = getImage_(source);
+    if (image && image->buffer) uploadFromTypedArray(image->buffer->data.view.get(), side, miplevel);
 }
 
 void CubeTexture::uploadFromByteArray(const utils::ByteArray::Ref& data, uint32_t byteOffset, uint32_t side,
@@ -175,6 +198,7 @@ void CubeTexture::registerClass() {
         .field("__framebufferSurface", &CubeTexture::framebufferSurface_)
         .field("__size", &CubeTexture::size_)
         .field("__uploadedSides", &CubeTexture::uploadedSides_)
+        .method("uploadFromBitmapData", &CubeTexture::uploadFromBitmapData, rt::defaults(0u, false))
         .method("uploadFromByteArray", &CubeTexture::uploadFromByteArray, rt::defaults(0u))
         .method("uploadCompressedTextureFromByteArray", &CubeTexture::uploadCompressedTextureFromByteArray,
                 rt::defaults(false))
@@ -190,6 +214,12 @@ RectangleTexture::RectangleTexture(Context3D* context, int32_t width, int32_t he
     textureTarget_ = GL::TEXTURE_2D;
     uploadFromTypedArray(nullptr);
     if (optimizeForRenderToTexture_) getGLFramebuffer_(true, 0, 0);
+}
+
+void RectangleTexture::uploadFromBitmapData(display::BitmapData* source) {
+    if (!source) return;
+    auto image = getImage_(source);
+    if (image && image->buffer) uploadFromTypedArray(image->buffer->data.view.get());
 }
 
 void RectangleTexture::uploadFromByteArray(const utils::ByteArray::Ref& data, uint32_t byteOffset) {
@@ -216,6 +246,7 @@ bool RectangleTexture::setSamplerState_(SamplerState* state) {
 
 void RectangleTexture::registerClass() {
     rt::ClassBuilder<RectangleTexture, TextureBase>("kite.display3D.textures.RectangleTexture")
+        .method("uploadFromBitmapData", &RectangleTexture::uploadFromBitmapData)
         .method("uploadFromByteArray", &RectangleTexture::uploadFromByteArray);
 }
 
