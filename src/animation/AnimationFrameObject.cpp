@@ -1,5 +1,6 @@
 #include "animation/AnimationFrameObject.h"
 
+#include "animation/_internal/ByName.h"
 #include "runtime/ClassBuilder.h"
 
 namespace animation {
@@ -12,6 +13,7 @@ void AnimationFrameObject::registerClass() {
         .field("clipDepth", &AnimationFrameObject::clipDepth)
         .field("colorTransform", &AnimationFrameObject::colorTransform)
         .field("depth", &AnimationFrameObject::depth)
+        .property("filters", [](const AnimationFrameObject& o) { return _internal::filtersOf(o.filters); })
         .field("id", &AnimationFrameObject::id)
         .field("matrix", &AnimationFrameObject::matrix)
         .field("name", &AnimationFrameObject::name)

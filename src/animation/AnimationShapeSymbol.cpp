@@ -7,6 +7,7 @@
 #include "kite/_Vector/NativeArray.h"
 #include "kite/display/Graphics.h"
 #include "kite/display/Shape.h"
+#include "animation/_internal/ByName.h"
 #include "runtime/ClassBuilder.h"
 
 namespace animation {
@@ -96,6 +97,7 @@ rt::Ref<kite::display::DisplayObject> AnimationShapeSymbol::createObject_(Animat
 void AnimationShapeSymbol::registerClass() {
     rt::ClassBuilder<AnimationShapeSymbol, AnimationSymbol>("animation.AnimationShapeSymbol")
         .constructor<>()
+        .property("commands", [](const AnimationShapeSymbol& s) { return _internal::commandsOf(s.commands); })
         .field("rendered", &AnimationShapeSymbol::rendered);
 }
 

@@ -11,6 +11,9 @@
 #include "animation/AnimationSpriteSymbol.h"
 #include "animation/AnimationStaticTextSymbol.h"
 #include "animation/_internal/LibraryReader.h"
+#include "animation/AnimationFrameObject.h"
+#include "runtime/Reflect.h"
+#include "runtime/Registry.h"
 #include "runtime/Thrown.h"
 
 namespace animation {
@@ -277,6 +280,53 @@ TEST_F(LibraryReaderTest, MissingRequiredItemsRefuseTheDocument) {
     reader::Document d = reader::document(json(R"({"version": [], "frameRate": "24", "root": 2.9, "symbols": []})"));
     EXPECT_EQ(d.frameRate, 24);
     EXPECT_EQ(d.root, 2);
+}
+
+}  // namespace
+}  // namespace animation
+
+namespace animation {
+namespace {
+
+// A by-name tagged value as "Constructor(p, ...)".
+std::string taggedText(const rt::Dynamic& value) {
+    const rt::Dynamic kind = rt::Reflect::field(value, "kind");
+    if (!kind.isEnum()) return "?";
+    const rt::EnumValue e = kind.asEnum();
+    std::string out = e.type->constructors[size_t(e.index)].str() + "(";
+    const rt::Array* params = rt::Reflect::field(value, "params").asArray();
+    for (size_t i = 0; params && i < params->items.size(); ++i) out += (i ? "," : "") + params->items[i].toString().str();
+    return out + ")";
+}
+std::vector<std::string> taggedList(const rt::Dynamic& list) {
+    std::vector<std::string> out;
+    if (const rt::Array* a = list.asArray())
+        for (const rt::Dynamic& item : a->items) out.push_back(item.isNull() ? "null" : taggedText(item));
+    return out;
+}
+
+TEST_F(LibraryReaderTest, CommandFilterAndGlyphListsReadByName) {
+    auto shape = rt::make<AnimationShapeSymbol>();
+    rt::Dynamic byName(shape);
+    EXPECT_TRUE(rt::Reflect::field(byName, "commands").isNull());
+    shape->commands = ShapeCommands{{C::BeginFill, {rt::Dynamic(255), rt::Dynamic(0.5)}}, {C::EndFill, {}}};
+    EXPECT_THAT(taggedList(rt::Reflect::field(byName, "commands")), ElementsAre("BeginFill(255,0.5)", "EndFill()"));
+
+    auto object = rt::make<AnimationFrameObject>();
+    EXPECT_TRUE(rt::Reflect::field(rt::Dynamic(object), "filters").isNull());
+    object->filters = std::vector<core::FilterType>{{core::FilterType::GlowFilter, {rt::Dynamic(16711680), rt::Dynamic(1)}},
+                                                    {core::FilterType::BlurFilter, {}}};
+    EXPECT_THAT(taggedList(rt::Reflect::field(rt::Dynamic(object), "filters")),
+                ElementsAre("GlowFilter(16711680,1)", "BlurFilter()"));
+
+    auto font = rt::make<AnimationFontSymbol>();
+    font->glyphs = std::vector<std::optional<ShapeCommands>>{std::nullopt, ShapeCommands{{C::LineTo, {rt::Dynamic(1), rt::Dynamic(0)}}}};
+    const rt::Dynamic glyphList = rt::Reflect::field(rt::Dynamic(font), "glyphs");
+    const rt::Array* glyphs = glyphList.asArray();
+    ASSERT_TRUE(glyphs) << glyphList.toString().str();
+    ASSERT_EQ(glyphs->items.size(), 2u);
+    EXPECT_TRUE(glyphs->items[0].isNull());
+    EXPECT_THAT(taggedList(glyphs->items[1]), ElementsAre("LineTo(1,0)"));
 }
 
 }  // namespace

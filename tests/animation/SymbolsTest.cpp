@@ -36,11 +36,21 @@ public:
     static void registerClass() { rt::ClassBuilder<NotASprite>("test.NotASprite").constructor<>(); }
 };
 
+// A sprite class that lists its instances in the order they were made.
+class OrderedSprite : public Sprite {
+public:
+    OrderedSprite() { made.push_back(this); }
+    static inline std::vector<const rt::Object*> made;
+    static void registerClass() { rt::ClassBuilder<OrderedSprite, Sprite>("test.OrderedSprite").constructor<>(); }
+};
+
 struct SymbolsTest : AnimationTest {
     void SetUp() override {
         AnimationTest::SetUp();
         PlainSprite::registerClass();
         NotASprite::registerClass();
+        OrderedSprite::registerClass();
+        OrderedSprite::made.clear();
     }
     rt::Ref<AnimationLibrary> library(const std::string& symbols) {
         auto l = rt::make<AnimationLibrary>(String("doc"), String("s"));
@@ -112,6 +122,18 @@ TEST_F(SymbolsTest, ButtonsBuildEachStateAfreshAndKeepThePlaceholders) {
     EXPECT_EQ(rt::cast<MovieClip>(button->get_upState())->get_numChildren(), 1);
     auto other = rt::cast<kite::display::SimpleButton>(build(*l, 2));
     EXPECT_NE(other->get_upState(), button->get_upState());
+
+    // The states are built down, hit, over, up.
+    auto ordered = library(R"({"type": 1, "id": 4,
+        "upState": {"id": 41, "className": "test.OrderedSprite", "frames": [{}]},
+        "overState": {"id": 42, "className": "test.OrderedSprite", "frames": [{}]},
+        "hitState": {"id": 43, "className": "test.OrderedSprite", "frames": [{}]},
+        "downState": {"id": 44, "className": "test.OrderedSprite", "frames": [{}]}})");
+    auto states = rt::cast<kite::display::SimpleButton>(build(*ordered, 4));
+    ASSERT_TRUE(states);
+    EXPECT_EQ(OrderedSprite::made,
+              (std::vector<const rt::Object*>{states->get_downState().get(), states->get_hitTestState().get(),
+                                              states->get_overState().get(), states->get_upState().get()}));
 
     auto fallback = rt::cast<kite::display::SimpleButton>(build(*l, 3));
     ASSERT_TRUE(fallback) << "a linked class that is no button gives a plain one";

@@ -4,8 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "animation/AnimationShapeCommand.h"
+#include "animation/core/FilterType.h"
+#include "runtime/Anon.h"
 #include "runtime/Array.h"
 #include "runtime/Convert.h"
+#include "runtime/Registry.h"
 
 namespace animation::_internal {
 
@@ -19,6 +23,30 @@ rt::Dynamic arrayOf(const std::vector<T>& items) {
 template <class T>
 rt::Dynamic arrayOf(const std::optional<std::vector<T>>& items) {
     return items ? arrayOf(*items) : rt::Dynamic();
+}
+
+// A value of an enumeration whose constructors carry parameters: {kind: the constructor as a value of
+// the registered enumeration, params: its parameters by position}.
+inline rt::Dynamic taggedOf(std::string_view enumeration, int32_t kind, const std::vector<rt::Dynamic>& params) {
+    auto out = rt::make<rt::Anon>();
+    out->set(rt::String("kind"), rt::Dynamic(rt::EnumValue{rt::Registry::findEnum(enumeration), kind}));
+    auto list = rt::make<rt::Array>();
+    list->items = params;
+    out->set(rt::String("params"), rt::Dynamic(list));
+    return rt::Dynamic(out);
+}
+inline rt::Dynamic commandsOf(const std::optional<ShapeCommands>& commands) {
+    if (!commands) return rt::Dynamic();
+    auto out = rt::make<rt::Array>();
+    for (const AnimationShapeCommand& c : *commands)
+        out->push(taggedOf("animation.AnimationShapeCommand", c.kind, c.params));
+    return rt::Dynamic(out);
+}
+inline rt::Dynamic filtersOf(const std::optional<std::vector<core::FilterType>>& filters) {
+    if (!filters) return rt::Dynamic();
+    auto out = rt::make<rt::Array>();
+    for (const core::FilterType& f : *filters) out->push(taggedOf("animation.core.FilterType", f.kind, f.params));
+    return rt::Dynamic(out);
 }
 
 }  // namespace animation::_internal

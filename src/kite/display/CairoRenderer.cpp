@@ -1,5 +1,6 @@
 #include "kite/display/CairoRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kite/display/Bitmap.h"
@@ -26,8 +27,8 @@ namespace native = plat::_internal::backend::native;
 namespace cv = native::cairo_value;
 using namespace _internal;
 
-constexpr double kMinAxisScale = 1e-6;
-constexpr double kMaxAxisScale = 1e6;
+constexpr double kMinScale = 1e-6;
+constexpr double kMaxScale = 1e6;
 
 CairoRenderer::CairoRenderer(rt::Ref<Cairo> cairo) : cairo(std::move(cairo)) { type_ = "cairo"; }
 
@@ -82,12 +83,15 @@ bool CairoRenderer::applyMatrix(const geom::Matrix& matrix, Cairo* context) {
     if (!context) return false;
     matrix_ = matrix;
     if (context == cairo.get() && worldTransform_) matrix_.concat(*worldTransform_);
-    // A transform that shrinks an axis below a millionth, or stretches it past a million times, is
-    // refused like a singular one: cairo samples sources through such matrices out of memory, which
-    // loses the context for good.
-    const double scaleX = std::hypot(matrix_.a, matrix_.b), scaleY = std::hypot(matrix_.c, matrix_.d);
-    if (!(scaleX >= kMinAxisScale && scaleY >= kMinAxisScale && scaleX <= kMaxAxisScale && scaleY <= kMaxAxisScale))
-        return false;
+    // A transform that shrinks some direction below a millionth, or stretches one past a million times,
+    // is refused like a singular one: cairo samples sources through such matrices out of memory, which
+    // loses the context for good. The extremes are the matrix's singular values, not its axis lengths:
+    // a rotation inside a one-axis squeeze keeps both axes long while folding them onto one line.
+    const double sum = matrix_.a * matrix_.a + matrix_.b * matrix_.b + matrix_.c * matrix_.c + matrix_.d * matrix_.d;
+    const double det = std::fabs(matrix_.a * matrix_.d - matrix_.b * matrix_.c);
+    const double largest = std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
+    const double smallest = largest > 0 ? det / largest : 0;
+    if (!(smallest >= kMinScale && largest <= kMaxScale)) return false;
     native::CairoMatrix m{matrix_.a, matrix_.b, matrix_.c, matrix_.d, matrix_.tx, matrix_.ty};
     if (roundPixels_) {
         m.x0 = rt::num::roundToInt32(m.x0);

@@ -7,13 +7,13 @@
 #include "kite/display/LoaderInfo.h"
 #include "kite/display/Sprite.h"
 #include "kite/display/Stage3D.h"
-#include "kite/display/_internal/InputServices.h"
 #include "kite/display/_internal/OpenGLRenderer.h"
 #include "kite/display3D/Context3D.h"
 #include "kite/display3D/_internal/Context3DState.h"
 #include "kite/errors/IllegalOperationError.h"
 #include "kite/events/Event.h"
 #include "kite/events/UncaughtErrorEvents.h"
+#include "kite/ui/GameInput.h"
 #include "kite/utils/_internal/Lib.h"
 #include "kite/utils/_internal/TouchData.h"
 #include "plat/app/Application.h"
@@ -195,8 +195,7 @@ void Stage::unregisterPlatModule_(plat::app::Application* app) {
 void Stage::onPlatGamepadConnect_(Ref<plat::ui::Gamepad> gamepad) {
     if (!gamepad) return;
     // An error that leaves the registry leaves the gamepad unwired; one the guard absorbed does not.
-    auto& hooks = _internal::InputServices::gameInput;
-    if (hooks.connect) guarded_([&] { hooks.connect(gamepad); });
+    guarded_([&] { ui::GameInput::onGamepadConnect_(gamepad); });
     // The gamepad's listeners carry it first; the stage is held weakly like every bound listener.
     rt::WeakRef<Stage> self(this);
     plat::ui::Gamepad* g = gamepad.get();
@@ -301,7 +300,6 @@ void Stage::createRenderer_() {
 // ---- Registration
 
 void Stage::registerClass() {
-    _internal::InputServices::registerClass();
     using S = Stage;
     rt::ClassBuilder<S, DisplayObjectContainer>("kite.display.Stage")
         .factory([](plat::ui::Window* w, std::optional<int32_t> color) { return rt::make<S>(w, color); })

@@ -5,12 +5,15 @@
 
 #include "kite/display/Sprite.h"
 #include "kite/display/Stage.h"
-#include "kite/display/_internal/InputServices.h"
 #include "kite/events/FocusEvent.h"
 #include "kite/events/KeyboardEvent.h"
 #include "kite/events/MouseEvent.h"
 #include "kite/events/TextEvent.h"
 #include "kite/events/TouchEvent.h"
+#include "kite/ui/GameInput.h"
+#include "kite/ui/Keyboard.h"
+#include "kite/ui/Mouse.h"
+#include "kite/ui/MouseCursor.h"
 #include "kite/utils/_internal/TouchData.h"
 #include "kite/Lib.h"
 #include "plat/ui/KeyModifier.h"
@@ -22,7 +25,6 @@ namespace kite::display {
 
 using rt::Ref;
 using events::MouseEvent;
-using Services = _internal::InputServices;
 
 namespace {
 
@@ -196,7 +198,7 @@ void Stage::onMouse_(const rt::String& type, double x, double y, int32_t button)
         }
     }
 
-    if (Services::cursor.view() == "auto" && !Services::hidden && window) {
+    if (ui::Mouse::cursor_.view() == "auto" && !ui::Mouse::hidden_ && window) {
         if (mouseDownLeft_) {
             if (mouseDownLeft_->getCursor_().isNull()) window->set_cursor(plat::ui::MouseCursor::ARROW);
         } else {
@@ -204,7 +206,7 @@ void Stage::onMouse_(const rt::String& type, double x, double y, int32_t button)
             for (size_t i = 0; i < stack.size(); ++i) {
                 rt::String name = stack[i]->getCursor_();
                 if (!name.isNull()) {
-                    cursor = Services::toPlatCursor(name);
+                    cursor = ui::MouseCursor_Impl_::toPlatCursor(name);
                     break;
                 }
             }
@@ -314,9 +316,9 @@ void Stage::onKey_(const rt::String& type, int32_t keyCode, int32_t modifier) {
     MouseEvent::shiftKey_ = shift;
     Stack chain = focusChain_();
     if (chain.empty()) return;
-    int32_t location = Services::getKeyLocation(keyCode);
-    int32_t code = Services::convertKeyCode(keyCode);
-    int32_t charCode = Services::getCharCode(code, shift);
+    int32_t location = ui::Keyboard::getKeyLocation_(keyCode);
+    int32_t code = ui::Keyboard::convertKeyCode_(keyCode);
+    int32_t charCode = ui::Keyboard::getCharCode_(code, shift);
     bool down = type == events::KeyboardEvent::KEY_DOWN;
 
     if (!down && (code == 32 || code == 13)) {
@@ -485,23 +487,19 @@ void Stage::stopDrag_(Sprite*) {
 // ---- Gamepads
 
 void Stage::onPlatGamepadAxisMove_(Ref<plat::ui::Gamepad> gamepad, int32_t axis, double value) {
-    auto& hook = Services::gameInput.axisMove;
-    if (hook) guarded_([&] { hook(gamepad, axis, value); });
+    guarded_([&] { ui::GameInput::onGamepadAxisMove_(gamepad, axis, value); });
 }
 
 void Stage::onPlatGamepadButtonDown_(Ref<plat::ui::Gamepad> gamepad, int32_t button) {
-    auto& hook = Services::gameInput.buttonDown;
-    if (hook) guarded_([&] { hook(gamepad, button); });
+    guarded_([&] { ui::GameInput::onGamepadButtonDown_(gamepad, button); });
 }
 
 void Stage::onPlatGamepadButtonUp_(Ref<plat::ui::Gamepad> gamepad, int32_t button) {
-    auto& hook = Services::gameInput.buttonUp;
-    if (hook) guarded_([&] { hook(gamepad, button); });
+    guarded_([&] { ui::GameInput::onGamepadButtonUp_(gamepad, button); });
 }
 
 void Stage::onPlatGamepadDisconnect_(Ref<plat::ui::Gamepad> gamepad) {
-    auto& hook = Services::gameInput.disconnect;
-    if (hook) guarded_([&] { hook(gamepad); });
+    guarded_([&] { ui::GameInput::onGamepadDisconnect_(gamepad); });
 }
 
 // ---- Touch

@@ -8,6 +8,7 @@
 #include "kite/display/MovieClip.h"
 #include "kite/display/Scene.h"
 #include "kite/errors/ArgumentError.h"
+#include "runtime/Anon.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Function.h"
 #include "runtime/Number.h"
@@ -51,7 +52,6 @@ void Timeline::attachMovieClip_(MovieClip* movieClip) {
         currentScene_ = scenes->items[0].as<Scene>();
     }
     totalFrames_ = framesLoaded_ = toFrame(total);
-    indexLabels_();
     if (scripts && scripts->length() > 0) {
         frameScripts_.emplace();
         for (size_t i = 0; i < scripts->items.size(); ++i) {
@@ -235,34 +235,18 @@ int32_t Timeline::resolveFrameReference_(const rt::Dynamic& frame) {
     rt::throwValue(rt::Dynamic(rt::String("Invalid type for frame null")));
 }
 
-void Timeline::indexLabels_() {
-    labelFrames_.clear();
-    labelFrames_.reserve(currentLabels_.size());
-    for (const rt::Ref<FrameLabel>& label : currentLabels_) labelFrames_.push_back(label->frame);
-    labelsSorted_ = std::is_sorted(labelFrames_.begin(), labelFrames_.end());
-}
-
 void Timeline::updateFrameLabel_() {
-    // The last label on or before the frame, and the last one on it. The walk ends at the first label
-    // beyond the frame, which for labels in ascending frame order (as the symbol runtime makes them)
-    // is where a binary search lands.
-    if (labelFrames_.size() != currentLabels_.size()) indexLabels_();
-    const size_t none = labelFrames_.size();
-    size_t last = none, onFrame = none;
-    if (labelsSorted_) {
-        size_t end = std::upper_bound(labelFrames_.begin(), labelFrames_.end(), currentFrame_) - labelFrames_.begin();
-        if (end > 0) {
-            last = end - 1;
-            if (labelFrames_[last] == currentFrame_) onFrame = last;
-        }
-    } else {
-        for (size_t i = 0; i < labelFrames_.size() && labelFrames_[i] <= currentFrame_; ++i) {
-            last = i;
-            if (labelFrames_[i] == currentFrame_) onFrame = i;
-        }
+    // The last label on or before the frame, and the last one on it, read from the labels themselves
+    // (a label's frame may change after attaching). The walk ends at the first label beyond the frame:
+    // labels come in ascending frame order, as the symbol runtime makes them.
+    currentLabel_ = rt::String();
+    currentFrameLabel_ = rt::String();
+    for (size_t i = 0; i < currentLabels_.size(); ++i) {
+        const FrameLabel& label = *currentLabels_[i];
+        if (label.frame > currentFrame_) break;
+        currentLabel_ = label.name;
+        if (label.frame == currentFrame_) currentFrameLabel_ = label.name;
     }
-    currentLabel_ = last != none ? currentLabels_[last]->name : rt::String();
-    currentFrameLabel_ = onFrame != none ? currentLabels_[onFrame]->name : rt::String();
 }
 
 rt::Callback<void()> Timeline::frameScriptOf_(const rt::Ref<rt::Function>& method) {
@@ -283,7 +267,27 @@ void Timeline::registerClass() {
         if (!a) return;
         for (const rt::Dynamic& d : a->items)
             if (rt::Ref<FrameLabel> l = d.as<FrameLabel>()) self.currentLabels_.push_back(std::move(l));
-        self.indexLabels_();
+    };
+    // By name the scripts are an object keyed by frame number ("3"), each a function of the clip; null
+    // when there are none.
+    auto scriptsToObject = [](Timeline& self) {
+        if (!self.frameScripts_) return rt::Dynamic();
+        auto o = rt::make<rt::Anon>();
+        for (const auto& [frame, script] : *self.frameScripts_)
+            o->set(rt::String(std::to_string(frame)), rt::toDynamic(script));
+        return rt::Dynamic(o);
+    };
+    auto scriptsFromObject = [](Timeline& self, const rt::Dynamic& value) {
+        auto* o = dynamic_cast<rt::Anon*>(value.asObject());
+        if (!o) {
+            self.frameScripts_.reset();
+            return;
+        }
+        ScriptMap map;
+        for (const rt::Anon::Field& f : o->fields())
+            if (FrameScript::Script script = rt::fromDynamic<FrameScript::Script>(f.value))
+                map[rt::conv::saturateInt32(rt::Dynamic(f.name))] = std::move(script);
+        self.frameScripts_ = std::move(map);
     };
     rt::ClassBuilder<Timeline>("kite.display.Timeline")
         .constructor<>()
@@ -295,6 +299,7 @@ void Timeline::registerClass() {
         .field("__currentLabel", &Timeline::currentLabel_)
         .property("__currentLabels", labelsToArray, labelsFromArray, rt::listed)
         .field("__currentScene", &Timeline::currentScene_)
+        .property("__frameScripts", scriptsToObject, scriptsFromObject, rt::listed)
         .field("__framesLoaded", &Timeline::framesLoaded_)
         .field("__frameTime", &Timeline::frameTime_)
         .field("__isPlaying", &Timeline::isPlaying_)

@@ -94,13 +94,6 @@ public:
     static rt::Callback<void()> frameScriptOf_(const rt::Ref<rt::Function>& method);
 
     static void registerClass();
-
-private:
-    // The frames of currentLabels_, read again whenever the list's length changes, so the label walk
-    // of every new frame runs over plain integers; sorted (the usual case) it is a binary search.
-    std::vector<int32_t> labelFrames_;
-    bool labelsSorted_ = true;
-    void indexLabels_();
 };
 
 }  // namespace kite::display

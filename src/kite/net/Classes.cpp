@@ -1,5 +1,7 @@
 #include "kite/net/Classes.h"
 
+#include "kite/net/IDynamicPropertyOutput.h"
+#include "kite/net/IDynamicPropertyWriter.h"
 #include "kite/net/NetStream.h"
 #include "kite/net/URLLoader.h"
 #include "kite/net/URLLoaderDataFormat.h"
@@ -13,6 +15,8 @@ void registerClasses() {
     URLRequest::registerClass();
     URLLoaderDataFormat_Impl_::registerClass();
     URLLoader::registerClass();
+    IDynamicPropertyOutput::registerClass();
+    IDynamicPropertyWriter::registerClass();
     ObjectEncoding::registerClass();
     NetConnection::registerClass();
     NetStream::registerClass();

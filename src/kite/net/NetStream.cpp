@@ -1,6 +1,7 @@
 #include "kite/net/NetStream.h"
 
 #include "kite/events/NetStatusEvent.h"
+#include "kite/net/IDynamicPropertyWriter.h"
 #include "runtime/Anon.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Thrown.h"
@@ -8,7 +9,7 @@
 namespace kite::net {
 
 const rt::String NetConnection::CONNECT_SUCCESS("NetConnection.Connect.Success");
-rt::Dynamic ObjectEncoding::dynamicPropertyWriter;
+rt::Ref<IDynamicPropertyWriter> ObjectEncoding::dynamicPropertyWriter;
 
 namespace {
 rt::Dynamic infoOf(const rt::String& code) {
@@ -110,7 +111,7 @@ void NetStream::registerClass() {
 }
 
 void ObjectEncoding::registerClass() {
-    rt::Registry::addResetHook([] { dynamicPropertyWriter = rt::Dynamic(); });
+    rt::Registry::addResetHook([] { dynamicPropertyWriter = nullptr; });
     rt::ClassBuilder<ObjectEncoding>("kite.net.ObjectEncoding")
         .staticConstant("AMF0", AMF0)
         .staticConstant("AMF3", AMF3)

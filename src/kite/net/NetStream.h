@@ -8,6 +8,8 @@
 
 namespace kite::net {
 
+class IDynamicPropertyWriter;
+
 class NetStream : public events::EventDispatcher {
 public:
     explicit NetStream(rt::Ref<NetConnection> connection = nullptr, const rt::String& peerID = {});
@@ -53,7 +55,7 @@ public:
 class ObjectEncoding {
 public:
     static constexpr int32_t AMF0 = 0, AMF3 = 3, DEDU = 10, JSON = 12, DEFAULT = 10;
-    static rt::Dynamic dynamicPropertyWriter;  // stored, never read
+    static rt::Ref<IDynamicPropertyWriter> dynamicPropertyWriter;  // stored, never read
 
     static void registerClass();
 };

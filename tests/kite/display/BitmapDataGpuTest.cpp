@@ -11,6 +11,7 @@
 #include "plat/graphics/cairo/Cairo.h"
 #include "kite/display3D/GpuFixture.h"
 #include "kite/display3D/textures/TextureBase.h"
+#include "runtime/Reflect.h"
 
 namespace kite::display {
 namespace {
@@ -126,6 +127,18 @@ TEST_F(BitmapDataGpuTest, QuadAndScale9Geometry) {
     EXPECT_EQ(floats(*quad, 2), (std::vector<double>{100, 0, 0, 1, 0}));
     EXPECT_EQ(floats(*quad, 3), (std::vector<double>{0, 0, 0, 0, 0}));
     EXPECT_EQ(indices(*quad), (std::vector<int>{0, 1, 2, 2, 1, 3}));
+    // The GPU state answers by name, the same objects and data.
+    const rt::Dynamic byName(quad);
+    EXPECT_EQ(rt::Reflect::field(byName, "__vertexBuffer").asObject(), quad->vertexBuffer_.get());
+    EXPECT_EQ(rt::Reflect::field(byName, "__indexBuffer").asObject(), quad->indexBuffer_.get());
+    EXPECT_EQ(rt::Reflect::field(byName, "__vertexBufferContext").asObject(), context->context_.get());
+    EXPECT_EQ(rt::Reflect::field(byName, "__indexBufferContext").asObject(), context->context_.get());
+    EXPECT_TRUE(rt::Reflect::field(byName, "__textureContext").isNull());
+    EXPECT_EQ(rt::Reflect::field(rt::Reflect::field(byName, "__vertexBufferData"), "length").toInt(), 56);
+    EXPECT_EQ(rt::Reflect::field(rt::Reflect::field(byName, "__indexBufferData"), "length").toInt(), 6);
+    EXPECT_EQ(rt::Reflect::field(byName, "__framebuffer").toInt(), 0);
+    EXPECT_TRUE(rt::Reflect::field(byName, "__framebufferContext").isNull());
+    EXPECT_EQ(rt::Reflect::field(byName, "__stencilBuffer").toInt(), 0);
 
     struct Case {
         Rectangle grid;

@@ -219,6 +219,49 @@ TEST_F(CairoRendererTest, SingularOrNotFiniteTransformsDrawNothingAndKeepTheCont
     expectWholeClip();
 }
 
+TEST_F(CairoRendererTest, NearlySingularTransformsAreRefusedByTheirSmallestScale) {
+    // Each direction's scale counts, not the axes' lengths: a rotation inside a one-axis squeeze keeps
+    // both axes long and folds them onto one line.
+    const double c = std::cos(0.28), s = std::sin(0.28);
+    struct Case {
+        geom::Matrix m;
+        bool taken;
+    } cases[] = {
+        {geom::Matrix(c * 1e-9, -s, s * 1e-9, c, 0, 0), false},  // rotated, then squeezed along x
+        {geom::Matrix(1e-9, 0, 0, 1e-9, 0, 0), false},
+        {geom::Matrix(2e6, 0, 0, 1, 0, 0), false},
+        {geom::Matrix(1, 1, 1, 1 + 1e-9, 0, 0), false},  // long axes, nearly parallel
+        {geom::Matrix(c * 1e-5, -s, s * 1e-5, c, 0, 0), true},
+        {geom::Matrix(c, s, -s, c, 3, 4), true},
+        {geom::Matrix(1e5, 0, 0, 1e-5, 0, 0), true},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(renderer->applyMatrix(k.m), k.taken) << k.m.a << " " << k.m.b << " " << k.m.c << " " << k.m.d;
+        EXPECT_EQ(native::plat_cairo_status(cr()), 0);
+    }
+
+    // A rotated sprite inside one squeezed to a billionth along x, drawn plain and then from its cache:
+    // nothing shows, the context stays usable and the next object is drawn.
+    auto squeezed = rt::make<Sprite>();
+    auto rotated = rt::make<Sprite>();
+    rotated->get_graphics().beginFill(0x0000FF);
+    rotated->get_graphics().drawCircle(4, 4, 4);
+    rotated->set_rotation(-16);
+    squeezed->addChild(rotated);
+    squeezed->set_scaleX(1e-9);
+    root->addChild(squeezed);
+    root->addChild(box(40, 40, 10, 10, 0xFF0000));
+    for (bool cached : {false, true}) {
+        rotated->set_cacheAsBitmap(cached);
+        frame();
+        EXPECT_EQ(pixel(45, 45), 0xFFFF0000u) << cached;
+        expectWholeClip();
+        if (auto cache = rt::cast<CairoRenderer>(rotated->cacheBitmapRenderer_)) {
+            EXPECT_EQ(native::plat_cairo_status(cache->cairo->native_()), 0);
+        }
+    }
+}
+
 // ---- Masks and scroll rectangles
 
 TEST_F(CairoRendererTest, ScrollRectangleAndMaskClipTogether) {

@@ -4,6 +4,7 @@
 #include "kite/display/TimelineFixture.h"
 #include "kite/events/MouseEvent.h"
 #include "kite/display/SimpleButton.h"
+#include "runtime/Anon.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 #include "runtime/Type.h"
@@ -89,6 +90,36 @@ TEST_F(MovieClipTest, ClassesAnswerByName) {
     EXPECT_EQ(rt::Reflect::field(tl, "frameRate").toNumber(), 12.0);
     EXPECT_EQ(rt::Reflect::field(tl, "__scope").asObject(), static_cast<rt::Object*>(mc.get()));
     EXPECT_EQ(rt::Reflect::field(tl, "__currentLabels").asArray()->length(), 1);
+    // Frame scripts by name: an object keyed by frame, each script handed the clip.
+    EXPECT_TRUE(rt::Reflect::field(tl, "__frameScripts").isNull());
+    int scriptRuns = 0;
+    auto onTwo = rt::make<rt::Function>([&](rt::Args a) {
+        scriptRuns += rt::arg(a, 0).as<MovieClip>() == mc;
+        return rt::Dynamic();
+    });
+    auto byFrame = rt::make<rt::Anon>();
+    byFrame->set(rt::String("2"), rt::Dynamic(onTwo));
+    rt::Reflect::setField(tl, "__frameScripts", rt::Dynamic(byFrame));
+    rt::Dynamic two[] = {rt::Dynamic(2)};
+    rt::Reflect::callMethod(rt::Reflect::field(m, "gotoAndStop"), two);
+    EXPECT_EQ(scriptRuns, 1);
+    auto readBack = rt::Reflect::field(tl, "__frameScripts").as<rt::Anon>();
+    ASSERT_TRUE(readBack);
+    EXPECT_TRUE(readBack->has("2"));
+    EXPECT_EQ(readBack->size(), 1);
+    rt::Reflect::setField(tl, "__frameScripts", rt::Dynamic());
+    EXPECT_FALSE(t->frameScripts_);
+    // The tab walk by name is the clip's own: a disabled clip collects nothing.
+    mc->set_tabEnabled(true);
+    auto tabbed = [&] {
+        auto list = rt::make<rt::Array>();
+        rt::Dynamic listArg[] = {rt::Dynamic(list)};
+        rt::Reflect::callMethod(rt::Reflect::field(m, "__tabTest"), listArg);
+        return list->length();
+    };
+    EXPECT_EQ(tabbed(), 1);
+    mc->set_enabled(false);
+    EXPECT_EQ(tabbed(), 0);
     // Made by name, with the arguments in the classes' own order.
     int runs = 0;
     auto fn = rt::make<rt::Function>([&](rt::Args a) {

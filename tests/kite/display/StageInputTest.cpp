@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "kite/display/StageFixture.h"
-#include "kite/display/_internal/InputServices.h"
 #include "kite/events/FocusEvent.h"
+#include "kite/events/GameInputEvent.h"
 #include "kite/events/MouseEvent.h"
 #include "kite/events/TextEvent.h"
 #include "kite/events/TouchEvent.h"
+#include "kite/ui/GameInput.h"
 #include "kite/utils/_internal/TouchData.h"
 #include "plat/_internal/backend/native/SdlInput.h"
 #include "plat/ui/Gamepad.h"
@@ -297,27 +298,35 @@ TEST_F(StageInputTest, TouchRecordsGoBackWhenTheWindowLosesFocus) {
 
 TEST_F(StageInputTest, GamepadsReachTheGameInputRegistryOnceEach) {
     // The stage under test was registered before the controllers came; a new window's stage finds them.
-    std::vector<int32_t> connected;
-    std::vector<std::pair<int32_t, double>> axes;
-    auto& hooks = _internal::InputServices::gameInput;
-    hooks.connect = [&](const rt::Ref<plat::ui::Gamepad>& g) { connected.push_back(g->id); };
-    hooks.axisMove = [&](const rt::Ref<plat::ui::Gamepad>&, int32_t axis, double v) { axes.emplace_back(axis, v); };
+    auto input = rt::make<ui::GameInput>();
+    int32_t added = 0;
+    input->addEventListener(events::GameInputEvent::DEVICE_ADDED, events::EventListener([&](events::Event&) { ++added; }));
+    std::vector<double> axis2;
+    auto watchAxis = [&](ui::GameInputDevice& device) {
+        device.enabled = true;
+        ui::GameInputControl* control = &device.axisControl_(2);
+        control->addEventListener(events::Event::CHANGE,
+                                  events::EventListener([&axis2, control](events::Event&) { axis2.push_back(control->value); }));
+    };
     int32_t first = native::plat_joystick_attach_virtual(true, 0, 0, 0);
     int32_t second = native::plat_joystick_attach_virtual(true, 0, 0, 0);
     ASSERT_GE(first, 0);
     ASSERT_GE(second, 0);
     frame();
     ASSERT_EQ(plat::ui::Gamepad::devices.size(), 2u);
-    EXPECT_EQ(connected.size(), 2u);  // the running stage heard both connects
-    connected.clear();
+    EXPECT_EQ(added, 2);  // the running stage handed over both connects
+    EXPECT_EQ(ui::GameInput::numDevices, 2);
+    added = 0;
     auto other = open(32, 32);
-    EXPECT_EQ(connected.size(), 2u);  // the new stage takes the registry's two, once each
+    EXPECT_EQ(added, 2);  // the new stage hands over the registry's two, once each
     auto pad = plat::ui::Gamepad::devices.begin()->second;
+    watchAxis(*ui::GameInput::getDevice_(pad));
     pad->onAxisMove->dispatch(2, 0.25);
-    EXPECT_EQ(axes, (std::vector<std::pair<int32_t, double>>{{2, 0.25}, {2, 0.25}}));  // one per stage
+    EXPECT_EQ(axis2, (std::vector<double>{0.25, 0.25}));  // one per stage
     native::plat_joystick_detach_virtual(second);
     native::plat_joystick_detach_virtual(first);
     frame();
+    EXPECT_EQ(ui::GameInput::numDevices, 0);
 }
 
 }  // namespace

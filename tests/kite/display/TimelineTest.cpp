@@ -304,6 +304,16 @@ TEST_F(TimelineTest, LabelsFollowTheCurrentFrame) {
     t->currentLabels_.push_back(rt::make<FrameLabel>(rt::String("late"), 7));
     clip->gotoAndStop(rt::Dynamic(7));
     EXPECT_EQ(clip->get_currentFrameLabel(), "late");
+    // A label moved in place, in C++ or by name, is read where it is now.
+    t->currentLabels_[1]->frame = 6;
+    clip->gotoAndStop(rt::Dynamic(5));
+    EXPECT_EQ(clip->get_currentLabel(), "intro");
+    EXPECT_TRUE(clip->get_currentFrameLabel().isNull());
+    clip->gotoAndStop(rt::Dynamic(6));
+    EXPECT_EQ(clip->get_currentFrameLabel(), "middle");
+    rt::Reflect::setField(rt::Dynamic(t->currentLabels_[0]), "frame", rt::Dynamic(2));
+    clip->gotoAndStop(rt::Dynamic(1));
+    EXPECT_TRUE(clip->get_currentLabel().isNull());
 }
 
 TEST_F(TimelineTest, LabelsOutOfOrderEndTheWalkAtTheFirstLabelBeyond) {

@@ -4,7 +4,12 @@
 
 #include "kite/display3D/GpuFixture.h"
 #include "kite/KiteTest.h"
+#include "kite/display/BitmapData.h"
+#include "kite/display/CairoRenderer.h"
 #include "kite/display/Sprite.h"
+#include "kite/events/RenderEvent.h"
+#include "plat/_internal/backend/native/CairoContext.h"
+#include "plat/graphics/cairo/Cairo.h"
 #include "kite/media/Video.h"
 
 namespace kite::media {
@@ -46,6 +51,28 @@ TEST_F(VideoTest, SizeBoundsAndHits) {
     video->dirty_ = false;
     video->set_width(100);
     EXPECT_FALSE(video->dirty_);
+}
+
+TEST_F(VideoTest, SoftwareRendererDrawsNoVideo) {
+    namespace native = plat::_internal::backend::native;
+    auto surface = native::plat_cairo_image_create(8, 8);
+    auto renderer = rt::make<display::CairoRenderer>(rt::make<plat::graphics::cairo::Cairo>(surface));
+    auto root = rt::make<display::Sprite>();
+    auto video = rt::make<Video>(8, 8);
+    video->opaqueBackground = 0xFF0000;
+    int events = 0;
+    video->addEventListener(events::RenderEvent::RENDER_CAIRO, events::EventListener([&](events::Event&) { ++events; }));
+    root->addChild(video);
+    root->update_(false, true);
+    renderer->render_(*root);
+    native::plat_cairo_surface_flush(surface);
+    EXPECT_EQ(native::plat_cairo_read_pixel(surface, 4, 4).value_or(1), 0u);
+    EXPECT_EQ(events, 0);
+    // Drawn into bitmap data, through the same renderer, it leaves no pixel either.
+    auto target = rt::make<display::BitmapData>(8, 8, true, 0);
+    target->draw(video.get());
+    EXPECT_EQ(target->getPixel32(4, 4), 0);
+    EXPECT_EQ(events, 0);
 }
 
 struct VideoGpuTest : display3D::testing::GpuFixture {};

@@ -5,7 +5,11 @@
 
 #include "kite/KiteTest.h"
 #include "kite/events/NetStatusEvent.h"
+#include "kite/net/IDynamicPropertyOutput.h"
+#include "kite/net/IDynamicPropertyWriter.h"
 #include "kite/net/NetStream.h"
+#include "runtime/Anon.h"
+#include "runtime/Registry.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
 #include "runtime/Thrown.h"
@@ -73,6 +77,45 @@ TEST_F(NetStreamTest, ConnectionAndStreamStatus) {
     alone->addFunctionListener_(events::NetStatusEvent::NET_STATUS, recorder(log, seen, "a"));
     alone->dispatchStatus_(rt::String("X"));
     EXPECT_EQ(log, (std::vector<std::string>{"a:X"}));
+}
+
+// Content's writer of dynamic properties: it writes each field of an anonymous object to the output.
+struct FieldWriter : IDynamicPropertyWriter {
+    void writeDynamicProperties(const rt::Dynamic& object, IDynamicPropertyOutput& output) override {
+        if (auto* o = dynamic_cast<rt::Anon*>(object.asObject()))
+            for (const auto& f : o->fields()) output.writeDynamicProperty(f.name, f.value);
+    }
+};
+struct Collected : IDynamicPropertyOutput {
+    std::vector<std::string> written;
+    void writeDynamicProperty(const rt::String& name, const rt::Dynamic& value) override {
+        written.push_back(name.str() + "=" + value.toString().str());
+    }
+};
+
+TEST_F(NetStreamTest, DynamicPropertyWriterSlotHoldsOnlyWriters) {
+    rt::Dynamic encoding(const_cast<rt::ClassInfo*>(rt::Registry::findClass("kite.net.ObjectEncoding")));
+    EXPECT_TRUE(rt::Reflect::field(encoding, "dynamicPropertyWriter").isNull());
+    const rt::ClassInfo* writerClass = rt::Registry::findClass("kite.net.IDynamicPropertyWriter");
+    const rt::ClassInfo* outputClass = rt::Registry::findClass("kite.net.IDynamicPropertyOutput");
+    ASSERT_TRUE(writerClass && writerClass->isInterface);
+    ASSERT_TRUE(outputClass && outputClass->isInterface);
+    ASSERT_TRUE(writerClass->findMethod("writeDynamicProperties"));
+    ASSERT_TRUE(outputClass->findMethod("writeDynamicProperty"));
+    auto writer = rt::make<FieldWriter>();
+    rt::Reflect::setField(encoding, "dynamicPropertyWriter", rt::Dynamic(writer));
+    EXPECT_EQ(ObjectEncoding::dynamicPropertyWriter, writer);
+    // By name the interface's operation reaches the writer, which writes through the output.
+    auto output = rt::make<Collected>();
+    auto record = rt::make<rt::Anon>();
+    record->set(rt::String("a"), rt::Dynamic(1));
+    record->set(rt::String("b"), rt::Dynamic(rt::String("x")));
+    rt::Dynamic args[] = {rt::Dynamic(record), rt::Dynamic(output)};
+    writerClass->findMethod("writeDynamicProperties")->call(*writer, args);
+    EXPECT_EQ(output->written, (std::vector<std::string>{"a=1", "b=x"}));
+    // Anything else reads as no writer.
+    rt::Reflect::setField(encoding, "dynamicPropertyWriter", rt::Dynamic(rt::make<NetConnection>()));
+    EXPECT_FALSE(ObjectEncoding::dynamicPropertyWriter);
 }
 
 }  // namespace
