@@ -652,47 +652,51 @@ bool DisplayObject::dispatchEvent(events::Event& event) {
     return dispatchWithCapture_(event);
 }
 
+namespace {
+
+// Keeps an object that may be null for the length of a call, as rt::detail::Borrow does.
+struct BorrowIfAny {
+    explicit BorrowIfAny(const rt::Object* o) noexcept {
+        if (o) frame.emplace(o);
+    }
+    std::optional<rt::detail::Borrow> frame;
+};
+
+// The capture phase over o and its ancestors, outermost first. Each frame borrows its object and reads
+// its parent before any listener runs, so the path is fixed when the first listener is called, and an
+// object a listener drops stays until the phase is over; no list is built and no reference is taken.
+void captureDown(DisplayObject* o, events::Event& event) {
+    rt::detail::Borrow keep(o);
+    if (DisplayObject* p = o->parent) captureDown(p, event);
+    o->dispatch_(event);
+}
+
+}  // namespace
+
 bool DisplayObject::dispatchWithCapture_(events::Event& event) {
-    rt::Ref<DisplayObject> keep(this);
+    rt::detail::Borrow keep(this);
     if (!event.target.identity_()) event.target = rt::WeakRef<rt::Object>(this);
     if (parent) {
         event.eventPhase = 1;
-        if (static_cast<DisplayObject*>(parent) == stage) {
-            rt::Ref<DisplayObject> p(parent);
-            p->dispatch_(event);
-        } else {
-            std::vector<rt::Ref<DisplayObject>> path;
-            if (!tempStack_.empty()) {
-                path = std::move(tempStack_.back());
-                tempStack_.pop_back();
-            }
-            for (DisplayObject* o = parent; o; o = o->parent) path.push_back(rt::Ref<DisplayObject>(o));
-            // Capture listeners may throw: the list goes back to the pool either way.
-            struct Release {
-                std::vector<rt::Ref<DisplayObject>>& path;
-                ~Release() {
-                    path.clear();
-                    tempStack_.push_back(std::move(path));
-                }
-            } release{path};
-            for (size_t i = path.size(); i-- > 0;) path[i]->dispatch_(event);
-        }
+        captureDown(parent, event);
     }
     event.eventPhase = 2;
     return dispatchEvent_(event);
 }
 
 bool DisplayObject::dispatch_(events::Event& event) {
-    if (!eventMap_ || !hasEventListener(event.type)) return true;
+    // No listener of the type: the dispatcher returns true at once.
     bool r = EventDispatcher::dispatchEvent_(event);
     return event.isCanceled_ ? true : r;
 }
 
 bool DisplayObject::dispatchEvent_(events::Event& event) {
-    rt::Ref<DisplayObject> p = event.bubbles ? rt::Ref<DisplayObject>(parent) : nullptr;
+    // The parent as it stands before the listeners run, kept for the bubble phase.
+    DisplayObject* p = event.bubbles ? static_cast<DisplayObject*>(parent) : nullptr;
+    BorrowIfAny keep(p);
     bool r = EventDispatcher::dispatchEvent_(event);
     if (event.isCanceled_) return true;
-    if (p && p.get() != this) {
+    if (p && p != this) {
         event.eventPhase = 3;
         if (!event.target.identity_()) event.target = rt::WeakRef<rt::Object>(this);
         p->dispatchEvent_(event);

@@ -46,12 +46,36 @@ public:
     // Joins the stage that __initStage names, once the object is finished.
     void constructed_() override;
 
-    std::optional<int32_t> opaqueBackground;
+    // What every update, hit test and dispatch reads comes first, together, in as few cache lines as it
+    // fits: a pass over many objects is bound by the memory it touches.
     DisplayObjectContainer* parent = nullptr;  // written by the containers
     Stage* stage = nullptr;                    // written by setStageReference_
-
+    DisplayObject* renderParent_ = nullptr;    // cleared by the object that set it
+    DisplayObject* maskTarget_ = nullptr;      // cleared by the target when it drops the mask
+    rt::Ref<DisplayObject> mask_;
+    rt::Ref<geom::Transform> objectTransform_;
+    rt::Ref<Graphics> graphics_;
+    rt::Ref<Shader> shader_;
+    rt::Ref<Shader> worldShader_;
     double alpha_ = 1;
+    double worldAlpha_ = 1;
     std::optional<BlendMode> blendMode_ = BlendMode::NORMAL;
+    std::optional<BlendMode> worldBlendMode_ = BlendMode::NORMAL;
+    bool isMask_ = false;
+    bool renderable_ = false;
+    bool transformDirty_ = false;
+    bool updatingAsMask_ = false;  // its update runs for the object it masks, further out
+    bool visible_ = true;
+    bool worldTransformInvalid_ = false;
+    geom::Matrix worldTransform_;
+    geom::Matrix renderTransform_;
+    geom::ColorTransform worldColorTransform_;
+    std::optional<geom::Rectangle> scale9Grid_;
+    std::optional<geom::Rectangle> worldScale9Grid_;
+    std::optional<geom::Rectangle> scrollRect_;
+
+    std::optional<int32_t> opaqueBackground;
+
     bool cacheAsBitmap_ = false;
     std::optional<geom::Matrix> cacheAsBitmapMatrix_;
     // Renderer state: the renderers fill and read these.
@@ -69,39 +93,18 @@ public:
     rt::Ref<events::RenderEvent> customRenderEvent_;
     int32_t drawableType_ = 1;
     FilterList filters_;  // private clones; empty when there are none
-    rt::Ref<Graphics> graphics_;
     bool interactive_ = false;
     bool isCacheBitmapRender_ = false;
-    bool isMask_ = false;
-    bool updatingAsMask_ = false;  // its update runs for the object it masks, further out
     rt::Ref<rt::Object> loaderInfo_;
-    rt::Ref<DisplayObject> mask_;
-    DisplayObject* maskTarget_ = nullptr;  // cleared by the target when it drops the mask
     rt::String name_;
-    rt::Ref<geom::Transform> objectTransform_;
-    bool renderable_ = false;
-    DisplayObject* renderParent_ = nullptr;  // cleared by the object that set it
-    geom::Matrix renderTransform_;
     std::optional<geom::Matrix> renderTransformCache_;
     bool renderTransformChanged_ = false;
-    std::optional<geom::Rectangle> scale9Grid_;
-    std::optional<geom::Rectangle> scrollRect_;
-    rt::Ref<Shader> shader_;
     std::optional<geom::Point> tempPoint_;
-    bool transformDirty_ = false;
-    bool visible_ = true;
-    double worldAlpha_ = 1;
     bool worldAlphaChanged_ = false;
-    std::optional<BlendMode> worldBlendMode_ = BlendMode::NORMAL;
     std::optional<geom::Rectangle> worldClip_;
     bool worldClipChanged_ = false;
-    geom::ColorTransform worldColorTransform_;
-    rt::Ref<Shader> worldShader_;
-    std::optional<geom::Rectangle> worldScale9Grid_;
-    geom::Matrix worldTransform_;
     bool worldVisible_ = true;
     bool worldVisibleChanged_ = false;
-    bool worldTransformInvalid_ = false;
     int32_t worldZ_ = 0;
 
     // Listeners of the broadcast types by type, each object once, in the order of registering. The

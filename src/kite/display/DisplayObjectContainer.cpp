@@ -343,13 +343,17 @@ bool DisplayObjectContainer::hitTest_(double x, double y, bool shapeFlag, std::v
     if (!hitObject->get_visible() || isMask_ || (interactiveOnly && !mouseEnabled && !mouseChildren)) return false;
     if (mask_ && !mask_->hitTestMask_(x, y)) return false;
     if (scrollRect_ && !scrollRectContains_(x, y)) return false;
-    rt::Ref<DisplayObjectContainer> keep(this);
+    if (children_.empty()) return false;  // what every branch below gives without children
+    // This container and each child tried are borrowed, not referenced: two atomic operations less per
+    // object, and an object dropped meanwhile still lives until its test returns.
+    rt::detail::Borrow keep(this);
     if (!interactiveOnly) {
         bool hit = false;
         for (size_t i = children_.size(); i-- > 0;) {
             if (i >= children_.size()) continue;
-            rt::Ref<DisplayObject> c = children_[i];
-            if (c->hitTest_(x, y, shapeFlag, stack, false, c.get())) {
+            DisplayObject* c = children_[i].get();
+            rt::detail::Borrow keepChild(c);
+            if (c->hitTest_(x, y, shapeFlag, stack, false, c)) {
                 if (!stack) return true;
                 hit = true;
             }
@@ -361,10 +365,11 @@ bool DisplayObjectContainer::hitTest_(double x, double y, bool shapeFlag, std::v
         bool hit = false;
         for (size_t i = children_.size(); i-- > 0;) {
             if (i >= children_.size()) continue;
-            rt::Ref<DisplayObject> c = children_[i];
+            DisplayObject* c = children_[i].get();
+            rt::detail::Borrow keepChild(c);
             bool interactive = c->getInteractive_(nullptr);
             if (!interactive && !(mouseEnabled && !hit)) continue;
-            if (c->hitTest_(x, y, shapeFlag, stack, true, c.get())) {
+            if (c->hitTest_(x, y, shapeFlag, stack, true, c)) {
                 hit = true;
                 if (interactive && stack->size() > length) break;
             }
@@ -376,8 +381,9 @@ bool DisplayObjectContainer::hitTest_(double x, double y, bool shapeFlag, std::v
     }
     for (size_t i = children_.size(); i-- > 0;) {
         if (i >= children_.size()) continue;
-        rt::Ref<DisplayObject> c = children_[i];
-        if (c->hitTest_(x, y, shapeFlag, nullptr, true, c.get())) {
+        DisplayObject* c = children_[i].get();
+        rt::detail::Borrow keepChild(c);
+        if (c->hitTest_(x, y, shapeFlag, nullptr, true, c)) {
             if (stack) stack->push_back(rt::Ref<DisplayObject>(hitObject));
             return true;
         }

@@ -49,9 +49,10 @@ EventDispatcher::TypeEntry* EventDispatcher::find_(const rt::String& type) const
     for (const rt::Ref<TypeEntry>& e : *eventMap_)
         if (e->type.view().data() == text) return e.get();
     if (!text) return nullptr;  // null matched null above, by address
-    const uint64_t h = typeHash_(type.view());
+    // Type names are short and few per object: the length filters, a comparison decides.
+    const size_t n = type.view().size();
     for (const rt::Ref<TypeEntry>& e : *eventMap_)
-        if (e->hash == h && e->type == type) return e.get();
+        if (e->type.view().size() == n && e->type == type) return e.get();
     return nullptr;
 }
 
@@ -198,7 +199,7 @@ bool EventDispatcher::dispatchEvent_(Event& event) {
     // A listener may remove the type's last listener meanwhile, or drop this dispatcher: the entry
     // stays until the walk is over.
     rt::detail::Borrow keep(entry);
-    if (!event.target.identity_() || (event.target.identity_() != weakBlock_() && !event.target.get_())) {
+    if (!event.target.identity_() || (!event.target.get_() && event.target.identity_() != weakBlock_())) {
         if (targetDispatcher_.identity_()) event.target = targetDispatcher_;
         else event.target = rt::WeakRef<rt::Object>(this);
     }

@@ -59,7 +59,7 @@ public:
 private:
     static rt::Ref<_EventDispatcher::Listener> newListener_(const EventListener& callback, bool useCapture,
                                                             int32_t priority);
-    // Finds a type by the address of its text (the same type constant on both sides), else by hash.
+    // Finds a type by the address of its text (the same type constant on both sides), else by its text.
     TypeEntry* find_(const rt::String& type) const;
     static uint64_t typeHash_(std::string_view type) noexcept;
     // The removal of list position i, with every cursor of the type kept consistent.

@@ -50,7 +50,7 @@ public:
         listeners_.insert(listeners_.begin() + at, std::move(listener));
         priorities_.insert(priorities_.begin() + at, priority);
         repeat_.insert(repeat_.begin() + at, !once);
-        for (Cursor* c : cursors_) c->inserted(at);
+        for (Cursor* c = innermost_; c; c = c->outer) c->inserted(at);
     }
 
     void cancel() {
@@ -59,9 +59,9 @@ public:
         if (!lock_) return;
         // The innermost dispatch running on this thread stops; other threads' dispatches go on.
         std::thread::id self = std::this_thread::get_id();
-        for (size_t i = cursors_.size(); i-- > 0;)
-            if (cursors_[i]->thread == self) {
-                cursors_[i]->canceled = true;
+        for (Cursor* c = innermost_; c; c = c->outer)
+            if (c->thread == self) {
+                c->canceled = true;
                 break;
             }
     }
@@ -145,17 +145,21 @@ private:
     }
 
     // The position of one running dispatch: `current` is the running entry (-1 once it was removed),
-    // `next` the entry called after it.
+    // `next` the entry called after it. The running dispatches form a list through the cursors
+    // themselves, innermost first, so a dispatch allocates nothing to enter it; on a shared signal the
+    // dispatches of different threads may end in any order, hence the links both ways.
     struct Cursor {
-        explicit Cursor(Event& e) : event(e) { e.cursors_.push_back(this); }
-        ~Cursor() {
-            auto& cs = event.cursors_;
-            for (size_t i = cs.size(); i-- > 0;)
-                if (cs[i] == this) {
-                    cs.erase(cs.begin() + static_cast<std::ptrdiff_t>(i));
-                    break;
-                }
+        explicit Cursor(Event& e) : event(e), outer(e.innermost_) {
+            if (outer) outer->inner = this;
+            e.innermost_ = this;
         }
+        ~Cursor() {
+            if (inner) inner->outer = outer;
+            else event.innermost_ = outer;
+            if (outer) outer->inner = inner;
+        }
+        Cursor(const Cursor&) = delete;
+        Cursor& operator=(const Cursor&) = delete;
         void inserted(size_t at) {
             if (at < next) ++next;
             if (current >= static_cast<int64_t>(at)) ++current;
@@ -166,6 +170,8 @@ private:
             else if (current > static_cast<int64_t>(at)) --current;
         }
         Event& event;
+        Cursor* outer;             // the dispatch this one runs inside of (or beside, on another thread)
+        Cursor* inner = nullptr;
         size_t next = 0;
         int64_t current = -1;
         std::thread::id thread;  // set on a shared signal only
@@ -176,13 +182,13 @@ private:
         listeners_.erase(listeners_.begin() + static_cast<std::ptrdiff_t>(i));
         priorities_.erase(priorities_.begin() + static_cast<std::ptrdiff_t>(i));
         repeat_.erase(repeat_.begin() + static_cast<std::ptrdiff_t>(i));
-        for (Cursor* c : cursors_) c->erased(i);
+        for (Cursor* c = innermost_; c; c = c->outer) c->erased(i);
     }
 
     std::vector<bool> repeat_;
     std::vector<int32_t> priorities_;
     std::vector<Listener> listeners_;
-    std::vector<Cursor*> cursors_;  // running dispatches, innermost last
+    Cursor* innermost_ = nullptr;  // the running dispatches, linked through their cursors
     std::unique_ptr<std::mutex> lock_;  // set once the signal is shared across threads
 };
 

@@ -69,6 +69,31 @@ TEST_F(DisplayEventsTest, BubblingSurvivesRemovalFromTheParent) {
     EXPECT_TRUE(bubbled);
 }
 
+// The stage's capture listener takes the parent off the stage and clears the stage's removed list, which
+// held its last references: the parent still gets its capture call, then goes with the capture phase,
+// so the target's bubbling finds no parent.
+TEST_F(DisplayEventsTest, AnAncestorDroppedDuringCaptureLivesUntilTheCapturePhaseEnds) {
+    auto stage = rt::make<Stage>(nullptr, 0);
+    auto target = rt::make<Sprite>();
+    std::string log;
+    {
+        auto parent = rt::make<Sprite>();
+        stage->addChild(parent);
+        parent->addChild(target);
+        parent->addEventListener("x", [&](events::Event& e) { log += "parent" + std::to_string(e.eventPhase) + " "; }, true);
+        parent->addEventListener("x", [&](events::Event& e) { log += "parent" + std::to_string(e.eventPhase) + " "; });
+    }
+    stage->addEventListener("x", [&](events::Event&) {
+        stage->removeChildAt(0);
+        stage->cleanupRemovedChildren_();
+        log += "stage ";
+    }, true);
+    auto e = rt::make<events::Event>("x", true);
+    target->dispatchEvent(*e);
+    EXPECT_EQ(log, "stage parent1 ");
+    EXPECT_EQ(target->parent, nullptr);  // the parent is gone
+}
+
 TEST_F(DisplayEventsTest, MouseEventStageCoordinatesFromTheRenderTransform) {
     Tree t;
     t.target->set_x(100);

@@ -108,6 +108,24 @@ TEST(EventTest, ChangesDuringADispatch) {
     u->add([&](int) { calls += 'Z'; });
     u->dispatch(0);
     EXPECT_EQ(calls, "R");
+
+    // A removal inside a nested dispatch keeps the outer dispatch in step: it goes on with the entry
+    // that moved into the place of the one it ran.
+    auto n = rt::make<Signal>();
+    calls.clear();
+    Signal::Listener first;
+    first = [&](int v) {
+        calls += 'A' + std::to_string(v);
+        if (v == 0) n->dispatch(1);
+    };
+    n->add(first);
+    n->add([&](int v) {
+        calls += 'B' + std::to_string(v);
+        if (v == 1) n->remove(first);
+    });
+    n->add([&](int v) { calls += 'C' + std::to_string(v); });
+    n->dispatch(0);
+    EXPECT_EQ(calls, "A0A1B1C1B0C0");
 }
 
 TEST(EventTest, NullListenerThrowsAndStays) {
