@@ -28,15 +28,20 @@ bool endsWith(std::string_view text, std::string_view end) {
 void checkRules(const rt::String& url) {
     Loader::UrlRules rules = Loader::urlRules_(url);
     std::string_view path = rules.path.view(), rewritten = rules.url.view(), full = url.view();
-    check(path.find('?') == std::string_view::npos);
-    check(path.empty() || path.back() != '/');
-    const bool bundle = endsWith(path, ".bundle/library.json");
-    // The URL changes only for a bundle, and then keeps its query after the new path.
-    if (!bundle) check(rewritten == full);
-    if (bundle) {
-        check(rewritten.substr(0, path.size()) == path);
-        size_t q = full.find('?');
-        check(rewritten.substr(path.size()) == (q == std::string_view::npos ? std::string_view() : full.substr(q)));
+    // The rules as read: the query off, trailing slashes off, a ".bundle" folder names its manifest and
+    // only then is the URL rewritten, keeping its query.
+    const size_t q = full.find('?');
+    std::string_view base = full.substr(0, q);
+    while (!base.empty() && base.back() == '/') base.remove_suffix(1);
+    const std::string_view query = q == std::string_view::npos ? std::string_view() : full.substr(q);
+    if (endsWith(base, ".bundle")) {
+        check(path.size() == base.size() + 13 && path.substr(0, base.size()) == base &&
+              path.substr(base.size()) == "/library.json");
+        check(rewritten.size() == path.size() + query.size() && rewritten.substr(0, path.size()) == path &&
+              rewritten.substr(path.size()) == query);
+    } else {
+        check(path == base);
+        check(rewritten == full);
     }
     static constexpr std::string_view types[] = {"image/gif", "image/jpeg", "application/javascript",
                                                  "application/json", "image/png",
