@@ -113,12 +113,12 @@ std::string song(const plat::tests::WaveAudio& a, double from, double to) {
 
 // The child's script: waits for the library, checks the fit, clicks through "stop" and "play" to the
 // end, restarts, then resizes the window twice. Each step prints what it saw; "mark" lines give the
-// wave capture's length in bytes when each keyed frame was entered.
+// wave writer's position in bytes when each keyed frame's script first ran, and at the clicks.
 void playThrough() {
     struct State {
         int step = 0;
-        int lastFrame = 0;
         int updates = 0;  // in this step
+        bool started = false, restarted = false;
         Clock::time_point since;
         std::map<int, bool> marked;
     };
@@ -139,14 +139,6 @@ void playThrough() {
             std::fflush(stdout);
         };
         int frame = m->clip ? m->clip->get_currentFrame() : 0;
-        if (s->step >= 3 && s->step < 5 && frame != s->lastFrame) {
-            for (int keyed : {1, demo::piece::kSilenceFrame, demo::piece::kLoopFrame})
-                if (frame == keyed && !s->marked[keyed]) {
-                    s->marked[keyed] = true;
-                    mark("frame" + std::to_string(keyed));
-                }
-        }
-        s->lastFrame = frame;
         auto elapsed = [s] { return std::chrono::duration<double>(Clock::now() - s->since).count(); };
         auto next = [s](int step) {
             s->step = step;
@@ -157,6 +149,13 @@ void playThrough() {
         switch (s->step) {
             case 0:  // loading until the library is in, then the loading clip plays out
                 if (m->stageF != STAGE_F::LOADING_OK) return;
+                // Each keyed frame's script marks the capture the first time it runs, then plays its song.
+                for (int keyed : {1, demo::piece::kSilenceFrame, demo::piece::kLoopFrame})
+                    m->clip->addFrameScript(keyed - 1, [s, m, keyed, mark] {
+                        if (!s->marked[keyed]) mark("frame" + std::to_string(keyed));
+                        s->marked[keyed] = true;
+                        m->fSoundPlay();
+                    });
                 std::printf("loaded window=%dx%d button=%d\n", w->get_width(), w->get_height(),
                             m->StageButton->get_visible());
                 next(1);
@@ -173,9 +172,8 @@ void playThrough() {
                 return;
             case 2:
                 // The click itself entered frame 1. A click while the movie plays changes nothing.
-                if (m->stageF == STAGE_F::MOVIE && !s->marked[1]) {
-                    s->marked[1] = true;
-                    mark("frame1");
+                if (m->stageF == STAGE_F::MOVIE && !s->started) {
+                    s->started = true;
                     std::printf("started frame=%d button=%d loading=%d\n", frame, m->StageButton->get_visible(),
                                 m->myLoading->get_visible());
                     click(w, 320, 240);
@@ -204,8 +202,8 @@ void playThrough() {
                 next(6);
                 return;
             case 6:
-                if (!s->marked[0]) {
-                    s->marked[0] = true;
+                if (!s->restarted) {
+                    s->restarted = true;
                     std::printf("restarted state=%s loop=%d frame=%d\n", std::string(nameOf(m->stageF)).c_str(),
                                 m->loopF, frame);
                 }
