@@ -76,7 +76,6 @@ void buffered(Bytes in) {
     context->gl->record_ = calls;
 
     auto g = rt::make<GraphicsShader>();
-    g->context_ = rt::WeakRef<kite::display3D::Context3D>(context);
     int32_t location = 0;
     auto fill = [&](auto& p) {
         p->index = location++;
@@ -90,6 +89,8 @@ void buffered(Bytes in) {
     for (auto& p : g->paramBool_) fill(p);
     auto buffer = rt::make<_internal::ShaderBuffer>();
     buffer->update(g.get());
+    // Attached after the update, which would build the program: the recording GL compiles nothing.
+    g->context_ = rt::WeakRef<kite::display3D::Context3D>(context);
     if (in.next() & 1) buffer->addFloatOverride(rt::String("kite_Alpha"), g->alpha_->value);
     const int32_t offset = static_cast<int8_t>(in.next());
     const int32_t count = static_cast<int8_t>(in.next());
