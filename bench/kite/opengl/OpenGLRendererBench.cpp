@@ -16,6 +16,7 @@
 #include "kite/display/Stage.h"
 #include "kite/display/_internal/OpenGLRenderer.h"
 #include "kite/display3D/Context3D.h"
+#include "kite/display3D/_internal/Context3DState.h"
 #include "plat/Classes.h"
 #include "plat/app/Application.h"
 #include "plat/graphics/_internal/NativeOpenGLRenderContext.h"
