@@ -307,9 +307,8 @@ void BitmapData::applyFilter(BitmapData* source, const geom::Rectangle& sourceRe
     rt::Ref<BitmapData> second = self;
     if (filter->needSecondBitmapData_) second = rt::make<BitmapData>(width, height, true, 0);
     rt::Ref<BitmapData> copy;
-    if (filter->preserveObject_ && !filter->composesObject_()) {
-        // The unfiltered object, drawn over the result where the filter puts it; a filter that composes
-        // the object into its own result (glow, drop shadow) needs no copy.
+    if (filter->preserveObject_) {
+        // The unfiltered object, where the filter puts its result.
         copy = rt::make<BitmapData>(width, height, true, 0);
         copy->copyPixels(source, &sourceRect, &destPoint);
     }

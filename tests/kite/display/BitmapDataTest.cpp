@@ -235,29 +235,6 @@ TEST_F(BitmapDataTest, ApplyFilterReadsTheSource) {
     EXPECT_EQ(pixels(*target), std::vector<uint32_t>(4, 0xFFFF0000));
 }
 
-// A filter that keeps the object, painting its whole result green; it may compose the object itself.
-struct PreservingFilter : filters::BitmapFilter {
-    bool composes = false;
-    PreservingFilter() { preserveObject_ = true; }
-    bool composesObject_() const override { return composes; }
-    rt::Ref<BitmapData> applyFilter_(const rt::Ref<BitmapData>& dest, const rt::Ref<BitmapData>&, const Rectangle&,
-                                     const Point&) override {
-        const Rectangle all(0, 0, dest->width, dest->height);
-        dest->fillRect(&all, static_cast<int32_t>(0xFF00FF00u));
-        return dest;
-    }
-};
-
-TEST_F(BitmapDataTest, ApplyFilterDrawsThePreservedObjectUnlessTheFilterComposesIt) {
-    for (bool composes : {false, true}) {
-        auto target = filled(2, 2, 0), source = filled(2, 2, 0xFFFF0000);
-        PreservingFilter filter;
-        filter.composes = composes;
-        target->applyFilter(source.get(), Rectangle(0, 0, 2, 2), Point(), &filter);
-        EXPECT_EQ(pixels(*target), std::vector<uint32_t>(4, composes ? 0xFF00FF00u : 0xFFFF0000u)) << composes;
-    }
-}
-
 TEST_F(BitmapDataTest, DrawingBitmaps) {
     // Into itself: the same as from an identical copy.
     auto self = filled(4, 1, 0), twin = filled(4, 1, 0), other = filled(4, 1, 0);
