@@ -17,6 +17,8 @@
 #include "kite/display3D/Context3DTextureFilter.h"
 #include "kite/display3D/Context3DVertexBufferFormat.h"
 #include "kite/display3D/Context3DWrapMode.h"
+#include "kite/display3D/IndexBuffer3D.h"
+#include "kite/display3D/Program3D.h"
 #include "kite/display3D/_internal/Context3DState.h"
 #include "kite/geom/ColorTransform.h"
 
