@@ -6,6 +6,7 @@
 #include "kite/display/BitmapData.h"
 #include "kite/display/DisplayObject.h"
 #include "kite/display3D/Context3D.h"
+#include "kite/display3D/_internal/SavedRenderTarget.h"
 #include "kite/display3D/Context3DTextureFormat.h"
 #include "kite/display3D/IndexBuffer3D.h"
 #include "kite/display3D/VertexBuffer3D.h"
@@ -20,26 +21,6 @@ namespace native = plat::_internal::backend::native;
 using display3D::Context3D;
 
 namespace {
-
-// The render target a context had before drawing into a bitmap, put back afterwards.
-struct SavedTarget {
-    explicit SavedTarget(Context3D& context) : context(context) {
-        auto& s = *context.state_;
-        texture = s.renderToTexture;
-        depthStencil = s.renderToTextureDepthStencil;
-        antiAlias = s.renderToTextureAntiAlias;
-        surfaceSelector = s.renderToTextureSurfaceSelector;
-    }
-    ~SavedTarget() {
-        if (texture) context.setRenderToTexture(texture, depthStencil, antiAlias, surfaceSelector);
-        else context.setRenderToBackBuffer();
-    }
-    Context3D& context;
-    BitmapData::TextureRef texture;
-    bool depthStencil = false;
-    int32_t antiAlias = 0;
-    int32_t surfaceSelector = 0;
-};
 
 bool sameGrid(const std::optional<geom::Rectangle>& cached, const geom::Rectangle* grid) {
     return (!grid || cached) && (!cached || (grid && cached->equals(grid)));
@@ -199,7 +180,7 @@ void BitmapData::setUVRect_(Context3D* context, double x, double y, double w, do
 void BitmapData::drawGL_(IBitmapDrawable* source, OpenGLRenderer* renderer, const DrawState& state) {
     Context3D* context = renderer ? renderer->context3D_() : nullptr;
     if (!source || !context) return;
-    SavedTarget saved(*context);
+    display3D::_internal::SavedRenderTarget saved(*context);
     context->setRenderToTexture(getTexture(context), true);
     renderer->render_(*source, state);
 }
@@ -220,7 +201,7 @@ void BitmapData::fillRect_(const geom::Rectangle* area, int32_t color, bool allo
 
 void BitmapData::clearGPU(const geom::Rectangle& area, int32_t color, Context3D& context) {
     const bool scissor = !rect || !rect->equals(&area);
-    SavedTarget saved(context);
+    display3D::_internal::SavedRenderTarget saved(context);
     context.setRenderToTexture(texture_);
     if (scissor) context.setScissorRectangle(&area);
     const auto c = static_cast<uint32_t>(color);

@@ -21,6 +21,7 @@
 #include "kite/display/_internal/Context3DTilemap.h"
 #include "kite/display/_internal/Context3DVideo.h"
 #include "kite/display3D/Context3D.h"
+#include "kite/display3D/_internal/SavedRenderTarget.h"
 #include "kite/display3D/Context3DBlendFactor.h"
 #include "kite/display3D/Context3DCompareMode.h"
 #include "kite/display3D/Context3DTriangleFace.h"
@@ -60,26 +61,6 @@ void resetSharedValues() {
 constexpr int32_t GL_MIN = 0x8007;
 constexpr int32_t GL_MAX = 0x8008;
 constexpr int32_t GL_FUNC_REVERSE_SUBTRACT = 0x800B;
-
-// The GL state a bitmap draw changes on the shared context, put back on every way out.
-struct SavedRenderTarget {
-    explicit SavedRenderTarget(Context3D& context) : context(context) {
-        const auto& s = *context.state_;
-        texture = s.renderToTexture;
-        depthStencil = s.renderToTextureDepthStencil;
-        antiAlias = s.renderToTextureAntiAlias;
-        surfaceSelector = s.renderToTextureSurfaceSelector;
-    }
-    ~SavedRenderTarget() {
-        if (texture) context.setRenderToTexture(texture, depthStencil, antiAlias, surfaceSelector);
-        else context.setRenderToBackBuffer();
-    }
-    Context3D& context;
-    rt::Ref<display3D::textures::TextureBase> texture;
-    bool depthStencil = false;
-    int32_t antiAlias = 0;
-    int32_t surfaceSelector = 0;
-};
 
 // An object's own mask and scroll rectangle, off while it is drawn into a bitmap, back on every way out.
 struct DetachedClip {
@@ -381,7 +362,7 @@ void OpenGLRenderer::renderFilterPass(BitmapData* source, Shader* shader, bool s
     if (!source || !shader || !defaultRenderTarget_ || !context3D_) return;
     Context3D& context = *context3D_;
     {
-        SavedRenderTarget saved(context);
+        display3D::_internal::SavedRenderTarget saved(context);
         context.setRenderToTexture(defaultRenderTarget_->getTexture(&context), false);
         if (clear) context.clear(0, 0, 0, 0, 0, 0, 1);
         rt::Ref<Shader> chosen = initShader_(shader);
@@ -398,7 +379,7 @@ void OpenGLRenderer::renderFilterPass(BitmapData* source, Shader* shader, bool s
 
 void OpenGLRenderer::drawGL_(BitmapData& target, DisplayObject& object) {
     if (!context3D_) return;
-    SavedRenderTarget saved(*context3D_);
+    display3D::_internal::SavedRenderTarget saved(*context3D_);
     context3D_->setRenderToTexture(target.getTexture(context3D_.get()), true);
     render_(object);
 }
