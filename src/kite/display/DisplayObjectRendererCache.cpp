@@ -357,8 +357,9 @@ void DisplayObjectRenderer::drawSoftwareCache_(DisplayObject& object, CairoRende
             const geom::Rectangle all = whole(*current);
             if (filter->preserveObject_ && third) third->copyPixels(current.get(), &all, &origin);
             rt::Ref<BitmapData> result = filter->applyFilter_(second, current, all, origin);
-            // A filter that composes the object into its own result (glow, drop shadow) is not drawn over.
-            if (filter->preserveObject_ && third && result && !filter->composesObject_())
+            // A preserving filter's CPU form gives only its own part (the halo of glow and drop shadow): the
+            // unfiltered object is drawn back over it.
+            if (filter->preserveObject_ && third && result)
                 drawOver(*result, *third, objectColor);
             filter->renderDirty_ = false;
             if (needSecond && result == second) std::swap(current, second);

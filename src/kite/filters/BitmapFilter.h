@@ -29,9 +29,6 @@ public:
 
     // A new filter of the same class with the same public parameters.
     virtual rt::Ref<BitmapFilter> clone() const;
-    // Whether the CPU form already composes the unfiltered object into its result (so a driver that
-    // preserves the object does not draw it over again).
-    virtual bool composesObject_() const { return false; }
     // The CPU form: filters sourceRect of the source into the destination at destPoint and returns the
     // bitmap that holds the result (the destination, or the source when nothing was drawn).
     virtual rt::Ref<display::BitmapData> applyFilter_(const rt::Ref<display::BitmapData>& destBitmapData,

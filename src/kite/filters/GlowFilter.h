@@ -46,7 +46,6 @@ public:
     void calculateNumShaderPasses_();
 
     rt::Ref<BitmapFilter> clone() const override;
-    bool composesObject_() const override { return true; }
     rt::Ref<display::BitmapData> applyFilter_(const rt::Ref<display::BitmapData>& destBitmapData,
                                               const rt::Ref<display::BitmapData>& sourceBitmapData,
                                               const geom::Rectangle& sourceRect,

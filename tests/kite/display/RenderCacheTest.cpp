@@ -8,6 +8,8 @@
 #include "kite/display/CairoRenderer.h"
 #include "kite/display/Graphics.h"
 #include "kite/display/Shape.h"
+#include "kite/filters/DropShadowFilter.h"
+#include "kite/filters/GlowFilter.h"
 #include "kite/display/Sprite.h"
 #include "kite/filters/BitmapFilter.h"
 #include "plat/_internal/backend/native/CairoContext.h"
@@ -20,16 +22,14 @@ namespace native = plat::_internal::backend::native;
 using Cairo = plat::graphics::cairo::Cairo;
 
 // A filter whose reach and CPU form the test sets: it fills the destination's first pixel with a
-// colour, counts its runs and can preserve the object, compose it, or return its source.
+// colour, counts its runs and can preserve the object or return its source.
 struct TestFilter : filters::BitmapFilter {
     int32_t color = static_cast<int32_t>(0xFF00FF00u);
     int runs = 0;
     bool returnSource = false;
-    bool composes = false;
     rt::Ref<BitmapData> lastSource;
 
     rt::Ref<filters::BitmapFilter> clone() const override { return rt::Ref<filters::BitmapFilter>(const_cast<TestFilter*>(this)); }
-    bool composesObject_() const override { return composes; }
     rt::Ref<BitmapData> applyFilter_(const rt::Ref<BitmapData>& dest, const rt::Ref<BitmapData>& source,
                                      const geom::Rectangle&, const geom::Point&) override {
         ++runs;
@@ -194,23 +194,35 @@ TEST_F(RenderCacheTest, DroppingCacheAndFiltersReportsOnce) {
     EXPECT_FALSE(update(*shape));
 }
 
-TEST_F(RenderCacheTest, SoftwareDriverPreservesTheObjectUnlessTheFilterComposesIt) {
-    for (bool composes : {false, true}) {
-        auto shape = box(10, 10, 0xFF0000);
+TEST_F(RenderCacheTest, SoftwareDriverDrawsThePreservedObjectOverTheFilterResult) {
+    auto shape = box(10, 10, 0xFF0000);
+    root->addChild(shape);
+    auto filter = rt::make<TestFilter>();
+    filter->preserveObject_ = true;
+    shape->set_filters({filter});
+    update(*shape);
+    ASSERT_TRUE(shape->cacheBitmapData3_);
+    // The third raster holds the unfiltered object; the result is the second raster, now shown.
+    EXPECT_EQ(static_cast<uint32_t>(shape->cacheBitmapData3_->getPixel32(5, 5)), 0xFFFF0000u);
+    EXPECT_EQ(shape->cacheBitmap_->bitmapData_, shape->cacheBitmapData_);
+    EXPECT_EQ(static_cast<uint32_t>(shape->cacheBitmapData_->getPixel32(5, 5)), 0xFFFF0000u);
+    EXPECT_FALSE(filter->renderDirty_);
+
+    // Glow and drop shadow give only their tinted halo on the CPU: the object is drawn back over it.
+    for (rt::Ref<filters::BitmapFilter> halo :
+         {rt::Ref<filters::BitmapFilter>(rt::make<filters::GlowFilter>(0x00FF00, 1, 6, 6, 2, 1, false, false)),
+          rt::Ref<filters::BitmapFilter>(rt::make<filters::DropShadowFilter>(4, 45, 0x00FF00, 1, 6, 6, 2, 1, false,
+                                                                             false, false))}) {
+        auto glowing = box(10, 10, 0xFF0000);
         root->removeChildren();
-        root->addChild(shape);
-        auto filter = rt::make<TestFilter>();
-        filter->preserveObject_ = true;
-        filter->composes = composes;
-        shape->set_filters({filter});
-        update(*shape);
-        ASSERT_TRUE(shape->cacheBitmapData3_);
-        // The third raster holds the unfiltered object; the result is the second raster, now shown.
-        EXPECT_EQ(static_cast<uint32_t>(shape->cacheBitmapData3_->getPixel32(5, 5)), 0xFFFF0000u);
-        EXPECT_EQ(shape->cacheBitmap_->bitmapData_, shape->cacheBitmapData_);
-        EXPECT_EQ(static_cast<uint32_t>(shape->cacheBitmapData_->getPixel32(0, 0)), composes ? 0xFF00FF00u : 0xFFFF0000u);
-        EXPECT_EQ(static_cast<uint32_t>(shape->cacheBitmapData_->getPixel32(5, 5)), composes ? 0u : 0xFFFF0000u);
-        EXPECT_FALSE(filter->renderDirty_);
+        root->addChild(glowing);
+        glowing->set_filters({halo});
+        update(*glowing);
+        auto& shown = *glowing->cacheBitmapData_;
+        EXPECT_EQ(static_cast<uint32_t>(shown.getPixel32(shown.width / 2, shown.height / 2)), 0xFFFF0000u);
+        uint32_t edge = static_cast<uint32_t>(shown.getPixel32(shown.width - 2, shown.height - 2));
+        EXPECT_GT(edge >> 24, 0u);  // the halo reaches past the object
+        EXPECT_EQ((edge >> 16) & 0xFF, 0u);
     }
 }
 
