@@ -19,6 +19,7 @@
 #include "kite/display/_internal/Context3DTilemap.h"
 #include "kite/display/_internal/OpenGLRenderer.h"
 #include "kite/display3D/Context3D.h"
+#include "kite/display3D/_internal/Context3DState.h"
 #include "plat/graphics/_internal/NativeOpenGLRenderContext.h"
 #include "runtime/Registry.h"
 #include "runtime/Thrown.h"

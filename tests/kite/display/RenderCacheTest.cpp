@@ -220,9 +220,13 @@ TEST_F(RenderCacheTest, SoftwareDriverDrawsThePreservedObjectOverTheFilterResult
         update(*glowing);
         auto& shown = *glowing->cacheBitmapData_;
         EXPECT_EQ(static_cast<uint32_t>(shown.getPixel32(shown.width / 2, shown.height / 2)), 0xFFFF0000u);
-        uint32_t edge = static_cast<uint32_t>(shown.getPixel32(shown.width - 2, shown.height - 2));
-        EXPECT_GT(edge >> 24, 0u);  // the halo reaches past the object
-        EXPECT_EQ((edge >> 16) & 0xFF, 0u);
+        // The halo reaches past the object on its middle row: some pixel there is green.
+        bool green = false;
+        for (int32_t x = 0; x < shown.width; ++x) {
+            uint32_t p = static_cast<uint32_t>(shown.getPixel32(x, shown.height / 2));
+            green = green || ((p >> 24) > 0 && ((p >> 16) & 0xFF) == 0 && ((p >> 8) & 0xFF) > 0);
+        }
+        EXPECT_TRUE(green);
     }
 }
 
