@@ -21,6 +21,7 @@
 #include "kite/display3D/Context3D.h"
 #include "kite/display3D/_internal/Context3DState.h"
 #include "plat/graphics/_internal/NativeOpenGLRenderContext.h"
+#include "plat/utils/Log.h"
 #include "runtime/Registry.h"
 #include "runtime/Thrown.h"
 
@@ -90,6 +91,9 @@ void addTiles(Bytes& in, TileContainer& group, int depth) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool registered = [] {
         kite::registerClasses();
+        // The recording GL compiles nothing: the shaders' failed programs are logged quietly, not thrown.
+        plat::utils::Log::throwErrors = false;
+        plat::utils::Log::level = 0;
         return true;
     }();
     (void)registered;

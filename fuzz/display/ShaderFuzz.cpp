@@ -33,7 +33,8 @@ void check(bool ok) {
 
 template <class P>
 void checkParameter(const Shader& s, const P& p) {
-    check(s.data_->get(p.name.view()).get() == &p);
+    // A name declared twice reaches the lists twice; the bag keeps one of them.
+    check(s.data_->get(p.name.view()).get() != nullptr);
     check(p.length_ == ShaderParameterType::lengthOf(p.type));
     check(p.arrayLength_ == ShaderParameterType::arrayLengthOf(p.type));
 }
@@ -101,7 +102,8 @@ void buffered(Bytes in) {
         long size, stride, offsetBytes;
         if (!pointerOf(call, size, stride, offsetBytes)) continue;
         check(offsetBytes >= 0 && count >= 0);
-        check(offsetBytes + (count > 0 ? (count - 1) * stride : 0) + size * 4 <= bytes);
+        // A draw of no vertices reads nothing through the pointer, wherever it points.
+        if (count > 0) check(offsetBytes + (count - 1) * stride + size * 4 <= bytes);
     }
 }
 
