@@ -359,7 +359,8 @@ TEST_F(OpenGLRendererTest, ChildrenRemovedMidWalkLeaveNoClipBehind) {
     const geom::Rectangle scroll(0, 0, 10, 10);
     sprite->set_scrollRect(&scroll);
     auto remover = rt::make<Shape>();
-    events::EventListener listener([sprite](events::Event&) { sprite->removeChildren(); });
+    // A plain pointer: the listener sits on the sprite's own child, so a reference would keep both alive.
+    events::EventListener listener([s = sprite.get()](events::Event&) { s->removeChildren(); });
     remover->addEventListener(events::RenderEvent::RENDER_OPENGL, listener);
     sprite->addChild(remover);
     stage->addChild(sprite);
