@@ -7,6 +7,7 @@
 #include "kite/display/BitmapData.h"
 #include "kite/display/BlendMode.h"
 #include "kite/display/CairoRenderer.h"
+#include "kite/display/_internal/CairoTextField.h"
 #include "kite/display/DisplayObjectRenderer.h"
 #include "kite/display/_internal/PerlinNoise.h"
 #include "kite/display/DisplayObject.h"
@@ -168,6 +169,7 @@ void registerClasses() {
     display::JPEGEncoderOptions::registerClass();
     display::DisplayObjectRenderer::registerClass();
     display::CairoRenderer::registerClass();
+    display::_internal::CairoTextField::registerClass();
     display::ShaderParameter_Bool::registerClass();
     display::ShaderParameter_Int::registerClass();
     display::ShaderParameter_Float::registerClass();

@@ -11,6 +11,7 @@
 #include "kite/Lib.h"
 #include "kite/display/BitmapData.h"
 #include "kite/display/CairoRenderer.h"
+#include "kite/display/Sprite.h"
 #include "kite/display/StageFixture.h"
 #include "kite/display/_internal/CairoTextField.h"
 #include "kite/events/MouseEvent.h"
@@ -393,6 +394,26 @@ TEST_F(TextFieldDrawTest, BackgroundAndBorderFillTheBox) {
     empty->set_border(true);
     display::_internal::CairoTextField::render(*empty, *renderer, empty->worldTransform_);
     EXPECT_TRUE(empty->graphics_->bitmap_);
+}
+
+TEST_F(TextFieldDrawTest, DrawingFunctionsAreReachableByName) {
+    constexpr const char* kClass = "kite.display._internal.CairoTextField";
+    field->set_width(50);
+    field->set_height(20);
+    field->set_background(true);
+    field->set_backgroundColor(0x336699);
+    field->getRenderTransform_();
+    callStatic(kClass, "render", {rt::Dynamic(field), rt::Dynamic(renderer), rt::Dynamic(rt::make<rt::Boxed<geom::Matrix>>())});
+    ASSERT_TRUE(field->graphics_->bitmap_);
+    EXPECT_EQ(pixel(10, 10), 0xFF336699u);
+
+    auto other = rt::make<TextField>();
+    other->set_border(true);
+    other->getRenderTransform_();
+    callStatic(kClass, "renderDrawable", {rt::Dynamic(other), rt::Dynamic(renderer)});
+    EXPECT_TRUE(other->graphics_->bitmap_) << "a field passed as a display object is drawn";
+    EXPECT_NO_THROW(callStatic(kClass, "renderDrawable", {rt::Dynamic(rt::make<display::Sprite>()), rt::Dynamic(renderer)}));
+    EXPECT_NO_THROW(callStatic(kClass, "renderDrawableMask", {rt::Dynamic(field), rt::Dynamic(renderer)}));
 }
 
 TEST_F(TextFieldDrawTest, GlyphsMatchARawCairoReplay) {

@@ -15,6 +15,7 @@
 #include "kite/text/_internal/TextEngine.h"
 #include "plat/_internal/backend/native/CairoFont.h"
 #include "plat/graphics/cairo/Cairo.h"
+#include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 
 namespace kite::display::_internal {
@@ -301,6 +302,15 @@ void CairoTextField::renderDrawable(DisplayObject& object, CairoRenderer& render
 
 void CairoTextField::renderDrawableMask(DisplayObject& object, CairoRenderer& renderer) {
     if (object.graphics_ && renderer.cairo) CairoGraphics::renderMask(*object.graphics_, *renderer.cairo);
+}
+
+// No instances: the three drawing functions, reachable by name.
+void CairoTextField::registerClass() {
+    using C = CairoTextField;
+    rt::ClassBuilder<C>("kite.display._internal.CairoTextField")
+        .staticMethod("render", &C::render)
+        .staticMethod("renderDrawable", &C::renderDrawable)
+        .staticMethod("renderDrawableMask", &C::renderDrawableMask);
 }
 
 }  // namespace kite::display::_internal

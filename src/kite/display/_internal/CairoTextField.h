@@ -24,6 +24,8 @@ public:
     static void renderDrawable(DisplayObject& textField, CairoRenderer& renderer);
     // The field's graphics replayed as a clip path.
     static void renderDrawableMask(DisplayObject& textField, CairoRenderer& renderer);
+
+    static void registerClass();
 };
 
 }  // namespace kite::display::_internal
