@@ -496,9 +496,16 @@ TEST_F(TextFieldDrawTest, AntialiasingFollowsTypeAndSharpnessAtEveryRedraw) {
     field->set_sharpness(400);
     draw();
     EXPECT_EQ(partialAlpha(), 0);
+    // Each change alone reaches the next redraw of the same bitmap.
+    field->set_sharpness(401);
+    draw();
+    EXPECT_GT(partialAlpha(), 0) << "sharpness 401";
+    field->set_sharpness(400);
+    draw();
+    EXPECT_EQ(partialAlpha(), 0) << "sharpness back to 400";
     field->set_antiAliasType(AntiAliasType::NORMAL);
     draw();
-    EXPECT_GT(partialAlpha(), 0) << "the change reaches the next redraw";
+    EXPECT_GT(partialAlpha(), 0) << "NORMAL";
 }
 
 TEST_F(TextFieldDrawTest, EmptyCentredFieldPlacesItsBoundsAtTheCaret) {
