@@ -1,5 +1,5 @@
 // Text fields against raw cairo and HarfBuzz: redrawing a 1000 × 1000 field full of text beside raw
-// cairo_show_glyphs of the same glyphs on a surface of that size; and typing one character into a
+// cairo_show_glyphs of the same glyphs on a surface of the field's raster size; and typing one character into a
 // 10,000-unit field (replace, layout, redraw) beside raw hb_shape of the text plus cairo_show_glyphs of
 // its glyphs.
 #include <benchmark/benchmark.h>
@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "kite/Classes.h"
+#include "kite/display/BitmapData.h"
 #include "kite/display/CairoRenderer.h"
+#include "kite/display/Graphics.h"
 #include "kite/display/_internal/CairoTextField.h"
 #include "kite/text/TextField.h"
 #include "kite/text/_internal/TextEngine.h"
@@ -85,22 +87,33 @@ std::vector<cairo_glyph_t> glyphsOf(TextField& field) {
     return out;
 }
 
-// Raw cairo with the field's font on a surface of the field's size.
+// Raw cairo with the field's font on a surface of the size of the field's raster (its text bounds, so
+// both sides clear and draw the same number of pixels).
 struct RawCairo {
     FT_Library lib = nullptr;
     FT_Face face = nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
-    cairo_t* cr = cairo_create(surface);
+    cairo_surface_t* surface;
+    cairo_t* cr;
     cairo_font_face_t* cairoFace = nullptr;
     hb_font_t* hb = nullptr;
     hb_buffer_t* buffer = hb_buffer_create();
 
-    RawCairo() {
+    explicit RawCairo(const TextField& field)
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, field.graphics_->bitmap_->width,
+                                             field.graphics_->bitmap_->height)),
+          cr(cairo_create(surface)) {
         FT_Init_FreeType(&lib);
         FT_New_Face(lib, kFieldFont, 0, &face);
         FT_Set_Pixel_Sizes(face, 0, 12);
         hb = hb_ft_font_create_referenced(face);
         cairoFace = cairo_ft_font_face_create_for_ft_face(face, 0);
+        // The field's font options, so that both rasterise the same glyph images.
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GOOD);
+        cairo_set_font_options(cr, options);
+        cairo_font_options_destroy(options);
         cairo_set_font_face(cr, cairoFace);
         cairo_set_font_size(cr, 12);
     }
@@ -150,7 +163,7 @@ void FieldRedraw1000_baseline(benchmark::State& state) {
     auto renderer = rt::make<kite::display::CairoRenderer>();
     redraw(*field, *renderer);
     std::vector<cairo_glyph_t> glyphs = glyphsOf(*field);
-    RawCairo raw;
+    RawCairo raw(*field);
     for (auto _ : state) raw.draw(glyphs);
 }
 
@@ -165,8 +178,11 @@ void FieldRedraw1000_field(benchmark::State& state) {
 }
 
 void Typing10k_baseline(benchmark::State& state) {
+    auto field = makeField(10000);
+    auto renderer = rt::make<kite::display::CairoRenderer>();
+    redraw(*field, *renderer);
     std::u16string text = rt::String(fieldWords(10000)).toUtf16();
-    RawCairo raw;
+    RawCairo raw(*field);
     size_t at = text.size() / 2;
     for (auto _ : state) {
         text[at] = text[at] == u'x' ? u'y' : u'x';
