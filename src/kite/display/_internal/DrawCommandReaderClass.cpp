@@ -131,7 +131,9 @@ void registerViews() {
     {
         using V = view::Fill;
         constexpr auto self = rt::valueFirst<V>;
-        viewClass<2, V>("BeginFillView").staticMethod("get_color", &V::get_color, self).staticMethod("get_alpha", &V::get_alpha, self);
+        viewClass<2, V>("BeginFillView")
+            .staticMethod("get_color", &V::get_color, self)
+            .staticMethod("get_alpha", &V::get_alpha, self);
     }
     gradientFill<3>("BeginGradientFillView");
     gradientFill<4>("LineGradientStyleView");
