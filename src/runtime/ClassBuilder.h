@@ -13,6 +13,7 @@
 //       .property("format", &Image::get_format, &Image::set_format, rt::accessors) // + get_format/set_format
 //       .property("stage", &Sprite::get_stage, rt::listed)                     // listed by Reflect::fields
 //       .property("state", &Message::state, rt::listed)                        // a data member, read-only
+//       .property("__context", &Shader::context_, &Shader::context_)           // one read and written, unlisted
 //       .method("fillRect", &Image::fillRect, rt::defaults(PixelFormat::RGBA32))
 //       .method("resize", &Bytes::resize, rt::wrapInts)                        // integers wrap modulo 2^32
 //       .method("__update", &Sprite::update_)                                  // by name: the double-underscore spelling
@@ -28,7 +29,9 @@
 //   std::optional, std::vector (arrays), rt::Callback (function values), enumeration classes (registered
 //   from rt::EnumNames<E> when they have names, see registerEnum<E>()), and value types boxed through
 //   rt::Boxable<T>. A `T&` parameter of a boxed type is an out-parameter: the call writes into the
-//   caller's box (Matrix3.copyColumnTo).
+//   caller's box (Matrix3.copyColumnTo). A `std::vector<rt::Ref<X>>*` parameter is a list in and out:
+//   null passes null, else the array's X items are passed (other items left out) and the array holds the
+//   list as the call left it (a hit test's stack).
 // - Options, after the member, in any order: rt::defaults(v...) for the trailing parameters (taken when
 //   the argument is missing or null), rt::wrapInts (integers wrap instead of saturating), rt::wholeInts
 //   (an optional integer takes a whole 32-bit number, anything else, null included, is none),
@@ -191,6 +194,21 @@ inline bool isListed(bool b) { return b; }
 template <class O>
 bool isListed(const O&) { return false; }
 
+template <class T>
+struct IsObjectListPtr : std::false_type {
+    using Item = void;
+};
+template <class X>
+struct IsObjectListPtr<std::vector<Ref<X>>*> : std::true_type {
+    using Item = X;
+};
+// A list of objects passed by pointer: null, or the array's items of the class, written back after the call.
+template <class X>
+struct ObjectList {
+    Array* array = nullptr;
+    std::vector<Ref<X>> items;
+};
+
 // How one parameter of type P is read, held during the call and passed.
 template <class P>
 struct Param {
@@ -201,11 +219,20 @@ struct Param {
         std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>> && IsBoxable<U>;
     static_assert(object || out || !std::is_lvalue_reference_v<P> || std::is_const_v<std::remove_reference_t<P>>,
                   "a non-const reference parameter must be of a boxed value type or an object");
-    using Stored = std::conditional_t<out || object, U*, U>;
+    static constexpr bool list = IsObjectListPtr<U>::value;
+    static constexpr bool view = std::is_same_v<U, std::u16string_view>;  // held as a string for the call
+    using Stored = std::conditional_t<list, ObjectList<typename IsObjectListPtr<U>::Item>,
+                                      std::conditional_t<out || object, U*, std::conditional_t<view, std::u16string, U>>>;
 
     template <class R>
     static Stored read(const Dynamic& d) {
-        if constexpr (object) {
+        if constexpr (list) {
+            Stored s{d.asArray(), {}};
+            if (s.array)
+                for (const Dynamic& item : s.array->items)
+                    if (auto o = item.template as<typename IsObjectListPtr<U>::Item>()) s.items.push_back(std::move(o));
+            return s;
+        } else if constexpr (object) {
             if (U* o = dynamic_cast<U*>(d.asObject())) return o;
             if constexpr (R::badObject != nullptr) R::badObject();
             const ClassInfo* c = Registry::classOf<U>();
@@ -219,6 +246,8 @@ struct Param {
             return &unbox<U>(d);
         } else if constexpr (std::is_same_v<U, String> && R::onlyStrings) {
             return d.asString();
+        } else if constexpr (view) {
+            return fromDynamic<std::u16string>(d);
         } else {
             return fromDynamic<U, R::ints>(d);
         }
@@ -228,8 +257,17 @@ struct Param {
         static_assert(!out && !object, "a reference parameter has no default");
         return Stored(v);
     }
+    // Writes a list parameter back into its array.
+    static void done(Stored& s) {
+        if constexpr (list) {
+            if (!s.array) return;
+            s.array->items.clear();
+            for (auto& o : s.items) s.array->items.push_back(Dynamic(std::move(o)));
+        }
+    }
     static P pass(Stored& s) {
-        if constexpr (out || object) return *s;
+        if constexpr (list) return s.array ? &s.items : nullptr;
+        else if constexpr (out || object) return *s;
         else if constexpr (std::is_lvalue_reference_v<P>) return s;
         else return std::move(s);
     }
@@ -249,7 +287,16 @@ typename Param<P>::Stored argument(Args a, const D& defs) {
 template <class R, class... P, class D, class F, size_t... I>
 decltype(auto) apply(F&& f, [[maybe_unused]] Args a, [[maybe_unused]] const D& defs, std::index_sequence<I...>) {
     std::tuple<typename Param<P>::Stored...> held{argument<P, I, sizeof...(P), R>(a, defs)...};
-    return f(Param<P>::pass(std::get<I>(held))...);
+    if constexpr (!(Param<P>::list || ...)) {
+        return f(Param<P>::pass(std::get<I>(held))...);
+    } else if constexpr (std::is_void_v<decltype(f(Param<P>::pass(std::get<I>(held))...))>) {
+        f(Param<P>::pass(std::get<I>(held))...);
+        (Param<P>::done(std::get<I>(held)), ...);
+    } else {
+        auto result = f(Param<P>::pass(std::get<I>(held))...);
+        (Param<P>::done(std::get<I>(held)), ...);
+        return result;
+    }
 }
 // Whether an object or boxed-value parameter's argument holds one (other parameters always do).
 template <class P>
@@ -452,7 +499,7 @@ public:
         return property(name, getter, nullptr, opts...);
     }
     // A property behind a getter and a setter (a member function or a callable taking the object and
-    // the value); `setter` may be nullptr for a read-only one.
+    // the value, or a data member written as it comes); `setter` may be nullptr for a read-only one.
     template <class G, class S, class... O>
         requires(!detail::isOption<S> && (detail::isOption<O> && ...))
     ClassBuilder& property(std::string_view name, G getter, S setter, const O&... opts) {
@@ -463,7 +510,10 @@ public:
         add(info_->properties, std::move(p));
         if constexpr (detail::hasAccessors<O...>) {
             std::string n(name);
-            method("get_" + n, getter);
+            if constexpr (std::is_member_object_pointer_v<G>)
+                method("get_" + n, [getter](Self& s) { return s.*getter; });
+            else
+                method("get_" + n, getter);
             if constexpr (!std::is_same_v<S, std::nullptr_t>) method("set_" + n, setter, opts...);
         }
         return *this;
@@ -595,7 +645,11 @@ private:
     // A setter likewise, or a raw one taking the rt::Object and the value as it comes.
     template <class R, class S>
     static void set(Object& o, S setter, const Dynamic& v) {
-        if constexpr (!std::is_member_function_pointer_v<S> && std::is_invocable_v<S&, Object&, const Dynamic&> &&
+        if constexpr (std::is_member_object_pointer_v<S>) {
+            using V = std::remove_cvref_t<decltype(self(o).*setter)>;
+            Dynamic args[1] = {v};
+            self(o).*setter = detail::argument<V, 0, 1, R>(Args(args, 1), Defaults<>{});
+        } else if constexpr (!std::is_member_function_pointer_v<S> && std::is_invocable_v<S&, Object&, const Dynamic&> &&
                       !std::is_base_of_v<Object, Self>) {
             setter(o, v);
         } else {

@@ -10,19 +10,25 @@
 //                  the rule of an optional integer parameter of a member registered with rt::wholeInts.
 // Other types: an rt::Callback travels as a function value (null for none; a callback made from a value
 // other than null calls it, and throws "Null Function Pointer" when it is not a function); a std::vector
-// travels as an array (a value that is not an array reads as an empty one), each
+// travels as an array (a std::array too, outward) (a value that is not an array reads as an empty one), each
 // element converted by these rules; a null or missing bool is false; a string parameter takes the value's string form (null
 // stays null); an object parameter takes null when the value is not an instance; an enumeration class
-// takes an enumeration value's index or a number. A type with rt::ByNameValue converts through it. Value types that specialise rt::Boxable travel as
+// takes an enumeration value's index or a number. Value types that specialise rt::Boxable travel as
 // boxed copies (runtime/Boxed.h): a value parameter copies the box (a null or foreign value throws the
 // bad-argument error), a pointer parameter reads null for null and points into the box, and a non-const
 // reference parameter (an out-parameter) is the box itself, so what the call writes shows to the caller.
+// An object returned by reference (a member's own graphics, a shared shader) travels as the object itself;
+// a weak reference as its object while it lives, else null; a pointer to a value as null or the value;
+// a map keyed by strings as an anonymous object of its values (outward); a UTF-16 string as a string (null
+// reads empty). A type with rt::ByNameValue (a reference to an object included) converts through it.
+#include <array>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "runtime/Anon.h"
 #include "runtime/Array.h"
 #include "runtime/Boxed.h"
 #include "runtime/ByNameTraits.h"
@@ -44,6 +50,12 @@ struct IsRef : std::false_type {};
 template <class T>
 struct IsRef<Ref<T>> : std::true_type {};
 template <class T>
+struct IsWeakRef : std::false_type {};
+template <class T>
+struct IsWeakRef<WeakRef<T>> : std::true_type {
+    using element_type = T;
+};
+template <class T>
 struct IsCallback : std::false_type {};
 template <class R, class... P>
 struct IsCallback<Callback<R(P...)>> : std::true_type {};
@@ -52,7 +64,15 @@ struct IsVector : std::false_type {};
 template <class T>
 struct IsVector<std::vector<T>> : std::true_type {};
 template <class T>
+struct IsStdArray : std::false_type {};
+template <class T, size_t N>
+struct IsStdArray<std::array<T, N>> : std::true_type {};
+template <class T>
 struct IsOptional : std::false_type {};
+// A map keyed by strings (std::map, std::unordered_map).
+template <class T>
+concept IsStringMap = requires { typename T::key_type; typename T::mapped_type; } &&
+                      std::is_same_v<typename T::key_type, String>;
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
@@ -144,14 +164,17 @@ template <class T, IntRule R>
 T fromDynamic(const Dynamic& d) {
     using U = std::remove_cvref_t<T>;
     if constexpr (std::is_same_v<U, Dynamic>) return d;
+    else if constexpr (HasByNameValue<U>) return ByNameValue<U>::from(d);
     else if constexpr (std::is_same_v<U, bool>) return d.toBool();
     else if constexpr (std::is_enum_v<U>) return static_cast<U>(conv::enumIndex(d));
     else if constexpr (std::is_integral_v<U>)
         return static_cast<U>(R == IntRule::Wrap ? conv::wrapInt32(d) : conv::saturateInt32(d));
     else if constexpr (std::is_floating_point_v<U>) return static_cast<U>(conv::number(d));
     else if constexpr (std::is_same_v<U, String>) return conv::string(d);
+    else if constexpr (std::is_same_v<U, std::u16string>) return d.isNull() ? U() : d.toString().toUtf16();
     else if constexpr (std::is_same_v<U, EnumValue>) return d.asEnum();
     else if constexpr (IsRef<U>::value) return d.template as<typename U::element_type>();
+    else if constexpr (IsWeakRef<U>::value) return U(d.template as<typename IsWeakRef<U>::element_type>());
     else if constexpr (IsOptional<U>::value) {
         if constexpr (R == IntRule::Whole && std::is_integral_v<typename U::value_type>) return conv::wholeInt32(d);
         if (d.isNull()) return std::nullopt;
@@ -165,8 +188,7 @@ T fromDynamic(const Dynamic& d) {
             for (const Dynamic& item : a->items) items.push_back(fromDynamic<typename U::value_type, R>(item));
         }
         return items;
-    } else if constexpr (HasByNameValue<U>) return ByNameValue<U>::from(d);
-    else if constexpr (IsBoxable<U>) return unbox<U>(d);
+    } else if constexpr (IsBoxable<U>) return unbox<U>(d);
     else if constexpr (std::is_pointer_v<U> && IsBoxable<std::remove_cv_t<std::remove_pointer_t<U>>>)
         return unboxOrNull<std::remove_cv_t<std::remove_pointer_t<U>>>(d);
     else if constexpr (std::is_pointer_v<U> && std::is_polymorphic_v<std::remove_pointer_t<U>>)
@@ -178,6 +200,7 @@ template <class T>
 Dynamic toDynamic(const T& v) {
     using U = std::remove_cvref_t<T>;
     if constexpr (std::is_same_v<U, Dynamic>) return v;
+    else if constexpr (HasByNameValue<U>) return ByNameValue<U>::to(v);
     else if constexpr (std::is_same_v<U, bool>) return Dynamic(v);
     else if constexpr (HasEnumNames<U>) return Dynamic(enumValue(v));
     else if constexpr (std::is_enum_v<U>) return Dynamic(static_cast<int32_t>(v));
@@ -185,19 +208,29 @@ Dynamic toDynamic(const T& v) {
     else if constexpr (std::is_integral_v<U> && sizeof(U) < 4) return Dynamic(static_cast<int32_t>(v));
     else if constexpr (std::is_arithmetic_v<U>) return Dynamic(static_cast<double>(v));
     else if constexpr (std::is_same_v<U, String> || std::is_same_v<U, EnumValue>) return Dynamic(v);
+    else if constexpr (std::is_same_v<U, std::u16string>) return Dynamic(String::fromUtf16(v));
     else if constexpr (IsRef<U>::value) return Dynamic(v);
+    else if constexpr (IsWeakRef<U>::value) return Dynamic(v.lock());
     else if constexpr (IsOptional<U>::value) return v ? toDynamic(*v) : Dynamic();
     else if constexpr (IsCallback<U>::value) return detail::callbackValue(v);
-    else if constexpr (IsVector<U>::value) {
+    else if constexpr (IsVector<U>::value || IsStdArray<U>::value) {
         auto a = make<Array>();
         a->items.reserve(v.size());
         for (const auto& item : v) a->items.push_back(toDynamic(item));
         return Dynamic(std::move(a));
     }
-    else if constexpr (HasByNameValue<U>) return ByNameValue<U>::to(v);
+    else if constexpr (IsStringMap<U>) {
+        auto o = make<Anon>();
+        for (const auto& [key, value] : v) o->set(key, toDynamic(value));
+        return Dynamic(std::move(o));
+    }
     else if constexpr (IsBoxable<U>) return box(v);
     else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<U>>>)
         return Dynamic(const_cast<std::remove_cv_t<std::remove_pointer_t<U>>*>(v));  // a registered class, say
+    else if constexpr (std::is_base_of_v<Object, U>)
+        return Dynamic(const_cast<U*>(&v));  // an object returned by reference: the object itself
+    else if constexpr (std::is_pointer_v<U>)
+        return v ? toDynamic(*v) : Dynamic();  // a value made on demand: null until then
     else static_assert(sizeof(U) == 0, "no conversion to Dynamic");
 }
 

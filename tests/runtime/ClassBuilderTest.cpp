@@ -324,4 +324,32 @@ TEST_F(ClassBuilderTest, OwnErrorsCodesTextsListsAndCallbacks) {
     EXPECT_EQ(rt::Reflect::field(pen, "caption").toString(), String("p"));  // a data member, read-only
 }
 
+TEST_F(ClassBuilderTest, ObjectListsInAndOutObjectsByReference) {
+    static rt::Ref<Pen> shared;
+    shared = rt::make<Pen>(String("s"), 2, false);
+    rt::ClassBuilder<Pen>("t.Pen")
+        .property("tag", &Pen::label, rt::accessors)
+        .method("self", [](Pen& self) -> Pen& { return self; })
+        .method("keepWide", [](Pen&, std::vector<rt::Ref<Pen>>* list) {
+            if (!list) return -1;
+            std::erase_if(*list, [](const rt::Ref<Pen>& p) { return p->width < 3; });
+            return static_cast<int32_t>(list->size());
+        })
+        .staticProperty("shared", []() -> Pen& { return *shared; });
+    Dynamic pen(rt::make<Pen>(String("p"), 4, false));
+    EXPECT_EQ(call(pen, "self", {}).asObject(), pen.asObject());
+    EXPECT_EQ(call(pen, "get_tag", {}).toString(), String("p"));
+    Dynamic cls(const_cast<rt::ClassInfo*>(rt::Type::resolveClass("t.Pen")));
+    EXPECT_EQ(rt::Reflect::field(cls, "shared").asObject(), shared.get());
+
+    // Items not of the class are left out; the array holds the list the call left.
+    Dynamic narrow(shared);
+    auto stack = rt::make<rt::Array>(std::vector<Dynamic>{pen, 5, narrow, Dynamic()});
+    EXPECT_EQ(call(pen, "keepWide", {Dynamic(stack)}).asInt(), 1);
+    ASSERT_EQ(stack->items.size(), 1u);
+    EXPECT_EQ(stack->items[0].asObject(), pen.asObject());
+    EXPECT_EQ(call(pen, "keepWide", {Dynamic()}).asInt(), -1);
+    shared = nullptr;
+}
+
 }  // namespace

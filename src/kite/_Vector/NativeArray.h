@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "runtime/ByNameTraits.h"
 #include "runtime/Object.h"
 
 namespace kite::_Vector {
@@ -25,3 +26,13 @@ public:
 };
 
 }  // namespace kite::_Vector
+
+// By name a native array is an array of its values (null for none). It is read from an array of numbers
+// (ints by saturating truncation, bools by truth) or from a native array of its own kind, kept as it is;
+// anything else reads null.
+template <class T>
+struct rt::ByNameValue<rt::Ref<kite::_Vector::NativeArray<T>>> {
+    static rt::Ref<kite::_Vector::NativeArray<T>> from(const rt::Dynamic& v);
+    static rt::Dynamic to(const rt::Ref<kite::_Vector::NativeArray<T>>& a);
+    static constexpr bool copied = false;
+};

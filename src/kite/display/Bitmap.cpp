@@ -82,7 +82,7 @@ void Bitmap::registerClass() {
         .field("__bitmapData", &Bitmap::bitmapData_)
         .field("__imageVersion", &Bitmap::imageVersion_)
         .method("__enterFrame", &Bitmap::enterFrame_)
-        .method("__getBounds", [](Bitmap& self, geom::Rectangle& rect, const geom::Matrix& m) { self.getBounds_(rect, m); })
+        .method("__getBounds", &Bitmap::getBounds_)
         .method("__hitTestMask", &Bitmap::hitTestMask_)
         .method("set_width", &Bitmap::set_width)
         .method("set_height", &Bitmap::set_height);

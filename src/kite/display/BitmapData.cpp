@@ -301,20 +301,12 @@ void BitmapData::registerClass() {
             return result;
         }, rt::defaults(static_cast<const geom::Rectangle*>(nullptr)))
         .method("compare", &B::compare)
-        .method("hitTest", [](B& self, const geom::Point* firstPoint, int32_t firstAlphaThreshold,
-                              const rt::Dynamic& secondObject, const geom::Point* secondPoint,
-                              std::optional<int32_t> secondAlphaThreshold) {
-            // A null first point gives the neutral result.
-            return firstPoint && self.hitTest(*firstPoint, firstAlphaThreshold, secondObject, secondPoint,
-                                              secondAlphaThreshold.value_or(1));
-        }, rt::defaults(static_cast<const geom::Point*>(nullptr), std::optional<int32_t>()))
+        .method("hitTest", &B::hitTest, rt::defaults(static_cast<const geom::Point*>(nullptr), 1),
+                rt::skipsMissing)  // a missing first point: false
         .method("paletteMap", &B::paletteMap,
                 rt::defaults(static_cast<const rt::Array*>(nullptr), static_cast<const rt::Array*>(nullptr),
                              static_cast<const rt::Array*>(nullptr), static_cast<const rt::Array*>(nullptr)))
-        .method("applyFilter", [](B& self, B* source, const geom::Rectangle* sourceRect, const geom::Point* destPoint,
-                                  filters::BitmapFilter* filter) {
-            if (sourceRect && destPoint) self.applyFilter(source, *sourceRect, *destPoint, filter);
-        })
+        .method("applyFilter", &B::applyFilter, rt::skipsMissing)  // a missing rectangle or point: nothing
         .method("noise", &B::noise, rt::defaults(0, 255, 7, false))
         .method("perlinNoise", &B::perlinNoise, rt::defaults(7, false, static_cast<const rt::Array*>(nullptr)))
         .method("getTexture", &B::getTexture)
@@ -343,10 +335,9 @@ void BitmapData::registerClass() {
         .method("__loadFromBase64", &B::loadFromBase64_)
         .method("__loadFromBytes", &B::loadFromBytes_, rt::defaults(ByteArrayRef()))
         .method("__loadFromFile", &B::loadFromFile_)
-        .method("__getBounds", [](B& self, geom::Rectangle& rect, const geom::Matrix& m) { self.getBounds_(rect, m); })
+        .method("__getBounds", &B::getBounds_)
         .method("__update", &B::update_)
-        .method("__updateTransforms", [](B& self, const geom::Matrix* m) { self.updateTransforms_(m); },
-                rt::defaults(static_cast<const geom::Matrix*>(nullptr)));
+        .method("__updateTransforms", &B::updateTransforms_, rt::defaults(static_cast<const geom::Matrix*>(nullptr)));
 }
 
 }  // namespace kite::display

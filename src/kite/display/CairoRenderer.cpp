@@ -203,22 +203,14 @@ void CairoRenderer::registerClass() {
         renderer->render_(source);
         if (clipped) renderer->popMaskRect_();
     };
-    auto drawable = [](const rt::Ref<rt::Object>& o) { return dynamic_cast<IBitmapDrawable*>(o.get()); };
     rt::ClassBuilder<R, DisplayObjectRenderer>("kite.display.CairoRenderer")
         .constructor<rt::Ref<Cairo>>(rt::defaults(rt::Ref<Cairo>()))
         .field("cairo", &R::cairo)
         .field("__matrix", &R::matrix_)
-        .method("__renderDrawable",
-                [drawable](R& self, const rt::Ref<rt::Object>& o) { self.renderDrawable_(drawable(o)); })
-        .method("__renderDrawableMask",
-                [drawable](R& self, const rt::Ref<rt::Object>& o) { self.renderDrawableMask_(drawable(o)); })
-        .staticMethod("__setBlendModeCairo",
-                      [](const rt::Ref<Cairo>& context, std::optional<BlendMode> value) {
-                          if (context) setBlendModeCairo_(*context, value);
-                      })
-        .method("applyMatrix", [](R& self, const geom::Matrix& m, const rt::Ref<Cairo>& context) {
-            self.applyMatrix(m, context.get());
-        }, rt::defaults(rt::Ref<Cairo>()));
+        .method("__renderDrawable", &R::renderDrawable_)
+        .method("__renderDrawableMask", &R::renderDrawableMask_)
+        .staticMethod("__setBlendModeCairo", &R::setBlendModeCairo_, rt::skipsMissing)  // no context: nothing
+        .method("applyMatrix", &R::applyMatrix, rt::defaults(static_cast<Cairo*>(nullptr)));
 }
 
 }  // namespace kite::display

@@ -717,24 +717,6 @@ void DisplayObject::setStageReference_(Stage* s) { stage = s; }
 
 // ---- Registration
 
-namespace {
-
-rt::Ref<rt::Array> toArray(const std::vector<rt::Ref<DisplayObject>>& list) {
-    auto a = rt::make<rt::Array>();
-    for (const auto& o : list) a->push(rt::Dynamic(o));
-    return a;
-}
-
-std::vector<rt::Ref<DisplayObject>> fromArray(const rt::Array* a) {
-    std::vector<rt::Ref<DisplayObject>> list;
-    if (a)
-        for (const rt::Dynamic& d : a->items)
-            if (auto o = d.as<DisplayObject>()) list.push_back(o);
-    return list;
-}
-
-}  // namespace
-
 void DisplayObject::registerClass() {
     rt::ClassBuilder<IBitmapDrawable>("kite.display.IBitmapDrawable").interface();
     rt::ClassBuilder<DisplayObject, events::EventDispatcher>("kite.display.DisplayObject")
@@ -767,7 +749,7 @@ void DisplayObject::registerClass() {
         .property("mouseY", &DisplayObject::get_mouseY, rt::accessors)
         .property("name", &DisplayObject::get_name, &DisplayObject::set_name, rt::accessors)
         .field("opaqueBackground", &DisplayObject::opaqueBackground)
-        .property("parent", [](const DisplayObject& self) { return rt::Ref<DisplayObjectContainer>(self.parent); }, rt::listed)
+        .property("parent", &DisplayObject::parent, rt::listed)
         .property("root", &DisplayObject::get_root, rt::accessors)
         .property("rotation", &DisplayObject::get_rotation, &DisplayObject::set_rotation, rt::accessors)
         .property("scale9Grid", &DisplayObject::get_scale9Grid, &DisplayObject::set_scale9Grid, rt::accessors)
@@ -775,7 +757,7 @@ void DisplayObject::registerClass() {
         .property("scaleY", &DisplayObject::get_scaleY, &DisplayObject::set_scaleY, rt::accessors)
         .property("scrollRect", &DisplayObject::get_scrollRect, &DisplayObject::set_scrollRect, rt::accessors)
         .property("shader", &DisplayObject::get_shader, &DisplayObject::set_shader, rt::accessors)
-        .property("stage", [](const DisplayObject& self) { return rt::Ref<Stage>(self.stage); }, rt::listed)
+        .property("stage", &DisplayObject::stage, rt::listed)
         .property("transform", &DisplayObject::get_transform, &DisplayObject::set_transform, rt::accessors)
         .property("visible", &DisplayObject::get_visible, &DisplayObject::set_visible, rt::accessors)
         .property("width", &DisplayObject::get_width, &DisplayObject::set_width, rt::accessors)
@@ -803,12 +785,12 @@ void DisplayObject::registerClass() {
         .field("__isMask", &DisplayObject::isMask_)
         .field("__loaderInfo", &DisplayObject::loaderInfo_)
         .field("__mask", &DisplayObject::mask_)
-        .property("__maskTarget", [](const DisplayObject& self) { return rt::Ref<DisplayObject>(self.maskTarget_); })
+        .property("__maskTarget", &DisplayObject::maskTarget_)
         .field("__name", &DisplayObject::name_)
         .field("__objectTransform", &DisplayObject::objectTransform_)
         .field("__renderable", &DisplayObject::renderable_)
         .field("__renderDirty", &DisplayObject::renderDirty_)
-        .property("__renderParent", [](const DisplayObject& self) { return rt::Ref<DisplayObject>(self.renderParent_); })
+        .property("__renderParent", &DisplayObject::renderParent_)
         .field("__renderTransform", &DisplayObject::renderTransform_)
         .field("__renderTransformCache", &DisplayObject::renderTransformCache_)
         .field("__renderTransformChanged", &DisplayObject::renderTransformChanged_)
@@ -845,54 +827,38 @@ void DisplayObject::registerClass() {
         .method("globalToLocal", &DisplayObject::globalToLocal)
         .method("invalidate", &DisplayObject::invalidate)
         .method("__cleanup", &DisplayObject::cleanup_)
-        .method("__dispatch", [](DisplayObject& self, events::Event& e) { return self.dispatch_(e); })
-        .method("__dispatchWithCapture", [](DisplayObject& self, events::Event& e) { return self.dispatchWithCapture_(e); })
-        .method("__dispatchChildren", [](DisplayObject& self, events::Event& e) { self.dispatchChildren_(e); })
+        .method("__dispatch", &DisplayObject::dispatch_)
+        .method("__dispatchWithCapture", &DisplayObject::dispatchWithCapture_)
+        .method("__dispatchChildren", &DisplayObject::dispatchChildren_)
         .method("__enterFrame", &DisplayObject::enterFrame_)
-        .method("__getBounds", [](DisplayObject& self, geom::Rectangle& r, const geom::Matrix& m) { self.getBounds_(r, m); })
+        .method("__getBounds", &DisplayObject::getBounds_)
         .method("__getCursor", &DisplayObject::getCursor_)
-        .method("__getFilterBounds", [](DisplayObject& self, geom::Rectangle& r, const geom::Matrix& m) { self.getFilterBounds_(r, m); })
-        .method("__getInteractive", [](DisplayObject& self, rt::Array* stack) {
-            if (!stack) return self.getInteractive_(nullptr);
-            std::vector<rt::Ref<DisplayObject>> list = fromArray(stack);
-            bool r = self.getInteractive_(&list);
-            stack->items = toArray(list)->items;
-            return r;
-        })
-        .method("__getLocalBounds", [](DisplayObject& self, geom::Rectangle& r) { self.getLocalBounds_(r); })
-        .method("__getRenderBounds", [](DisplayObject& self, geom::Rectangle& r, const geom::Matrix& m) { self.getRenderBounds_(r, m); })
-        .method("__getRenderTransform", [](DisplayObject& self) { return self.getRenderTransform_(); })
-        .method("__getWorldTransform", [](DisplayObject& self) { return self.getWorldTransform_(); })
-        .method("__globalToLocal", [](DisplayObject& self, const geom::Point& g, geom::Point& l) { return self.globalToLocal_(g, l); })
-        .method("__hitTest", [](DisplayObject& self, double x, double y, bool shapeFlag, rt::Array* stack,
-                                bool interactiveOnly, DisplayObject& hitObject) {
-            if (!stack) return self.hitTest_(x, y, shapeFlag, nullptr, interactiveOnly, &hitObject);
-            std::vector<rt::Ref<DisplayObject>> list = fromArray(stack);
-            bool r = self.hitTest_(x, y, shapeFlag, &list, interactiveOnly, &hitObject);
-            stack->items = toArray(list)->items;
-            return r;
-        })
+        .method("__getFilterBounds", &DisplayObject::getFilterBounds_)
+        .method("__getInteractive", &DisplayObject::getInteractive_)
+        .method("__getLocalBounds", &DisplayObject::getLocalBounds_)
+        .method("__getRenderBounds", &DisplayObject::getRenderBounds_)
+        .method("__getRenderTransform", &DisplayObject::getRenderTransform_)
+        .method("__getWorldTransform", &DisplayObject::getWorldTransform_)
+        .method("__globalToLocal", &DisplayObject::globalToLocal_)
+        .method("__hitTest",  // by name, the hit object must be given
+                [](DisplayObject& self, double x, double y, bool shapeFlag, std::vector<rt::Ref<DisplayObject>>* stack,
+                   bool interactiveOnly, DisplayObject& hitObject) {
+                    return self.hitTest_(x, y, shapeFlag, stack, interactiveOnly, &hitObject);
+                })
         .method("__hitTestMask", &DisplayObject::hitTestMask_)
-        .method("__readGraphicsData", [](DisplayObject& self, rt::Array& data, bool recurse) { self.readGraphicsData_(data, recurse); })
+        .method("__readGraphicsData", &DisplayObject::readGraphicsData_)
         .method("__setParentRenderDirty", &DisplayObject::setParentRenderDirty_)
         .method("__setRenderDirty", &DisplayObject::setRenderDirty_)
-        .method("__setStageReference", [](DisplayObject& self, Stage* s) { self.setStageReference_(s); })
+        .method("__setStageReference", &DisplayObject::setStageReference_)
         .method("__setTransformDirty", &DisplayObject::setTransformDirty_)
         .method("__setWorldTransformInvalid", &DisplayObject::setWorldTransformInvalid_)
         .method("__stopAllMovieClips", &DisplayObject::stopAllMovieClips_)
         .method("__update", &DisplayObject::update_)
-        .method("__updateTransforms", [](DisplayObject& self, const geom::Matrix* m) { self.updateTransforms_(m); })
-        .staticProperty("__initStage", [] { return rt::Ref<Stage>(initStage_); },
-                        [](Stage* s) { initStage_ = s; })
+        .method("__updateTransforms", &DisplayObject::updateTransforms_)
+        .staticField("__initStage", &DisplayObject::initStage_)
         .staticField("__instanceCount", &DisplayObject::instanceCount_)
-        .staticProperty("__broadcastEvents", [] {
-            auto a = rt::make<rt::Anon>();
-            for (const auto& [type, list] : broadcastEvents_) a->set(type, rt::Dynamic(toArray(list)));
-            return a;
-        })
-        .staticMethod("__calculateAbsoluteTransform", [](const geom::Matrix& l, const geom::Matrix& p, geom::Matrix& t) {
-            calculateAbsoluteTransform_(l, p, t);
-        });
+        .staticProperty("__broadcastEvents", &broadcastEvents_)
+        .staticMethod("__calculateAbsoluteTransform", &DisplayObject::calculateAbsoluteTransform_);
     rt::Registry::addResetHook([] {
         broadcastEvents_.clear();
         initStage_ = nullptr;

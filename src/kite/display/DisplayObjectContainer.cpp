@@ -23,12 +23,6 @@ template <class E>
     errors::throwError(e);
 }
 
-rt::Ref<rt::Array> listToArray(const DisplayObjectContainer::ChildList& list) {
-    auto a = rt::make<rt::Array>();
-    for (const auto& o : list) a->push(rt::Dynamic(o));
-    return a;
-}
-
 }  // namespace
 
 DisplayObjectContainer::DisplayObjectContainer() = default;
@@ -411,8 +405,8 @@ void DisplayObjectContainer::registerClass() {
         .property("numChildren", &DisplayObjectContainer::get_numChildren, rt::accessors)
         .property("tabChildren", &DisplayObjectContainer::get_tabChildren, &DisplayObjectContainer::set_tabChildren,
                   rt::accessors)
-        .property("__children", [](const DisplayObjectContainer& self) { return listToArray(self.children_); })
-        .property("__removedChildren", [](const DisplayObjectContainer& self) { return listToArray(self.removedChildren_); })
+        .property("__children", &DisplayObjectContainer::children_)
+        .property("__removedChildren", &DisplayObjectContainer::removedChildren_)
         .field("__tabChildren", &DisplayObjectContainer::tabChildren_)
         .method("addChild", &DisplayObjectContainer::addChild)
         .method("addChildAt", &DisplayObjectContainer::addChildAt)
@@ -424,16 +418,10 @@ void DisplayObjectContainer::registerClass() {
         .method("swapChildrenAt", &DisplayObjectContainer::swapChildrenAt)
         .method("getChildAt", &DisplayObjectContainer::getChildAt)
         .method("getChildByName", &DisplayObjectContainer::getChildByName)
-        .method("getChildIndex", [](const DisplayObjectContainer& self, const rt::Ref<DisplayObject>& c) {
-            return self.getChildIndex(c.get());
-        })
-        .method("contains", [](const DisplayObjectContainer& self, const rt::Ref<DisplayObject>& c) {
-            return self.contains(c.get());
-        })
+        .method("getChildIndex", &DisplayObjectContainer::getChildIndex)
+        .method("contains", &DisplayObjectContainer::contains)
         .method("resolve", &DisplayObjectContainer::resolve)
-        .method("getObjectsUnderPoint", [](DisplayObjectContainer& self, const geom::Point& p) {
-            return listToArray(self.getObjectsUnderPoint(p));
-        })
+        .method("getObjectsUnderPoint", &DisplayObjectContainer::getObjectsUnderPoint)
         .method("areInaccessibleObjectsUnderPoint", &DisplayObjectContainer::areInaccessibleObjectsUnderPoint)
         .method("stopAllMovieClips", &DisplayObjectContainer::stopAllMovieClips)
         .method("__cleanupRemovedChildren", &DisplayObjectContainer::cleanupRemovedChildren_);

@@ -126,27 +126,17 @@ void DisplayObjectRenderer::registerClass() {
         .field("__overrideBlendMode", &R::overrideBlendMode_)
         .field("__pixelRatio", &R::pixelRatio_)
         .field("__roundPixels", &R::roundPixels_)
-        .property(
-            "__stage", [](const R& self) { return rt::Ref<Stage>(self.stage_); },
-            [](R& self, const rt::Ref<Stage>& value) {
-                self.stage_ = value.get();
-                return value;
-            })
+        .property("__stage", &R::stage_, &R::stage_)
         .field("__tempColorTransform", &R::tempColorTransform_)
         .field("__transparent", &R::transparent_)
         .field("__type", &R::type_)
         .field("__worldAlpha", &R::worldAlpha_)
         .field("__worldColorTransform", &R::worldColorTransform_)
-        .property(
-            "__worldTransform",
-            [](const R& self) {
-                return self.worldTransform_ ? std::optional<geom::Matrix>(*self.worldTransform_) : std::nullopt;
-            },
-            [](R& self, const geom::Matrix* value) {
-                if (value) self.setWorldTransform_(*value);
-                else self.worldTransform_ = nullptr;
-                return self.worldTransform_ ? std::optional<geom::Matrix>(*self.worldTransform_) : std::nullopt;
-            })
+        .property("__worldTransform", &R::worldTransform_,
+                  [](R& self, const geom::Matrix* value) {  // null unsets it, a matrix is copied in
+                      if (value) self.setWorldTransform_(*value);
+                      else self.worldTransform_ = nullptr;
+                  })
         .method("__clear", &R::clear_)
         .method("__popMask", &R::popMask_)
         .method("__popMaskObject", &R::popMaskObject_, rt::defaults(true))
@@ -161,8 +151,7 @@ void DisplayObjectRenderer::registerClass() {
         .method("__resize", &R::resize_)
         .method("__setBlendMode", &R::setBlendMode_)
         .method("__getAlpha", &R::getAlpha_)
-        .method("__getColorTransform",
-                [](R& self, const geom::ColorTransform& value) { return self.getColorTransform_(value); })
+        .method("__getColorTransform", &R::getColorTransform_)
         .method("__renderEvent", &R::renderEvent_)
         .method("__shouldCacheHardware", &R::shouldCacheHardware_)
         .method("__shouldCacheHardware_DisplayObject", &R::shouldCacheHardware_DisplayObject_)

@@ -19,6 +19,7 @@
 #include "kite/display/TriangleCulling.h"
 #include "kite/display/_internal/CairoGraphics.h"
 #include "kite/display/_internal/DrawCommandBuffer.h"
+#include "kite/display/_internal/DrawCommandReaderClass.h"
 #include "kite/display/_internal/ShaderBuffer.h"
 
 namespace kite::display {
@@ -42,6 +43,7 @@ void registerGraphicsClasses() {
     GraphicsTrianglePath::registerClass();
     GraphicsQuadPath::registerClass();
     _internal::DrawCommandBuffer::registerClass();
+    _internal::DrawCommandReaderObject::registerClass();
     _internal::ShaderBuffer::registerClass();
     _internal::CairoGraphics::registerClass();
 }

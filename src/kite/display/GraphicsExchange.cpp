@@ -201,26 +201,14 @@ void Graphics::registerClass() {
     using G = Graphics;
     using _internal::FloatVectorRef;
     using _internal::IntVectorRef;
-    // Gradient colours, alphas and ratios arrive by name as plain arrays of numbers.
-    auto ints = [](const rt::Dynamic& d) -> _internal::IntArrayRef {
-        auto a = d.as<rt::Array>();
-        if (!a) return nullptr;
-        auto out = rt::make<_Vector::NativeArray<int32_t>>();
-        for (const rt::Dynamic& v : a->items) out->items.push_back(v.toInt());
-        return out;
-    };
-    auto doubles = [](const rt::Dynamic& d) -> _internal::FloatArrayRef {
-        auto a = d.as<rt::Array>();
-        if (!a) return nullptr;
-        auto out = rt::make<_Vector::NativeArray<double>>();
-        for (const rt::Dynamic& v : a->items) out->items.push_back(v.toNumber());
-        return out;
-    };
+    // Gradient colours, alphas and ratios arrive by name as plain arrays of numbers (_Vector/NativeArray.h);
+    // a null spread or interpolation method takes its default.
+    const auto gradientDefaults = rt::defaults(std::optional<int32_t>(0), std::optional<int32_t>(1), 0.0);
     rt::Registry::addResetHook([] { maxTextureWidth = maxTextureHeight = std::nullopt; });
     rt::ClassBuilder<Graphics>("kite.display.Graphics")
         .field("__bounds", &G::bounds_)
         .field("__commands", &G::commands_)
-        .property("__dirty", [](const G& g) { return g.dirty_; }, [](G& g, bool v) { g.set_dirty_(v); })
+        .property("__dirty", &G::dirty_, &G::set_dirty_)
         .method("set___dirty", &G::set_dirty_)
         .field("__hardwareDirty", &G::hardwareDirty_)
         .field("__height", &G::height_)
@@ -240,32 +228,13 @@ void Graphics::registerClass() {
         .staticField("maxTextureHeight", &G::maxTextureHeight)
         .method("beginFill", &G::beginFill, rt::defaults(0, 1.0))
         .method("beginBitmapFill", &G::beginBitmapFill, rt::defaults(static_cast<const geom::Matrix*>(nullptr), true, false))
-        .method("beginGradientFill",
-                [ints, doubles](G& g, std::optional<int32_t> type, const rt::Dynamic& colors, const rt::Dynamic& alphas,
-                                const rt::Dynamic& ratios, const geom::Matrix* matrix, std::optional<int32_t> spread,
-                                std::optional<int32_t> interpolation, double focal) {
-                    g.beginGradientFill(type, ints(colors), doubles(alphas), ints(ratios), matrix, spread.value_or(0),
-                                        interpolation.value_or(1), focal);
-                },
-                rt::defaults(0.0))
+        .method("beginGradientFill", &G::beginGradientFill, gradientDefaults)
         .method("beginShaderFill", &G::beginShaderFill, rt::defaults(static_cast<const geom::Matrix*>(nullptr)))
         .method("endFill", &G::endFill)
-        .method("lineStyle",
-                [](G& g, std::optional<double> thickness, int32_t color, double alpha, bool hinting,
-                   std::optional<int32_t> scaleMode, std::optional<int32_t> caps, std::optional<int32_t> joints,
-                   double miterLimit) {
-                    g.lineStyle(thickness, color, alpha, hinting, scaleMode.value_or(2), caps, joints, miterLimit);
-                },
-                rt::defaults(0, 1.0, false, std::optional<int32_t>(), std::optional<int32_t>(), std::optional<int32_t>(), 3.0))
+        .method("lineStyle", &G::lineStyle,
+                rt::defaults(0, 1.0, false, std::optional<int32_t>(2), std::optional<int32_t>(), std::optional<int32_t>(), 3.0))
         .method("lineBitmapStyle", &G::lineBitmapStyle, rt::defaults(static_cast<const geom::Matrix*>(nullptr), true, false))
-        .method("lineGradientStyle",
-                [ints, doubles](G& g, std::optional<int32_t> type, const rt::Dynamic& colors, const rt::Dynamic& alphas,
-                                const rt::Dynamic& ratios, const geom::Matrix* matrix, std::optional<int32_t> spread,
-                                std::optional<int32_t> interpolation, double focal) {
-                    g.lineGradientStyle(type, ints(colors), doubles(alphas), ints(ratios), matrix, spread.value_or(0),
-                                        interpolation.value_or(1), focal);
-                },
-                rt::defaults(0.0))
+        .method("lineGradientStyle", &G::lineGradientStyle, gradientDefaults)
         .method("moveTo", &G::moveTo)
         .method("lineTo", &G::lineTo)
         .method("curveTo", &G::curveTo)
@@ -281,7 +250,7 @@ void Graphics::registerClass() {
         .method("overrideBlendMode", &G::overrideBlendMode, rt::defaults(10))
         .method("drawGraphicsData", &G::drawGraphicsData)
         .method("readGraphicsData", &G::readGraphicsData, rt::defaults(true))
-        .method("__readGraphicsData", [](const G& g, rt::Array& list) { g.readGraphicsData_(list); })
+        .method("__readGraphicsData", &G::readGraphicsData_)
         .method("clear", &G::clear)
         .method("copyFrom", &G::copyFrom)
         .method("__cleanup", &G::cleanup_)

@@ -14,7 +14,7 @@ Builder& addTileContainerMembers(Builder& b) {
         .method("get_numTiles", &I::get_numTiles)
         .method("addTile", &I::addTile)
         .method("addTileAt", &I::addTileAt)
-        .method("addTiles", [](I& self, const std::vector<rt::Ref<Tile>>& tiles) { return self.addTiles(tiles); })
+        .method("addTiles", &I::addTiles)
         .method("contains", &I::contains)
         .method("getTileAt", &I::getTileAt)
         .method("getTileIndex", &I::getTileIndex)

@@ -17,29 +17,23 @@ namespace {
 
 // Constants by name, fromString and toString; fromInt and toInt where the enumeration has them.
 template <class E>
-void registerCodes(std::string_view className, bool withInt) {
+void registerCodes(std::string_view className) {
     rt::ClassBuilder<E> builder(className);
     for (size_t k = 0; k < std::size(E::constants_); ++k) builder.staticConstant(E::constants_[k], static_cast<int32_t>(k));
-    builder.staticMethod("fromString", [](const rt::String& text) { return E::fromString(text); });
-    builder.staticMethod("toString", [](const rt::Dynamic& value) {
-        rt::String s = E::toString(value);
-        return s.isNull() ? rt::Dynamic() : rt::Dynamic(s);
-    });
-    if (withInt) {
-        builder.staticMethod("fromInt", [](int32_t value) { return value; });
-        builder.staticMethod("toInt", [](int32_t value) { return value; });
-    }
+    builder.staticMethod("fromString", &E::fromString).staticMethod("toString", &E::toString);
+    if constexpr (std::is_base_of_v<_internal::IntCodeEnumeration<E>, E>)
+        builder.staticMethod("fromInt", &E::fromInt).staticMethod("toInt", &E::toInt);
 }
 
 }  // namespace
 
-void CapsStyle::registerClass() { registerCodes<CapsStyle>("kite.display.CapsStyle", true); }
-void JointStyle::registerClass() { registerCodes<JointStyle>("kite.display.JointStyle", true); }
-void LineScaleMode::registerClass() { registerCodes<LineScaleMode>("kite.display.LineScaleMode", true); }
-void GradientType::registerClass() { registerCodes<GradientType>("kite.display.GradientType", true); }
-void InterpolationMethod::registerClass() { registerCodes<InterpolationMethod>("kite.display.InterpolationMethod", true); }
-void SpreadMethod::registerClass() { registerCodes<SpreadMethod>("kite.display.SpreadMethod", true); }
-void TriangleCulling::registerClass() { registerCodes<TriangleCulling>("kite.display.TriangleCulling", false); }
-void GraphicsPathWinding::registerClass() { registerCodes<GraphicsPathWinding>("kite.display.GraphicsPathWinding", false); }
+void CapsStyle::registerClass() { registerCodes<CapsStyle>("kite.display.CapsStyle"); }
+void JointStyle::registerClass() { registerCodes<JointStyle>("kite.display.JointStyle"); }
+void LineScaleMode::registerClass() { registerCodes<LineScaleMode>("kite.display.LineScaleMode"); }
+void GradientType::registerClass() { registerCodes<GradientType>("kite.display.GradientType"); }
+void InterpolationMethod::registerClass() { registerCodes<InterpolationMethod>("kite.display.InterpolationMethod"); }
+void SpreadMethod::registerClass() { registerCodes<SpreadMethod>("kite.display.SpreadMethod"); }
+void TriangleCulling::registerClass() { registerCodes<TriangleCulling>("kite.display.TriangleCulling"); }
+void GraphicsPathWinding::registerClass() { registerCodes<GraphicsPathWinding>("kite.display.GraphicsPathWinding"); }
 
 }  // namespace kite::display

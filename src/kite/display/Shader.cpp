@@ -508,11 +508,7 @@ void Shader::registerClass() {
         .field("__bitmap", &S::bitmap_)
         .field("__colorMultiplier", &S::colorMultiplier_)
         .field("__colorOffset", &S::colorOffset_)
-        .property("__context", [](const S& s) { return rt::Ref<display3D::Context3D>(s.context_.get_()); },
-                  [](S& s, const rt::Ref<display3D::Context3D>& c) {
-                      s.context_ = rt::WeakRef<display3D::Context3D>(c);
-                      return c;
-                  })
+        .property("__context", &S::context_, &S::context_)
         .field("__data", &S::data_)
         .field("__glFragmentSource", &S::glFragmentSource_)
         .field("__glSourceDirty", &S::glSourceDirty_)

@@ -22,9 +22,7 @@ bool ShaderData::has(std::string_view name) const { return get(name) != nullptr;
 void ShaderData::registerClass() {
     rt::ClassBuilder<ShaderData>("kite.display._ShaderData.ShaderData_Impl_")
         .dynamicFields()
-        .staticMethod("_new", [](const rt::Dynamic& byteArray) -> rt::Ref<ShaderData> {
-            return new_(rt::Ref<rt::Object>(byteArray.asObject()));
-        });
+        .staticMethod("_new", &ShaderData::new_);
 }
 
 }  // namespace kite::display

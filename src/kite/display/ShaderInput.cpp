@@ -42,10 +42,8 @@ void registerInput(rt::ClassBuilder<T, Base>&& b) {
         .field("width", &T::width)
         .field("wrap", &T::wrap)
         .field("__isUniform", &T::isUniform_)
-        .method("__updateGL", [](T& self, display3D::Context3D* context, int32_t unit, BitmapData* input,
-                                 ShaderInput::Code filter, ShaderInput::Code mipFilter, ShaderInput::Code wrap) {
-            self.updateGL_(context, unit, input, filter, mipFilter, wrap);
-        }, rt::defaults(static_cast<BitmapData*>(nullptr), ShaderInput::Code(), ShaderInput::Code(), ShaderInput::Code()))
+        .method("__updateGL", &T::updateGL_,
+                rt::defaults(static_cast<BitmapData*>(nullptr), ShaderInput::Code(), ShaderInput::Code(), ShaderInput::Code()))
         .method("__disableGL", &T::disableGL_);
 }
 

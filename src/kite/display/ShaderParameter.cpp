@@ -288,8 +288,8 @@ void ShaderParameterOf<T>::registerClass() {
     rt::ClassBuilder<P>(className)
         .template constructor<>()
         .field("index", &P::index)
-        .property("name", [](const P& p) { return p.name; }, [](P& p, const rt::String& v) { return p.set_name(v); })
-        .method("set_name", [](P& p, const rt::String& v) { return p.set_name(v); })
+        .property("name", &P::name, &P::set_name)
+        .method("set_name", &P::set_name)
         .field("type", &P::type)
         .field("value", &P::value)
         .field("__arrayLength", &P::arrayLength_)
@@ -301,13 +301,8 @@ void ShaderParameterOf<T>::registerClass() {
         .field("__length", &P::length_)
         .field("__uniformMatrix", &P::uniformMatrix_)
         .field("__useArray", &P::useArray_)
-        .method("__updateGL", [](P& p, display3D::Context3D* context, const rt::Ref<Values>& overrideValue) {
-            p.updateGL_(context, overrideValue.get());
-        }, rt::defaults(rt::Ref<Values>()))
-        .method("__updateGLFromBuffer", [](P& p, display3D::Context3D* context, const plat::utils::Float32Array& data,
-                                           int32_t position, int32_t length, int32_t bufferOffset, int32_t vertexCount) {
-            p.updateGLFromBuffer_(context, data, position, length, bufferOffset, vertexCount);
-        }, rt::defaults(0))
+        .method("__updateGL", &P::updateGL_, rt::defaults(static_cast<const Values*>(nullptr)))
+        .method("__updateGLFromBuffer", &P::updateGLFromBuffer_, rt::defaults(0))
         .method("__disableGL", &P::disableGL_);
 }
 

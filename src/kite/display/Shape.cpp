@@ -17,8 +17,8 @@ Graphics& Shape::get_graphics() {
 void Shape::registerClass() {
     rt::ClassBuilder<Shape, DisplayObject>("kite.display.Shape")
         .constructor<>()
-        .property("graphics", [](Shape& self) { return rt::Ref<Graphics>(&self.get_graphics()); }, rt::listed)
-        .method("get_graphics", [](Shape& self) { return rt::Ref<Graphics>(&self.get_graphics()); });
+        .property("graphics", &Shape::get_graphics, rt::listed)
+        .method("get_graphics", &Shape::get_graphics);
 }
 
 }  // namespace kite::display

@@ -302,11 +302,11 @@ void Stage::createRenderer_() {
 void Stage::registerClass() {
     using S = Stage;
     rt::ClassBuilder<S, DisplayObjectContainer>("kite.display.Stage")
-        .factory([](plat::ui::Window* w, std::optional<int32_t> color) { return rt::make<S>(w, color); })
+        .constructor<plat::ui::Window*, std::optional<int32_t>>()
         .field("align", &S::align)
         .field("allowsFullScreen", &S::allowsFullScreen)
         .field("allowsFullScreenInteractive", &S::allowsFullScreenInteractive)
-        .property("application", [](const S& s) { return Ref<plat::app::Application>(s.application); })
+        .property("application", &S::application)
         .property("color", &S::get_color, &S::set_color, rt::accessors)
         .property("contentsScaleFactor", &S::get_contentsScaleFactor, rt::accessors)
         .field("context3D", &S::context3D)
@@ -314,29 +314,20 @@ void Stage::registerClass() {
         .property("focus", &S::get_focus, &S::set_focus, rt::accessors)
         .property("frameRate", &S::get_frameRate, &S::set_frameRate, rt::accessors)
         .property("fullScreenHeight", &S::get_fullScreenHeight, rt::accessors)
-        .property("fullScreenSourceRect", &S::get_fullScreenSourceRect,
-                  [](S& s, const geom::Rectangle* r) { return s.set_fullScreenSourceRect(r); }, rt::accessors)
+        .property("fullScreenSourceRect", &S::get_fullScreenSourceRect, &S::set_fullScreenSourceRect, rt::accessors)
         .property("fullScreenWidth", &S::get_fullScreenWidth, rt::accessors)
         .property("quality", &S::get_quality, &S::set_quality, rt::accessors)
         .property("scaleMode", &S::get_scaleMode, &S::set_scaleMode, rt::accessors)
         .field("showDefaultContextMenu", &S::showDefaultContextMenu)
         .field("softKeyboardRect", &S::softKeyboardRect)
-        .property("stage3Ds", [](const S& s) {
-            auto a = rt::make<rt::Array>();
-            for (auto& l : s.stage3Ds) a->push(l);
-            return a;
-        })
+        .property("stage3Ds", &S::stage3Ds)
         .field("stageFocusRect", &S::stageFocusRect)
         .field("stageHeight", &S::stageHeight)
         .field("stageWidth", &S::stageWidth)
-        .property("window", [](const S& s) { return Ref<plat::ui::Window>(s.window); })
+        .property("window", &S::window)
         .field("__clearBeforeRender", &S::clearBeforeRender_)
         .field("__color", &S::color_)
-        .property("__colorSplit", [](const S& s) {
-            auto a = rt::make<rt::Array>();
-            for (double c : s.colorSplit_) a->push(c);
-            return a;
-        })
+        .property("__colorSplit", &S::colorSplit_)
         .field("__contentsScaleFactor", &S::contentsScaleFactor_)
         .field("__currentTabOrderIndex", &S::currentTabOrderIndex_)
         .field("__deltaTime", &S::deltaTime_)

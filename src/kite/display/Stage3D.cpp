@@ -104,7 +104,7 @@ void Stage3D::dispatchError_() {
 
 void Stage3D::registerClass() {
     rt::ClassBuilder<Stage3D, events::EventDispatcher>("kite.display.Stage3D")
-        .factory([](Stage* stage) { return rt::make<Stage3D>(stage); })
+        .constructor<Stage*>()
         .field("context3D", &Stage3D::context3D)
         .field("visible", &Stage3D::visible)
         .property("x", &Stage3D::get_x, &Stage3D::set_x, rt::accessors, rt::listed)
@@ -118,7 +118,7 @@ void Stage3D::registerClass() {
         .field("__projectionTransform", &Stage3D::projectionTransform_)
         .field("__renderTransform", &Stage3D::renderTransform_)
         .field("__vertexBuffer", &Stage3D::vertexBuffer_)
-        .property("__stage", [](const Stage3D& self) { return rt::Ref<Stage>(self.stage_); }, rt::listed)
+        .property("__stage", &Stage3D::stage_, rt::listed)
         .field("__width", &Stage3D::width_)
         .method("requestContext3D", &Stage3D::requestContext3D, rt::wholeInts)
         .method("requestContext3DMatchingProfiles", &Stage3D::requestContext3DMatchingProfiles)

@@ -296,11 +296,11 @@ void Tile::registerClass() {
         .field("data", &T::data)
         .property("height", &T::get_height, &T::set_height, rt::accessors, rt::listed)
         .property("id", &T::get_id, &T::set_id, rt::accessors, rt::listed)
-        .property("matrix", [](T& self) { return self.get_matrix(); }, &T::set_matrix, rt::accessors, rt::listed)
+        .property("matrix", &T::get_matrix, &T::set_matrix, rt::accessors, rt::listed)
         .property("originX", &T::get_originX, &T::set_originX, rt::accessors, rt::listed)
         .property("originY", &T::get_originY, &T::set_originY, rt::accessors, rt::listed)
         // The link is the container's to keep: by name it reads only.
-        .property("parent", [](const T& self) { return rt::Ref<TileContainer>(self.parent); }, rt::listed)
+        .property("parent", &T::parent, rt::listed)
         .property("rect", &T::get_rect, &T::set_rect, rt::accessors, rt::listed)
         .property("rotation", &T::get_rotation, &T::set_rotation, rt::accessors, rt::listed)
         .property("scaleX", &T::get_scaleX, &T::set_scaleX, rt::accessors, rt::listed)
@@ -335,7 +335,7 @@ void Tile::registerClass() {
         .method("hitTestTile", &T::hitTestTile)
         .method("invalidate", &T::invalidate)
         .method("__findTileRect", &T::findTileRect_)
-        .method("__findTileset", [](T& self) { return rt::Ref<Tileset>(self.findTileset_()); })
+        .method("__findTileset", &T::findTileset_)
         .method("__getBounds", [](T&, geom::Rectangle& rect, const geom::Matrix& m) { getBounds_(rect, m); })
         .method("__getWorldTransform", &T::getWorldTransform_)
         .method("__setRenderDirty", &T::setRenderDirty_);

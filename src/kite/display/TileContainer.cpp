@@ -187,7 +187,7 @@ void TileContainer::registerClass() {
     rt::ClassBuilder<TileContainer, Tile> b("kite.display.TileContainer");
     b.constructor<double, double, double, double, double, double, double>(rt::defaults(0.0, 0.0, 1.0, 1.0, 0.0, 0.0, 0.0))
         // The list and its parents must agree: by name it reads only.
-        .property("__tiles", [](const T& self) { return self.tiles_; }, rt::listed);
+        .property("__tiles", &T::tiles_, rt::listed);
     addTileContainerMembers(b);
 }
 

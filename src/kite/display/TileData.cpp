@@ -37,7 +37,7 @@ void TileData::registerClass() {
         .field("__uvWidth", &TileData::uvWidth_)
         .field("__uvX", &TileData::uvX_)
         .field("__uvY", &TileData::uvY_)
-        .method("__update", [](TileData& self, const rt::Ref<BitmapData>& bitmapData) { self.update_(bitmapData.get()); });
+        .method("__update", static_cast<void (TileData::*)(const BitmapData*) noexcept>(&TileData::update_));
 }
 
 }  // namespace kite::display

@@ -67,7 +67,7 @@ void Tileset::registerClass() {
         .property("rectData", &T::rectData, rt::listed)
         .property("numRects", &T::get_numRects, rt::accessors, rt::listed)
         .property("__bitmapData", &T::bitmapData_, rt::listed)
-        .property("__data", [](const T& self) { return self.data_; }, rt::listed)
+        .property("__data", &T::data_, rt::listed)
         .method("addRect", &T::addRect)
         .method("clone", &T::clone)
         .method("getRect", &T::getRect)

@@ -59,9 +59,7 @@ void Window::constructed_() {
 
 void Window::registerClass() {
     rt::ClassBuilder<Window>("kite.display.Window", rt::Registry::classOf<plat::ui::Window>())
-        .factory([](const rt::Dynamic& app, rt::Ref<rt::Anon> attributes) {
-            return rt::make<Window>(app.as<plat::app::Application>().get(), attributes);
-        })
+        .constructor<plat::app::Application*, rt::Ref<rt::Anon>>()
         .field("stage", &Window::stage);
 }
 

@@ -90,7 +90,7 @@ void BlurFilter::registerClass() {
         .property("blurX", &BlurFilter::get_blurX, &BlurFilter::set_blurX, rt::accessors)
         .property("blurY", &BlurFilter::get_blurY, &BlurFilter::set_blurY, rt::accessors)
         .property("quality", &BlurFilter::get_quality, &BlurFilter::set_quality, rt::accessors)
-        .staticProperty("__blurShader", [] { return rt::Ref<display::Shader>(&BlurFilter::blurShader()); });
+        .staticProperty("__blurShader", &blurShader);
 }
 
 }  // namespace kite::filters

@@ -99,7 +99,7 @@ void ColorMatrixFilter::registerClass() {
         .constructor<rt::Ref<rt::Array>>(rt::defaults(rt::Ref<rt::Array>()))
         .field("__matrix", &ColorMatrixFilter::matrix_)
         .property("matrix", &ColorMatrixFilter::get_matrix, &ColorMatrixFilter::set_matrix, rt::accessors)
-        .staticProperty("__colorMatrixShader", [] { return rt::Ref<display::Shader>(&colorMatrixShader()); });
+        .staticProperty("__colorMatrixShader", &colorMatrixShader);
 }
 
 }  // namespace kite::filters

@@ -57,7 +57,7 @@ void ConvolutionFilter::registerClass() {
         .field("preserveAlpha", &C::preserveAlpha)
         .field("__matrix", &C::matrix_)
         .property("matrix", &C::get_matrix, &C::set_matrix, rt::accessors)
-        .staticProperty("__convolutionShader", [] { return rt::Ref<display::Shader>(&convolutionShader()); });
+        .staticProperty("__convolutionShader", &convolutionShader);
 }
 
 }  // namespace kite::filters

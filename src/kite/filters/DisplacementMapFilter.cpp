@@ -144,10 +144,9 @@ void DisplacementMapFilter::registerClass() {
         .property("scaleX", &D::get_scaleX, &D::set_scaleX, rt::accessors)
         .property("scaleY", &D::get_scaleY, &D::set_scaleY, rt::accessors)
         .method("__updateMapMatrix", &D::updateMapMatrix_)
-        .staticProperty("__displacementMapShader",
-                        [] { return rt::Ref<display::Shader>(&displacementMapShader()); })
-        .staticProperty("__matrixData", [] { return rt::Ref<rt::Array>(&matrixData()); })
-        .staticProperty("__offset", [] { return rt::Ref<rt::Array>(&offset()); });
+        .staticProperty("__displacementMapShader", &displacementMapShader)
+        .staticProperty("__matrixData", &matrixData)
+        .staticProperty("__offset", &offset);
 }
 
 }  // namespace kite::filters

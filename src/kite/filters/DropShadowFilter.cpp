@@ -149,7 +149,7 @@ void DropShadowFilter::registerClass() {
         .property("strength", &D::get_strength, &D::set_strength, rt::accessors)
         .method("__updateSize", &D::updateSize_)
         .method("__calculateNumShaderPasses", &D::calculateNumShaderPasses_)
-        .staticProperty("__hideShader", [] { return rt::Ref<display::Shader>(&hideShader()); });
+        .staticProperty("__hideShader", &hideShader);
 }
 
 }  // namespace kite::filters

@@ -156,14 +156,12 @@ void GlowFilter::registerClass() {
         .property("strength", &GlowFilter::get_strength, &GlowFilter::set_strength, rt::accessors)
         .method("__updateSize", &GlowFilter::updateSize_)
         .method("__calculateNumShaderPasses", &GlowFilter::calculateNumShaderPasses_)
-        .staticProperty("__invertAlphaShader", [] { return rt::Ref<display::Shader>(&invertAlphaShader()); })
-        .staticProperty("__blurAlphaShader", [] { return rt::Ref<display::Shader>(&blurAlphaShader()); })
-        .staticProperty("__combineShader", [] { return rt::Ref<display::Shader>(&combineShader()); })
-        .staticProperty("__innerCombineShader", [] { return rt::Ref<display::Shader>(&innerCombineShader()); })
-        .staticProperty("__combineKnockoutShader",
-                        [] { return rt::Ref<display::Shader>(&combineKnockoutShader()); })
-        .staticProperty("__innerCombineKnockoutShader",
-                        [] { return rt::Ref<display::Shader>(&innerCombineKnockoutShader()); });
+        .staticProperty("__invertAlphaShader", &invertAlphaShader)
+        .staticProperty("__blurAlphaShader", &blurAlphaShader)
+        .staticProperty("__combineShader", &combineShader)
+        .staticProperty("__innerCombineShader", &innerCombineShader)
+        .staticProperty("__combineKnockoutShader", &combineKnockoutShader)
+        .staticProperty("__innerCombineKnockoutShader", &innerCombineKnockoutShader);
 }
 
 }  // namespace kite::filters

@@ -123,7 +123,7 @@ void ColorTransform::registerClass() {
         .method("__invert", &ColorTransform::invert_)
         .method("__equals", &ColorTransform::equals_)
         .method("__isDefault", &ColorTransform::isDefault_)
-        .method("__toPlatColorMatrix", [](ColorTransform& c) { return c.toPlatColorMatrix_().view; });
+        .method("__toPlatColorMatrix", &ColorTransform::toPlatColorMatrix_);
     rt::Registry::addResetHook([] { gPlatColorMatrix = plat::utils::Float32Array(); });
 }
 

@@ -196,8 +196,8 @@ void Matrix::registerClass() {
             self.invert();
             return rt::Dynamic(&self);
         })
-        .method("toArray", [](Matrix& m, bool columnOrder) { return m.toArray(columnOrder).view; })
-        .staticProperty("__identity", [] { return Matrix::identity_; });
+        .method("toArray", &Matrix::toArray)
+        .staticProperty("__identity", &Matrix::identity_);
 }
 
 }  // namespace kite::geom

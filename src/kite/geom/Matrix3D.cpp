@@ -322,7 +322,7 @@ void Matrix3D::registerClass() {
     // A null or absent orientation style is EULER_ANGLES.
     constexpr Orientation3D euler = Orientation3D::EULER_ANGLES;
     rt::ClassBuilder<Matrix3D>("kite.geom.Matrix3D")
-        .factory([](rt::Args) -> rt::Ref<rt::Object> { return rt::make<Matrix3D>(); })
+        .constructor<>()
         .field("rawData", &Matrix3D::rawData)
         .property("position", &Matrix3D::get_position, &Matrix3D::set_position)
         .property("determinant", &Matrix3D::get_determinant)
@@ -351,8 +351,7 @@ void Matrix3D::registerClass() {
         .method("copyRawDataFrom", &Matrix3D::copyRawDataFrom)
         .method("copyRawDataTo", &Matrix3D::copyRawDataTo)
         .method("transformVectors", &Matrix3D::transformVectors)
-        .method("decompose", [](Matrix3D& m, Orientation3D style) { return decomposeByName(m, style); },
-                rt::defaults(euler))
+        .method("decompose", &decomposeByName, rt::defaults(euler))
         .method("recompose", &recomposeByName, rt::defaults(euler))
         .staticMethod("create2D", &Matrix3D::create2D)
         .staticMethod("createABCD", &Matrix3D::createABCD)

@@ -145,23 +145,16 @@ void Font::registerClass() {
         .field("__initialized", &Font::initialized_)
         .property("fontName", &Font::get_fontName, &Font::set_fontName, rt::accessors)
         .method("__initialize", &Font::initialize_)
-        .method("__fromPlatFont", [](Font& self, plat::text::Font* f) { self.fromPlatFont_(f); })
-        .staticMethod("enumerateFonts", [](std::optional<bool> device) { return enumerateFonts(device.value_or(false)); })
+        .method("__fromPlatFont", &Font::fromPlatFont_)
+        .staticMethod("enumerateFonts", &Font::enumerateFonts)
         .staticMethod("fromBytes", &Font::fromBytes)
         .staticMethod("fromFile", &Font::fromFile)
         .staticMethod("loadFromBytes", &Font::loadFromBytes)
         .staticMethod("loadFromFile", &Font::loadFromFile)
         .staticMethod("loadFromName", &Font::loadFromName)
-        .staticMethod("registerFont", [](const rt::Dynamic& font) { registerFont(font); })
-        .staticProperty("__registeredFonts", [] {
-            registeredFonts();
-            return registeredFonts_;
-        })
-        .staticProperty("__fontByName", [] {
-            auto map = rt::make<rt::Anon>();
-            for (const auto& [n, f] : fontByName_) map->set(n, rt::Dynamic(f));
-            return map;
-        });
+        .staticMethod("registerFont", static_cast<void (*)(const rt::Dynamic&)>(&Font::registerFont))
+        .staticProperty("__registeredFonts", &Font::registeredFonts)
+        .staticProperty("__fontByName", &fontByName_);
 }
 
 }  // namespace kite::text

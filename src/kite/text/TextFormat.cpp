@@ -115,7 +115,7 @@ void TextFormat::registerClass() {
         .field("__descent", &TextFormat::descent_)
         .field("__cacheKey", &TextFormat::cacheKey_)
         .method("clone", &TextFormat::clone)
-        .method("__merge", [](TextFormat& self, const rt::Ref<TextFormat>& f) { self.merge_(f.get()); })
+        .method("__merge", &TextFormat::merge_)
         .method("__toCacheKey", &TextFormat::toCacheKey_);
 }
 

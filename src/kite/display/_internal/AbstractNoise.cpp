@@ -96,10 +96,8 @@ void AbstractNoise::registerClass() {
         .staticMethod("fastfloor", &A::fastfloor)
         .staticMethod("mix", &A::mix)
         .staticMethod("mixI", &A::mixI)
-        .staticMethod("dot2d", [](const rt::Ref<rt::Array>& g, double x, double y) { return dot2d(g.get(), x, y); })
-        .staticMethod("dot", [](const rt::Ref<rt::Array>& g, double x, double y, double z) {
-            return dot(g.get(), x, y, z);
-        });
+        .staticMethod("dot2d", &A::dot2d)
+        .staticMethod("dot", &A::dot);
 }
 
 }  // namespace kite::display::_internal

@@ -940,7 +940,7 @@ void CairoGraphics::registerClass() {
         .staticConstant("SIN45", SIN45)
         .staticConstant("TAN22", TAN22)
         .staticMethod("isCCW", &CairoGraphics::isCCW)
-        .staticMethod("hitTest", [](const rt::Ref<Graphics>& g, double x, double y) { return g && hitTest(*g, x, y); });
+        .staticMethod("hitTest", &CairoGraphics::hitTest, rt::skipsMissing);  // no graphics: false
 }
 
 }  // namespace kite::display::_internal

@@ -490,8 +490,8 @@ void Context3DGraphics::registerClass() {
     });
     rt::ClassBuilder<C>("kite.display._internal.Context3DGraphics")
         .staticField("maskRender", &C::maskRender)
-        .staticProperty("blankBitmapData", [] { return C::blankBitmapData(); })
-        .staticMethod("isCompatible", [](Graphics& g) { return C::isCompatible(g); })
+        .staticProperty("blankBitmapData", &C::blankBitmapData)
+        .staticMethod("isCompatible", &C::isCompatible)
         .staticMethod("buildBuffer", &C::buildBuffer)
         .staticMethod("render", &C::render)
         .staticMethod("renderMask", &C::renderMask)

@@ -45,7 +45,7 @@ void Context3DMaskShader::registerClass() {
         .field("kite_TextureCoord", &M::kite_TextureCoord)
         .field("kite_Matrix", &M::kite_Matrix)
         .field("kite_Texture", &M::kite_Texture)
-        .staticProperty("opaqueBitmapData", [] { return opaqueBitmapData(); });
+        .staticProperty("opaqueBitmapData", &opaqueBitmapData);
 }
 
 }  // namespace kite::display::_internal

@@ -297,8 +297,8 @@ void Context3DTilemap::registerClass() {
         .staticMethod("renderMask", &C::renderMask)
         .staticMethod("buildBuffer", &C::buildBuffer)
         .staticMethod("resizeBuffer", &C::resizeBuffer)
-        .staticProperty("numTiles", [] { return C::numTiles(); })
-        .staticProperty("dataPerVertex", [] { return C::dataPerVertex(); });
+        .staticProperty("numTiles", &C::numTiles)
+        .staticProperty("dataPerVertex", &C::dataPerVertex);
 }
 
 }  // namespace kite::display::_internal

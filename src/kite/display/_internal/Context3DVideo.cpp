@@ -28,7 +28,7 @@ void Context3DVideo::registerClass() {
         .staticMethod("renderDrawable", &C::renderDrawable)
         .staticMethod("renderDrawableMask", &C::renderDrawableMask)
         .staticMethod("renderMask", &C::renderMask)
-        .staticProperty("__textureSizeValue", [] { return textureSizeValue; });
+        .staticProperty("__textureSizeValue", &textureSizeValue);
 }
 
 }  // namespace kite::display::_internal

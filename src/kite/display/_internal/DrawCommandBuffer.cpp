@@ -332,7 +332,7 @@ void DrawCommandBuffer::registerClass() {
         .method("clear", &DrawCommandBuffer::clear)
         .method("destroy", &DrawCommandBuffer::destroy)
         .method("prepareWrite", &DrawCommandBuffer::prepareWrite)
-        .staticProperty("empty", [] { return rt::Ref<DrawCommandBuffer>(&empty()); });
+        .staticProperty("empty", &empty);
 }
 
 }  // namespace kite::display::_internal

@@ -430,7 +430,6 @@ void OpenGLRenderer::registerClass() {
         BitmapData::makeOpenGLRenderer_ = nullptr;
         resetSharedValues();
     });
-    auto asDrawable = [](const rt::Ref<rt::Object>& o) { return dynamic_cast<IBitmapDrawable*>(o.get()); };
     rt::ClassBuilder<R, DisplayObjectRenderer>("kite.display.OpenGLRenderer")
         .constructor<rt::Ref<Context3D>, rt::Ref<BitmapData>>(rt::defaults(rt::Ref<BitmapData>()))
         .field("gl", &R::gl)
@@ -450,20 +449,14 @@ void OpenGLRenderer::registerClass() {
         .field("__stencilReference", &R::stencilReference_)
         .field("__upscaled", &R::upscaled_)
         .field("__width", &R::width_)
-        .method("__renderDrawable", [asDrawable](R& self, const rt::Ref<rt::Object>& o) { self.renderDrawable_(asDrawable(o)); })
-        .method("__renderDrawableMask",
-                [asDrawable](R& self, const rt::Ref<rt::Object>& o) { self.renderDrawableMask_(asDrawable(o)); })
-        .method("__scissorRect", [](R& self, const geom::Rectangle* r) { self.scissorRect_(r); },
-                rt::defaults(static_cast<const geom::Rectangle*>(nullptr)))
+        .method("__renderDrawable", &R::renderDrawable_)
+        .method("__renderDrawableMask", &R::renderDrawableMask_)
+        .method("__scissorRect", &R::scissorRect_, rt::defaults(static_cast<const geom::Rectangle*>(nullptr)))
         .method("__suspendClipAndMask", &R::suspendClipAndMask)
-        .method("__resumeClipAndMask", [](R& self, const rt::Ref<rt::Object>&) { self.resumeClipAndMask(); })
+        .method("__resumeClipAndMask", &R::resumeClipAndMask)
         .method("__cleanup", &R::cleanup_)
-        .method("__setRenderTarget", [](R& self, BitmapData* target) { self.setRenderTarget(target); })
-        .method("__renderFilterPass",
-                [](R& self, BitmapData* source, Shader* shader, bool smooth, bool clear) {
-                    self.renderFilterPass(source, shader, smooth, clear);
-                },
-                rt::defaults(true))
+        .method("__setRenderTarget", &R::setRenderTarget)
+        .method("__renderFilterPass", &R::renderFilterPass, rt::defaults(true))
         .method("setViewport", &R::setViewport)
         .method("applyAlpha", &R::applyAlpha)
         .method("applyHasColorTransform", &R::applyHasColorTransform)

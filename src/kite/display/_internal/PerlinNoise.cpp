@@ -134,11 +134,7 @@ void PerlinNoise::registerClass() {
         .field("base_factor", &N::base_factor)
         .method("setSeed", &N::setSeed)
         .method("noise", &N::noise)
-        .staticProperty("P", [] {
-            auto list = rt::make<rt::Array>();
-            for (int32_t v : P) list->push(rt::Dynamic(v));
-            return list;
-        });
+        .staticProperty("P", &P);
 }
 
 }  // namespace kite::display::_internal

@@ -138,7 +138,7 @@ void ShaderBuffer::registerClass() {
         .field("paramPositions", &B::paramPositions)
         .field("paramTypes", &B::paramTypes)
         .field("shader", &B::shader)
-        .method("update", [](B& b, const rt::Ref<GraphicsShader>& shader) { b.update(shader.get()); })
+        .method("update", &B::update)
         .method("addBoolOverride", &B::addBoolOverride)
         .method("addFloatOverride", &B::addFloatOverride)
         .method("addIntOverride", &B::addIntOverride)

@@ -370,7 +370,7 @@ void HideShader::registerClass() {
 void ColorMatrixShader::registerClass() {
     rt::ClassBuilder<ColorMatrixShader, BitmapFilterShader>("kite.filters._ColorMatrixFilter.ColorMatrixShader")
         .constructor<>()
-        .method("init", [](ColorMatrixShader& s, const rt::Ref<rt::Array>& m) { s.init(m.get()); });
+        .method("init", &ColorMatrixShader::init);
 }
 void ConvolutionShader::registerClass() {
     rt::ClassBuilder<ConvolutionShader, BitmapFilterShader>("kite.filters._ConvolutionFilter.ConvolutionShader")

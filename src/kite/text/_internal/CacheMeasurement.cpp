@@ -33,24 +33,12 @@ void CacheMeasurement::set(const std::u16string& text, rt::Ref<GlyphPositions> p
 }
 
 void CacheMeasurement::registerClass() {
-    auto text = [](const rt::String& s) { return s.isNull() ? std::u16string() : s.toUtf16(); };
     rt::ClassBuilder<CacheMeasurement>("kite.text._internal.CacheMeasurement")
-        .factory([text](const rt::String& t, const rt::Ref<rt::Array>& positions) {
-            return rt::make<CacheMeasurement>(text(t), GlyphPositions::fromArray(positions.get()));
-        })
-        .method("exists", [text](const CacheMeasurement& self, const rt::String& t) { return self.exists(text(t)); })
-        .method("get", [text](const CacheMeasurement& self, const rt::String& t) {
-            rt::Ref<GlyphPositions> p = self.get(text(t));
-            return p ? p->toArray() : rt::Ref<rt::Array>();
-        })
-        .method("set", [text](CacheMeasurement& self, const rt::String& t, const rt::Ref<rt::Array>& positions) {
-            self.set(text(t), GlyphPositions::fromArray(positions.get()));
-        })
-        .property("__collisions", [](const CacheMeasurement& self) {
-            auto out = rt::make<rt::Array>();
-            for (const std::u16string& t : self.collisions_) out->push(rt::Dynamic(rt::String::fromUtf16(t)));
-            return out;
-        }, rt::listed);
+        .constructor<std::u16string, rt::Ref<GlyphPositions>>()
+        .method("exists", &CacheMeasurement::exists)
+        .method("get", &CacheMeasurement::get)
+        .method("set", &CacheMeasurement::set)
+        .property("__collisions", &CacheMeasurement::collisions_, rt::listed);
 }
 
 }  // namespace kite::text::_internal

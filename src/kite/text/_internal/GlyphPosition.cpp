@@ -29,3 +29,11 @@ void GlyphPosition::registerClass() {
 }
 
 }  // namespace kite::text::_internal
+
+rt::Ref<kite::text::_internal::GlyphPositions> rt::ByNameValue<rt::Ref<kite::text::_internal::GlyphPositions>>::from(
+    const rt::Dynamic& v) {
+    return P::fromArray(v.asArray());
+}
+rt::Dynamic rt::ByNameValue<rt::Ref<kite::text::_internal::GlyphPositions>>::to(const rt::Ref<P>& p) {
+    return p ? rt::Dynamic(p->toArray()) : rt::Dynamic();
+}

@@ -49,3 +49,11 @@ template <>
 struct rt::Boxable<kite::text::_internal::GlyphPosition> {
     static constexpr std::string_view name = "kite.text._internal.GlyphPosition";
 };
+// By name a list of positions is an array of boxed positions (null reads as an empty list).
+template <>
+struct rt::ByNameValue<rt::Ref<kite::text::_internal::GlyphPositions>> {
+    using P = kite::text::_internal::GlyphPositions;
+    static rt::Ref<P> from(const rt::Dynamic& v);
+    static rt::Dynamic to(const rt::Ref<P>& p);
+    static constexpr bool copied = false;
+};

@@ -369,7 +369,7 @@ void HTMLParser::registerClass() {
         .staticField("__regexSize", &regexSize_)
         .staticField("__regexTabStops", &regexTabStops_)
         .staticMethod("parse", parseByName)
-        .staticMethod("__getAttributeMatch", [](Regex& re) { return getAttributeMatch_(re); });
+        .staticMethod("__getAttributeMatch", &HTMLParser::getAttributeMatch_);
 }
 
 }  // namespace kite::text::_internal

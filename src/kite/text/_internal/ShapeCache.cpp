@@ -59,12 +59,8 @@ rt::Ref<GlyphPositions> ShapeCache::cache(const TextFormatRange& range, TextLayo
 void ShapeCache::registerClass() {
     rt::ClassBuilder<ShapeCache>("kite.text._internal.ShapeCache")
         .constructor<>()
-        .method("cache", [](ShapeCache& self, TextFormatRange& range, TextLayout& layout) {
-            return self.cache(range, layout)->toArray();
-        })
-        .staticMethod("hashFunction", [](const rt::String& text) {
-            return hashFunction(text.isNull() ? std::u16string() : text.toUtf16());
-        });
+        .method("cache", &ShapeCache::cache)
+        .staticMethod("hashFunction", &ShapeCache::hashFunction);
 }
 
 }  // namespace kite::text::_internal

@@ -213,17 +213,6 @@ int32_t TextEngine::get_bottomScrollV() const {
     return std::max(result, scroll);
 }
 
-namespace {
-
-template <class T>
-rt::Ref<rt::Array> arrayOf(const std::vector<T>& v) {
-    auto out = rt::make<rt::Array>();
-    for (const T& x : v) out->push(rt::toDynamic(x));
-    return out;
-}
-
-}  // namespace
-
 void TextEngine::registerClass() {
     rt::Registry::addResetHook([] {
         delete defaultFonts_;
@@ -231,18 +220,18 @@ void TextEngine::registerClass() {
     });
     using E = TextEngine;
     rt::ClassBuilder<TextEngine>("kite.text._internal.TextEngine")
-        .factory([](const rt::Ref<TextField>& owner) { return rt::make<TextEngine>(owner.get()); })
+        .constructor<TextField*>()
         .staticConstant("GUTTER", GUTTER)
-        .property("textField", [](const E& e) { return rt::Ref<TextField>(e.textField); }, rt::listed)
+        .property("textField", &E::textField, rt::listed)
         .property("text", &E::get_text, &E::set_text, rt::accessors, rt::listed)
-        .property("textFormatRanges", [](const E& e) { return arrayOf(e.textFormatRanges); }, rt::listed)
-        .property("lineBreaks", [](const E& e) { return arrayOf(e.lineBreaks); }, rt::listed)
-        .property("layoutGroups", [](const E& e) { return arrayOf(e.layoutGroups); }, rt::listed)
-        .property("lineAscents", [](const E& e) { return arrayOf(e.lineAscents); }, rt::listed)
-        .property("lineDescents", [](const E& e) { return arrayOf(e.lineDescents); }, rt::listed)
-        .property("lineLeadings", [](const E& e) { return arrayOf(e.lineLeadings); }, rt::listed)
-        .property("lineHeights", [](const E& e) { return arrayOf(e.lineHeights); }, rt::listed)
-        .property("lineWidths", [](const E& e) { return arrayOf(e.lineWidths); }, rt::listed)
+        .property("textFormatRanges", &E::textFormatRanges, rt::listed)
+        .property("lineBreaks", &E::lineBreaks, rt::listed)
+        .property("layoutGroups", &E::layoutGroups, rt::listed)
+        .property("lineAscents", &E::lineAscents, rt::listed)
+        .property("lineDescents", &E::lineDescents, rt::listed)
+        .property("lineLeadings", &E::lineLeadings, rt::listed)
+        .property("lineHeights", &E::lineHeights, rt::listed)
+        .property("lineWidths", &E::lineWidths, rt::listed)
         .field("numLines", &E::numLines)
         .field("textWidth", &E::textWidth)
         .field("textHeight", &E::textHeight)
@@ -270,7 +259,7 @@ void TextEngine::registerClass() {
         .property("maxScrollV", &E::get_maxScrollV, rt::accessors, rt::listed)
         .property("bottomScrollV", &E::get_bottomScrollV, rt::accessors, rt::listed)
         .field("caretIndex", &E::caretIndex)
-        .property("restrict", [](const E& e) { return e.restrict; }, &E::set_restrict, rt::accessors, rt::listed)
+        .property("restrict", &E::restrict, &E::set_restrict, rt::accessors, rt::listed)
         .field("__restrictRegexp", &E::restrictRegexp_)
         .field("__shapeCache", &E::shapeCache_)
         .field("__textLayout", &E::textLayout_)
@@ -297,20 +286,13 @@ void TextEngine::registerClass() {
         .method("trimText", &E::trimText)
         .method("restrictText", &E::restrictText)
         .staticMethod("createRestrictRegexp", &E::createRestrictRegexp)
-        .staticMethod("getFormatHeight", [](const rt::Ref<TextFormat>& f) { return f ? getFormatHeight(*f) : 0.0; })
+        .staticMethod("getFormatHeight", &E::getFormatHeight, rt::skipsMissing)  // no format: 0
         .staticMethod("findFont", &E::findFont)
-        .staticMethod("findFontVariant", [](const rt::Ref<TextFormat>& f) { return f ? findFontVariant(*f) : nullptr; })
-        .staticMethod("getDefaultFont", [](const rt::String& name, bool bold, bool italic) {
-            return getDefaultFont(name, bold, italic);
-        })
-        .staticMethod("getFontInstance", [](const rt::Ref<TextFormat>& f) { return f ? getFontInstance(*f) : nullptr; })
-        .staticMethod("getFont", [](const rt::Ref<TextFormat>& f) { return f ? getFont(*f) : rt::String(); })
-        .staticProperty("__defaultFonts", [] {
-            if (!defaultFonts_) return rt::Ref<rt::Anon>();
-            auto map = rt::make<rt::Anon>();
-            for (const auto& [name, set] : *defaultFonts_) map->set(name, rt::Dynamic(set));
-            return map;
-        });
+        .staticMethod("findFontVariant", &E::findFontVariant, rt::skipsMissing)  // no format: null
+        .staticMethod("getDefaultFont", &E::getDefaultFont)
+        .staticMethod("getFontInstance", &E::getFontInstance, rt::skipsMissing)
+        .staticMethod("getFont", &E::getFont, rt::skipsMissing)
+        .staticProperty("__defaultFonts", &defaultFonts_);
 }
 
 }  // namespace kite::text::_internal

@@ -142,12 +142,8 @@ void TextLayout::registerClass() {
         .property("direction", &TextLayout::get_direction, &TextLayout::set_direction, rt::accessors, rt::listed)
         .property("script", &TextLayout::get_script, &TextLayout::set_script, rt::accessors, rt::listed)
         .property("language", &TextLayout::get_language, &TextLayout::set_language, rt::accessors, rt::listed)
-        .property("positions", [](TextLayout& self) { return self.get_positions()->toArray(); }, rt::accessors, rt::listed)
-        .property("glyphs", [](TextLayout& self) {
-            auto out = rt::make<rt::Array>();
-            for (int32_t g : self.get_glyphs()) out->push(rt::Dynamic(g));
-            return out;
-        }, rt::accessors, rt::listed);
+        .property("positions", &TextLayout::get_positions, rt::accessors, rt::listed)
+        .property("glyphs", &TextLayout::get_glyphs, rt::accessors, rt::listed);
 }
 
 }  // namespace kite::text::_internal

@@ -22,9 +22,7 @@ void TextLayoutGroup::registerClass() {
         .field("lineIndex", &TextLayoutGroup::lineIndex)
         .field("offsetX", &TextLayoutGroup::offsetX)
         .field("offsetY", &TextLayoutGroup::offsetY)
-        .property("positions", [](const TextLayoutGroup& g) {
-            return g.positions ? g.positions->toArray() : rt::Ref<rt::Array>();
-        }, rt::listed)
+        .property("positions", &TextLayoutGroup::positions, rt::listed)
         .field("startIndex", &TextLayoutGroup::startIndex)
         .field("width", &TextLayoutGroup::width)
         .method("getAdvance", &TextLayoutGroup::getAdvance);

@@ -147,8 +147,7 @@ uint32_t TextScript::toHBScript(const rt::String&) { return 0x5A797979u; }
 void TextScript::registerClass() {
     rt::ClassBuilder<TextScript> b("kite.text._internal._TextScript.TextScript_Impl_");
     for (const auto& [name, code] : kScripts) b.staticConstant(name, rt::String(code));
-    b.staticMethod("get_rightToLeft", [](const rt::String& s) { return rightToLeft(s); })
-        .staticMethod("toHBScript", [](const rt::String& s) { return static_cast<double>(toHBScript(s)); });
+    b.staticMethod("get_rightToLeft", &TextScript::rightToLeft).staticMethod("toHBScript", &TextScript::toHBScript);
 }
 
 }  // namespace kite::text::_internal
