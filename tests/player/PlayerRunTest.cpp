@@ -52,7 +52,8 @@ struct Fit {
 // A cairo window's pixels follow every resize.
 constexpr Fit kCairoFit{1000, 600, 100, 899, 480, 800, 220, 579};
 // The headless video driver keeps a GL window's surface at the size the window opened with (the piece's
-// 800 × 600): pixels past it read black. The GPU run's sizes stay inside it.
+// 800 × 600): pixels past it read black. The GPU run's sizes stay inside it. That surface is a single
+// buffer, so a read on the update signal finds the last drawn frame, as in a cairo window.
 constexpr Fit kGpuFit{800, 300, 200, 599, 400, 600, 150, 449};
 // A GPU pixel counts as differing from cairo's when a channel is further off than this.
 constexpr int kGpuTolerance = 16;
