@@ -14,8 +14,12 @@
 
 #include "EntryHarness.h"
 #include "demo/AssetSet.h"
+#include "kite/events/ProgressEvent.h"
 #include "kite/Lib.h"
+#include "kite/display/DefaultPreloader.h"
+#include "kite/display/LoaderInfo.h"
 #include "kite/display/MovieClip.h"
+#include "kite/display/Shape.h"
 #include "kite/display/Stage.h"
 #include "kite/display/Window.h"
 #include "plat/app/Application.h"
@@ -69,6 +73,62 @@ TEST(EntryTest, PreloadStartsThePlayerOnceAndCloseEndsWithZero) {
     EXPECT_EQ(r.status, 0) << r.err;
     // The player sized the window to the piece's design.
     EXPECT_EQ(own(r.out), "documents=0\ndocuments=1 width=640 stage children=1 root first=1\n") << r.out;
+}
+
+TEST(EntryTest, LoadingProgressReachesThePreloaderDisplay) {
+    ChildRun r = runEntry({}, [] {
+        auto listening = std::make_shared<bool>(false);
+        everyUpdate([listening](int n, kite::display::Window* w) {
+            auto root = kite::display::rootClip();
+            if (!*listening && root) {
+                // The default display sits on the root clip from start-up; each progress it hears has
+                // already reached the program's loader info and the display's bar.
+                for (int i = 0; i < root->get_numChildren(); ++i)
+                    if (auto display = rt::cast<kite::display::DefaultPreloader>(root->getChildAt(i))) {
+                        *listening = true;
+                        kite::display::DefaultPreloader* d = display.get();
+                        display->addEventListener("progress", [d](kite::events::Event& e) {
+                            auto& p = static_cast<kite::events::ProgressEvent&>(e);
+                            auto info =
+                                rt::cast<kite::display::LoaderInfo>(kite::display::rootClip()->get_loaderInfo());
+                            std::printf("> progress %.0f/%.0f info %d/%d bar %.4f\n", p.bytesLoaded, p.bytesTotal,
+                                        info ? info->bytesLoaded : -1, info ? info->bytesTotal : -1,
+                                        d->progress->get_scaleX());
+                        });
+                    }
+            }
+            if (documents() == 0 && n < 3000) return;
+            std::printf("> started listening=%d\n", *listening);
+            pushClose(w);
+        });
+    }, {.tree = Tree::Generated});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::istringstream in(own(r.out));
+    std::string line, last;
+    int events = 0;
+    double before = 0;
+    while (std::getline(in, line) && line.rfind("progress ", 0) == 0) {
+        SCOPED_TRACE(line);
+        double loaded = 0, total = 0, bar = -1;
+        int infoLoaded = -1, infoTotal = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "progress %lf/%lf info %d/%d bar %lf", &loaded, &total, &infoLoaded,
+                              &infoTotal, &bar),
+                  5);
+        EXPECT_EQ(infoLoaded, loaded);
+        EXPECT_EQ(infoTotal, total);
+        EXPECT_GT(total, 0);
+        EXPECT_NEAR(bar, std::min(1.0, loaded / total), 1e-4);
+        EXPECT_GE(loaded, before);
+        before = loaded;
+        last = line;
+        ++events;
+    }
+    EXPECT_GT(events, 0) << r.out;
+    EXPECT_EQ(line, "started listening=1");
+    // The last progress before the start reports every byte.
+    double loaded = 0, total = -1;
+    std::sscanf(last.c_str(), "progress %lf/%lf", &loaded, &total);
+    EXPECT_EQ(loaded, total) << last;
 }
 
 TEST(EntryTest, MissingLibrariesEndStartUpWith255) {

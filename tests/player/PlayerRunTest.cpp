@@ -1,15 +1,19 @@
 // The player end to end: the real entry in a forked child on the generated piece, a real window
-// (SDL offscreen, cairo renderer), pushed mouse clicks, window pixels read back, and OpenAL writing
-// what it plays to a wave file.
+// (SDL offscreen, on the cairo renderer and on the GPU renderer over Mesa), pushed mouse clicks, window
+// pixels read back, and OpenAL writing what it plays to a wave file.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -38,6 +42,22 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kCairo = "--window-renderer=cairo";
 
+// The window sizes of a run's fit, and where the scaled scene's edges fall in each: it spans columns
+// firstColumn..lastColumn of the wide window and rows firstRow..lastRow of the tall one, the stage's
+// colour beside it (below it from a few rows down: the hills' outline reaches past the design's bottom).
+struct Fit {
+    int wideWidth, wideHeight, firstColumn, lastColumn;
+    int tallWidth, tallHeight, firstRow, lastRow;
+};
+// A cairo window's pixels follow every resize.
+constexpr Fit kCairoFit{1000, 600, 100, 899, 480, 800, 220, 579};
+// The headless video driver keeps a GL window's surface at the size the window opened with (the piece's
+// 800 × 600): pixels past it read black. The GPU run's sizes stay inside it. That surface is a single
+// buffer, so a read on the update signal finds the last drawn frame, as in a cairo window.
+constexpr Fit kGpuFit{800, 300, 200, 599, 400, 600, 150, 449};
+// A GPU pixel counts as differing from cairo's when a channel is further off than this.
+constexpr int kGpuTolerance = 16;
+
 // The document, once start-up has built it.
 Main* document() {
     auto root = kite::display::rootClip();
@@ -56,6 +76,28 @@ uint32_t rgbAt(kite::display::Window* w, int x, int y) {
     auto image = w->readPixels();
     return image ? static_cast<uint32_t>(image->getPixel32(x, y, plat::graphics::PixelFormat::ARGB32)) & 0xFFFFFF
                  : 0xDEAD;
+}
+
+// Writes the window's pixels to `path`: width and height, then each pixel as 0xRRGGBB, top row first.
+void saveWindow(kite::display::Window* w, const std::string& path) {
+    auto image = w->readPixels();
+    if (!image) return;
+    std::vector<uint32_t> data{static_cast<uint32_t>(image->width), static_cast<uint32_t>(image->height)};
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x)
+            data.push_back(static_cast<uint32_t>(image->getPixel32(x, y, plat::graphics::PixelFormat::ARGB32)) &
+                           0xFFFFFF);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
+                                                static_cast<std::streamsize>(data.size() * sizeof(uint32_t)));
+}
+
+std::vector<uint32_t> readWindow(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint32_t> data(bytes.size() / sizeof(uint32_t));
+    std::memcpy(data.data(), bytes.data(), data.size() * sizeof(uint32_t));
+    std::filesystem::remove(path);
+    return data;
 }
 
 // Lines of the output that start with `prefix`.
@@ -112,9 +154,11 @@ std::string song(const plat::tests::WaveAudio& a, double from, double to) {
 }
 
 // The child's script: waits for the library, checks the fit, clicks through "stop" and "play" to the
-// end, restarts, then resizes the window twice. Each step prints what it saw; "mark" lines give the
-// wave writer's position in bytes when each keyed frame's script first ran, and at the clicks.
-void playThrough() {
+// end, restarts, then resizes the window twice. `fitImage` names a file for the window's pixels once
+// the loading clip has stopped (`fitOnly` ends the run there). Each step prints what it saw; "mark"
+// lines give the wave writer's position in bytes when each keyed frame's script first ran, and at the
+// clicks.
+void playThrough(Fit fit, const std::string& fitImage = {}, bool fitOnly = false) {
     struct State {
         int step = 0;
         int updates = 0;  // in this step
@@ -127,13 +171,16 @@ void playThrough() {
     // frames a second under a stage of 30) then never passes a frame within one stage frame.
     auto clock = std::make_shared<double>(0);
     plat::system::System::pinClock_(0);
-    everyUpdate([s, clock](int n, kite::display::Window* w) {
+    everyUpdate([s, clock, fit, fitImage, fitOnly](int n, kite::display::Window* w) {
         plat::system::System::pinClock_(*clock += 1000.0 / 30);
         Main* m = document();
         if (!m) {
             if (n > 3000) pushClose(w);
             return;
         }
+        auto resize = [w](int width, int height) {
+            SDL_SetWindowSize(SDL_GetWindowFromID(static_cast<Uint32>(w->id)), width, height);
+        };
         auto mark = [](const std::string& name) {
             std::printf("mark %s=%ld\n", name.c_str(), waveBytesSoFar());
             std::fflush(stdout);
@@ -166,6 +213,12 @@ void playThrough() {
                             rgbAt(w, 639, 479), m->myLoading->loading->get_currentFrame(),
                             m->myLoading->loading->getChildAt(1)->get_visible(),
                             m->myLoading->loading->getChildAt(2)->get_visible());
+                if (!fitImage.empty()) saveWindow(w, fitImage);
+                if (fitOnly) {
+                    pushClose(w);
+                    next(9);
+                    return;
+                }
                 mark("click");
                 click(w, 320, 240);
                 next(2);
@@ -209,30 +262,36 @@ void playThrough() {
                 }
                 if (elapsed() < 0.8) return;
                 mark("resize");
-                SDL_SetWindowSize(SDL_GetWindowFromID(static_cast<Uint32>(w->id)), 1000, 600);
+                resize(fit.wideWidth, fit.wideHeight);
                 next(7);
                 return;
-            case 7:  // a few stage frames: the resize has been seen and drawn
+            case 7: {  // a few stage frames: the resize has been seen and drawn
                 if (s->updates < 6) return;
+                int row = fit.wideHeight / 2;
                 std::printf("wide %dx%d cols %06x %06x %06x %06x\n", w->get_width(), w->get_height(),
-                            rgbAt(w, 99, 300), rgbAt(w, 100, 300), rgbAt(w, 899, 300), rgbAt(w, 900, 300));
-                SDL_SetWindowSize(SDL_GetWindowFromID(static_cast<Uint32>(w->id)), 480, 800);
+                            rgbAt(w, fit.firstColumn - 1, row), rgbAt(w, fit.firstColumn, row),
+                            rgbAt(w, fit.lastColumn, row), rgbAt(w, fit.lastColumn + 1, row));
+                resize(fit.tallWidth, fit.tallHeight);
                 next(8);
                 return;
-            case 8:
+            }
+            case 8: {
                 if (s->updates < 6) return;
+                int column = fit.tallWidth / 2;
                 std::printf("tall %dx%d rows %06x %06x %06x %06x\n", w->get_width(), w->get_height(),
-                            rgbAt(w, 240, 219), rgbAt(w, 240, 220), rgbAt(w, 240, 579), rgbAt(w, 240, 584));
+                            rgbAt(w, column, fit.firstRow - 1), rgbAt(w, column, fit.firstRow),
+                            rgbAt(w, column, fit.lastRow), rgbAt(w, column, fit.lastRow + 5));
                 mark("end");
                 pushClose(w);
                 next(9);
                 return;
+            }
         }
     });
 }
 
-TEST(PlayerRunTest, LoadsClicksThroughTheMovieRestartsAndFitsTheWindow) {
-    ChildRun r = runEntry({kCairo}, playThrough, {.tree = Tree::Generated, .wave = true});
+// What every renderer's run must show: the traces and states, the fit's pixels and the sound.
+void expectPlayThrough(const ChildRun& r, const Fit& fit) {
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     const std::string& out = r.out;
     SCOPED_TRACE(out);
@@ -267,17 +326,26 @@ TEST(PlayerRunTest, LoadsClicksThroughTheMovieRestartsAndFitsTheWindow) {
     EXPECT_NE(out.find("started frame=1 button=0 loading=0\n"), std::string::npos);
     EXPECT_NE(out.find("restarted state=MOVIE loop=-1 frame=1\n"), std::string::npos);
 
-    // The fit: bars of stage colour beside and above the scaled scene.
-    EXPECT_NE(out.find("wide 1000x600 cols ffffff"), std::string::npos);
-    EXPECT_NE(out.find("tall 480x800 rows ffffff"), std::string::npos);
-    EXPECT_EQ(countLines(out, "wide 1000x600 cols ffffff ffffff"), 0) << "column 100 shows the scene";
-    EXPECT_EQ(countLines(out, "tall 480x800 rows ffffff ffffff"), 0) << "row 220 shows the scene";
-    for (const char* edge : {"wide", "tall"}) {
-        size_t at = out.find(edge);
-        ASSERT_NE(at, std::string::npos);
+    // The fit: the stage's colour beside and above the scaled scene, the scene from its first column
+    // (row) to its last.
+    struct Edge {
+        const char* format;
+        int width, height;
+    };
+    for (Edge e : {Edge{"wide %dx%d cols %x %x %x %x", fit.wideWidth, fit.wideHeight},
+                   Edge{"tall %dx%d rows %x %x %x %x", fit.tallWidth, fit.tallHeight}}) {
+        size_t at = out.find(std::string(e.format, 5));
+        ASSERT_NE(at, std::string::npos) << e.format;
         std::string line = out.substr(at, out.find('\n', at) - at);
-        EXPECT_EQ(line.substr(line.size() - 6), "ffffff") << line;
-        EXPECT_NE(line.substr(line.size() - 13, 6), "ffffff") << line;
+        int width = 0, height = 0;
+        unsigned before = 0, first = 0, last = 0, after = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), e.format, &width, &height, &before, &first, &last, &after), 6) << line;
+        EXPECT_EQ(width, e.width) << line;
+        EXPECT_EQ(height, e.height) << line;
+        EXPECT_EQ(before, 0xFFFFFFu) << line;
+        EXPECT_NE(first, 0xFFFFFFu) << line;
+        EXPECT_NE(last, 0xFFFFFFu) << line;
+        EXPECT_EQ(after, 0xFFFFFFu) << line;
     }
     EXPECT_GE(countLines(out, "Source/Main.cpp:277: [Resize]"), 3);
 
@@ -296,6 +364,39 @@ TEST(PlayerRunTest, LoadsClicksThroughTheMovieRestartsAndFitsTheWindow) {
     EXPECT_GT(at("restart") - at("frame24"), 1.7) << "dusk lasts past its own 1.5 s";
     EXPECT_EQ(song(a, at("restart") - 0.35, at("restart") - 0.05), "dusk");
     EXPECT_EQ(song(a, at("restart") + 0.15, at("end")), "dawn");
+}
+
+TEST(PlayerRunTest, LoadsClicksThroughTheMovieRestartsAndFitsTheWindow) {
+    expectPlayThrough(runEntry({kCairo}, [] { playThrough(kCairoFit); },
+                               {.tree = Tree::Generated, .wave = true}),
+                      kCairoFit);
+}
+
+TEST(PlayerRunTest, TheGpuRendererPlaysThePieceAsCairoDoes) {
+    namespace fs = std::filesystem;
+    std::string stem = (fs::temp_directory_path() / ("player-fit-" + std::to_string(getpid()))).string();
+    // No renderer named: the piece's own window attributes ask for the GPU.
+    expectPlayThrough(runEntry({}, [stem] { playThrough(kGpuFit, stem + "-gpu"); },
+                               {.tree = Tree::Generated, .wave = true}),
+                      kGpuFit);
+    ChildRun reference = runEntry({kCairo}, [stem] { playThrough(kCairoFit, stem + "-cairo", true); },
+                                  {.tree = Tree::Generated});
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    std::vector<uint32_t> gpu = readWindow(stem + "-gpu"), cairo = readWindow(stem + "-cairo");
+    ASSERT_EQ(gpu.size(), 2u + 640 * 480);
+    ASSERT_EQ(cairo.size(), gpu.size());
+    // The same frame, the loading clip stopped over the waiting scene: only the anti-aliased edges of
+    // vector shapes (the hills' outlines, the moon, the loading clip's box) and the glow filter's halo
+    // may differ beyond the tolerance, as GPU coverage and blur are not cairo's.
+    int differing = 0, largest = 0;
+    for (size_t i = 2; i < gpu.size(); ++i) {
+        int most = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            most = std::max(most, std::abs(int((gpu[i] >> shift) & 0xFF) - int((cairo[i] >> shift) & 0xFF)));
+        largest = std::max(largest, most);
+        differing += most > kGpuTolerance;
+    }
+    EXPECT_LT(differing, 640 * 480 / 100) << "largest channel difference " << largest;
 }
 
 // ---- Fixtures: the generated tree with one thing changed, written in the child before start-up.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kite/display/BitmapData.h"
+#include "kite/display/DisplayObjectRenderer.h"
 #include "kite/display/Stage.h"
 #include "kite/display/Stage3D.h"
 #include "kite/display3D/Context3D.h"
@@ -78,8 +79,11 @@ void Context3D::clear(double red, double green, double blue, double alpha, doubl
 
 void Context3D::implicitClear() {
     if (state_->renderToTexture) return;
-    // The stage's renderer clears the stage's back buffer where there is one; without it (and on a layer's
-    // context) the first draw of a frame starts from transparent black.
+    // The stage's renderer clears the stage's back buffer (to the stage's colour) before its first draw of
+    // a frame; otherwise the stage would clear after the frame, over what was drawn. Without it (and on a
+    // layer's context) the first draw of a frame starts from transparent black.
+    if (stage_ && stage_->context3D.get() == this && stage_->renderer_ && !stage_->renderer_->cleared_)
+        stage_->renderer_->clear_();
     if (!cleared_) clear(0, 0, 0, 0, 1, 0, 1);
 }
 

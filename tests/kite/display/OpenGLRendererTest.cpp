@@ -90,6 +90,22 @@ TEST_F(OpenGLRendererTest, BarsBesideAnOffsetStageAreOpaqueBlackAndTheInsideIsTh
     for (int x : {100, 500, 899}) EXPECT_EQ(at(x, 300, 600), (std::vector<int>{0x33, 0x66, 0x99, 255})) << x;
 }
 
+TEST_F(OpenGLRendererTest, AStageFrameClearsToTheStageColourBeforeItsFirstDrawNotAfter) {
+    stage->stageWidth = 64;
+    stage->stageHeight = 48;
+    stage->set_color(0x336699);
+    auto shape = rt::make<Shape>();
+    shape->get_graphics().beginFill(0xFF0000);
+    shape->get_graphics().drawRect(8, 8, 16, 16);
+    stage->addChild(shape);
+    stage->renderer_ = stageRenderer();
+    stage->onPlatRender_(window->context);
+    EXPECT_EQ(at(12, 12, 48), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(at(40, 30, 48), (std::vector<int>{0x33, 0x66, 0x99, 255}));
+    EXPECT_FALSE(context->present_) << "the frame was presented and its flags reset";
+    stage->renderer_ = nullptr;
+}
+
 TEST_F(OpenGLRendererTest, ClipSpaceMatrixOfTheIdentityOnAn800By600Stage) {
     stage->stageWidth = 800;
     stage->stageHeight = 600;
