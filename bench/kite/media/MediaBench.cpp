@@ -22,6 +22,7 @@
 #include "kite/utils/Assets.h"
 #include "plat/Classes.h"
 #include "plat/app/Application.h"
+#include "plat/app/Timer.h"
 #include "plat/ui/Window.h"
 #include "plat/utils/AssetLibrary.h"
 #include "plat/utils/Assets.h"
@@ -92,6 +93,9 @@ void Channels_playStop(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < 32; ++i) benchmark::DoNotOptimize(sound->play());
         kite::media::SoundMixer::stopAll();
+        // One frame's timer pass, as the loop runs between plays: it drops the stopped completion
+        // timers, which would otherwise pile up in the running list that every stop searches.
+        plat::app::Timer::update_();
     }
 }
 BENCHMARK(Channels_playStop)->Name("Channels/playStop")->Unit(benchmark::kMicrosecond);
