@@ -67,10 +67,20 @@ detail::StrRep* allocRep(std::string_view bytes, int32_t units, bool ascii) {
     return r;
 }
 
+// The length of the leading ASCII run, tested eight bytes at a time (long texts are mostly ASCII).
+size_t asciiPrefix(std::string_view s) {
+    size_t i = 0;
+    for (uint64_t word; i + 8 <= s.size(); i += 8) {
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & 0x8080808080808080u) break;
+    }
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    return i;
+}
+
 // Builds the representation of arbitrary bytes, replacing what is not valid UTF-8.
 detail::StrRep* makeRep(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    size_t i = asciiPrefix(s);
     if (i == s.size()) return allocRep(s, static_cast<int32_t>(s.size()), true);
     int32_t units = static_cast<int32_t>(i);
     bool valid = true;

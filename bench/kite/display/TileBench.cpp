@@ -1,6 +1,6 @@
 // Tiles beside plain loops doing the same work: 100k `x` writes on the tiles of one container against
-// writes into plain structs, and the texture coordinates of 100k tileset rectangles against a loop of
-// the same divisions.
+// writes into plain structs, the texture coordinates of 100k tileset rectangles against a loop of the
+// same divisions, and a 100k-rectangle tileset built by addRect against the same table appended raw.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -83,6 +83,28 @@ void uvAddRect(benchmark::State& state) {
     }
 }
 
+// The raw way to build the same table: the values as given appended to one array, and a record of the
+// truncated rectangle and its four quotients appended to another, both grown from empty.
+void addRectBaseline(benchmark::State& state) {
+    struct Record {
+        int32_t height, width, x, y;
+        double uvHeight, uvWidth, uvX, uvY;
+    };
+    std::vector<std::optional<Rectangle>> list = rects();
+    const double w = 1024, h = 1024;
+    for (auto _ : state) {
+        std::vector<double> values;
+        std::vector<Record> records;
+        for (const auto& r : list) {
+            values.insert(values.end(), {r->x, r->y, r->width, r->height});
+            const auto x = int32_t(r->x), y = int32_t(r->y), rw = int32_t(r->width), rh = int32_t(r->height);
+            records.push_back({rh, rw, x, y, (y + int64_t(rh)) / h, (x + int64_t(rw)) / w, x / w, y / h});
+        }
+        benchmark::DoNotOptimize(records.back().uvHeight);
+        benchmark::DoNotOptimize(values.back());
+    }
+}
+
 void uvBaseline(benchmark::State& state) {
     struct Box {
         int32_t x, y, width, height;
@@ -109,6 +131,7 @@ BENCHMARK(tileXBaseline)->Name("TileX100k/baseline");
 BENCHMARK(tileX)->Name("TileX100k/tiles");
 BENCHMARK(uvBaseline)->Name("TileUV100k/baseline");
 BENCHMARK(uvRecompute)->Name("TileUV100k/setBitmapData");
-BENCHMARK(uvAddRect)->Name("TileUV100k/addRect");
+BENCHMARK(addRectBaseline)->Name("TileAddRect100k/baseline");
+BENCHMARK(uvAddRect)->Name("TileAddRect100k/addRect");
 
 }  // namespace

@@ -4,17 +4,15 @@
 // OpenAL runs on its null output; the loader's worker results are pumped through a hidden window's loop.
 #include <benchmark/benchmark.h>
 
-#include <AL/al.h>
 #include <fcntl.h>
 #include <unistd.h>
-#include <vorbis/vorbisfile.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "../../../tests/plat/media/TestSounds.h"
+#include "AudioBenchSupport.h"
 #include "kite/Classes.h"
 #include "kite/events/Event.h"
 #include "kite/media/Sound.h"
@@ -24,7 +22,7 @@
 #include "kite/utils/Assets.h"
 #include "plat/Classes.h"
 #include "plat/app/Application.h"
-#include "plat/media/AudioManager.h"
+#include "plat/app/Timer.h"
 #include "plat/ui/Window.h"
 #include "plat/utils/AssetLibrary.h"
 #include "plat/utils/Assets.h"
@@ -41,11 +39,6 @@ plat::tests::TempDir& dir() {
 // The classes, OpenAL on its null output, and a hidden window so the request pools run.
 plat::app::Application& setUp() {
     static rt::Ref<plat::app::Application> app = [] {
-        if (!std::getenv("ALSOFT_CONF")) {
-            auto conf = dir().path / "alsoft.conf";
-            std::ofstream(conf) << "[general]\ndrivers=null\n";
-            setenv("ALSOFT_CONF", conf.c_str(), 1);
-        }
         if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         plat::registerClasses();
         kite::registerClasses();
@@ -53,7 +46,7 @@ plat::app::Application& setUp() {
         auto attributes = rt::make<rt::Anon>();
         attributes->set("width", 32).set("height", 32).set("hidden", true);
         a->createWindow(attributes);
-        plat::media::AudioManager::init();
+        bench_audio::openNullAudio();
         return a;
     }();
     return *app;
@@ -79,10 +72,7 @@ const std::string& bigFile() {
 
 void Channels_baseline(benchmark::State& state) {
     setUp();
-    ALuint buffer;
-    alGenBuffers(1, &buffer);
-    std::vector<std::int16_t> silence(44100);
-    alBufferData(buffer, AL_FORMAT_MONO16, silence.data(), 88200, 44100);
+    const ALuint buffer = bench_audio::silentAlBuffer(88200);
     ALuint sources[32];
     for (auto _ : state) {
         alGenSources(32, sources);
@@ -99,15 +89,13 @@ BENCHMARK(Channels_baseline)->Name("Channels/baseline")->Unit(benchmark::kMicros
 
 void Channels_playStop(benchmark::State& state) {
     setUp();
-    auto buffer = rt::make<plat::media::AudioBuffer>();
-    buffer->channels = 1;
-    buffer->bitsPerSample = 16;
-    buffer->sampleRate = 44100;
-    buffer->data = plat::utils::UInt8Array(88200);
-    auto sound = kite::media::Sound::fromAudioBuffer(buffer);
+    auto sound = kite::media::Sound::fromAudioBuffer(bench_audio::silentBuffer(88200));
     for (auto _ : state) {
         for (int i = 0; i < 32; ++i) benchmark::DoNotOptimize(sound->play());
         kite::media::SoundMixer::stopAll();
+        // One frame's timer pass, as the loop runs between plays: it drops the stopped completion
+        // timers, which would otherwise pile up in the running list that every stop searches.
+        plat::app::Timer::update_();
     }
 }
 BENCHMARK(Channels_playStop)->Name("Channels/playStop")->Unit(benchmark::kMicrosecond);
@@ -118,11 +106,7 @@ void Song_baseline(benchmark::State& state) {
     for (auto _ : state) {
         OggVorbis_File vf;
         if (ov_fopen(path.c_str(), &vf) != 0) return state.SkipWithError("ov_fopen");
-        out.clear();
-        char chunk[4096];
-        int bitstream = 0;
-        long n;
-        while ((n = ov_read(&vf, chunk, sizeof chunk, 0, 2, 1, &bitstream)) > 0) out.insert(out.end(), chunk, chunk + n);
+        bench_audio::readAll(vf, out);
         ov_clear(&vf);
         benchmark::DoNotOptimize(out.data());
     }

@@ -2,16 +2,12 @@
 // and making 100 sources on one shared buffer. OpenAL runs on its null output.
 #include <benchmark/benchmark.h>
 
-#include <AL/al.h>
-#include <vorbis/vorbisfile.h>
-
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "../../../tests/plat/media/TestSounds.h"
+#include "AudioBenchSupport.h"
 #include "plat/_internal/backend/native/AlPlayback.h"
-#include "plat/media/AudioManager.h"
 #include "plat/media/AudioSource.h"
 #include "plat/utils/Bytes.h"
 
@@ -21,22 +17,6 @@ const std::vector<std::uint8_t>& tenSecondOgg() {
     static std::vector<std::uint8_t> ogg =
         plat::tests::encodeOgg(2, 44100, plat::tests::sineFrames(2, 44100, 10, 440));
     return ogg;
-}
-
-void openAudio() {
-    static bool opened = [] {
-        if (!std::getenv("ALSOFT_CONF")) {
-            static plat::tests::TempDir dir;
-            auto conf = dir.path / "alsoft.conf";
-            plat::tests::writeFile(conf, {'[', 'g', 'e', 'n', 'e', 'r', 'a', 'l', ']', '\n', 'd', 'r', 'i', 'v', 'e',
-                                          'r', 's', '=', 'n', 'u', 'l', 'l', '\n'});
-            setenv("ALSOFT_CONF", conf.c_str(), 1);
-        }
-        plat::media::AudioManager::init();
-        std::atexit([] { plat::media::AudioManager::shutdown(); });
-        return true;
-    }();
-    (void)opened;
 }
 
 struct Reader {
@@ -66,11 +46,7 @@ void Decode_baseline(benchmark::State& state) {
         Reader reader{&ogg};
         OggVorbis_File vf;
         ov_open_callbacks(&reader, &vf, nullptr, 0, ov_callbacks{readFn, seekFn, nullptr, tellFn});
-        out.clear();
-        char chunk[4096];
-        int bitstream = 0;
-        long n;
-        while ((n = ov_read(&vf, chunk, sizeof chunk, 0, 2, 1, &bitstream)) > 0) out.insert(out.end(), chunk, chunk + n);
+        bench_audio::readAll(vf, out);
         ov_clear(&vf);
         benchmark::DoNotOptimize(out.data());
     }
@@ -86,7 +62,7 @@ void Decode_fromBytes(benchmark::State& state) {
 BENCHMARK(Decode_fromBytes)->Name("Decode/fromBytes")->Unit(benchmark::kMillisecond);
 
 void Refill_baseline(benchmark::State& state) {
-    openAudio();
+    bench_audio::openNullAudio();
     const auto& ogg = tenSecondOgg();
     Reader reader{&ogg};
     OggVorbis_File vf;
@@ -112,7 +88,7 @@ void Refill_baseline(benchmark::State& state) {
 BENCHMARK(Refill_baseline)->Name("Refill/baseline")->Unit(benchmark::kMicrosecond);
 
 void Refill_ring(benchmark::State& state) {
-    openAudio();
+    bench_audio::openNullAudio();
     auto buffer = plat::media::AudioBuffer::fromVorbisFile(plat::media::vorbis::VorbisFile::fromBytes(tenSecondOgg()));
     auto source = rt::make<plat::media::AudioSource>(buffer);
     auto& backend = *source->backend_;
@@ -128,11 +104,8 @@ void Refill_ring(benchmark::State& state) {
 BENCHMARK(Refill_ring)->Name("Refill/ring")->Unit(benchmark::kMicrosecond);
 
 void Sources_baseline(benchmark::State& state) {
-    openAudio();
-    ALuint buffer;
-    alGenBuffers(1, &buffer);
-    std::vector<std::int16_t> silence(4410);
-    alBufferData(buffer, AL_FORMAT_MONO16, silence.data(), 8820, 44100);
+    bench_audio::openNullAudio();
+    const ALuint buffer = bench_audio::silentAlBuffer(8820);
     ALuint sources[100];
     for (auto _ : state) {
         for (ALuint& s : sources) {
@@ -148,12 +121,8 @@ void Sources_baseline(benchmark::State& state) {
 BENCHMARK(Sources_baseline)->Name("Sources/baseline")->Unit(benchmark::kMicrosecond);
 
 void Sources_init(benchmark::State& state) {
-    openAudio();
-    auto buffer = rt::make<plat::media::AudioBuffer>();
-    buffer->channels = 1;
-    buffer->bitsPerSample = 16;
-    buffer->sampleRate = 44100;
-    buffer->data = plat::utils::UInt8Array(8820);
+    bench_audio::openNullAudio();
+    auto buffer = bench_audio::silentBuffer(8820);
     std::vector<rt::Ref<plat::media::AudioSource>> sources(100);
     for (auto _ : state) {
         for (auto& s : sources) s = rt::make<plat::media::AudioSource>(buffer);

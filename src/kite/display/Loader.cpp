@@ -22,6 +22,7 @@
 #include "kite/utils/Assets.h"
 #include "kite/utils/ByteArray.h"
 #include "plat/app/Future.h"
+#include "plat/graphics/Image.h"
 #include "plat/utils/AssetLibrary.h"
 #include "plat/utils/AssetManifest.h"
 #include "runtime/ClassBuilder.h"
@@ -306,14 +307,13 @@ void Loader::loadManifest_(const rt::Dynamic& data) {
 void Loader::decodeBytes_(const rt::Ref<utils::ByteArrayData>& bytes) {
     rt::WeakRef<Loader> weak(this);
     const uint32_t generation = generation_;
-    rt::Ref<plat::app::Future> future = BitmapData::loadFromBytes(bytes);
-    if (!future) {
-        dispatchError_("Unknown error");
-        return;
-    }
+    // As BitmapData.loadFromBytes, over the image future that fails with the decoder's reason, so that
+    // junk bytes report why; null bytes still complete with no image.
+    rt::Ref<plat::app::Future> future = plat::graphics::Image::decodeBytes(bytes);
     future->onComplete([weak, generation](rt::Dynamic value) {
         rt::Ref<Loader> self = weak.lock();
-        if (self && self->generation_ == generation) self->BitmapData_onLoad(value.as<BitmapData>());
+        if (self && self->generation_ == generation)
+            self->BitmapData_onLoad(BitmapData::fromImage(value.as<plat::graphics::Image>()));
     });
     future->onError([weak, generation](rt::Dynamic error) {
         rt::Ref<Loader> self = weak.lock();

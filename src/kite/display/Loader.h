@@ -93,7 +93,8 @@ private:
     void cancel_();
     // The manifest branch, once the data has arrived: makes the library and loads it.
     void loadManifest_(const rt::Dynamic& data);
-    // Decodes the bytes as an image on the shared pool; the result arrives on the main thread.
+    // Decodes the bytes as an image on the shared pool; the result, or the decoder's reason, arrives on
+    // the main thread.
     void decodeBytes_(const rt::Ref<utils::ByteArrayData>& bytes);
 };
 

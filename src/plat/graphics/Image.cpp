@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "plat/_internal/backend/native/Error.h"
 #include "plat/_internal/backend/native/ImageCodec.h"
 #include "plat/graphics/_internal/BMP.h"
 #include "plat/graphics/_internal/JPEG.h"
@@ -146,6 +147,17 @@ rt::Ref<app::Future> Image::loadFromBytes(const rt::Ref<Bytes>& bytes) {
     if (!bytes) return app::Future::withValue(rt::Dynamic());
     // The worker decodes and builds the image; the bytes are only read while it runs.
     return rt::make<app::Future>(app::Future::Work([bytes] { return rt::Dynamic(fromBytes(bytes)); }), true);
+}
+
+rt::Ref<app::Future> Image::decodeBytes(const rt::Ref<Bytes>& bytes) {
+    if (!bytes) return app::Future::withValue(rt::Dynamic());
+    return rt::make<app::Future>(app::Future::Work([bytes] {
+        // The decoder leaves its reason on this worker thread.
+        native::plat_clear_error();
+        if (rt::Ref<Image> image = fromBytes(bytes)) return rt::Dynamic(image);
+        const std::string reason = native::plat_get_error();
+        rt::throwValue(rt::Dynamic(rt::String(reason.empty() ? "Unsupported image format" : reason)));
+    }), true);
 }
 
 rt::Ref<app::Future> Image::loadFromFile(const rt::String& path) {

@@ -74,6 +74,9 @@ public:
     // does not decode; loadFromBase64 is loadFromBytes of the decoded text. Null arguments give a future
     // already complete with null.
     static rt::Ref<app::Future> loadFromBytes(const rt::Ref<Bytes>& bytes);
+    // loadFromBytes for callers that report why: bytes that do not decode fail the future with the
+    // decoder's reason ("Unsupported image format" for no known format, else the codec's message).
+    static rt::Ref<app::Future> decodeBytes(const rt::Ref<Bytes>& bytes);
     static rt::Ref<app::Future> loadFromFile(const rt::String& path);
     static rt::Ref<app::Future> loadFromBase64(const rt::String& base64, const rt::String& type);
 

@@ -166,12 +166,16 @@ TEST_F(LoaderTest, FailuresArriveAsIoErrorsWithTheirText) {
         std::string expected;  // the ioError text
     };
     const std::string missing = path("missing.png");
+    demo::Picture picture(40, 30);
+    const std::vector<uint8_t> whole = demo::encodePng(picture);
     const Case cases[] = {
-        // The image decoders give no reason of their own: bytes that make no image are an unknown error.
-        {"junk.png", "not a png at all", nullptr, "Unknown error"},
-        {"truncated.png", "\x89PNG\r\n\x1a\n\0\0", nullptr, "Unknown error"},
-        // An empty file is a failed read of the request layer; blank text is an empty manifest.
-        {"empty.json", " \n", nullptr, "Cannot parse asset manifest"},
+        // Bytes that make no image report the decoder's reason.
+        {"junk.png", "not a png at all", nullptr, "Unsupported image format"},
+        {"signature.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10), nullptr, "PNG: read beyond end of data"},
+        {"truncated.png", std::string(whole.begin(), whole.end() - 20), nullptr, "PNG: read beyond end of data"},
+        // An empty manifest file and a blank one cannot be parsed.
+        {"empty.json", "", nullptr, "Cannot parse asset manifest"},
+        {"blank.json", " \n", nullptr, "Cannot parse asset manifest"},
         {"broken.json", "{\"assets\": [", nullptr, "Cannot parse asset manifest"},
         {"plain.json", R"({"name":"plain","assets":[]})", nullptr, "Cannot open library"},
         {"unknown.json", R"({"libraryType":"no.such.Library","assets":[]})", nullptr, "Cannot open library"},
@@ -325,7 +329,7 @@ TEST_F(LoaderTest, BytesReplaceTheContentAndLeaveOnUnload) {
     loader->loadBytes(junk);
     log.finished = false;
     ASSERT_TRUE(pump([&] { return log.finished; }));
-    EXPECT_EQ(log.text.rfind("complete unload complete unload ioError:", 0), 0u) << log.text;
+    EXPECT_EQ(log.text, "complete unload complete unload ioError:Unsupported image format");
 }
 
 TEST_F(LoaderTest, TheLoaderRefusesChildrenItDidNotLoad) {

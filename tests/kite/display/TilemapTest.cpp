@@ -10,7 +10,9 @@
 #include "kite/display/Tileset.h"
 #include "plat/_internal/backend/native/CairoContext.h"
 #include "plat/graphics/cairo/Cairo.h"
+#include "runtime/Array.h"
 #include "runtime/Reflect.h"
+#include "runtime/Thrown.h"
 #include "runtime/Type.h"
 
 namespace kite::display {
@@ -156,6 +158,53 @@ TEST_F(TilemapTest, ReachableByName) {
     rt::Reflect::callMethod(rt::Reflect::field(m, "addTile"), tile);
     EXPECT_EQ(rt::Reflect::field(m, "numTiles").toInt(), 1);
     EXPECT_EQ(rt::Reflect::field(rt::Reflect::field(m, "__group"), "numTiles").toInt(), 1);
+}
+
+// The links that tie a tile list to its parents (and a tileset to its pictures) are refused by name with
+// the runtime's error for a member without setter, and stay as they were.
+TEST_F(TilemapTest, ListLinksAreReadOnlyByName) {
+    auto tileset = colourTiles();
+    map->set_tileset(tileset);
+    auto group = rt::make<TileContainer>();
+    auto tile = rt::make<Tile>(1);
+    group->addTile(tile);
+    map->addTile(group);
+    const rt::Ref<TileContainer> root = map->group_;
+    const auto rects = tileset->rectData;
+    const auto pictures = tileset->bitmapData_;
+    struct Case {
+        rt::Dynamic object;
+        const char* name;
+        rt::Dynamic value;
+    };
+    const Case cases[] = {
+        {rt::Dynamic(tile), "parent", rt::Dynamic(rt::make<TileContainer>())},
+        {rt::Dynamic(tile), "parent", rt::Dynamic()},
+        {rt::Dynamic(group), "__length", rt::Dynamic(5)},
+        {rt::Dynamic(group), "__tiles", rt::Dynamic(rt::make<rt::Array>())},
+        {rt::Dynamic(map), "__group", rt::Dynamic(rt::make<TileContainer>())},
+        {rt::Dynamic(tileset), "rectData", rt::Dynamic()},
+        {rt::Dynamic(tileset), "__bitmapData", rt::Dynamic(rt::make<BitmapData>(1, 1))},
+    };
+    for (const Case& c : cases) {
+        try {
+            rt::Reflect::setField(c.object, c.name, c.value);
+            ADD_FAILURE() << c.name << " was written";
+        } catch (const rt::Thrown& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Invalid field:") + c.name);
+        }
+    }
+    EXPECT_EQ(tile->parent, group.get());
+    ASSERT_EQ(group->get_numTiles(), 1);
+    EXPECT_EQ(group->getTileAt(0), tile);
+    EXPECT_EQ(group->parent, root.get());
+    EXPECT_EQ(map->group_, root);
+    EXPECT_EQ(map->get_numTiles(), 1);
+    EXPECT_EQ(tileset->rectData, rects);
+    EXPECT_EQ(tileset->bitmapData_, pictures);
+    // Reading them still works.
+    EXPECT_EQ(rt::Reflect::field(rt::Dynamic(tile), "parent").as<TileContainer>(), group);
+    EXPECT_EQ(rt::Reflect::field(rt::Dynamic(group), "__length").toInt(), 1);
 }
 
 // ---- Drawn by the cairo renderer

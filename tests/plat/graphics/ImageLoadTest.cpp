@@ -69,6 +69,16 @@ TEST_F(ImageLoadTest, LoadFromBytesDecodesOnTheWorker) {
     auto none = Image::loadFromBytes(nullptr);
     EXPECT_TRUE(none->isComplete);
     EXPECT_TRUE(none->value.isNull());
+
+    // The reporting form fails with the decoder's reason instead, and decodes as the other does.
+    auto reported = Image::decodeBytes(utils::Bytes::ofString("not an image"));
+    ASSERT_TRUE(settle(reported));
+    ASSERT_TRUE(reported->isError);
+    EXPECT_EQ(reported->error.toString().str(), "Unsupported image format");
+    auto decoded = Image::decodeBytes(png);
+    ASSERT_TRUE(settle(decoded));
+    expectTheImage(decoded->value);
+    EXPECT_TRUE(Image::decodeBytes(nullptr)->value.isNull());
 }
 
 TEST_F(ImageLoadTest, LoadFromFileGoesThroughTheImageRequest) {

@@ -1,5 +1,6 @@
 #include "plat/_internal/backend/native/ImageCodec.h"
 
+#include "plat/_internal/backend/native/Error.h"
 #include "plat/_internal/backend/native/PosixFile.h"
 
 #include <climits>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <png.h>
 // jpeglib.h needs FILE and size_t declared before it.
@@ -23,6 +25,16 @@ bool sizeAllowed(int64_t w, int64_t h) {
     return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
 }
 
+// Every failed decode leaves its reason in plat_get_error() and gives nothing.
+std::nullopt_t failDecode(std::string_view reason) {
+    plat_set_error(reason);
+    return std::nullopt;
+}
+
+std::nullopt_t failSize(int64_t w, int64_t h) {
+    return failDecode("Image size " + std::to_string(w) + "x" + std::to_string(h) + " is not supported");
+}
+
 bool hasPngSignature(std::span<const uint8_t> b) {
     static constexpr uint8_t sig[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
     return b.size() >= 8 && std::memcmp(b.data(), sig, 8) == 0;
@@ -31,6 +43,8 @@ bool hasPngSignature(std::span<const uint8_t> b) {
 bool hasJpegSignature(std::span<const uint8_t> b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 
 // --- PNG ---
+
+std::nullopt_t failPng(const png_image& image) { return failDecode(std::string("PNG: ") + image.message); }
 
 struct PngImage {
     png_image image;
@@ -58,11 +72,15 @@ struct PngSource {
 
 void pngReadBytes(png_structp png, png_bytep out, size_t count) {
     auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (count > src->bytes.size() - src->pos) png_error(png, "Truncated PNG");
+    if (count > src->bytes.size() - src->pos) png_error(png, "read beyond end of data");
     std::memcpy(out, src->bytes.data() + src->pos, count);
     src->pos += count;
 }
-void pngErrorExit(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// The library's message becomes the reason before the jump.
+void pngErrorExit(png_structp png, png_const_charp message) {
+    plat_set_error(std::string("PNG: ") + (message ? message : "error"));
+    png_longjmp(png, 1);
+}
 void pngSilent(png_structp, png_const_charp) {}
 
 struct PngReader {
@@ -82,7 +100,10 @@ bool pngReadFull(png_structp png, png_infop info, PngSource* src, png_bytep* row
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, src, pngReadBytes);
     png_read_info(png, info);
-    if (png_get_image_width(png, info) != width || png_get_image_height(png, info) != height) return false;
+    if (png_get_image_width(png, info) != width || png_get_image_height(png, info) != height) {
+        plat_set_error("PNG: header changed between reads");
+        return false;
+    }
     png_set_expand(png);
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
@@ -93,7 +114,10 @@ bool pngReadFull(png_structp png, png_infop info, PngSource* src, png_bytep* row
     png_set_gamma_fixed(png, PNG_DEFAULT_sRGB, fileGamma);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != size_t{width} * 4) return false;
+    if (png_get_rowbytes(png, info) != size_t{width} * 4) {
+        plat_set_error("PNG: unsupported pixel layout");
+        return false;
+    }
     png_read_image(png, rows);
     return true;
 }
@@ -101,7 +125,10 @@ bool pngReadFull(png_structp png, png_infop info, PngSource* src, png_bytep* row
 // Fills `out.pixels`, sized for `out`'s width and height, through the full interface.
 bool pngDecodeFull(std::span<const uint8_t> bytes, DecodedImage& out) {
     PngReader reader;
-    if (!reader.info) return false;
+    if (!reader.info) {
+        plat_set_error("Out of memory");
+        return false;
+    }
     PngSource src{bytes};
     const size_t rowBytes = static_cast<size_t>(out.width) * 4;
     std::vector<png_bytep> rows(static_cast<size_t>(out.height));
@@ -120,7 +147,13 @@ struct JpegError {
     std::jmp_buf jump;
 };
 
-void jpegErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
+// The library's message becomes the reason before the jump.
+void jpegErrorExit(j_common_ptr cinfo) {
+    char message[JMSG_LENGTH_MAX] = {};
+    (*cinfo->err->format_message)(cinfo, message);
+    plat_set_error(std::string("JPEG: ") + (message[0] ? message : "error"));
+    std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+}
 void jpegSilent(j_common_ptr) {}
 void jpegSilentLevel(j_common_ptr, int) {}
 
@@ -136,7 +169,10 @@ bool jpegReadHeader(jpeg_decompress_struct* cinfo, JpegError* err, const uint8_t
     if (setjmp(err->jump)) return false;
     jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
     jpeg_save_markers(cinfo, JPEG_APP0 + 14, 16);  // the colour-transform segment, read by hasApp14
-    if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
+    if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) {
+        plat_set_error("JPEG: no image");
+        return false;
+    }
     // libjpeg gives no RGB from four-channel ink data: it comes out as CMYK and is converted here.
     const bool ink = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = ink ? JCS_CMYK : JCS_EXT_RGBA;
@@ -167,12 +203,18 @@ bool hasApp14(const jpeg_decompress_struct* cinfo) {
 bool jpegReadPixels(jpeg_decompress_struct* cinfo, JpegError* err, uint8_t* out) {
     if (setjmp(err->jump)) return false;
     jpeg_start_decompress(cinfo);
-    if (cinfo->output_components != 4) return false;
+    if (cinfo->output_components != 4) {
+        plat_set_error("JPEG: unsupported colour space");
+        return false;
+    }
     const size_t rowBytes = static_cast<size_t>(cinfo->output_width) * 4;
     const bool inverted = hasApp14(cinfo);
     while (cinfo->output_scanline < cinfo->output_height) {
         JSAMPROW row = out + static_cast<size_t>(cinfo->output_scanline) * rowBytes;
-        if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return false;
+        if (jpeg_read_scanlines(cinfo, &row, 1) != 1) {
+            plat_set_error("JPEG: truncated data");
+            return false;
+        }
         if (cinfo->out_color_space == JCS_CMYK) cmykToRgba(row, cinfo->output_width, inverted);
     }
     jpeg_finish_decompress(cinfo);
@@ -223,10 +265,10 @@ void jpegDestroy(jpeg_compress_struct* cinfo, JpegError* err) {
 }  // namespace
 
 std::optional<DecodedImage> plat_png_decode_bytes(std::span<const uint8_t> bytes, bool decodeData) {
-    if (!hasPngSignature(bytes)) return std::nullopt;
+    if (!hasPngSignature(bytes)) return failDecode("Not a PNG file");
     PngImage png;
-    if (!png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size())) return std::nullopt;
-    if (!sizeAllowed(png.image.width, png.image.height)) return std::nullopt;
+    if (!png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size())) return failPng(png.image);
+    if (!sizeAllowed(png.image.width, png.image.height)) return failSize(png.image.width, png.image.height);
     DecodedImage out;
     out.width = static_cast<int32_t>(png.image.width);
     out.height = static_cast<int32_t>(png.image.height);
@@ -236,12 +278,12 @@ std::optional<DecodedImage> plat_png_decode_bytes(std::span<const uint8_t> bytes
     png.image.format = PNG_FORMAT_RGBA;
     // 16-bit values without a colour space tag are sRGB-encoded, as 8-bit ones are, not linear.
     png.image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-    if (!png_image_finish_read(&png.image, nullptr, out.pixels.data(), 0, nullptr)) return std::nullopt;
+    if (!png_image_finish_read(&png.image, nullptr, out.pixels.data(), 0, nullptr)) return failPng(png.image);
     return out;
 }
 
 std::optional<DecodedImage> plat_jpeg_decode_bytes(std::span<const uint8_t> bytes, bool decodeData) {
-    if (!hasJpegSignature(bytes)) return std::nullopt;
+    if (!hasJpegSignature(bytes)) return failDecode("Not a JPEG file");
     jpeg_decompress_struct cinfo;
     JpegError err;
     jpegInitError(err);
@@ -250,7 +292,10 @@ std::optional<DecodedImage> plat_jpeg_decode_bytes(std::span<const uint8_t> byte
     jpeg_create_decompress(&cinfo);
 
     std::optional<DecodedImage> result;
-    if (jpegReadHeader(&cinfo, &err, bytes.data(), bytes.size()) && sizeAllowed(cinfo.image_width, cinfo.image_height)) {
+    const bool header = jpegReadHeader(&cinfo, &err, bytes.data(), bytes.size());
+    if (header && !sizeAllowed(cinfo.image_width, cinfo.image_height)) {
+        failSize(cinfo.image_width, cinfo.image_height);
+    } else if (header) {
         DecodedImage out;
         out.width = static_cast<int32_t>(cinfo.image_width);
         out.height = static_cast<int32_t>(cinfo.image_height);
@@ -258,11 +303,12 @@ std::optional<DecodedImage> plat_jpeg_decode_bytes(std::span<const uint8_t> byte
             result = std::move(out);
         } else {
             out.pixels.resize(static_cast<size_t>(out.width) * out.height * 4);
-            if (jpegReadPixels(&cinfo, &err, out.pixels.data()) &&
-                cinfo.output_width == static_cast<JDIMENSION>(out.width) &&
-                cinfo.output_height == static_cast<JDIMENSION>(out.height)) {
+            const bool read = jpegReadPixels(&cinfo, &err, out.pixels.data());
+            if (read && (cinfo.output_width != static_cast<JDIMENSION>(out.width) ||
+                         cinfo.output_height != static_cast<JDIMENSION>(out.height)))
+                plat_set_error("JPEG: unsupported scaling");
+            else if (read)
                 result = std::move(out);
-            }
         }
     }
     jpegDestroy(&cinfo, &err);
@@ -284,7 +330,7 @@ std::optional<DecodedImage> plat_jpeg_decode_file(const std::string& path, bool 
 std::optional<DecodedImage> plat_image_load_bytes(std::span<const uint8_t> bytes) {
     if (hasPngSignature(bytes)) return plat_png_decode_bytes(bytes, true);
     if (hasJpegSignature(bytes)) return plat_jpeg_decode_bytes(bytes, true);
-    return std::nullopt;
+    return failDecode("Unsupported image format");
 }
 
 std::optional<DecodedImage> plat_image_load_file(const std::string& path) {

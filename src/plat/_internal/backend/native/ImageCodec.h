@@ -2,9 +2,10 @@
 // PNG and JPEG decoding and encoding over libpng (its simplified API, and the full one for interlaced
 // 16-bit images) and libjpeg-turbo. Decoders give RGBA32, straight alpha: 16-bit PNG values without a
 // colour space tag count as sRGB, CMYK and YCCK JPEGs are converted to RGB. A library error is a failed
-// decode, reported as an empty result (libpng's and libjpeg's long jumps never cross a C++ frame with a
-// destructor). Sizes beyond 16384 a side or 2^26 pixels are refused after the header, before any pixel
-// memory is allocated.
+// decode, reported as an empty result with the library's message as plat_get_error() (libpng's and
+// libjpeg's long jumps never cross a C++ frame with a destructor). Sizes beyond 16384 a side or 2^26
+// pixels are refused after the header, before any pixel memory is allocated. Every decoder that gives
+// nothing leaves its reason there.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -26,7 +27,8 @@ std::optional<DecodedImage> plat_png_decode_file(const std::string& path, bool d
 std::optional<DecodedImage> plat_jpeg_decode_bytes(std::span<const uint8_t> bytes, bool decodeData = true);
 std::optional<DecodedImage> plat_jpeg_decode_file(const std::string& path, bool decodeData = true);
 
-// Recognises PNG and JPEG by content and decodes them; anything else (GIF, WebP included) gives nothing.
+// Recognises PNG and JPEG by content and decodes them; anything else (GIF, WebP included) gives nothing,
+// with the reason "Unsupported image format".
 std::optional<DecodedImage> plat_image_load_bytes(std::span<const uint8_t> bytes);
 std::optional<DecodedImage> plat_image_load_file(const std::string& path);
 

@@ -1,4 +1,5 @@
 #include "plat/_internal/backend/native/ImageCodec.h"
+#include "plat/_internal/backend/native/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <png.h>
@@ -106,6 +108,43 @@ TEST(ImageCodecTest, SixteenBitPngsAreSrgbAndInterlacedOnesDecodeLikeTheirTwins)
     EXPECT_EQ(size->width, w);
     EXPECT_TRUE(size->pixels.empty());
     EXPECT_FALSE(plat_png_decode_bytes(std::span(file).first(file.size() - 40)));
+}
+
+TEST(ImageCodecTest, FailedDecodesLeaveTheDecodersReason) {
+    const std::vector<uint16_t> grey(16 * 16, 0x1234);
+    const auto flat = png16(PNG_COLOR_TYPE_GRAY, false, 16, 16, grey);
+    const auto interlaced = png16(PNG_COLOR_TYPE_GRAY, true, 16, 16, grey);
+    const auto wide = png16(PNG_COLOR_TYPE_GRAY, false, 20000, 1, std::vector<uint16_t>(20000));
+    auto bytes = [](std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    auto half = [](const std::vector<uint8_t>& file) {
+        return std::vector<uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() / 2));
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"junk", bytes("not an image"), "Unsupported image format"},
+        {"nothing", {}, "Unsupported image format"},
+        {"a GIF", bytes("GIF89a"), "Unsupported image format"},
+        {"a signature alone", bytes(std::string_view("\x89PNG\r\n\x1a\n\0\0", 10)), "PNG: read beyond end of data"},
+        {"half a PNG", half(flat), "PNG: read beyond end of data"},
+        // Interlaced 16-bit files take the library's full interface, which reports the same way.
+        {"half an interlaced PNG", half(interlaced), "PNG: read beyond end of data"},
+        {"a PNG too wide", wide, "Image size 20000x1 is not supported"},
+        {"a JPEG of junk", {0xFF, 0xD8, 0xFF, 'j', 'u', 'n', 'k'}, "JPEG: Unsupported marker type 0x6a"},
+    };
+    for (const Case& c : cases) {
+        plat_set_error("stale");
+        EXPECT_FALSE(plat_image_load_bytes(c.bytes)) << c.name;
+        EXPECT_EQ(plat_get_error(), c.reason) << c.name;
+    }
+    // Each decoder names what it was given when the bytes are not its format.
+    EXPECT_FALSE(plat_png_decode_bytes(bytes("junk")));
+    EXPECT_EQ(plat_get_error(), "Not a PNG file");
+    EXPECT_FALSE(plat_jpeg_decode_bytes(flat));
+    EXPECT_EQ(plat_get_error(), "Not a JPEG file");
 }
 
 // --- JPEG fixtures, written with libjpeg ---
