@@ -173,8 +173,7 @@ TEST_F(LoaderTest, FailuresArriveAsIoErrorsWithTheirText) {
         {"junk.png", "not a png at all", nullptr, "Unsupported image format"},
         {"signature.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10), nullptr, "PNG: read beyond end of data"},
         {"truncated.png", std::string(whole.begin(), whole.end() - 20), nullptr, "PNG: read beyond end of data"},
-        // An empty manifest file and a blank one cannot be parsed.
-        {"empty.json", "", nullptr, "Cannot parse asset manifest"},
+        // A blank manifest file cannot be parsed (an empty one is a failed read: see below).
         {"blank.json", " \n", nullptr, "Cannot parse asset manifest"},
         {"broken.json", "{\"assets\": [", nullptr, "Cannot parse asset manifest"},
         {"plain.json", R"({"name":"plain","assets":[]})", nullptr, "Cannot open library"},
@@ -194,11 +193,14 @@ TEST_F(LoaderTest, FailuresArriveAsIoErrorsWithTheirText) {
         EXPECT_FALSE(loader->unloaded_);
         EXPECT_FALSE(loader->contentLoaderInfo->url.isNull());
     }
-    auto loader = rt::make<Loader>();
-    InfoLog log(*loader->contentLoaderInfo);
-    loader->load(request(missing));
-    ASSERT_TRUE(pump([&] { return log.finished; }));
-    EXPECT_EQ(log.text, "open ioError:Cannot load file: " + missing);
+    // The request layer reads nothing from a missing or an empty file: both fail before any progress.
+    for (const std::string& url : {missing, file("empty.json", "")}) {
+        auto loader = rt::make<Loader>();
+        InfoLog log(*loader->contentLoaderInfo);
+        loader->load(request(url));
+        ASSERT_TRUE(pump([&] { return log.finished; }));
+        EXPECT_EQ(log.text, "open ioError:Cannot load file: " + url);
+    }
 }
 
 TEST_F(LoaderTest, ABundleFolderRegistersItsLibraryAndShowsItsRootClip) {

@@ -1,7 +1,6 @@
 #include "plat/net/_internal/NativeHTTPRequest.h"
 
 #include "plat/_internal/backend/native/Curl.h"
-#include "plat/_internal/backend/native/PosixFile.h"
 #include "plat/app/Future.h"
 #include "plat/app/Promise.h"
 #include "plat/net/AbstractHTTPRequest.h"
@@ -85,10 +84,8 @@ void NativeHTTPRequest::localThreadPool_doWork(rt::Dynamic state) {
     if (!job) return;
     std::string_view uri = job->uri.view();
     std::string path(uri.substr(0, uri.find('?')));
-    // The result travels in the job; the instance is main-thread state. An empty regular file is read
-    // as zero bytes (a blank manifest then says it cannot be parsed); what cannot be read fails.
-    if (auto read = plat_file_read_all(path))
-        job->result = utils::Bytes::ofData(rt::make<utils::BytesData>(std::move(*read)));
+    // The result travels in the job; the instance is main-thread state.
+    job->result = utils::Bytes::fromFile(rt::String(path));
     if (job->result) {
         job->bytesLoaded = job->bytesTotal = job->result->length;
         pool->sendProgress(state);
