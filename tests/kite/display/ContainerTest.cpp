@@ -3,6 +3,7 @@
 #include "kite/KiteTest.h"
 #include "kite/events/Event.h"
 
+#include "kite/display/Graphics.h"
 #include "kite/display/Shape.h"
 #include "kite/display/Sprite.h"
 #include "kite/display/Stage.h"
