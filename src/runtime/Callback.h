@@ -66,6 +66,13 @@ public:
         Ref<Impl> held = impl_;
         return i->call(*i, args...);
     }
+    // The same call for a dispatcher that checked once that it runs on the main thread: no thread
+    // check per call.
+    R callOnMain_(detail::OnMainThread, CallArg<A>... args) const {
+        Impl* i = impl_.get();
+        if (!i) throwNullFunction();
+        return i->callMain(*i, args...);
+    }
 
     explicit operator bool() const noexcept { return static_cast<bool>(impl_); }
     // True for a bound callback whose object is gone (read on the object's thread).
@@ -88,8 +95,9 @@ private:
     // The call goes through a plain function pointer rather than a virtual: one load less per call.
     struct Impl : Object {
         using Call = R (*)(Impl&, CallArg<A>...);
-        explicit Impl(Call c) : call(c) {}
+        Impl(Call c, Call m) : call(c), callMain(m) {}
         Call call;
+        Call callMain;  // the call on the main thread, which needs no thread check
         const detail::WeakBlock* identity = nullptr;  // the object's weak block, for bound callbacks
         detail::MethodKey method;
     };
@@ -97,9 +105,13 @@ private:
     template <class F>
     struct Lambda final : Impl {
         template <class G>
-        explicit Lambda(G&& g) : Impl(&invoke), fn(std::forward<G>(g)) {}
+        explicit Lambda(G&& g) : Impl(&invoke, &invokeMain), fn(std::forward<G>(g)) {}
         static R invoke(Impl& self, CallArg<A>... args) {
             detail::Borrow keep(&self);  // the state lives on if the callback goes during the call
+            return static_cast<Lambda&>(self).fn(args...);
+        }
+        static R invokeMain(Impl& self, CallArg<A>... args) {
+            detail::Borrow keep(&self, detail::onMain);
             return static_cast<Lambda&>(self).fn(args...);
         }
         F fn;
@@ -107,7 +119,7 @@ private:
 
     template <class C, class M>
     struct Bound final : Impl {
-        Bound(C* obj, M m) : Impl(&invoke), target(obj), fn(m) {
+        Bound(C* obj, M m) : Impl(&invoke, &invokeMain), target(obj), fn(m) {
             this->identity = static_cast<const detail::WeakBlock*>(target.identity_());
             this->method = detail::MethodKey::of(m);
         }
@@ -122,6 +134,13 @@ private:
             C* obj = b.target.get_();
             if (!obj) return R();
             detail::Borrow keep(obj);
+            return (obj->*b.fn)(args...);
+        }
+        static R invokeMain(Impl& self, CallArg<A>... args) {
+            auto& b = static_cast<Bound&>(self);
+            C* obj = b.target.getOnMain_();
+            if (!obj) return R();
+            detail::Borrow keep(obj, detail::onMain);
             return (obj->*b.fn)(args...);
         }
         WeakRef<C> target;

@@ -33,6 +33,8 @@ struct WeakBlock {
     // The object while a strong reference or a borrowing frame holds it, else null. On the main
     // thread plain loads; elsewhere read under the lock, so the answer is only a snapshot there.
     inline Object* alive() const noexcept;
+    // The same on a thread the caller knows is the main one: no thread check.
+    inline Object* aliveOnMain() const noexcept;
 };
 bool tryRetain(Object* o) noexcept;
 
@@ -70,8 +72,15 @@ inline void freeDeferred() noexcept {
 // main thread); a weakly held object is taken on another thread with WeakRef::lock.
 struct Borrow;
 extern thread_local constinit Borrow* tBorrowed;  // this thread's innermost borrowing frame
+// Passed by a caller that already knows it runs on the main thread (a dispatch checks once for all
+// the calls it makes), so the call skips the thread check.
+struct OnMainThread {
+    explicit constexpr OnMainThread() = default;
+};
+inline constexpr OnMainThread onMain{};
 struct Borrow {
     explicit Borrow(const Object* o) noexcept;
+    Borrow(const Object* o, OnMainThread) noexcept : object(o), below(tBorrowed) { tBorrowed = this; }
     Borrow(const Borrow&) = delete;
     Borrow& operator=(const Borrow&) = delete;
     inline ~Borrow();
@@ -131,6 +140,9 @@ Object* aliveElsewhere(const WeakBlock& b) noexcept;
 inline Object* WeakBlock::alive() const noexcept {
     if (!onMainThread()) [[unlikely]]
         return aliveElsewhere(*this);
+    return aliveOnMain();
+}
+inline Object* WeakBlock::aliveOnMain() const noexcept {
     Object* o = object.load(std::memory_order_acquire);
     return o && (o->refCount_() > 0 || borrowedRelease(o)) ? o : nullptr;
 }
@@ -236,6 +248,8 @@ public:
     // that borrows it (detail::Borrow) or holds it otherwise for as long as it uses the pointer. Another
     // thread takes a reference with lock().
     T* get_() const noexcept { return block_ && block_->alive() ? ptr_ : nullptr; }
+    // The same for a caller that knows it runs on the main thread.
+    T* getOnMain_() const noexcept { return block_ && block_->aliveOnMain() ? ptr_ : nullptr; }
     // Whether the object died (on a thread other than the main one, a snapshot).
     bool expired() const noexcept { return !block_ || !block_->alive(); }
     // Identity of the referenced object that stays unique while this reference lives.

@@ -648,7 +648,7 @@ bool DisplayObject::dispatchEvent(events::Event& event) {
         te->stageX = t.a * te->localX + t.c * te->localY + t.tx;
         te->stageY = t.b * te->localX + t.d * te->localY + t.ty;
     }
-    event.target = rt::WeakRef<rt::Object>(this);
+    if (event.target.identity_() != weakBlock_()) event.target = rt::WeakRef<rt::Object>(this);
     return dispatchWithCapture_(event);
 }
 
@@ -662,13 +662,24 @@ struct BorrowIfAny {
     std::optional<rt::detail::Borrow> frame;
 };
 
-// The capture phase over o and its ancestors, outermost first. Each frame borrows its object and reads
-// its parent before any listener runs, so the path is fixed when the first listener is called, and an
-// object a listener drops stays until the phase is over; no list is built and no reference is taken.
-void captureDown(DisplayObject* o, events::Event& event) {
+// One object of the capture path, linked toward the target.
+struct PathFrame {
+    DisplayObject* object;
+    const PathFrame* inner;
+};
+
+// The capture phase over o and its ancestors, outermost first, then the target and bubble phases from
+// `target`. Each frame borrows its object and reads its parent before any listener runs, so the path is
+// fixed when the first listener is called; every frame stands until the whole dispatch is over, so an
+// object a listener drops stays until then, and the event's current target may borrow any of them. No
+// list is built and no reference is taken.
+bool capturePath(DisplayObject* o, const PathFrame* inner, DisplayObject* target, events::Event& event) {
     rt::detail::Borrow keep(o);
-    if (DisplayObject* p = o->parent) captureDown(p, event);
-    o->dispatch_(event);
+    const PathFrame frame{o, inner};
+    if (DisplayObject* p = o->parent) return capturePath(p, &frame, target, event);
+    for (const PathFrame* f = &frame; f; f = f->inner) f->object->dispatch_(event);
+    event.eventPhase = 2;
+    return target->dispatchEvent_(event);
 }
 
 }  // namespace
@@ -676,9 +687,11 @@ void captureDown(DisplayObject* o, events::Event& event) {
 bool DisplayObject::dispatchWithCapture_(events::Event& event) {
     rt::detail::Borrow keep(this);
     if (!event.target.identity_()) event.target = rt::WeakRef<rt::Object>(this);
+    // Declared after the borrow of this object: the current target settles while it stands.
+    events::Event::DispatchScope_ scope(event);
     if (parent) {
         event.eventPhase = 1;
-        captureDown(parent, event);
+        return capturePath(parent, nullptr, this, event);
     }
     event.eventPhase = 2;
     return dispatchEvent_(event);
@@ -695,13 +708,17 @@ bool DisplayObject::dispatchEvent_(events::Event& event) {
     DisplayObject* p = event.bubbles ? static_cast<DisplayObject*>(parent) : nullptr;
     BorrowIfAny keep(p);
     bool r = EventDispatcher::dispatchEvent_(event);
-    if (event.isCanceled_) return true;
-    if (p && p != this) {
+    if (!event.isCanceled_ && p && p != this) {
         event.eventPhase = 3;
         if (!event.target.identity_()) event.target = rt::WeakRef<rt::Object>(this);
         p->dispatchEvent_(event);
+        return r;
     }
-    return r;
+    // The end of the path. Under the event's outermost dispatch every object the current target may
+    // name is still borrowed here (the capture frames and those of the bubble phase stand), so it
+    // settles now, before they unwind.
+    if (event.dispatchDepth_ == 1) event.currentTarget.settle_();
+    return event.isCanceled_ ? true : r;
 }
 
 void DisplayObject::invalidate() { setRenderDirty_(); }

@@ -104,8 +104,15 @@ rt::Ref<DisplayObject> DisplayObjectContainer::removeChild(const rt::Ref<Display
     }
     child->parent = nullptr;
     children_.erase(std::find(children_.begin(), children_.end(), child));
-    if (std::find(removedChildren_.begin(), removedChildren_.end(), child) == removedChildren_.end())
-        removedChildren_.push_back(child);
+    // A renderer lets go of a removed child's resources when it next draws this container; only a
+    // container on a stage is sure to be drawn again. Off the stage the child lets go of them now, so
+    // that the list keeps nothing alive (content loaded again and again into an off-stage loader).
+    if (stage) {
+        if (std::find(removedChildren_.begin(), removedChildren_.end(), child) == removedChildren_.end())
+            removedChildren_.push_back(child);
+    } else if (!child->stage) {
+        child->cleanup_();
+    }
     child->setTransformDirty_();
     return child;
 }
@@ -198,6 +205,8 @@ rt::String DisplayObjectContainer::childName_(int32_t index) const {
 
 void DisplayObjectContainer::setStageReference_(Stage* s) {
     stage = s;
+    // Off the stage nothing draws this container soon: the children removed meanwhile let go now.
+    if (!s && !removedChildren_.empty()) cleanupRemovedChildren_();
     for (size_t i = 0; i < children_.size(); ++i) {
         rt::Ref<DisplayObject> c = children_[i];
         c->setStageReference_(s);
@@ -251,8 +260,11 @@ void DisplayObjectContainer::setWorldTransformInvalid_() {
 }
 
 void DisplayObjectContainer::enterFrame_(int32_t deltaTime) {
+    // Each child is borrowed, not referenced: a frame script that drops it leaves it alive until its
+    // visit returns, as a reference would, without two atomic operations per object per frame.
     for (size_t i = 0; i < children_.size(); ++i) {
-        rt::Ref<DisplayObject> c = children_[i];
+        DisplayObject* c = children_[i].get();
+        rt::detail::Borrow keep(c);
         c->enterFrame_(deltaTime);
     }
 }

@@ -123,10 +123,21 @@ void Stage::broadcastEvent_(events::Event& event) {
     // object that leaves the list makes no later one miss its turn; objects appended meanwhile are
     // reached in this pass.
     BroadcastWalk walk{&found->second, 0};
+    // One dispatch scope over the whole walk: the event's current target borrows each object in turn
+    // and settles once, at the end, instead of once per object.
+    events::Event::DispatchScope_ scope(event);
     while (walk.next < walk.list->size()) {
-        Ref<DisplayObject> object = (*walk.list)[walk.next++];
+        // Borrowed, not referenced: the list holds it now, and a listener that drops it leaves it
+        // alive until its turn is over.
+        DisplayObject* object = (*walk.list)[walk.next++].get();
         if (object->stage && object->stage != this) continue;
+        rt::detail::Borrow keep(object);
         guarded_([&] { object->dispatch_(event); });
+        // An object still listed is kept by the list until a listener removes it, and a listener runs
+        // only after the current target moved on. One that left the list may go when its turn ends.
+        if (event.currentTarget.borrows_(object) &&
+            !(walk.next > 0 && walk.next <= walk.list->size() && (*walk.list)[walk.next - 1].get() == object))
+            event.currentTarget.settle_();
     }
 }
 

@@ -51,8 +51,14 @@ EventDispatcher::TypeEntry* EventDispatcher::find_(const rt::String& type) const
     if (!text) return nullptr;  // null matched null above, by address
     // Type names are short and few per object: the length filters, a comparison decides.
     const size_t n = type.view().size();
-    for (const rt::Ref<TypeEntry>& e : *eventMap_)
-        if (e->type.view().size() == n && e->type == type) return e.get();
+    for (const rt::Ref<TypeEntry>& e : *eventMap_) {
+        if (e->type.view().size() == n && e->type == type) {
+            // The same text in another string: the entry takes this one, so that the next lookup with
+            // it (an event dispatched again, a type constant) matches by address.
+            e->type = type;
+            return e.get();
+        }
+    }
     return nullptr;
 }
 
@@ -191,20 +197,56 @@ struct WalkGuard {
     }
 };
 
+// Ends one object's turn in a dispatch. A turn that ends by an exception turns the borrowed current
+// target into a weak reference while its object is still borrowed, as the outer frames that would
+// settle it unwind meanwhile.
+struct TurnGuard {
+    Event& event;
+    rt::Object* at;
+    bool done = false;
+    ~TurnGuard() {
+        if (!done && event.currentTarget.borrows_(at)) event.currentTarget.settle_();
+    }
+};
+
 }  // namespace
 
 bool EventDispatcher::dispatchEvent_(Event& event) {
     TypeEntry* entry = find_(event.type);
     if (!entry) return true;
-    // A listener may remove the type's last listener meanwhile, or drop this dispatcher: the entry
-    // stays until the walk is over.
+    const bool capture = event.eventPhase == 1;
+    // No listener of this phase (a bubbling listener passed in the capture phase, say): the event is
+    // pointed here as the walk would point it, and nothing runs. Any listener might run otherwise, so
+    // the walk below takes over at the first one that matches.
+    bool matching = false;
+    for (const rt::Ref<Listener>& l : entry->list) {
+        if (l->useCapture == capture) {
+            matching = true;
+            break;
+        }
+    }
+    if (!matching) {
+        if (!event.target.identity_() || (!event.target.get_() && event.target.identity_() != weakBlock_())) {
+            if (targetDispatcher_.identity_()) event.target = targetDispatcher_;
+            else event.target = rt::WeakRef<rt::Object>(this);
+        }
+        event.currentTarget.borrow_(this);
+        // Outside any dispatch scope the borrow would outlive this call: it settles at once.
+        if (event.dispatchDepth_ == 0) event.currentTarget.settle_();
+        return !event.isDefaultPrevented();
+    }
+    const bool onMain = rt::detail::onMainThread();
+    // A listener may drop this dispatcher, or remove the type's last listener: both stay until the walk
+    // is over. The event's current target borrows this dispatcher meanwhile.
+    rt::detail::Borrow keepThis(this);
     rt::detail::Borrow keep(entry);
     if (!event.target.identity_() || (!event.target.get_() && event.target.identity_() != weakBlock_())) {
         if (targetDispatcher_.identity_()) event.target = targetDispatcher_;
         else event.target = rt::WeakRef<rt::Object>(this);
     }
-    pointAt(event.currentTarget, this);
-    const bool capture = event.eventPhase == 1;
+    Event::DispatchScope_ scope(event);
+    event.currentTarget.borrow_(this);
+    TurnGuard turn{event, this};
 
     rt::Ref<DispatchIterator> nested;
     DispatchIterator* cursor = entry->iterators[0].get();
@@ -220,9 +262,14 @@ bool EventDispatcher::dispatchEvent_(Event& event) {
         // listener whose object is gone does nothing when called.
         Listener* l = cursor->nextListener_();
         if (!l || l->useCapture != capture) continue;
-        l->callback.call_(event);
+        {
+            Event::ListenerScope_ call(event, this);
+            if (onMain) [[likely]] l->callback.callOnMain_(rt::detail::onMain, event);
+            else l->callback.call_(event);
+        }
         if (event.isCanceledNow_) break;
     }
+    turn.done = true;
     return !event.isDefaultPrevented();
 }
 

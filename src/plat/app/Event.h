@@ -88,17 +88,13 @@ public:
     void dispatch(A... args) {
         if (lock_) return dispatchShared(args...);
         canceled = false;
-        rt::detail::Borrow keep(this);  // a listener may drop the signal's last reference
-        Cursor c(*this);
-        while (c.next < listeners_.size()) {
-            c.current = static_cast<int64_t>(c.next);
-            ++c.next;
-            // A null listener throws; a bound one whose object died does nothing. The call borrows
-            // what it runs, so it may remove its own entry.
-            listeners_[static_cast<size_t>(c.current)].call_(args...);
-            // Only the entry that ran goes when it was once-only; an exception leaves it standing.
-            if (c.current >= 0 && !repeat_[static_cast<size_t>(c.current)]) erase(static_cast<size_t>(c.current));
-            if (canceled) break;
+        // The thread is checked once here, not per call.
+        if (rt::detail::onMainThread()) [[likely]] {
+            rt::detail::Borrow keep(this, rt::detail::onMain);  // a listener may drop the signal's last reference
+            walk<true>(args...);
+        } else {
+            rt::detail::Borrow keep(this);
+            walk<false>(args...);
         }
     }
 
@@ -120,6 +116,23 @@ private:
         Guard& operator=(const Guard&) = delete;
         std::mutex* m;
     };
+
+    template <bool OnMain>
+    void walk(rt::CallArg<A>... args) {
+        Cursor c(*this);
+        while (c.next < listeners_.size()) {
+            c.current = static_cast<int64_t>(c.next);
+            ++c.next;
+            // A null listener throws; a bound one whose object died does nothing. The call borrows
+            // what it runs, so it may remove its own entry.
+            const Listener& l = listeners_[static_cast<size_t>(c.current)];
+            if constexpr (OnMain) l.callOnMain_(rt::detail::onMain, args...);
+            else l.call_(args...);
+            // Only the entry that ran goes when it was once-only; an exception leaves it standing.
+            if (c.current >= 0 && !repeat_[static_cast<size_t>(c.current)]) erase(static_cast<size_t>(c.current));
+            if (canceled) break;
+        }
+    }
 
     // The same walk as dispatch, its bookkeeping under the lock and each call outside it.
     void dispatchShared(A... args) {

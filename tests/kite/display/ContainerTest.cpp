@@ -3,6 +3,7 @@
 #include "kite/KiteTest.h"
 #include "kite/events/Event.h"
 
+#include "kite/display/Graphics.h"
 #include "kite/display/Shape.h"
 #include "kite/display/Sprite.h"
 #include "kite/display/Stage.h"
@@ -155,12 +156,45 @@ TEST_F(ContainerTest, ReorderingMarksAndRemovedChildrenAreListedOnce) {
     c->swapChildren(a, nullptr);
     EXPECT_EQ(c->getChildAt(0).get(), b.get());
 
+    auto stage = rt::make<Stage>(nullptr, 0);
+    stage->addChild(c);
     c->removeChild(a);
     c->addChild(a);
     c->removeChild(a);
     EXPECT_EQ(c->removedChildren_.size(), 1u);
     c->cleanupRemovedChildren_();
     EXPECT_TRUE(c->removedChildren_.empty());
+}
+
+// Off the stage nothing is sure to draw a container again: what it removes is not kept for a draw, so
+// content loaded again and again into an off-stage container goes as soon as nobody holds it. A
+// container leaving the stage lets go of what it listed likewise.
+TEST_F(ContainerTest, RemovedChildrenAreKeptOnlyOnTheStage) {
+    auto c = rt::make<Sprite>();
+    rt::WeakRef<Shape> gone;
+    for (int load = 0; load < 3; ++load) {
+        auto content = rt::make<Shape>();
+        content->get_graphics().beginFill(0xFF0000);
+        content->get_graphics().drawRect(0, 0, 10, 10);
+        c->removeChildren();
+        c->addChild(content);
+        if (load == 1) gone = rt::WeakRef<Shape>(content.get());
+    }
+    c->removeChildren();
+    EXPECT_TRUE(c->removedChildren_.empty());
+    EXPECT_TRUE(gone.expired());
+
+    auto stage = rt::make<Stage>(nullptr, 0);
+    stage->addChild(c);
+    auto child = rt::make<Shape>();
+    c->addChild(child);
+    c->removeChild(child);
+    ASSERT_EQ(c->removedChildren_.size(), 1u);  // for the renderer's next draw
+    stage->removeChild(c);
+    EXPECT_TRUE(c->removedChildren_.empty());
+    gone = rt::WeakRef<Shape>(child.get());
+    child = nullptr;
+    EXPECT_TRUE(gone.expired());
 }
 
 TEST_F(ContainerTest, LookupsAndEnumerationHooks) {

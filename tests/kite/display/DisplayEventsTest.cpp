@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "kite/KiteTest.h"
 #include "kite/events/Event.h"
 
@@ -70,9 +72,9 @@ TEST_F(DisplayEventsTest, BubblingSurvivesRemovalFromTheParent) {
 }
 
 // The stage's capture listener takes the parent off the stage and clears the stage's removed list, which
-// held its last references: the parent still gets its capture call, then goes with the capture phase,
-// so the target's bubbling finds no parent.
-TEST_F(DisplayEventsTest, AnAncestorDroppedDuringCaptureLivesUntilTheCapturePhaseEnds) {
+// held its last references: the parent still gets its capture call and, still the target's parent, its
+// bubble call, then goes when the dispatch ends.
+TEST_F(DisplayEventsTest, AnAncestorDroppedDuringCaptureLivesUntilTheDispatchEnds) {
     auto stage = rt::make<Stage>(nullptr, 0);
     auto target = rt::make<Sprite>();
     std::string log;
@@ -90,8 +92,70 @@ TEST_F(DisplayEventsTest, AnAncestorDroppedDuringCaptureLivesUntilTheCapturePhas
     }, true);
     auto e = rt::make<events::Event>("x", true);
     target->dispatchEvent(*e);
-    EXPECT_EQ(log, "stage parent1 ");
+    EXPECT_EQ(log, "stage parent1 parent3 ");
     EXPECT_EQ(target->parent, nullptr);  // the parent is gone
+    EXPECT_EQ(e->get_currentTarget(), nullptr);
+}
+
+// The current target names the object whose listeners run, also after a listener's own dispatch of the
+// same event elsewhere; after the dispatch it names the last one, and reads null once that one is gone.
+TEST_F(DisplayEventsTest, CurrentTargetNeverOutlivesItsObject) {
+    Tree t;
+    auto other = rt::make<Sprite>();
+    std::vector<rt::Object*> seen;
+    auto e = rt::make<events::Event>("x", true);
+    t.target->addEventListener("x", [&](events::Event& ev) {
+        other->dispatchEvent(ev);
+        seen.push_back(ev.get_currentTarget().get());  // the other sprite, still held
+        other = nullptr;                               // its last reference
+        seen.push_back(ev.get_currentTarget().get());
+    });
+    other->addEventListener("x", [&](events::Event& ev) { seen.push_back(ev.get_currentTarget().get()); });
+    t.target->addEventListener("x", [&](events::Event& ev) { seen.push_back(ev.get_currentTarget().get()); });
+    t.parent->addEventListener("x", [&](events::Event& ev) {
+        seen.push_back(ev.get_currentTarget().get());
+        t.stage->removeChild(t.parent);
+        t.stage->cleanupRemovedChildren_();
+    });
+    rt::Object* otherAt = other.get();
+    rt::Object* parentAt = t.parent.get();
+    t.target->dispatchEvent(*e);
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0], otherAt);
+    EXPECT_EQ(seen[1], otherAt);
+    EXPECT_EQ(seen[2], nullptr);
+    EXPECT_EQ(seen[3], t.target.get());
+    EXPECT_EQ(seen[4], parentAt);
+    EXPECT_EQ(e->get_currentTarget().get(), parentAt);
+    t.parent = nullptr;  // its last reference: the event does not keep it
+    EXPECT_EQ(e->get_currentTarget(), nullptr);
+    auto copy = e->clone();
+    EXPECT_EQ(copy->get_currentTarget(), nullptr);
+}
+
+// A frame listener that unregisters its object and drops it: the broadcast goes on to the others, and the
+// event kept by the listener does not name the object once it is gone.
+TEST_F(DisplayEventsTest, BroadcastCurrentTargetLetsADroppedObjectGo) {
+    auto stage = rt::make<Stage>(nullptr, 0);
+    auto first = rt::make<Shape>(), second = rt::make<Shape>();
+    rt::Ref<events::Event> kept;
+    int calls = 0;
+    events::EventListener drop = [&](events::Event& ev) {
+        ++calls;
+        kept = rt::Ref<events::Event>(&ev);
+        first->removeEventListener("enterFrame", drop);
+        first = nullptr;
+    };
+    events::EventListener count = [&](events::Event&) { ++calls; };
+    first->addEventListener("enterFrame", drop);
+    second->addEventListener("enterFrame", count);
+    auto e = rt::make<events::Event>("enterFrame");
+    stage->broadcastEvent_(*e);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(e->get_currentTarget().get(), second.get());
+    second->removeEventListener("enterFrame", count);
+    second = nullptr;
+    EXPECT_EQ(kept->get_currentTarget(), nullptr);
 }
 
 TEST_F(DisplayEventsTest, MouseEventStageCoordinatesFromTheRenderTransform) {

@@ -340,9 +340,9 @@ TEST_F(OpenGLRendererTest, TransparentSpriteSkipsItsChildrenButLetsGoOfRemovedOn
     auto removed = rt::make<Shape>();
     sprite->addChild(kept);
     sprite->addChild(removed);
+    stage->addChild(sprite);
     sprite->removeChild(removed);
     sprite->set_alpha(0);
-    stage->addChild(sprite);
     stage->update_(false, true);
     kept->renderDirty_ = true;
     ASSERT_EQ(sprite->removedChildren_.size(), 1u);
