@@ -53,11 +53,13 @@ function(kite_unity target)
   endif()
 endfunction()
 
-# kite_tests(name LABEL label DEPS ... [UNITY_SKIP dir...]): one test executable of every .cpp below
-# tests/<dir>, each case a CTest test, built as a unity build like the layers; the files below the
-# UNITY_SKIP subdirectories compile one by one (their file-private names may repeat).
+# kite_tests(name LABEL label DEPS ... [UNITY_SKIP dir...] [WHOLE_SUITES suite...]): one test executable of
+# every .cpp below tests/<dir>, each case a CTest test, built as a unity build like the layers; the files
+# below the UNITY_SKIP subdirectories compile one by one (their file-private names may repeat). Each of the
+# WHOLE_SUITES is one CTest test that runs all its cases in one process, so that they share what the suite
+# sets up once (a window and its GL context).
 function(kite_tests name)
-  cmake_parse_arguments(T "" "LABEL" "DEPS;UNITY_SKIP" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL" "DEPS;UNITY_SKIP;WHOLE_SUITES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
     return()
@@ -76,6 +78,16 @@ function(kite_tests name)
   if(KITE_TEST_LAUNCHER)  # discovery and every test run through it
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${KITE_TEST_LAUNCHER}")
   endif()
+  set(filter "")
+  if(T_WHOLE_SUITES)
+    list(TRANSFORM T_WHOLE_SUITES APPEND ".*" OUTPUT_VARIABLE whole)
+    list(JOIN whole ":" whole)
+    set(filter TEST_FILTER "-${whole}")
+  endif()
   gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABEL}" DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" ${filter})
+  foreach(suite IN LISTS T_WHOLE_SUITES)
+    add_test(NAME ${suite} COMMAND ${name} --gtest_filter=${suite}.* WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    set_tests_properties(${suite} PROPERTIES LABELS "${T_LABEL}")
+  endforeach()
 endfunction()

@@ -4,25 +4,17 @@
 #include <span>
 #include <string_view>
 
-#include "kite/display/Shader.h"
+#include "kite/display/_internal/QuadShader.h"
 
 namespace kite::display {
 
-class GraphicsShader : public Shader {
+class GraphicsShader : public _internal::QuadShader {
 public:
-    explicit GraphicsShader(rt::Ref<rt::Object> code = nullptr) : Shader(std::move(code)) {}
+    explicit GraphicsShader(rt::Ref<rt::Object> code = nullptr) : QuadShader(std::move(code)) {}
 
     static const std::string_view VERTEX_SOURCE;
     static const std::string_view FRAGMENT_SOURCE;
 
-    rt::Ref<ShaderParameter_Float> kite_Alpha;
-    rt::Ref<ShaderParameter_Float> kite_ColorMultiplier;
-    rt::Ref<ShaderParameter_Float> kite_ColorOffset;
-    rt::Ref<ShaderParameter_Float> kite_Position;
-    rt::Ref<ShaderParameter_Float> kite_TextureCoord;
-    rt::Ref<ShaderParameter_Float> kite_Matrix;
-    rt::Ref<ShaderParameter_Bool> kite_HasColorTransform;
-    rt::Ref<ShaderParameter_Float> kite_TextureSize;
     rt::Ref<ShaderInput> bitmap;
 
     void constructed_() override;

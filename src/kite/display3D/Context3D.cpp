@@ -249,6 +249,13 @@ void setCapability(Context3D::GL* gl, bool& cache, int32_t capability, bool enab
 
 }  // namespace
 
+void Context3D::setGLViewport_(int32_t x, int32_t y, int32_t width, int32_t height) {
+    int32_t (&applied)[4] = contextState_->glViewport_;
+    if (!gl || (applied[0] == x && applied[1] == y && applied[2] == width && applied[3] == height)) return;
+    gl->viewport(x, y, width, height);
+    applied[0] = x, applied[1] = y, applied[2] = width, applied[3] = height;
+}
+
 void Context3D::setGLBlend_(bool enable) { setCapability(gl.get(), contextState_->enableGLBlend_, GL::BLEND, enable); }
 void Context3D::setGLCullFace_(bool enable) {
     setCapability(gl.get(), contextState_->enableGLCullFace_, GL::CULL_FACE, enable);

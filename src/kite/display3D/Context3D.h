@@ -134,6 +134,8 @@ public:
     void setGLFrontFace_(bool counterClockWise);
     void setGLScissorTest_(bool enable);
     void setGLStencilTest_(bool enable);
+    // Sends the viewport when it differs from the one last sent to this GL context.
+    void setGLViewport_(int32_t x, int32_t y, int32_t width, int32_t height);
 
     // Deletes a GL object made through this context and forgets it in every binding cache; sets it to 0.
     void deleteGLBuffer_(GLObject& buffer);

@@ -194,7 +194,7 @@ void Context3D::flushGLViewport_() {
         int32_t w = 0, h = 0;
         if (auto* cube = dynamic_cast<textures::CubeTexture*>(t)) w = h = cube->size_;
         else if (t->textureTarget_ == GL::TEXTURE_2D) w = t->width_, h = t->height_;
-        gl->viewport(0, 0, w, h);
+        setGLViewport_(0, 0, w, h);
         return;
     }
     if (isStageContext_()) {
@@ -206,10 +206,10 @@ void Context3D::flushGLViewport_() {
         }
         int32_t x = stage3D_ ? rt::num::truncToInt32(stage3D_->get_x()) : 0;
         int32_t y = rt::num::truncToInt32(windowHeight() * scale - height - (stage3D_ ? stage3D_->get_y() : 0));
-        gl->viewport(x, y, width, height);
+        setGLViewport_(x, y, width, height);
         return;
     }
-    gl->viewport(0, 0, backBufferWidth, backBufferHeight);
+    setGLViewport_(0, 0, backBufferWidth, backBufferHeight);
 }
 
 void Context3D::flushGLBlend_() {

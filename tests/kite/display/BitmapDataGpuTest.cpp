@@ -97,6 +97,25 @@ TEST_F(BitmapDataGpuTest, TextureFollowsTheImageVersion) {
     EXPECT_EQ(uploads(calls), 1);
 }
 
+TEST_F(BitmapDataGpuTest, UploadsReadBackTheSameColoursWithOrWithoutTheBgraFormat) {
+    auto bgra = rt::make<rt::Anon>();
+    bgra->set("BGRA_EXT", 0x80E1);
+    for (bool offered : {true, false}) {
+        display3D::textures::TextureBase::supportsBGRA_.reset();
+        gl->fakeExtensions_["EXT_bgra"] = nullptr;
+        gl->fakeExtensions_["APPLE_texture_format_BGRA8888"] = nullptr;
+        gl->fakeExtensions_["EXT_texture_format_BGRA8888"] = offered ? bgra : nullptr;
+        auto b = rt::make<BitmapData>(2, 1, true, static_cast<int32_t>(0xFFFF0000));
+        b->setPixel32(1, 0, static_cast<int32_t>(0x800000FF));
+        auto t = b->getTexture(context.get());
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->format_, offered ? 0x80E1 : GL::RGBA);
+        EXPECT_EQ(texel(t, 0, 0), (std::vector<int>{255, 0, 0, 255})) << offered;
+        EXPECT_EQ(texel(t, 1, 0), (std::vector<int>{0, 0, 128, 128})) << offered;
+        EXPECT_EQ(b->getPixel32(0, 0), static_cast<int32_t>(0xFFFF0000));  // the bitmap's own bytes stay
+    }
+}
+
 TEST_F(BitmapDataGpuTest, AnotherContextGetsItsOwnTexture) {
     auto b = rt::make<BitmapData>(2, 2);
     auto first = b->getTexture(context.get());

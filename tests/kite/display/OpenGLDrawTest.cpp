@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "kite/display/Bitmap.h"
@@ -69,6 +70,36 @@ TEST_F(OpenGLDrawTest, ColourTransformTintsASolidRectLikeCairo) {
     // Red 255 × 0.5, green 0 + 40: the multiplier reaches the fill colour, not only the texel under it.
     EXPECT_EQ(differing({g[8 * W + 8]}, {0xFF802800u}, 1), 0);
     EXPECT_EQ(differing(g, c, 1), 0);
+}
+
+TEST_F(OpenGLDrawTest, BlendModesOfTheTableFollowTheirFormulasOverTheBackground) {
+    // 50 % grey, premultiplied to 64 at alpha 128/255, over an opaque background of three levels.
+    stage->set_color(0x4080C0);
+    const double a = 128 / 255.0, s = 64;
+    struct Case {
+        BlendMode mode;
+        double (*formula)(double s, double d, double a);
+    } cases[] = {
+        {BlendMode::NORMAL, [](double s, double d, double a) { return s + d * (1 - a); }},
+        {BlendMode::ADD, [](double s, double d, double) { return std::min(255.0, s + d); }},
+        {BlendMode::DARKEN, [](double s, double d, double) { return std::min(s, d); }},
+        {BlendMode::LIGHTEN, [](double s, double d, double) { return std::max(s, d); }},
+        {BlendMode::MULTIPLY, [](double s, double d, double a) { return s * d / 255 + d * (1 - a); }},
+        {BlendMode::SCREEN, [](double s, double d, double) { return s + d * (1 - s / 255); }},
+        {BlendMode::SUBTRACT, [](double s, double d, double) { return std::max(0.0, d - s); }},
+    };
+    for (auto& c : cases) {
+        stage->removeChildren();
+        auto grey = rt::make<Bitmap>(solid(8, 8, 0x80808080));
+        grey->set_blendMode(c.mode);
+        stage->addChild(grey);
+        const uint32_t p = gpu()[4 * W + 4];
+        for (int shift : {16, 8, 0}) {
+            const double d = (0x4080C0 >> shift) & 0xFF;
+            EXPECT_NEAR(double((p >> shift) & 0xFF), c.formula(s, d, a), 1.0)
+                << "mode " << static_cast<int>(c.mode) << ", background " << d;
+        }
+    }
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(Context3DTest, QuadIndexBufferDrawsQuadsOfFourConsecutiveVertices) {
 
 // ---- Flush (recorder)
 
-TEST_F(Context3DTest, RepeatFlushSendsOnlyViewportAndTextureBinds) {
+TEST_F(Context3DTest, RepeatFlushSendsOnlyTextureBindsAndANewViewport) {
     auto texture = context->createRectangleTexture(4, 4, 1, false);
     context->setProgram(colourProgram("1.0, 0.0, 0.0, 1.0"));
     context->setTextureAt(0, texture);
@@ -105,8 +105,14 @@ TEST_F(Context3DTest, RepeatFlushSendsOnlyViewportAndTextureBinds) {
     auto& calls = record();
     context->flushGL_();
     std::string id = std::to_string(texture->textureID_);
-    EXPECT_EQ(calls, (std::vector<std::string>{"viewport(0, 0, 64, 48)", call("activeTexture", GL::TEXTURE0),
-                                               "bindTexture(3553, " + id + ")", call("enable", GL::TEXTURE_2D)}));
+    EXPECT_EQ(calls, (std::vector<std::string>{call("activeTexture", GL::TEXTURE0), "bindTexture(3553, " + id + ")",
+                                               call("enable", GL::TEXTURE_2D)}));
+    // Another back buffer size sends its viewport once.
+    context->configureBackBuffer(32, 24, 0, true, false);
+    calls.clear();
+    context->flushGL_();
+    context->flushGL_();
+    EXPECT_EQ(only(calls, "viewport"), (std::vector<std::string>{"viewport(0, 24, 32, 24)"}));
 }
 
 TEST_F(Context3DTest, BlendFactorsEnableBlendingOnceAndPickTheShortCall) {

@@ -38,26 +38,101 @@ std::string call(const char* name, const A&... args) {
     return s + ")";
 }
 
+// One window and GL context per test suite (opening one costs more than most tests): each test gets a new
+// stage and Context3D on it, with the GL context put back to a new context's state (what a new state
+// record assumes) and the back buffer cleared; classes are registered anew for every test as before.
 struct GpuFixture : plat::testing::ShellFixture {
-    void SetUp() override {
-        ShellFixture::SetUp();
+    static void SetUpTestSuite() {}
+    static void TearDownTestSuite() {
+        if (!shared().app) return;
+        plat::registerClasses();
         kite::registerClasses();
-        window = open(attributes({{"width", 64}, {"height", 48}}));
+        auto& s = shared();
+        s.window->onClose->removeAll();
+        s.window->backend_->close();
+        s = {};
+        rt::Registry::reset();
+    }
+    void SetUp() override {
+        plat::registerClasses();
+        kite::registerClasses();
+        auto& s = shared();
+        if (!s.app) {
+            s.app = rt::make<plat::app::Application>();
+            s.window = s.app->createWindow(attributes({{"width", 64}, {"height", 48}}));
+        } else {
+            s.window->scale_ = 1;
+            s.window->resize(64, 48);
+        }
+        plat::_internal::backend::native::plat_flush_events();
+        app = s.app;
+        plat::app::Application::current = app;
+        window = s.window;
         ASSERT_TRUE(window);
         window->backend_->render();
+        gl = window->context ? window->context->webgl : nullptr;
+        ASSERT_TRUE(gl);
+        if (!GL::current) GL::current = gl;
+        gl->fakeExtensions_.clear();
+        gl->fakeParameters_.clear();
+        gl->isContextLost_ = false;
+        freshGL();
         stage = rt::make<display::Stage>(window.get(), 0xFFFFFF);
         context = rt::make<Context3D>(stage.get());
         stage->context3D = context;
-        gl = context->gl;
-        ASSERT_TRUE(gl);
+        ASSERT_EQ(context->gl, gl);
         context->configureBackBuffer(64, 48, 0, true, false);
     }
     void TearDown() override {
         if (stage) stage->context3D = nullptr;
+        if (gl) gl->record_ = nullptr;
         context = nullptr;
         stage = nullptr;
+        vertices = nullptr;
+        indices = nullptr;
+        // Windows a test opened itself close; the suite's own stays for the next test.
+        for (auto& w : std::vector<rt::Ref<plat::ui::Window>>(app->windows_)) {
+            if (w == shared().window) continue;
+            w->onClose->removeAll();
+            w->backend_->close();
+        }
         window = nullptr;
-        ShellFixture::TearDown();
+        app = nullptr;
+        rt::Registry::reset();
+        plat::system::System::unpinClock_();
+    }
+
+    // The GL state of a new context (the defaults of a new state record), nothing bound, the back buffer
+    // transparent black.
+    void freshGL() {
+        gl->bindFramebuffer(GL::FRAMEBUFFER, 0);
+        gl->bindRenderbuffer(GL::RENDERBUFFER, 0);
+        gl->useProgram(0);
+        gl->bindBuffer(GL::ARRAY_BUFFER, 0);
+        gl->bindBuffer(GL::ELEMENT_ARRAY_BUFFER, 0);
+        for (int32_t i = 0; i < 16; ++i) gl->disableVertexAttribArray(i);
+        for (int32_t unit = 7; unit >= 0; --unit) {
+            gl->activeTexture(GL::TEXTURE0 + unit);
+            gl->bindTexture(GL::TEXTURE_2D, 0);
+            gl->bindTexture(GL::TEXTURE_CUBE_MAP, 0);
+        }
+        for (int32_t capability : {GL::BLEND, GL::CULL_FACE, GL::DEPTH_TEST, GL::SCISSOR_TEST, GL::STENCIL_TEST})
+            gl->disable(capability);
+        gl->blendFunc(GL::ONE, GL::ZERO);
+        gl->blendEquation(GL::FUNC_ADD);
+        gl->colorMask(true, true, true, true);
+        gl->cullFace(GL::BACK);
+        gl->frontFace(GL::CCW);
+        gl->depthMask(true);
+        gl->depthFunc(GL::LESS);
+        gl->stencilOpSeparate(GL::FRONT_AND_BACK, GL::KEEP, GL::KEEP, GL::KEEP);
+        gl->stencilFunc(GL::ALWAYS, 0, 0xFF);
+        gl->stencilMask(0xFF);
+        gl->viewport(0, 0, 64, 48);
+        gl->scissor(0, 0, 64, 48);
+        gl->clearColor(0, 0, 0, 0);
+        gl->clearStencil(0);
+        gl->clear(GL::COLOR_BUFFER_BIT | GL::DEPTH_BUFFER_BIT | GL::STENCIL_BUFFER_BIT);
     }
 
     // Starts recording; the calls made from now on.
@@ -108,6 +183,16 @@ struct GpuFixture : plat::testing::ShellFixture {
     rt::Ref<GL> gl;
     rt::Ref<VertexBuffer3D> vertices;
     rt::Ref<IndexBuffer3D> indices;
+
+private:
+    struct Shared {
+        rt::Ref<plat::app::Application> app;
+        rt::Ref<plat::ui::Window> window;
+    };
+    static Shared& shared() {
+        static Shared s;
+        return s;
+    }
 };
 
 }  // namespace kite::display3D::testing

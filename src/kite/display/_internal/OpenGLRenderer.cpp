@@ -252,7 +252,7 @@ plat::math::Matrix4& OpenGLRenderer::getMatrix(const geom::Matrix& transform) {
 }
 
 void OpenGLRenderer::setViewport() {
-    if (gl) gl->viewport(offsetX_, offsetY_, displayWidth_, displayHeight_);
+    if (context3D_) context3D_->setGLViewport_(offsetX_, offsetY_, displayWidth_, displayHeight_);
 }
 
 // ---- Blend modes

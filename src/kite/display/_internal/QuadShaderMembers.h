@@ -1,10 +1,10 @@
 #pragma once
-// The members that the display-object and graphics shaders share: their slots for discovery and their
-// fields by name. Only the sampler differs ("kite_Texture" or "bitmap"). Include only in .cpp files.
+// The slots for discovery and the fields by name of the quad shaders (QuadShader's eight parameters and
+// the subclass's sampler, "kite_Texture" or "bitmap"). Include only in .cpp files.
 #include <span>
 #include <string_view>
 
-#include "kite/display/Shader.h"
+#include "kite/display/_internal/QuadShader.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::display::_internal {
@@ -12,14 +12,14 @@ namespace kite::display::_internal {
 template <class S, rt::Ref<ShaderInput> S::*Sampler>
 std::span<const Shader::Slot> quadSlots(std::string_view samplerName) {
     static const Shader::Slot slots[] = {
-        {"kite_Alpha", &Shader::storeSlot<S, ShaderParameter_Float, &S::kite_Alpha>},
-        {"kite_ColorMultiplier", &Shader::storeSlot<S, ShaderParameter_Float, &S::kite_ColorMultiplier>},
-        {"kite_ColorOffset", &Shader::storeSlot<S, ShaderParameter_Float, &S::kite_ColorOffset>},
-        {"kite_Position", &Shader::storeSlot<S, ShaderParameter_Float, &S::kite_Position>},
-        {"kite_TextureCoord", &Shader::storeSlot<S, ShaderParameter_Float, &S::kite_TextureCoord>},
-        {"kite_Matrix", &Shader::storeSlot<S, ShaderParameter_Float, &S::kite_Matrix>},
-        {"kite_HasColorTransform", &Shader::storeSlot<S, ShaderParameter_Bool, &S::kite_HasColorTransform>},
-        {"kite_TextureSize", &Shader::storeSlot<S, ShaderParameter_Float, &S::kite_TextureSize>},
+        {"kite_Alpha", &Shader::storeSlot<QuadShader, ShaderParameter_Float, &QuadShader::kite_Alpha>},
+        {"kite_ColorMultiplier", &Shader::storeSlot<QuadShader, ShaderParameter_Float, &QuadShader::kite_ColorMultiplier>},
+        {"kite_ColorOffset", &Shader::storeSlot<QuadShader, ShaderParameter_Float, &QuadShader::kite_ColorOffset>},
+        {"kite_Position", &Shader::storeSlot<QuadShader, ShaderParameter_Float, &QuadShader::kite_Position>},
+        {"kite_TextureCoord", &Shader::storeSlot<QuadShader, ShaderParameter_Float, &QuadShader::kite_TextureCoord>},
+        {"kite_Matrix", &Shader::storeSlot<QuadShader, ShaderParameter_Float, &QuadShader::kite_Matrix>},
+        {"kite_HasColorTransform", &Shader::storeSlot<QuadShader, ShaderParameter_Bool, &QuadShader::kite_HasColorTransform>},
+        {"kite_TextureSize", &Shader::storeSlot<QuadShader, ShaderParameter_Float, &QuadShader::kite_TextureSize>},
         {samplerName, &Shader::storeSlot<S, ShaderInput, Sampler>},
     };
     return slots;

@@ -73,6 +73,7 @@ public:
     bool enableGLStencilTest_ = false;
     bool frontFaceGLCCW_ = true;
     int32_t glBlendEquation_ = 0x8006;
+    int32_t glViewport_[4] = {-1, -1, -1, -1};  // x, y, width, height; a new context's is the window's, not known here
     GLObject primaryGLFramebuffer_ = 0;
     GLObject rttDepthGLRenderbuffer_ = 0;
     GLObject rttGLFramebuffer_ = 0;

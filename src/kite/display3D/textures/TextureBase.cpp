@@ -231,9 +231,24 @@ void TextureBase::uploadFromImage_(plat::graphics::Image* image) {
     bool alpha = buffer.bitsPerPixel == 1 || buffer.bitsPerPixel == 8;
     int32_t internal = alpha ? GL::ALPHA : textureInternalFormat_;
     int32_t format = alpha ? GL::ALPHA : textureFormat_;
+    const plat::utils::UInt8Array* pixels = &buffer.data;
+    // Without a BGRA format GL takes RGBA: a copy with blue and red swapped goes up instead.
+    plat::utils::UInt8Array swizzled;
+    if (!alpha && format == GL::RGBA && buffer.data.view) {
+        const int32_t length = buffer.data.view->byteLength;
+        swizzled = plat::utils::UInt8Array(length);
+        const plat::utils::UInt8Array& from = buffer.data;
+        for (int32_t i = 0; i + 3 < length; i += 4) {
+            swizzled.set(i, from.get(i + 2));
+            swizzled.set(i + 1, from.get(i + 1));
+            swizzled.set(i + 2, from.get(i));
+            swizzled.set(i + 3, from.get(i + 3));
+        }
+        pixels = &swizzled;
+    }
     c->bindGLTexture2D_(textureID_);
     c->gl->texImage2D(GL::TEXTURE_2D, 0, internal, buffer.width, buffer.height, 0, format, GL::UNSIGNED_BYTE,
-                      buffer.data.view.get());
+                      pixels->view.get());
     c->bindGLTexture2D_(0);
 }
 
