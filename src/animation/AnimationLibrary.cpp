@@ -1,5 +1,7 @@
 #include "animation/AnimationLibrary.h"
 
+#include "runtime/Anon.h"
+
 #include "animation/AnimationBitmapSymbol.h"
 #include "animation/AnimationButtonSymbol.h"
 #include "animation/AnimationDynamicTextSymbol.h"
@@ -22,6 +24,7 @@
 #include "plat/utils/AssetBundle.h"
 #include "plat/utils/AssetManifest.h"
 #include "plat/utils/_internal/AssetRecords.h"
+#include "runtime/Anon.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Json.h"
 #include "runtime/Number.h"
@@ -252,9 +255,14 @@ void AnimationLibrary::unload() {
     rt::Ref<AnimationLibrary> keep(this);  // the registry may hold the last reference
     if (it != instances().end() && it->second.get() == this) instances().erase(it);
     if (!symbols) return;
-    if (kite::utils::Assets::libraryBindings)
-        for (const std::string& name : classNameOrder_)
-            kite::utils::Assets::unregisterBinding(rt::String(name), rt::Ref<Base>(this));
+    // The bindings of this library's class names that still name it go, in one pass over the bindings.
+    if (kite::utils::Assets::libraryBindings) {
+        const rt::Object* self = this;
+        kite::utils::Assets::libraryBindings->removeIf([&](const rt::Anon::Field& f) {
+            return f.value.asObject() == self && !f.name.isNull() && symbolsByClassName &&
+                   symbolsByClassName->count(std::string(f.name.view()));
+        });
+    }
     if (kite::utils::Assets::cache)
         for (const auto& bitmap : *bitmapSymbols) kite::utils::Assets::cache->removeBitmapData(bitmap->path);
 }

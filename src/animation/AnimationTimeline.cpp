@@ -95,6 +95,7 @@ void AnimationTimeline::initializeSprite(Sprite* sprite) {
     currentInstancesByFrameObjectID_.clear();
     instanceFields_.clear();
     lastUpdated_.clear();
+    maskCopies_.clear();  // the sprite keeps them with the rest of frame 1
     sprite_ = nullptr;
 }
 
@@ -160,33 +161,37 @@ void AnimationTimeline::enterFrame(int32_t frame) {
     }
     if (start < 1) currentInstancesByFrameObjectID_.clear();
     rt::Ref<AnimationTimeline> keep(this);
+    // Applying records calls no user code, so the records and instances are read in place.
     for (int32_t i = start; i < std::min(frame, count); ++i) {
-        rt::Ref<AnimationFrame> record = frames[i];
-        if (!record->objects) continue;
-        for (const rt::Ref<AnimationFrameObject>& o : *record->objects) {
+        const AnimationFrame& record = *frames[i];
+        if (!record.objects) continue;
+        for (const rt::Ref<AnimationFrameObject>& o : *record.objects) {
             auto it = activeInstancesByFrameObjectID_.find(o->id);
             if (it == activeInstancesByFrameObjectID_.end()) continue;
-            rt::Ref<Instance> instance = it->second;
             switch (o->type) {
                 case 0:
-                    currentInstancesByFrameObjectID_[o->id] = instance;
-                    updateDisplayObject_(instance->displayObject.get(), *o, true);
+                    currentInstancesByFrameObjectID_[o->id] = it->second;
+                    applyRecord_(*it->second, *o, true);
                     break;
-                case 1: updateDisplayObject_(instance->displayObject.get(), *o, false); break;
+                case 1: applyRecord_(*it->second, *o, false); break;
                 case 2: currentInstancesByFrameObjectID_.erase(o->id); break;
                 default: break;
             }
         }
     }
-    std::vector<rt::Ref<Instance>> current;
+    std::vector<Instance*> current;
     std::vector<Instance*> masks;
+    current.reserve(currentInstancesByFrameObjectID_.size());
+    const uint32_t build = ++build_;
     for (const auto& [id, instance] : currentInstancesByFrameObjectID_) {
-        if (std::find(current.begin(), current.end(), instance) != current.end()) continue;
-        current.push_back(instance);
+        if (instance->takenInBuild_ == build) continue;
+        instance->takenInBuild_ = build;
+        current.push_back(instance.get());
         if (instance->clipDepth > 0) masks.push_back(instance.get());
     }
-    std::stable_sort(current.begin(), current.end(), sortDepths_);
-    placeChildren_(current, masks);
+    std::stable_sort(current.begin(), current.end(),
+                     [](const Instance* a, const Instance* b) { return a->depth < b->depth; });
+    std::size_t placed = placeChildren_(current, masks);
     if (sprite_->get_scale9Grid()) {
         kite::display::Graphics& g = sprite_->get_graphics();
         g.clear();
@@ -194,40 +199,115 @@ void AnimationTimeline::enterFrame(int32_t frame) {
             if (auto* shape = dynamic_cast<kite::display::Shape*>(current.front()->displayObject.get()))
                 g.copyFrom(shape->get_graphics());
     } else {
-        removeStale_(current.size());
+        removeStale_(placed);
     }
     updateInstanceFields_();
     previousFrame_ = frame;
 }
 
-void AnimationTimeline::placeChildren_(const std::vector<rt::Ref<Instance>>& current, const std::vector<Instance*>& masks) {
-    for (std::size_t i = 0; i < current.size(); ++i) {
-        rt::Ref<DisplayObject> child = current[i]->displayObject;
-        int32_t depth = current[i]->depth;
-        int32_t index = static_cast<int32_t>(i);
-        if (!(index < sprite_->get_numChildren() && sprite_->getChildAt(index) == child)) sprite_->addChildAt(child, index);
-        Instance* mask = nullptr;
-        for (Instance* m : masks) {
-            if (m->depth < depth && depth <= m->clipDepth) {
-                mask = m;
-                break;
-            }
-        }
-        if (mask) child->set_mask(mask->displayObject);
-        else if (!masks.empty() && child->get_mask()) child->set_mask(nullptr);
+void AnimationTimeline::applyRecord_(const Instance& instance, const AnimationFrameObject& o, bool reset) {
+    updateDisplayObject_(instance.displayObject.get(), o, reset);
+    if (instance.clipDepth <= 0 || maskCopies_.empty()) return;
+    auto copies = maskCopies_.find(&instance);
+    if (copies == maskCopies_.end()) return;
+    for (const rt::Ref<DisplayObject>& copy : copies->second) updateDisplayObject_(copy.get(), o, reset);
+}
+
+std::size_t AnimationTimeline::placeChildren_(const std::vector<Instance*>& current, const std::vector<Instance*>& masks) {
+    // The objects each mask covers, lowest depth first.
+    std::vector<std::vector<DisplayObject*>> targets(masks.size());
+    std::size_t n = 0;
+    for (Instance* instance : current) {
+        rt::Ref<DisplayObject> child = instance->displayObject;
+        if (!child) continue;
+        int32_t depth = instance->depth;
+        const auto& children = sprite_->children_;
+        if (!(n < children.size() && children[n] == child)) sprite_->addChildAt(child, static_cast<int32_t>(n));
+        ++n;
+        if (masks.empty()) continue;
+        std::size_t m = 0;
+        while (m < masks.size() && !(masks[m]->depth < depth && depth <= masks[m]->clipDepth)) ++m;
+        if (m < masks.size()) targets[m].push_back(child.get());
+        else if (child->get_mask()) child->set_mask(nullptr);
     }
+    return n + maskTargets_(masks, targets, n);
+}
+
+std::size_t AnimationTimeline::maskTargets_(const std::vector<Instance*>& masks,
+                                            const std::vector<std::vector<DisplayObject*>>& targets, std::size_t at) {
+    // Extras of masks that left the frame, or that cover fewer objects than before, go first.
+    for (auto it = maskCopies_.begin(); it != maskCopies_.end();) {
+        auto m = std::find(masks.begin(), masks.end(), it->first);
+        std::size_t keep = m == masks.end() ? 0 : std::max<std::size_t>(targets[m - masks.begin()].size(), 1) - 1;
+        std::vector<rt::Ref<DisplayObject>>& copies = it->second;
+        while (copies.size() > keep) {
+            rt::Ref<DisplayObject> copy = copies.back();
+            copies.pop_back();
+            dropMaskCopy_(*copy);
+        }
+        it = copies.empty() ? maskCopies_.erase(it) : std::next(it);
+    }
+    std::size_t placed = 0;
+    for (std::size_t m = 0; m < masks.size(); ++m) {
+        for (std::size_t k = 0; k < targets[m].size(); ++k) {
+            rt::Ref<DisplayObject> mask = masks[m]->displayObject;
+            if (k > 0) {
+                std::vector<rt::Ref<DisplayObject>>& copies = maskCopies_[masks[m]];
+                if (copies.size() < k) {
+                    rt::Ref<DisplayObject> copy = makeMaskCopy_(*masks[m]);
+                    if (!copy) break;
+                    copies.push_back(copy);
+                }
+                mask = copies[k - 1];
+                int32_t index = static_cast<int32_t>(at + placed++);
+                if (!(index < sprite_->get_numChildren() && sprite_->getChildAt(index) == mask))
+                    sprite_->addChildAt(mask, index);
+            }
+            targets[m][k]->set_mask(mask);
+        }
+    }
+    return placed;
+}
+
+rt::Ref<DisplayObject> AnimationTimeline::makeMaskCopy_(const Instance& mask) {
+    DisplayObject* original = mask.displayObject.get();
+    rt::Ref<AnimationSymbol> symbol = library_ ? library_->symbol(mask.characterID) : nullptr;
+    if (!original || !symbol) return nullptr;
+    _internal::BuildPath::Scope building(symbol_->id);
+    if (!_internal::BuildPath::allows(mask.characterID)) return nullptr;
+    rt::Ref<DisplayObject> copy = symbol->createObject_(library_.get());
+    if (!copy) return nullptr;
+    // The copy starts where the records brought the mask, and gets every record the mask gets from here.
+    copy->set_name(original->get_name());
+    copy->set_transform(original->get_transform());
+    copy->set_filters(original->get_filters());
+    copy->set_visible(original->get_visible());
+    copy->set_blendMode(original->get_blendMode());
+    copy->set_cacheAsBitmap(original->cacheAsBitmap_);
+    auto last = lastUpdated_.find(original);
+    if (last != lastUpdated_.end()) lastUpdated_[copy.get()] = last->second;
+    return copy;
+}
+
+void AnimationTimeline::dropMaskCopy_(DisplayObject& copy) {
+    if (copy.maskTarget_) copy.maskTarget_->set_mask(nullptr);
+    if (copy.parent == sprite_) sprite_->removeChild(rt::Ref<DisplayObject>(&copy));
+    lastUpdated_.erase(&copy);
 }
 
 void AnimationTimeline::removeStale_(std::size_t count) {
     int32_t i = static_cast<int32_t>(count);
     while (i < sprite_->get_numChildren()) {
         rt::Ref<DisplayObject> child = sprite_->getChildAt(i);
-        bool owned = false;
+        bool owned = false, mask = false;
         for (const rt::Ref<Instance>& instance : *activeInstances_) {
             if (instance->displayObject != child) continue;
             owned = true;
+            mask = mask || instance->clipDepth > 0;
             if (auto clip = rt::cast<kite::display::MovieClip>(child)) clip->gotoAndPlay(rt::Dynamic(1));
         }
+        // A mask leaving the frame leaves what it masked unmasked.
+        if (mask && child->maskTarget_) child->maskTarget_->set_mask(nullptr);
         // Children other code added stay, above the timeline's own.
         if (owned) sprite_->removeChild(child);
         else ++i;
@@ -236,8 +316,8 @@ void AnimationTimeline::removeStale_(std::size_t count) {
 
 void AnimationTimeline::updateDisplayObject_(DisplayObject* object, const AnimationFrameObject& o, bool reset) {
     if (!object) return;
-    auto last = lastUpdated_.find(object);
-    if (last != lastUpdated_.end() && last->second.get() == &o) return;
+    auto [last, added] = lastUpdated_.try_emplace(object);
+    if (!added && last->second.get() == &o) return;
     if (!o.name.isNull()) object->set_name(o.name);
     rt::Ref<kite::geom::Transform> transform = object->get_transform();
     if (o.matrix) transform->set_matrix(&*o.matrix);
@@ -256,11 +336,12 @@ void AnimationTimeline::updateDisplayObject_(DisplayObject* object, const Animat
     if (!o.visible.isNull()) object->set_visible(o.visible.toBool());
     if (o.blendMode) object->set_blendMode(o.blendMode);
     if (!o.cacheAsBitmap.isNull()) object->set_cacheAsBitmap(o.cacheAsBitmap.toBool());
-    lastUpdated_[object] = rt::Ref<AnimationFrameObject>(const_cast<AnimationFrameObject*>(&o));
+    // No setter above calls out or touches the map, so the entry found first is still the one.
+    last->second = rt::Ref<AnimationFrameObject>(const_cast<AnimationFrameObject*>(&o));
 }
 
 void AnimationTimeline::updateInstanceFields_() {
-    if (!sprite_) return;
+    if (!sprite_ || instanceFields_.empty()) return;
     const rt::ClassInfo* info = rt::Registry::classOf(*sprite_);
     for (const rt::String& field : instanceFields_) {
         const rt::PropertyInfo* p = info ? info->findProperty(field.view()) : nullptr;

@@ -3,6 +3,10 @@
 // is current; this one makes the clip's children match it. Every child the symbol's frames ever create
 // is made once, up front (`init`); each frame then replays create, update and remove records, places
 // the children in depth order, masks them, and removes the ones the frame does not hold.
+//
+// A mask covers every depth in its clip range, while the display list lets one mask serve one object:
+// the lowest object a mask covers gets the mask's own instance, each further one an extra instance of
+// the mask symbol, made when needed, given the same records, and dropped once it masks nothing.
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -40,6 +44,10 @@ public:
     int32_t previousFrame_ = -1;
     kite::display::Sprite* sprite_ = nullptr;  // back-pointer: the sprite owns its timeline
     rt::Ref<AnimationSpriteSymbol> symbol_;
+    uint32_t build_ = 0;  // counts frame builds, to take each instance once per build
+    // The extra instances of each mask, in the order of the objects they mask. They stand right after
+    // the timeline's own children, which so keep child indices 0 to n - 1 in depth order.
+    std::unordered_map<const Instance*, std::vector<rt::Ref<kite::display::DisplayObject>>> maskCopies_;
 
     void attachMovieClip(kite::display::MovieClip* movieClip) override;
     void enterFrame(int32_t frame) override;
@@ -58,7 +66,16 @@ public:
     static void registerClass();
 
 private:
-    void placeChildren_(const std::vector<rt::Ref<Instance>>& current, const std::vector<Instance*>& masks);
+    // Applies a record to an instance and to the extra instances of a mask.
+    void applyRecord_(const Instance& instance, const AnimationFrameObject& frameObject, bool reset);
+    // Places the frame's children and masks them; returns how many children the timeline now holds.
+    // The instances are those of `activeInstances_`, which holds them while the timeline lives.
+    std::size_t placeChildren_(const std::vector<Instance*>& current, const std::vector<Instance*>& masks);
+    // Masks each object with its mask's own instance or an extra one; returns the number of extras placed.
+    std::size_t maskTargets_(const std::vector<Instance*>& masks,
+                             const std::vector<std::vector<kite::display::DisplayObject*>>& targets, std::size_t at);
+    rt::Ref<kite::display::DisplayObject> makeMaskCopy_(const Instance& mask);
+    void dropMaskCopy_(kite::display::DisplayObject& copy);
     void removeStale_(std::size_t count);
 };
 

@@ -102,6 +102,32 @@ bool Anon::remove(std::string_view name) {
     return true;
 }
 
+size_t Anon::removeIf(const std::function<bool(const Field&)>& pick) {
+    std::vector<uint32_t> hashes;
+    if (!index_.empty()) {
+        hashes.resize(fields_.size());
+        for (const Slot& s : index_)
+            if (s.pos >= 0) hashes[static_cast<size_t>(s.pos)] = s.hash;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (pick(fields_[i])) continue;
+        if (kept != i) {
+            fields_[kept] = std::move(fields_[i]);
+            if (!hashes.empty()) hashes[kept] = hashes[i];
+        }
+        ++kept;
+    }
+    size_t removed = fields_.size() - kept;
+    if (!removed) return 0;
+    fields_.erase(fields_.begin() + static_cast<std::ptrdiff_t>(kept), fields_.end());
+    if (!index_.empty()) {
+        hashes.resize(kept);
+        rebuild(index_.size(), hashes);
+    }
+    return removed;
+}
+
 String Anon::toString() const {
     std::string out = "{";
     for (size_t i = 0; i < fields_.size(); ++i) {

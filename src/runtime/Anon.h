@@ -1,5 +1,6 @@
 #pragma once
 // An anonymous object: named fields in insertion order. An absent field is distinct from a null one.
+#include <functional>
 #include <vector>
 
 #include "runtime/Dynamic.h"
@@ -19,6 +20,9 @@ public:
     // Sets the field, appending it when it is new.
     Anon& set(String name, Dynamic value);
     bool remove(std::string_view name);
+    // Removes every field `pick` chooses, the others keeping their order, in one pass however many go
+    // (one `remove` per field would re-index the object each time). `pick` must not change the object.
+    size_t removeIf(const std::function<bool(const Field&)>& pick);
     // Makes room for n fields, so that adding up to n allocates nothing more.
     void reserve(size_t n);
     const std::vector<Field>& fields() const noexcept { return fields_; }

@@ -13,6 +13,7 @@
 #include "plat/utils/AssetBundle.h"
 #include "plat/utils/AssetManifest.h"
 #include "plat/utils/Bytes.h"
+#include "runtime/Anon.h"
 
 namespace animation {
 namespace {
@@ -100,9 +101,20 @@ TEST_F(AnimationLibraryTest, AnswersAsTheBaseUntilTheDocumentIsReadThenByClassNa
     EXPECT_EQ(kite::utils::Assets::libraryBindings->get("a.Clip").asObject(), loaded.get());
     EXPECT_EQ(rt::Reflect::field(rt::Dynamic(loaded), "symbolsByClassName").asAnon()->size(), 3);
 
+    // Unloading takes only this library's own bindings: not a name another library took since, nor
+    // the names of others (enough of them that the bindings are found through their name index).
+    auto other = rt::make<AnimationLibrary>(String("other.json"), String("o"));
+    kite::utils::Assets::registerBinding(String("a.Shape"), other);
+    for (int i = 0; i < 20; ++i) kite::utils::Assets::registerBinding(String("b." + std::to_string(i)), other);
     loaded->unload();
     EXPECT_FALSE(AnimationLibrary::get(String("uuid-1")));
-    EXPECT_FALSE(kite::utils::Assets::libraryBindings->has("a.Clip"));
+    const rt::Ref<rt::Anon>& bindings = kite::utils::Assets::libraryBindings;
+    EXPECT_FALSE(bindings->has("a.Clip"));
+    EXPECT_FALSE(bindings->has("a.Pic"));
+    EXPECT_EQ(bindings->get("a.Shape").asObject(), other.get());
+    ASSERT_EQ(bindings->size(), 21);
+    EXPECT_EQ(bindings->fields()[1].name.str(), "b.0") << "the rest keep their order";
+    EXPECT_EQ(bindings->get("b.19").asObject(), other.get());
     EXPECT_TRUE(loaded->symbols) << "symbols stay readable";
 }
 

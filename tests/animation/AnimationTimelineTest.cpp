@@ -3,6 +3,7 @@
 #include "AnimationTest.h"
 #include "animation/AnimationLibrary.h"
 #include "animation/AnimationTimeline.h"
+#include "kite/display/BitmapData.h"
 #include "kite/display/Graphics.h"
 #include "kite/display/MovieClip.h"
 #include "kite/display/Shape.h"
@@ -108,23 +109,29 @@ TEST_F(AnimationTimelineTest, ALaterCreateOfTheSameSymbolAndDepthReusesTheChild)
     EXPECT_EQ(clip->getChildAt(0), first);
 }
 
-// The display list lets one mask serve one object, so each mask here covers one depth: the mask at
-// depth 2 (clip depth 3) masks depth 3, not itself; depth 4 lies outside every range and loses the mask
-// it had; the mask at depth 5 (clip depth 6) masks depth 6.
-TEST_F(AnimationTimelineTest, MasksCoverTheDepthsAboveThemUpToTheirClipDepth) {
-    auto lib = library("[{\"objects\": [" + create(1, 2, R"(, "clipDepth": 3)") + "," + create(2, 3) + "," +
-                       create(3, 4) + "," + create(4, 5, R"(, "clipDepth": 6)") + "," + create(5, 6) + "]}, {}]");
+// The mask at depth 2 (clip depth 4) masks 3 and 4, not itself; depth 5 lies outside every range and
+// loses the mask it had; the mask at depth 6 (clip depth 7) masks 7. Depth 4 gets an extra instance of
+// the mask symbol, standing after the timeline's own children.
+TEST_F(AnimationTimelineTest, MasksCoverEveryDepthAboveThemUpToTheirClipDepth) {
+    auto lib = library("[{\"objects\": [" + create(1, 2, R"(, "clipDepth": 4)") + "," + create(2, 3) + "," +
+                       create(3, 4) + "," + create(4, 5) + "," + create(5, 6, R"(, "clipDepth": 7)") + "," +
+                       create(6, 7) + "]}, {}]");
     auto clip = lib->getMovieClip(String(""));
-    ASSERT_EQ(clip->get_numChildren(), 5);
-    rt::Ref<DisplayObject> first = clip->getChildAt(0), second = clip->getChildAt(3);
+    AnimationTimeline& t = timelineOf(*clip);
+    ASSERT_EQ(clip->get_numChildren(), 7);
+    EXPECT_EQ(depthsOf(*clip, t), (std::vector<int32_t>{2, 3, 4, 5, 6, 7, -1})) << "the extra mask comes last";
+    rt::Ref<DisplayObject> first = clip->getChildAt(0), extra = clip->getChildAt(6), second = clip->getChildAt(4);
     auto stray = rt::make<kite::display::Shape>();
-    clip->getChildAt(2)->set_mask(stray);
+    clip->getChildAt(3)->set_mask(stray);
     clip->gotoAndStop(rt::Dynamic(2));
     clip->gotoAndStop(rt::Dynamic(1));  // a rebuild from the start
+    ASSERT_EQ(clip->get_numChildren(), 7);
     EXPECT_FALSE(first->get_mask()) << "not its own mask";
     EXPECT_EQ(clip->getChildAt(1)->get_mask(), first);
-    EXPECT_FALSE(clip->getChildAt(2)->get_mask()) << "outside every range: cleared";
-    EXPECT_EQ(clip->getChildAt(4)->get_mask(), second);
+    EXPECT_EQ(clip->getChildAt(2)->get_mask(), extra) << "the same extra instance, kept";
+    EXPECT_NE(extra, first);
+    EXPECT_FALSE(clip->getChildAt(3)->get_mask()) << "outside every range: cleared";
+    EXPECT_EQ(clip->getChildAt(5)->get_mask(), second);
 
     // A frame without masks leaves masks as they are.
     auto plain = library("[{\"objects\": [" + create(1, 1) + "]}, {}]");
@@ -133,6 +140,50 @@ TEST_F(AnimationTimelineTest, MasksCoverTheDepthsAboveThemUpToTheirClipDepth) {
     other->gotoAndStop(rt::Dynamic(2));
     other->gotoAndStop(rt::Dynamic(1));
     EXPECT_EQ(other->getChildAt(0)->get_mask(), stray);
+}
+
+// Drawn through cairo: a 10 × 40 mask strip over two 20 × 20 squares at y 0 and 20. Frame 2 moves the
+// strip right by 10, frame 3 removes it; frame 1 again brings it back.
+TEST_F(AnimationTimelineTest, AMaskOverSeveralDepthsClipsEachAndFollowsItsRecords) {
+    auto l = rt::make<AnimationLibrary>(String("doc"), String("t"));
+    l->readDocument_(String(R"({"frameRate": 30, "root": 2, "symbols": [
+        {"type": 4, "id": 1, "commands": [1, 16711680, 1, 8, 0, 0, 7, 400, 0, 7, 400, 400, 7, 0, 400, 5]},
+        {"type": 4, "id": 2, "commands": [1, 0, 1, 8, 0, 0, 7, 200, 0, 7, 200, 800, 7, 0, 800, 5]},
+        {"type": 5, "id": 9, "frames": [
+            {"objects": [{"type": 0, "id": 1, "symbol": 2, "depth": 2, "clipDepth": 4, "matrix": [1, 0, 0, 1, 0, 0]},
+                         {"type": 0, "id": 2, "symbol": 1, "depth": 3},
+                         {"type": 0, "id": 3, "symbol": 1, "depth": 4, "matrix": [1, 0, 0, 1, 0, 400]}]},
+            {"objects": [{"type": 1, "id": 1, "matrix": [1, 0, 0, 1, 200, 0]}]},
+            {"objects": [{"type": 2, "id": 1}]}]}]})"));
+    auto clip = l->getMovieClip(String(""));
+    ASSERT_TRUE(clip);
+    clip->stop();
+    const int32_t red = static_cast<int32_t>(0xFFFF0000), none = 0;
+    // Which of the four 10 × 20 cells (left/right of each square) show red.
+    auto cells = [&] {
+        auto canvas = rt::make<kite::display::BitmapData>(20, 40, true, 0);
+        canvas->draw(clip.get());
+        std::vector<bool> out;
+        for (auto [x, y] : {std::pair{5, 10}, {15, 10}, {5, 30}, {15, 30}}) {
+            int32_t p = canvas->getPixel32(x, y);
+            EXPECT_TRUE(p == red || p == none) << x << "," << y << ": " << std::hex << p;
+            out.push_back(p == red);
+        }
+        return out;
+    };
+    using Cells = std::vector<bool>;
+    EXPECT_EQ(cells(), (Cells{true, false, true, false})) << "both squares clipped to the strip";
+    EXPECT_EQ(clip->get_numChildren(), 4);
+    clip->gotoAndStop(rt::Dynamic(2));
+    EXPECT_EQ(cells(), (Cells{false, true, false, true})) << "every instance of the mask moved";
+    clip->gotoAndStop(rt::Dynamic(3));
+    EXPECT_EQ(cells(), (Cells{true, true, true, true})) << "the mask left: nothing masked";
+    EXPECT_EQ(clip->get_numChildren(), 2) << "the extra instance went too";
+    EXPECT_FALSE(clip->getChildAt(0)->get_mask());
+    EXPECT_FALSE(clip->getChildAt(1)->get_mask());
+    clip->gotoAndStop(rt::Dynamic(1));
+    EXPECT_EQ(cells(), (Cells{true, false, true, false})) << "back from the start";
+    EXPECT_EQ(clip->get_numChildren(), 4);
 }
 
 TEST_F(AnimationTimelineTest, ReplayedCreatesDropColourTransformsThatUpdatesGave) {

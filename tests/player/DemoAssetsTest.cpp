@@ -293,7 +293,8 @@ TEST_F(DemoAssetsTest, ThePieceLoadsThroughTheRegistryWithEverySymbolKind) {
     EXPECT_LT(demo::piece::kLoopFrame, demo::piece::kFrames - 1);
 
     // Its root movie: an opaque backdrop of the design size at the bottom, the named children, and the
-    // twinkle that frame 20 removes and frame 30 places again; the placed font adds nothing.
+    // twinkle that frame 20 removes and frame 30 places again; the placed font adds nothing. The disc
+    // masks the tile and, while it is there, the twinkle, through an extra instance of itself.
     auto clip = library->getMovieClip(String(""));
     ASSERT_TRUE(clip);
     clip->stop();
@@ -304,7 +305,7 @@ TEST_F(DemoAssetsTest, ThePieceLoadsThroughTheRegistryWithEverySymbolKind) {
     for (int32_t f = 1; f <= demo::piece::kFrames; ++f) {
         clip->gotoAndStop(rt::Dynamic(f));
         SCOPED_TRACE(f);
-        EXPECT_EQ(clip->get_numChildren(), f >= 20 && f < 30 ? 9 : 10);
+        EXPECT_EQ(clip->get_numChildren(), f >= 20 && f < 30 ? 9 : 11);
         EXPECT_TRUE(clip->getChildByName(String("moon")));
         EXPECT_TRUE(rt::cast<kite::text::StaticText>(clip->getChildByName(String("title"))));
     }

@@ -20,6 +20,9 @@ public:
     rt::Ref<kite::display::DisplayObject> displayObject;
     int32_t initFrame;
     int32_t initFrameObjectID;
+    // The build that last took this instance onto its frame: an instance mapped under several ids is
+    // taken once. Only the timeline reads it.
+    uint32_t takenInBuild_ = 0;
 
     static void registerClass();
 };

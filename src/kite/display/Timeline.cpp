@@ -24,6 +24,16 @@ int32_t toFrame(int64_t frame) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
+// A label's name into one of the two label fields; the very same string again is left alone (its
+// characters live in one block, so equal addresses mean one string).
+void assignName(rt::String& field, const FrameLabel* label) {
+    if (!label) {
+        if (!field.isNull()) field = rt::String();
+    } else if (field.view().data() != label->name.view().data()) {
+        field = label->name;
+    }
+}
+
 }  // namespace
 
 Timeline::Timeline() = default;
@@ -109,11 +119,11 @@ int32_t Timeline::getNextFrame_(int32_t deltaTime) {
 }
 
 void Timeline::enterFrame_(int32_t deltaTime) {
-    rt::Ref<Timeline> keep(this);
     // A timeline without frames (reachable only through reflection) does not advance.
     if (isPlaying_ && totalFrames_ >= 1) {
         int32_t next = getNextFrame_(deltaTime);
         if (next == lastFrameScriptEval_) return;
+        rt::Ref<Timeline> keep(this);  // scripts and the symbol runtime run from here on
         if (frameScripts_) {
             if (next < currentFrame_) {  // wrapped: finish the pass to the last frame first
                 if (!evaluateFrameScripts_(totalFrames_)) return;
@@ -123,7 +133,11 @@ void Timeline::enterFrame_(int32_t deltaTime) {
         } else {
             currentFrame_ = next;
         }
+        updateSymbol_(currentFrame_);
+        return;
     }
+    if (currentFrame_ == lastFrameUpdate_) return;
+    rt::Ref<Timeline> keep(this);
     updateSymbol_(currentFrame_);
 }
 
@@ -141,14 +155,13 @@ bool Timeline::evaluateFrameScripts_(int32_t advanceToFrame) {
                     lastFrameUpdate_ = currentFrame_;
                 }
                 // Looked up again: enterFrame may have changed the scripts.
-                if (frameScripts_) {
-                    auto it = frameScripts_->find(frame);
+                if (const FrameScript::Script* found = frameScripts_ ? frameScripts_->find(frame) : nullptr) {
                     // A script that went (through others, maybe) to its own frame is not run again
                     // inside itself: that would recurse without end.
                     bool running = std::find(runningScripts_.begin(), runningScripts_.end(), frame) !=
                                    runningScripts_.end();
-                    if (it != frameScripts_->end() && !running) {
-                        FrameScript::Script script = it->second;  // the script may replace itself
+                    if (!running) {
+                        FrameScript::Script script = *found;  // the script may replace itself
                         runningScripts_.push_back(frame);
                         struct Done {
                             std::vector<int32_t>& running;
@@ -165,8 +178,7 @@ bool Timeline::evaluateFrameScripts_(int32_t advanceToFrame) {
         // long jump costs one lookup, not one per frame. (Only a skipped first frame can come here
         // stopped, and then the next frame must stop the walk.)
         if (isPlaying_ && frameScripts_) {
-            auto it = frameScripts_->upper_bound(frame);
-            int64_t nextScripted = it == frameScripts_->end() ? last + 1 : std::min<int64_t>(it->first, last + 1);
+            int64_t nextScripted = std::min<int64_t>(frameScripts_->nextAfter(frame, last + 1), last + 1);
             if (nextScripted - 1 > f) {
                 lastFrameScriptEval_ = currentFrame_ = static_cast<int32_t>(nextScripted - 1);
                 f = nextScripted;
@@ -238,15 +250,19 @@ int32_t Timeline::resolveFrameReference_(const rt::Dynamic& frame) {
 void Timeline::updateFrameLabel_() {
     // The last label on or before the frame, and the last one on it, read from the labels themselves
     // (a label's frame may change after attaching). The walk ends at the first label beyond the frame:
-    // labels come in ascending frame order, as the symbol runtime makes them.
-    currentLabel_ = rt::String();
-    currentFrameLabel_ = rt::String();
-    for (size_t i = 0; i < currentLabels_.size(); ++i) {
-        const FrameLabel& label = *currentLabels_[i];
-        if (label.frame > currentFrame_) break;
-        currentLabel_ = label.name;
-        if (label.frame == currentFrame_) currentFrameLabel_ = label.name;
+    // labels come in ascending frame order, as the symbol runtime makes them. It compares frames only;
+    // the two names are taken once at the end.
+    const FrameLabel* before = nullptr;
+    const FrameLabel* on = nullptr;
+    const int32_t frame = currentFrame_;
+    for (size_t i = 0, n = currentLabels_.size(); i < n; ++i) {
+        const FrameLabel* label = currentLabels_[i].get();
+        if (label->frame > frame) break;
+        before = label;
+        if (label->frame == frame) on = label;
     }
+    assignName(currentLabel_, before);
+    assignName(currentFrameLabel_, on);
 }
 
 rt::Callback<void()> Timeline::frameScriptOf_(const rt::Ref<rt::Function>& method) {

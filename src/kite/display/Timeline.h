@@ -4,11 +4,11 @@
 // the goto family. A symbol runtime derives from it and rebuilds the clip's content for a frame through
 // the three protocol operations (attachMovieClip, enterFrame, initializeSprite), empty here.
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <vector>
 
 #include "kite/display/FrameScript.h"
+#include "kite/display/_internal/FrameScriptMap.h"
 #include "runtime/Array.h"
 #include "runtime/Dynamic.h"
 
@@ -25,7 +25,7 @@ class Sprite;
 
 class Timeline : public rt::Object {
 public:
-    using ScriptMap = std::map<int32_t, FrameScript::Script>;
+    using ScriptMap = _internal::FrameScriptMap<FrameScript::Script>;
 
     Timeline();
     ~Timeline() override;

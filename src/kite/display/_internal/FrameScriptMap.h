@@ -1,0 +1,86 @@
+#pragma once
+// A timeline's frame scripts by 1-based frame: a vector of (frame, script) pairs in ascending frame
+// order. Playing asks, every frame of every clip, whether the frame has a script and which scripted
+// frame comes next; a clip moves forward a frame at a time, so the pair last looked at is kept and
+// those questions are answered from it without a search (a tree of nodes scattered over the heap
+// costs a cache miss per level there). Every change goes through the members below, which drop it.
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace kite::display::_internal {
+
+template <class Script>
+class FrameScriptMap {
+public:
+    using value_type = std::pair<int32_t, Script>;
+    using const_iterator = typename std::vector<value_type>::const_iterator;
+
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+    size_t count(int32_t frame) const { return find(frame) ? 1 : 0; }
+    // The frame's script, or null.
+    const Script* find(int32_t frame) const {
+        size_t i = after(frame);
+        return i > 0 && entries_[i - 1].first == frame ? &entries_[i - 1].second : nullptr;
+    }
+    // The first scripted frame after `frame`, or `none`.
+    int64_t nextAfter(int32_t frame, int64_t none) const {
+        size_t i = after(frame);
+        return i < entries_.size() ? entries_[i].first : none;
+    }
+
+    Script& operator[](int32_t frame) { return insert(frame, Script()).first->second; }
+    // Stores the script when the frame has none; the pair and whether it was added.
+    std::pair<typename std::vector<value_type>::iterator, bool> try_emplace(int32_t frame, const Script& script) {
+        return insert(frame, script);
+    }
+    size_t erase(int32_t frame) {
+        auto it = lowerBound(frame);
+        if (it == entries_.end() || it->first != frame) return 0;
+        entries_.erase(it);
+        hint_ = 0;
+        return 1;
+    }
+
+private:
+    typename std::vector<value_type>::iterator lowerBound(int32_t frame) {
+        return std::lower_bound(entries_.begin(), entries_.end(), frame,
+                                [](const value_type& e, int32_t f) { return e.first < f; });
+    }
+    std::pair<typename std::vector<value_type>::iterator, bool> insert(int32_t frame, const Script& script) {
+        auto it = lowerBound(frame);
+        if (it != entries_.end() && it->first == frame) return {it, false};
+        hint_ = 0;
+        return {entries_.insert(it, value_type(frame, script)), true};
+    }
+    // The index of the first pair whose frame lies beyond `frame`: from the last answer when it or the
+    // pair after it still fits, else by a binary search.
+    size_t after(int32_t frame) const {
+        const size_t n = entries_.size();
+        size_t i = std::min(hint_, n);
+        auto fits = [&](size_t k) {
+            return (k == 0 || entries_[k - 1].first <= frame) && (k == n || entries_[k].first > frame);
+        };
+        if (!fits(i)) {
+            if (i < n && fits(i + 1)) {
+                ++i;
+            } else {
+                i = static_cast<size_t>(std::upper_bound(entries_.begin(), entries_.end(), frame,
+                                                         [](int32_t f, const value_type& e) { return f < e.first; }) -
+                                        entries_.begin());
+            }
+        }
+        hint_ = i;
+        return i;
+    }
+
+    std::vector<value_type> entries_;
+    mutable size_t hint_ = 0;
+};
+
+}  // namespace kite::display::_internal
