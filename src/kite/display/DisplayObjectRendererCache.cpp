@@ -87,8 +87,9 @@ int32_t grownSize(int32_t needed, int32_t current, int32_t cap) {
 bool DisplayObjectRenderer::updateCacheBitmap_(DisplayObject* object, bool force) {
     if (!object) return false;
     rt::Ref<DisplayObject> keep(object);
-    const bool hardware = type_ == "opengl";
-    const bool software = type_ == "cairo";
+    const std::string_view type = type_.view();
+    const bool hardware = type == "opengl";
+    const bool software = type == "cairo";
     const bool noFilters = object->filters_.empty();
 
     // 1. Kind checks.
@@ -227,10 +228,11 @@ bool DisplayObjectRenderer::updateCacheBitmap_(DisplayObject* object, bool force
         if (needsFill && renderNeeded)
             fillRaster(*object->cacheBitmapData_, geom::Rectangle(0, 0, filterWidth, filterHeight), fillColor, hardware);
     } else {
-        // 15.
-        object->cacheBitmapData_ = object->cacheBitmap_->bitmapData_;
-        object->cacheBitmapData2_ = nullptr;
-        object->cacheBitmapData3_ = nullptr;
+        // 15. (Each reference is set only when it changes: this runs for every unchanged cache each frame.)
+        if (object->cacheBitmapData_ != object->cacheBitmap_->bitmapData_)
+            object->cacheBitmapData_ = object->cacheBitmap_->bitmapData_;
+        if (object->cacheBitmapData2_) object->cacheBitmapData2_ = nullptr;
+        if (object->cacheBitmapData3_) object->cacheBitmapData3_ = nullptr;
     }
 
     Bitmap& cacheBitmap = *object->cacheBitmap_;
@@ -258,8 +260,8 @@ bool DisplayObjectRenderer::updateCacheBitmap_(DisplayObject* object, bool force
     cacheBitmap.renderable_ = object->renderable_;
     cacheBitmap.worldAlpha_ = object->worldAlpha_;
     cacheBitmap.worldBlendMode_ = object->worldBlendMode_;
-    cacheBitmap.worldShader_ = object->worldShader_;
-    cacheBitmap.mask_ = object->mask_;
+    if (cacheBitmap.worldShader_ != object->worldShader_) cacheBitmap.worldShader_ = object->worldShader_;
+    if (cacheBitmap.mask_ != object->mask_) cacheBitmap.mask_ = object->mask_;
 
     // 18. Drawing the raster. An invisible object cannot be drawn (its inverse alpha is infinite): the
     // redraw is owed until its alpha is positive again.
