@@ -2,6 +2,7 @@
 // raster's size and placement, the renderer that draws the object into it, and the filter passes.
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "kite/display/Bitmap.h"
 #include "kite/display/BitmapData.h"
@@ -157,10 +158,20 @@ bool DisplayObjectRenderer::updateCacheBitmap_(DisplayObject* object, bool force
                            bitmapMatrix.c == cacheMatrix.c && bitmapMatrix.d == cacheMatrix.d))
         renderNeeded = true;
 
-    // 10. A software raster older than its GPU copy.
+    // 10. A software raster older than its GPU copy, or a cache another kind of renderer drew: a cache the
+    // GPU drew lives in its texture only (its filter rasters never held the picture in their bytes).
     if (!renderNeeded && software && object->cacheBitmapData_ && object->cacheBitmapData_->image &&
         object->cacheBitmapData_->image->version < object->cacheBitmapData_->textureVersion_)
         renderNeeded = true;
+    if (!renderNeeded && software && object->cacheBitmapRenderer_) {
+        // Mostly a cairo renderer: its exact type is checked first, as a full cast costs each cached object
+        // each frame.
+        const rt::Object* drew = object->cacheBitmapRenderer_.get();
+        const DisplayObjectRenderer* drewIt = typeid(*drew) == typeid(CairoRenderer)
+                                                  ? static_cast<const CairoRenderer*>(drew)
+                                                  : dynamic_cast<const DisplayObjectRenderer*>(drew);
+        if (drewIt && drewIt->type_.view() != type) renderNeeded = true;
+    }
 
     // 11. Inside a scroll rectangle the cache is re-placed every frame.
     if (!renderNeeded)
@@ -325,8 +336,11 @@ void DisplayObjectRenderer::drawCacheBitmap_(DisplayObject& object, const rt::St
 }
 
 void DisplayObjectRenderer::drawSoftwareCache_(DisplayObject& object, CairoRenderer& renderer) {
-    // 18.6.1 The object into the raster, through the surface over its pixels.
+    // 18.6.1 The object into the raster, through the surface over its pixels; the cache bitmap shows that
+    // raster (a GPU filter pass may have left it on another).
     BitmapData& data = *object.cacheBitmapData_;
+    if (object.cacheBitmap_->bitmapData_ != object.cacheBitmapData_)
+        object.cacheBitmap_->bitmapData_ = object.cacheBitmapData_;
     if (data.getSurface() && renderer.cairo) {
         const native::CairoContextHandle& cr = renderer.cairo->native_();
         const int antialias = native::plat_cairo_get_antialias(cr);
