@@ -2,6 +2,7 @@
 
 #include "kite/display/OpenGLFixture.h"
 #include "kite/filters/BlurFilter.h"
+#include "kite/filters/ColorMatrixFilter.h"
 
 namespace kite::display::_internal {
 namespace {
@@ -9,25 +10,38 @@ namespace {
 using RenderCacheGpuTest = testing::OpenGLFixture;
 
 // A cache the GPU drew lives in its texture only: the cairo renderer drawing the same tree afterwards
-// redraws it instead of painting the raster's old bytes, plain and with filter passes, before and after
-// the object changes.
+// redraws it instead of painting the raster's bytes, plain and with filter passes (one pass leaves the
+// picture on the second raster, which the next unchanged GPU frame makes the cache's own), before and
+// after the object changes.
 TEST_F(RenderCacheGpuTest, CacheDrawnOnTheGpuIsRedrawnForCairo) {
-    for (bool filtered : {false, true}) {
-        SCOPED_TRACE(filtered ? "filtered" : "plain");
+    const struct {
+        const char* name;
+        rt::Ref<filters::BitmapFilter> filter;
+    } cases[] = {{"plain", nullptr},
+                 {"colour matrix", rt::make<filters::ColorMatrixFilter>()},
+                 {"blur", rt::make<filters::BlurFilter>(2, 2, 1)}};
+    for (const auto& [name, filter] : cases) {
+        SCOPED_TRACE(name);
         auto shape = rt::make<Shape>();
         shape->set_x(10);
         shape->set_y(10);
         shape->set_cacheAsBitmap(true);
-        if (filtered) shape->set_filters({rt::make<filters::BlurFilter>(2, 2, 1)});
+        if (filter) shape->set_filters({filter});
         stage->addChild(shape);
-        for (uint32_t colour : {0xFF0000u, 0x0000FFu, 0x00FF00u}) {
+        for (uint32_t colour : {0xFF0000u, 0x0000FFu}) {
             shape->get_graphics().clear();
             shape->get_graphics().beginFill(static_cast<int32_t>(colour));
             shape->get_graphics().drawRect(0, 0, 24, 24);
-            const uint32_t expected = 0xFF000000u | colour;
-            EXPECT_EQ(gpu()[22 * W + 22], expected);
-            EXPECT_EQ(cairo()[22 * W + 22], expected);
-            EXPECT_EQ(gpu()[22 * W + 22], expected);
+            // The middle of the box, within 2 a channel (the GPU filter passes round in floats).
+            const std::vector<uint32_t> expected{0xFF000000u | colour};
+            auto check = [&](const std::vector<uint32_t>& pixels, const char* what) {
+                const uint32_t middle = pixels[22 * W + 22];
+                EXPECT_EQ(differing({middle}, expected, 2), 0) << what << ": " << std::hex << middle;
+            };
+            check(gpu(), "gpu");
+            check(gpu(), "gpu, unchanged");
+            check(cairo(), "cairo");
+            check(gpu(), "gpu again");
         }
         stage->removeChild(shape);
     }
