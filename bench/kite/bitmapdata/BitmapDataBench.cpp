@@ -38,25 +38,32 @@ constexpr int kPixels = 1'000'000;
 constexpr int kSide = 1024;
 
 // --- 1 M getPixel32 / setPixel32 on a 1000 × 1000 bitmap ---
+// The colour of pixel i: alpha 0x80 throughout (the baseline's divisions by it then fold into shifts and
+// its loop vectorises), or an alpha that changes from pixel to pixel.
+uint32_t colorHalf(int i) { return 0x80FF0000u | (i & 0xFF); }
+uint32_t colorAny(int i) { return uint32_t(i * 37 & 0xFF) << 24 | 0xFF0000u | (i & 0xFF); }
+
+template <uint32_t (*Color)(int)>
 void Pixels_kite(benchmark::State& state) {
     auto b = rt::make<BitmapData>(1000, 1000, true, 0);
     for (auto _ : state) {
         uint32_t sum = 0;
         for (int i = 0; i < kPixels; ++i) {
-            b->setPixel32(i % 1000, i / 1000, static_cast<int32_t>(0x80FF0000u | (i & 0xFF)));
+            b->setPixel32(i % 1000, i / 1000, static_cast<int32_t>(Color(i)));
             sum += static_cast<uint32_t>(b->getPixel32(i % 1000, i / 1000));
         }
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
+template <uint32_t (*Color)(int)>
 void Pixels_baseline(benchmark::State& state) {
     // The same work by hand: premultiply on write, unpremultiply on read, 4 bytes a pixel.
     std::vector<uint8_t> buffer(1000 * 1000 * 4);
     for (auto _ : state) {
         uint32_t sum = 0;
         for (int i = 0; i < kPixels; ++i) {
-            const uint32_t c = 0x80FF0000u | (i & 0xFF), a = c >> 24;
+            const uint32_t c = Color(i), a = c >> 24;
             uint8_t* p = buffer.data() + size_t(i) * 4;
             p[0] = uint8_t((c & 0xFF) * a / 255), p[1] = uint8_t((c >> 8 & 0xFF) * a / 255);
             p[2] = uint8_t((c >> 16 & 0xFF) * a / 255), p[3] = uint8_t(a);
@@ -195,8 +202,10 @@ void Upload_baseline(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Pixels_kite)->Name("Pixels/kite")->Unit(benchmark::kMillisecond);
-BENCHMARK(Pixels_baseline)->Name("Pixels/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(Pixels_kite<colorHalf>)->Name("Pixels/kite")->Unit(benchmark::kMillisecond);
+BENCHMARK(Pixels_baseline<colorHalf>)->Name("Pixels/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(Pixels_kite<colorAny>)->Name("PixelsAnyAlpha/kite")->Unit(benchmark::kMillisecond);
+BENCHMARK(Pixels_baseline<colorAny>)->Name("PixelsAnyAlpha/baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(Fill_kite)->Name("Fill/kite")->Unit(benchmark::kMicrosecond);
 BENCHMARK(Fill_baseline)->Name("Fill/baseline")->Unit(benchmark::kMicrosecond);
 BENCHMARK(Copy_kite)->Name("Copy/kite")->Unit(benchmark::kMicrosecond);

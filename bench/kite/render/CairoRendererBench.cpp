@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "AllocCounter.h"
 #include "kite/Classes.h"
 #include "kite/display/Bitmap.h"
 #include "kite/display/BitmapData.h"
@@ -72,7 +73,10 @@ void Frame_kite(benchmark::State& state) {
     ensureRegistered();
     Scene scene;
     scene.frame();  // rasterises the shapes once, as a running player has
+    const size_t before = bench::allocations.load();
     for (auto _ : state) scene.frame();
+    state.counters["allocs"] =
+        static_cast<double>(bench::allocations.load() - before) / static_cast<double>(state.iterations());
 }
 
 void Frame_baseline(benchmark::State& state) {
@@ -162,10 +166,13 @@ void Cached_kite(benchmark::State& state) {
     }
     scene.stage->update_(false, true);
     scene.frame();
+    const size_t before = bench::allocations.load();
     for (auto _ : state) {
         scene.renderer->render_(*scene.stage);
         scene.cairo->flush();
     }
+    state.counters["allocs"] =
+        static_cast<double>(bench::allocations.load() - before) / static_cast<double>(state.iterations());
 }
 
 void Cached_baseline(benchmark::State& state) {
@@ -178,6 +185,14 @@ void Cached_baseline(benchmark::State& state) {
     cairo_surface_t* target = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
                                                                   CAIRO_FORMAT_ARGB32, kWidth, kHeight, kWidth * 4);
     cairo_surface_t* raster = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 17, 17);
+    {
+        // The raster holds the shape, as the cached one does: cairo skips painting a surface never drawn.
+        cairo_t* r = cairo_create(raster);
+        cairo_set_source_rgb(r, 0x33 / 255.0, 0x66 / 255.0, 0x99 / 255.0);
+        cairo_rectangle(r, 0, 0, 16, 16);
+        cairo_fill(r);
+        cairo_destroy(r);
+    }
     cairo_t* cr = cairo_create(target);
     for (int i = 0; i < kCached; ++i) flags[i].tx = px(i, kWidth - 16), flags[i].ty = py(i, kHeight - 16);
     for (auto _ : state) {

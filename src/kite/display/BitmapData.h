@@ -11,7 +11,9 @@
 // The cairo surface aliases the image buffer's bytes and holds a reference to them, so a cairo context
 // made on it never outlives the memory it draws into. Whoever draws through the surface flushes it and
 // raises the image version (surfaceChanged_); the surface notices image writes by that version.
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -146,7 +148,9 @@ public:
     // After drawing through the surface: flushes it and raises the image version.
     void surfaceChanged_();
 
-    // ---- Pixel operations
+    // ---- Pixel operations. getPixel32 and setPixel32 on a readable bitmap over a whole premultiplied
+    // BGRA buffer (every image this class makes) work inline, with the platform image's arithmetic; any
+    // other case goes through the image.
     int32_t getPixel(int32_t x, int32_t y) const;
     int32_t getPixel32(int32_t x, int32_t y) const;
     void setPixel(int32_t x, int32_t y, int32_t color);
@@ -251,6 +255,11 @@ public:
     static void registerClass();
 
 private:
+    // The four bytes of pixel (x, y) when the inline pixel path applies to it, else null.
+    uint8_t* pixelAt_(int32_t x, int32_t y) const noexcept;
+    int32_t imageGetPixel32_(int32_t x, int32_t y) const;
+    void imageSetPixel32_(int32_t x, int32_t y, int32_t color);
+
     void dropSurface();
     void drawCairo(IBitmapDrawable& source, plat::graphics::cairo::Cairo& cairo, const DrawState& state);
     void clearGPU(const geom::Rectangle& rect, int32_t color, display3D::Context3D& context);
@@ -261,6 +270,58 @@ private:
     const uint8_t* surfacePixels_ = nullptr;  // the bytes the surface was made over
     int32_t surfaceVersion_ = 0;              // image version when cairo last learned of a write
 };
+
+inline uint8_t* BitmapData::pixelAt_(int32_t x, int32_t y) const noexcept {
+    const Image* i = image.get();
+    if (!readable || !i || i->type != plat::graphics::ImageType::DATA || !i->buffer) return nullptr;
+    const plat::graphics::ImageBuffer& b = *i->buffer;
+    if (b.format != plat::math::PixelFormat::BGRA32 || !b.premultiplied || b.bitsPerPixel != 32) return nullptr;
+    if (i->offsetX != 0 || i->offsetY != 0 || i->width != b.width || i->height != b.height) return nullptr;
+    if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(i->width) ||
+        static_cast<uint32_t>(y) >= static_cast<uint32_t>(i->height) || !b.data)
+        return nullptr;
+    // The data holds every row: width × height × 4 bytes (which also keeps the row length in 32 bits).
+    if (int64_t{b.width} * b.height * 4 > b.data->byteLength) return nullptr;
+    uint8_t* base = b.data->data();
+    return base ? base + (static_cast<size_t>(y) * static_cast<uint32_t>(b.width) + static_cast<uint32_t>(x)) * 4
+                : nullptr;
+}
+
+namespace _internal {
+// The unpremultiplied channel for alpha × 256 + premultiplied channel: c × (255.0 / alpha) + 0.5
+// truncated, capped at 255, as the platform image reads (alpha 0 and 255 keep the channel).
+extern const std::array<uint8_t, 65536> kUnmultiplied;
+}  // namespace _internal
+
+// The premultiplied BGRA bytes read as 0xAARRGGBB (little-endian), each colour channel unpremultiplied.
+inline int32_t BitmapData::getPixel32(int32_t x, int32_t y) const {
+    const uint8_t* p = pixelAt_(x, y);
+    if (!p) return imageGetPixel32_(x, y);
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    const uint8_t* row = _internal::kUnmultiplied.data() + (v >> 24 << 8);
+    return static_cast<int32_t>((v & 0xFF000000u) | uint32_t{row[v >> 16 & 0xFF]} << 16 |
+                                uint32_t{row[v >> 8 & 0xFF]} << 8 | row[v & 0xFF]);
+}
+
+// Premultiplies (c × alpha16_[a] >> 16; alpha 0 clears) and stores BGRA; an opaque buffer stores alpha 255.
+// Raises the image version, as every pixel write does.
+inline void BitmapData::setPixel32(int32_t x, int32_t y, int32_t color) {
+    uint8_t* p = pixelAt_(x, y);
+    if (!p) return imageSetPixel32_(x, y, color);
+    const auto c = static_cast<uint32_t>(color);
+    const uint32_t a = image->buffer->transparent ? c >> 24 : 255;
+    uint32_t v = 0;
+    if (a == 255) {
+        v = c | 0xFF000000u;
+    } else if (a != 0) {
+        const uint32_t f = plat::math::RGBA::alpha16_[a];
+        v = a << 24 | ((c >> 16 & 0xFF) * f >> 16) << 16 | ((c >> 8 & 0xFF) * f >> 16) << 8 | ((c & 0xFF) * f >> 16);
+    }
+    std::memcpy(p, &v, 4);
+    image->dirty = true;
+    image->version = static_cast<int32_t>(static_cast<uint32_t>(image->version) + 1);
+}
 
 // The least of the hardware renderer that bitmap drawing uses: its type ("opengl"), its context, drawing a
 // source and sizing its target.

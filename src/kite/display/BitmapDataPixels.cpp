@@ -48,7 +48,23 @@ int32_t BitmapData::getPixel(int32_t x, int32_t y) const {
     return usable(this) ? image->getPixel(x, y, kARGB) : 0;
 }
 
-int32_t BitmapData::getPixel32(int32_t x, int32_t y) const {
+namespace _internal {
+constinit const std::array<uint8_t, 65536> kUnmultiplied = [] {
+    std::array<uint8_t, 65536> t{};
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t c = 0; c < 256; ++c) {
+            uint32_t v = c;
+            if (a != 0 && a != 255) {
+                const double k = 255.0 / a;
+                v = static_cast<uint32_t>(c * k + 0.5);
+            }
+            t[a << 8 | c] = static_cast<uint8_t>(v > 255 ? 255 : v);
+        }
+    return t;
+}();
+}  // namespace _internal
+
+int32_t BitmapData::imageGetPixel32_(int32_t x, int32_t y) const {
     return usable(this) ? image->getPixel32(x, y, kARGB) : 0;
 }
 
@@ -56,7 +72,7 @@ void BitmapData::setPixel(int32_t x, int32_t y, int32_t color) {
     if (usable(this)) image->setPixel(x, y, color, kARGB);
 }
 
-void BitmapData::setPixel32(int32_t x, int32_t y, int32_t color) {
+void BitmapData::imageSetPixel32_(int32_t x, int32_t y, int32_t color) {
     if (usable(this)) image->setPixel32(x, y, color, kARGB);
 }
 

@@ -145,14 +145,14 @@ void CairoRenderer::popMaskObject_(DisplayObject& object, bool handleScrollRect)
 
 void CairoRenderer::renderDrawable_(IBitmapDrawable* object) {
     if (!object) return;
-    const int32_t type = drawableTypeOf_(*object);
-    if (type == BITMAP_DATA) {
-        if (auto* data = dynamic_cast<BitmapData*>(object)) CairoBitmapData::renderDrawable(*data, *this);
-        return;
-    }
-    auto* d = dynamic_cast<DisplayObject*>(object);
-    if (!d) return;
-    switch (type) {
+    if (auto* d = dynamic_cast<DisplayObject*>(object)) return renderDisplayObject_(*d);
+    if (auto* data = dynamic_cast<BitmapData*>(object))
+        if (data->drawableType_ == BITMAP_DATA) CairoBitmapData::renderDrawable(*data, *this);
+}
+
+void CairoRenderer::renderDisplayObject_(DisplayObject& object) {
+    DisplayObject* d = &object;
+    switch (d->drawableType_) {
         case BITMAP:
             if (auto* bitmap = dynamic_cast<Bitmap*>(d)) CairoBitmap::renderDrawable(*bitmap, *this);
             break;

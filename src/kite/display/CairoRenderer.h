@@ -35,6 +35,7 @@ public:
 
     // Draws the object by the path of its drawable type; adds its outline to the current path.
     void renderDrawable_(IBitmapDrawable* object);
+    void renderDisplayObject_(DisplayObject& object);
     void renderDrawableMask_(IBitmapDrawable* object);
     // Sets the operator matching the blend mode on the context.
     static void setBlendModeCairo_(Cairo& cairo, std::optional<BlendMode> value);

@@ -2,6 +2,7 @@
 // raster's size and placement, the renderer that draws the object into it, and the filter passes.
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "kite/display/Bitmap.h"
 #include "kite/display/BitmapData.h"
@@ -87,8 +88,9 @@ int32_t grownSize(int32_t needed, int32_t current, int32_t cap) {
 bool DisplayObjectRenderer::updateCacheBitmap_(DisplayObject* object, bool force) {
     if (!object) return false;
     rt::Ref<DisplayObject> keep(object);
-    const bool hardware = type_ == "opengl";
-    const bool software = type_ == "cairo";
+    const std::string_view type = type_.view();
+    const bool hardware = type == "opengl";
+    const bool software = type == "cairo";
     const bool noFilters = object->filters_.empty();
 
     // 1. Kind checks.
@@ -156,10 +158,20 @@ bool DisplayObjectRenderer::updateCacheBitmap_(DisplayObject* object, bool force
                            bitmapMatrix.c == cacheMatrix.c && bitmapMatrix.d == cacheMatrix.d))
         renderNeeded = true;
 
-    // 10. A software raster older than its GPU copy.
+    // 10. A software raster older than its GPU copy, or a cache another kind of renderer drew: a cache the
+    // GPU drew lives in its texture only (its filter rasters never held the picture in their bytes).
     if (!renderNeeded && software && object->cacheBitmapData_ && object->cacheBitmapData_->image &&
         object->cacheBitmapData_->image->version < object->cacheBitmapData_->textureVersion_)
         renderNeeded = true;
+    if (!renderNeeded && software && object->cacheBitmapRenderer_) {
+        // Mostly a cairo renderer: its exact type is checked first, as a full cast costs each cached object
+        // each frame.
+        const rt::Object* drew = object->cacheBitmapRenderer_.get();
+        const DisplayObjectRenderer* drewIt = typeid(*drew) == typeid(CairoRenderer)
+                                                  ? static_cast<const CairoRenderer*>(drew)
+                                                  : dynamic_cast<const DisplayObjectRenderer*>(drew);
+        if (drewIt && drewIt->type_.view() != type) renderNeeded = true;
+    }
 
     // 11. Inside a scroll rectangle the cache is re-placed every frame.
     if (!renderNeeded)
@@ -227,10 +239,11 @@ bool DisplayObjectRenderer::updateCacheBitmap_(DisplayObject* object, bool force
         if (needsFill && renderNeeded)
             fillRaster(*object->cacheBitmapData_, geom::Rectangle(0, 0, filterWidth, filterHeight), fillColor, hardware);
     } else {
-        // 15.
-        object->cacheBitmapData_ = object->cacheBitmap_->bitmapData_;
-        object->cacheBitmapData2_ = nullptr;
-        object->cacheBitmapData3_ = nullptr;
+        // 15. (Each reference is set only when it changes: this runs for every unchanged cache each frame.)
+        if (object->cacheBitmapData_ != object->cacheBitmap_->bitmapData_)
+            object->cacheBitmapData_ = object->cacheBitmap_->bitmapData_;
+        if (object->cacheBitmapData2_) object->cacheBitmapData2_ = nullptr;
+        if (object->cacheBitmapData3_) object->cacheBitmapData3_ = nullptr;
     }
 
     Bitmap& cacheBitmap = *object->cacheBitmap_;
@@ -258,8 +271,8 @@ bool DisplayObjectRenderer::updateCacheBitmap_(DisplayObject* object, bool force
     cacheBitmap.renderable_ = object->renderable_;
     cacheBitmap.worldAlpha_ = object->worldAlpha_;
     cacheBitmap.worldBlendMode_ = object->worldBlendMode_;
-    cacheBitmap.worldShader_ = object->worldShader_;
-    cacheBitmap.mask_ = object->mask_;
+    if (cacheBitmap.worldShader_ != object->worldShader_) cacheBitmap.worldShader_ = object->worldShader_;
+    if (cacheBitmap.mask_ != object->mask_) cacheBitmap.mask_ = object->mask_;
 
     // 18. Drawing the raster. An invisible object cannot be drawn (its inverse alpha is infinite): the
     // redraw is owed until its alpha is positive again.
@@ -323,8 +336,11 @@ void DisplayObjectRenderer::drawCacheBitmap_(DisplayObject& object, const rt::St
 }
 
 void DisplayObjectRenderer::drawSoftwareCache_(DisplayObject& object, CairoRenderer& renderer) {
-    // 18.6.1 The object into the raster, through the surface over its pixels.
+    // 18.6.1 The object into the raster, through the surface over its pixels; the cache bitmap shows that
+    // raster (a GPU filter pass may have left it on another).
     BitmapData& data = *object.cacheBitmapData_;
+    if (object.cacheBitmap_->bitmapData_ != object.cacheBitmapData_)
+        object.cacheBitmap_->bitmapData_ = object.cacheBitmapData_;
     if (data.getSurface() && renderer.cairo) {
         const native::CairoContextHandle& cr = renderer.cairo->native_();
         const int antialias = native::plat_cairo_get_antialias(cr);

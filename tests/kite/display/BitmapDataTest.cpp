@@ -128,6 +128,42 @@ TEST_F(BitmapDataTest, PixelReadsAndWrites) {
     EXPECT_EQ(std::vector<uint8_t>(px->getData(), px->getData() + 4), (std::vector<uint8_t>{0xFF, 0xFF, 0, 0}));
 }
 
+// The inline single-pixel path agrees with the platform image's for every alpha and channel value, written
+// and read, on transparent and opaque bitmaps; outside the bitmap it reads 0 and writes nothing.
+TEST_F(BitmapDataTest, SinglePixelsMatchTheImageOperations) {
+    constexpr auto ARGB = plat::math::PixelFormat::ARGB32;
+    for (bool transparent : {true, false}) {
+        auto b = rt::make<BitmapData>(256, 256, transparent, 0);
+        auto twin = rt::make<BitmapData>(256, 256, transparent, 0);
+        for (int a = 0; a < 256; ++a)
+            for (int c = 0; c < 256; ++c) {
+                const auto color = static_cast<int32_t>(uint32_t(a) << 24 | uint32_t(c) << 16 | (c * 7 & 0xFF) << 8 | (255 - c));
+                b->setPixel32(c, a, color);
+                twin->image->setPixel32(c, a, color, ARGB);
+            }
+        ASSERT_EQ(b->image->buffer->data->byteLength, twin->image->buffer->data->byteLength);
+        EXPECT_EQ(std::memcmp(b->image->buffer->data->data(), twin->image->buffer->data->data(), 256 * 256 * 4), 0);
+        EXPECT_EQ(b->image->version, twin->image->version);
+        // Every stored byte pattern, the invalid ones (a colour above its alpha) included.
+        uint8_t* bytes = b->image->buffer->data->data();
+        for (int i = 0; i < 256 * 256; ++i) {
+            bytes[i * 4] = uint8_t(i), bytes[i * 4 + 1] = uint8_t(i * 3), bytes[i * 4 + 2] = uint8_t(i * 5);
+            bytes[i * 4 + 3] = uint8_t(i >> 8);
+        }
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                ASSERT_EQ(b->getPixel32(x, y), b->image->getPixel32(x, y, ARGB)) << x << "," << y;
+    }
+    auto b = filled(2, 2, 0xFF112233);
+    const int32_t version = b->image->version;
+    for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {2, 0}, {0, 2}, {INT32_MIN, 0}}) {
+        b->setPixel32(x, y, 0);
+        EXPECT_EQ(b->getPixel32(x, y), 0);
+    }
+    EXPECT_EQ(b->image->version, version);
+    EXPECT_EQ(static_cast<uint32_t>(b->getPixel32(1, 1)), 0xFF112233u);
+}
+
 TEST_F(BitmapDataTest, SetPixelsChecksTheBytesLeft) {
     Rectangle r(0, 0, 2, 2);
     auto b = filled(2, 2, 0);

@@ -17,8 +17,10 @@ namespace native = plat::_internal::backend::native;
 void CairoDisplayObject::renderCached(DisplayObject& object, CairoRenderer& renderer, Paint own) {
     rt::Ref<DisplayObject> keep(&object);
     renderer.updateCacheBitmap_(&object, false);
-    if (auto* bitmap = dynamic_cast<Bitmap*>(&object))
-        if (bitmap->bitmapData_ && bitmap->bitmapData_->image) bitmap->imageVersion_ = bitmap->bitmapData_->image->version;
+    if (object.drawableType_ == DisplayObjectRenderer::BITMAP)
+        if (auto* bitmap = dynamic_cast<Bitmap*>(&object))
+            if (bitmap->bitmapData_ && bitmap->bitmapData_->image)
+                bitmap->imageVersion_ = bitmap->bitmapData_->image->version;
     if (object.cacheBitmap_ && !object.isCacheBitmapRender_) CairoBitmap::render(*object.cacheBitmap_, renderer);
     else own(object, renderer);
     renderer.renderEvent_(object);

@@ -25,7 +25,7 @@ void CairoDisplayObjectContainer::renderDrawable(DisplayObjectContainer& contain
     // Listeners and draw paths may change the list: re-read its size and hold the child.
     for (size_t i = 0; i < container.children_.size(); ++i) {
         rt::Ref<DisplayObject> child = container.children_[i];
-        renderer.renderDrawable_(child.get());
+        renderer.renderDisplayObject_(*child);
         if (renderer.stage_) child->renderDirty_ = false;
     }
     if (renderer.stage_) container.renderDirty_ = false;
