@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "GpuBenchWindow.h"
 #include "kite/Classes.h"
 #include "kite/display/BitmapData.h"
 #include "kite/display/Stage.h"
@@ -27,12 +28,6 @@ namespace {
 using kite::display::BitmapData;
 using kite::geom::Point;
 using kite::geom::Rectangle;
-
-const bool kHeadless = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    return true;
-}();
 
 constexpr int kPixels = 1'000'000;
 constexpr int kSide = 1024;
@@ -147,29 +142,9 @@ void Draw_baseline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 256 * 256);
 }
 
-// A GL window with a stage and its context.
-struct Gpu {
-    Gpu() {
-        plat::registerClasses();
-        kite::registerClasses();
-        app = rt::make<plat::app::Application>();
-        auto a = rt::make<rt::Anon>();
-        a->set("width", 64).set("height", 64);
-        window = app->createWindow(a);
-        if (!window || !window->backend_->useHardware) return;
-        window->backend_->render();
-        stage = rt::make<kite::display::Stage>(window.get(), 0);
-        context = rt::make<kite::display3D::Context3D>(stage.get());
-        stage->context3D = context;
-    }
-    rt::Ref<plat::app::Application> app;
-    rt::Ref<plat::ui::Window> window;
-    rt::Ref<kite::display::Stage> stage;
-    rt::Ref<kite::display3D::Context3D> context;
-};
-
-Gpu& gpu() {
-    static Gpu g;
+// A GL window with a stage and its context, open until the process ends.
+bench_gpu::Window& gpu() {
+    static bench_gpu::Window& g = *new bench_gpu::Window(64, 64, 0);
     return g;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AllocCounter.h"
+#include "GpuBenchWindow.h"
 #include "kite/Classes.h"
 #include "kite/display/Bitmap.h"
 #include "kite/display/BitmapData.h"
@@ -29,54 +30,25 @@ namespace {
 
 using namespace kite::display;
 
-const bool kHeadless = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    return true;
-}();
-
 constexpr int kSize = 256;
 
-struct Gpu {
-    Gpu() {
-        plat::registerClasses();
-        kite::registerClasses();
-        app = rt::make<plat::app::Application>();
-        auto a = rt::make<rt::Anon>();
-        a->set("width", kSize).set("height", kSize);
-        window = app->createWindow(a);
-        if (!window || !window->backend_->useHardware) return;
-        window->backend_->render();
-        stage = rt::make<Stage>(window.get(), 0xFFFFFF);
+struct Gpu : bench_gpu::Window {
+    Gpu() : Window(kSize, kSize, 0xFFFFFF) {
+        if (!ok()) return;
         stage->stageWidth = stage->stageHeight = kSize;
-        context = rt::make<kite::display3D::Context3D>(stage.get());
-        stage->context3D = context;
         context->configureBackBuffer(kSize, kSize, 0, true, false);
         renderer = rt::make<_internal::OpenGLRenderer>(context);
         renderer->stage_ = stage.get();
         renderer->setWorldTransform_(kite::geom::Matrix());
         renderer->resize_(kSize, kSize);
     }
-    ~Gpu() {
-        renderer = nullptr;
-        if (stage) stage->context3D = nullptr;
-        if (window) {
-            window->onClose->removeAll();
-            window->backend_->close();
-        }
-        rt::Registry::reset();
-    }
-    bool ok() const { return static_cast<bool>(context); }
+    ~Gpu() { renderer = nullptr; }
     void frame() {
         renderer->clear_();
         renderer->render_(*stage);
         glFinish();
     }
 
-    rt::Ref<plat::app::Application> app;
-    rt::Ref<plat::ui::Window> window;
-    rt::Ref<Stage> stage;
-    rt::Ref<kite::display3D::Context3D> context;
     rt::Ref<_internal::OpenGLRenderer> renderer;
 };
 

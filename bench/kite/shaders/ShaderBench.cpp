@@ -11,6 +11,7 @@
 #include <string>
 
 #include "AllocCounter.h"
+#include "GpuBenchWindow.h"
 #include "kite/Classes.h"
 #include "kite/display/BitmapData.h"
 #include "kite/display/DisplayObjectShader.h"
@@ -31,12 +32,6 @@ namespace {
 
 using namespace kite::display;
 
-const bool kHeadless = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    return true;
-}();
-
 template <class T>
 rt::Ref<typename ShaderValues<T>::type> values(std::initializer_list<T> v) {
     auto a = rt::make<typename ShaderValues<T>::type>();
@@ -47,19 +42,9 @@ rt::Ref<typename ShaderValues<T>::type> values(std::initializer_list<T> v) {
 // A GL window with a stage and its context, and a shader of type S attached, current and filled with
 // the renderer's values for a bitmap quad.
 template <class S>
-struct Gpu {
-    Gpu() {
-        plat::registerClasses();
-        kite::registerClasses();
-        app = rt::make<plat::app::Application>();
-        auto a = rt::make<rt::Anon>();
-        a->set("width", 64).set("height", 64);
-        window = app->createWindow(a);
-        if (!window || !window->backend_->useHardware) return;
-        window->backend_->render();
-        stage = rt::make<Stage>(window.get(), 0);
-        context = rt::make<kite::display3D::Context3D>(stage.get());
-        stage->context3D = context;
+struct Gpu : bench_gpu::Window {
+    Gpu() : Window(64, 64, 0) {
+        if (!ok()) return;
         shader = rt::make<S>();
         shader->context_ = rt::WeakRef<kite::display3D::Context3D>(context);
         shader->init_();
@@ -76,19 +61,7 @@ struct Gpu {
         bitmap = rt::make<BitmapData>(4, 4, true, 0);
         (shader->texture_ ? shader->texture_ : shader->bitmap_)->input = bitmap;
     }
-    ~Gpu() {
-        if (window) {
-            window->onClose->removeAll();
-            window->backend_->close();
-        }
-        rt::Registry::reset();
-    }
-    bool ok() const { return static_cast<bool>(context); }
 
-    rt::Ref<plat::app::Application> app;
-    rt::Ref<plat::ui::Window> window;
-    rt::Ref<Stage> stage;
-    rt::Ref<kite::display3D::Context3D> context;
     rt::Ref<S> shader;
     rt::Ref<BitmapData> bitmap;
 };
