@@ -116,6 +116,25 @@ TEST_F(BitmapDataGpuTest, UploadsReadBackTheSameColoursWithOrWithoutTheBgraForma
     }
 }
 
+TEST_F(BitmapDataGpuTest, AnUnreadableBitmapDrawsThroughTheGpuRenderer) {
+    // Without pixels of its own a bitmap draws into its texture; with a clip only inside the clip.
+    for (bool clipped : {false, true}) {
+        auto b = rt::make<BitmapData>(8, 8, true, 0);
+        auto t = b->getTexture(context.get());
+        ASSERT_TRUE(t);
+        b->readable = false;
+        auto shape = rt::make<Shape>();
+        shape->get_graphics().beginFill(0xFF0000, 1);
+        shape->get_graphics().drawRect(0, 0, 6, 6);
+        Rectangle clip(0, 0, 3, 8);
+        b->draw(shape.get(), nullptr, nullptr, std::nullopt, clipped ? &clip : nullptr, false);
+        EXPECT_EQ(texel(t, 1, 1), (std::vector<int>{255, 0, 0, 255})) << clipped;
+        EXPECT_EQ(texel(t, 4, 1), clipped ? (std::vector<int>{0, 0, 0, 0}) : (std::vector<int>{255, 0, 0, 255}))
+            << clipped;
+        EXPECT_EQ(texel(t, 7, 7), (std::vector<int>{0, 0, 0, 0})) << clipped;
+    }
+}
+
 TEST_F(BitmapDataGpuTest, AnotherContextGetsItsOwnTexture) {
     auto b = rt::make<BitmapData>(2, 2);
     auto first = b->getTexture(context.get());
