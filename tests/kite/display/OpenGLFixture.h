@@ -48,14 +48,16 @@ struct OpenGLFixture : display3D::testing::GpuFixture {
             }
         return out;
     }
-    // Draws the stage with the cairo renderer into a bitmap of the stage's size.
-    std::vector<uint32_t> cairo() {
+    // Draws the stage (or one object of it, over transparency) with the cairo renderer into a bitmap of
+    // the stage's size.
+    std::vector<uint32_t> cairo(DisplayObject* only = nullptr) {
         stage->update_(false, true);
-        auto target = rt::make<BitmapData>(W, H, true, 0xFFFFFFFF);
+        auto target = rt::make<BitmapData>(W, H, true, only ? 0 : 0xFFFFFFFF);
         auto c = rt::make<CairoRenderer>(rt::make<plat::graphics::cairo::Cairo>(target->getSurface()));
         c->stage_ = stage.get();
         c->setWorldTransform_(geom::Matrix());
-        c->render_(*stage);
+        if (only) c->render_(*only);
+        else c->render_(*stage);
         target->surfaceChanged_();
         std::vector<uint32_t> out(W * H);
         for (int y = 0; y < H; ++y)
