@@ -146,7 +146,7 @@ rt::Ref<IndexBuffer3D> Context3D::createIndexBuffer(int32_t numIndices, Code buf
 
 rt::Ref<VertexBuffer3D> Context3D::createVertexBuffer(int32_t numVertices, int32_t data32PerVertex, Code bufferUsage) {
     return rt::make<VertexBuffer3D>(this, numVertices, data32PerVertex,
-                                    Context3DBufferUsage::toString(bufferUsage ? rt::Dynamic(*bufferUsage) : rt::Dynamic()));
+                                    Context3DBufferUsage::toString(bufferUsage));
 }
 
 rt::Ref<Program3D> Context3D::createProgram(Code format) { return rt::make<Program3D>(this, format); }
@@ -164,7 +164,7 @@ rt::Ref<textures::CubeTexture> Context3D::createCubeTexture(int32_t size, Code f
 rt::Ref<textures::RectangleTexture> Context3D::createRectangleTexture(int32_t width, int32_t height, Code format,
                                                                      bool optimizeForRenderToTexture) {
     return rt::make<textures::RectangleTexture>(
-        this, width, height, Context3DTextureFormat::toString(format ? rt::Dynamic(*format) : rt::Dynamic()), optimizeForRenderToTexture);
+        this, width, height, Context3DTextureFormat::toString(format), optimizeForRenderToTexture);
 }
 
 rt::Ref<textures::VideoTexture> Context3D::createVideoTexture() {

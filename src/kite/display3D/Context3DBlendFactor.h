@@ -16,11 +16,11 @@ struct Context3DBlendFactor {
     static constexpr int32_t SOURCE_COLOR = 8;
     static constexpr int32_t ZERO = 9;
 
-    static constexpr const char* names[] = {"DESTINATION_ALPHA", "DESTINATION_COLOR", "ONE", "ONE_MINUS_DESTINATION_ALPHA", "ONE_MINUS_DESTINATION_COLOR", "ONE_MINUS_SOURCE_ALPHA", "ONE_MINUS_SOURCE_COLOR", "SOURCE_ALPHA", "SOURCE_COLOR", "ZERO"};
-    static constexpr const char* strings[] = {"destinationAlpha", "destinationColor", "one", "oneMinusDestinationAlpha", "oneMinusDestinationColor", "oneMinusSourceAlpha", "oneMinusSourceColor", "sourceAlpha", "sourceColor", "zero"};
+    static constexpr std::string_view names[] = {"DESTINATION_ALPHA", "DESTINATION_COLOR", "ONE", "ONE_MINUS_DESTINATION_ALPHA", "ONE_MINUS_DESTINATION_COLOR", "ONE_MINUS_SOURCE_ALPHA", "ONE_MINUS_SOURCE_COLOR", "SOURCE_ALPHA", "SOURCE_COLOR", "ZERO"};
+    static constexpr std::string_view strings[] = {"destinationAlpha", "destinationColor", "one", "oneMinusDestinationAlpha", "oneMinusDestinationColor", "oneMinusSourceAlpha", "oneMinusSourceColor", "sourceAlpha", "sourceColor", "zero"};
 
-    static std::optional<int32_t> fromString(const rt::String& text) { return _internal::codeFromString(strings, text); }
-    static rt::String toString(const rt::Dynamic& value) { return _internal::codeToString(strings, value); }
+    static std::optional<int32_t> fromString(const rt::String& text) { return _internal::codeOfName(strings, text); }
+    static rt::String toString(_internal::Code value) { return _internal::nameOfCode(strings, value); }
 };
 
 }  // namespace kite::display3D

@@ -14,11 +14,11 @@ struct Context3DCompareMode {
     static constexpr int32_t NEVER = 6;
     static constexpr int32_t NOT_EQUAL = 7;
 
-    static constexpr const char* names[] = {"ALWAYS", "EQUAL", "GREATER", "GREATER_EQUAL", "LESS", "LESS_EQUAL", "NEVER", "NOT_EQUAL"};
-    static constexpr const char* strings[] = {"always", "equal", "greater", "greaterEqual", "less", "lessEqual", "never", "notEqual"};
+    static constexpr std::string_view names[] = {"ALWAYS", "EQUAL", "GREATER", "GREATER_EQUAL", "LESS", "LESS_EQUAL", "NEVER", "NOT_EQUAL"};
+    static constexpr std::string_view strings[] = {"always", "equal", "greater", "greaterEqual", "less", "lessEqual", "never", "notEqual"};
 
-    static std::optional<int32_t> fromString(const rt::String& text) { return _internal::codeFromString(strings, text); }
-    static rt::String toString(const rt::Dynamic& value) { return _internal::codeToString(strings, value); }
+    static std::optional<int32_t> fromString(const rt::String& text) { return _internal::codeOfName(strings, text); }
+    static rt::String toString(_internal::Code value) { return _internal::nameOfCode(strings, value); }
 };
 
 }  // namespace kite::display3D

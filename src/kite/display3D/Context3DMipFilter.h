@@ -9,11 +9,11 @@ struct Context3DMipFilter {
     static constexpr int32_t MIPNEAREST = 1;
     static constexpr int32_t MIPNONE = 2;
 
-    static constexpr const char* names[] = {"MIPLINEAR", "MIPNEAREST", "MIPNONE"};
-    static constexpr const char* strings[] = {"miplinear", "mipnearest", "mipnone"};
+    static constexpr std::string_view names[] = {"MIPLINEAR", "MIPNEAREST", "MIPNONE"};
+    static constexpr std::string_view strings[] = {"miplinear", "mipnearest", "mipnone"};
 
-    static std::optional<int32_t> fromString(const rt::String& text) { return _internal::codeFromString(strings, text); }
-    static rt::String toString(const rt::Dynamic& value) { return _internal::codeToString(strings, value); }
+    static std::optional<int32_t> fromString(const rt::String& text) { return _internal::codeOfName(strings, text); }
+    static rt::String toString(_internal::Code value) { return _internal::nameOfCode(strings, value); }
 };
 
 }  // namespace kite::display3D

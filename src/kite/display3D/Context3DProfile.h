@@ -12,11 +12,11 @@ struct Context3DProfile {
     static constexpr int32_t STANDARD_CONSTRAINED = 4;
     static constexpr int32_t STANDARD_EXTENDED = 5;
 
-    static constexpr const char* names[] = {"BASELINE", "BASELINE_CONSTRAINED", "BASELINE_EXTENDED", "STANDARD", "STANDARD_CONSTRAINED", "STANDARD_EXTENDED"};
-    static constexpr const char* strings[] = {"baseline", "baselineConstrained", "baselineExtended", "standard", "standardConstrained", "standardExtended"};
+    static constexpr std::string_view names[] = {"BASELINE", "BASELINE_CONSTRAINED", "BASELINE_EXTENDED", "STANDARD", "STANDARD_CONSTRAINED", "STANDARD_EXTENDED"};
+    static constexpr std::string_view strings[] = {"baseline", "baselineConstrained", "baselineExtended", "standard", "standardConstrained", "standardExtended"};
 
-    static std::optional<int32_t> fromString(const rt::String& text) { return _internal::codeFromString(strings, text); }
-    static rt::String toString(const rt::Dynamic& value) { return _internal::codeToString(strings, value); }
+    static std::optional<int32_t> fromString(const rt::String& text) { return _internal::codeOfName(strings, text); }
+    static rt::String toString(_internal::Code value) { return _internal::nameOfCode(strings, value); }
 };
 
 }  // namespace kite::display3D

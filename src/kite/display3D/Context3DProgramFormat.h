@@ -8,11 +8,11 @@ struct Context3DProgramFormat {
     static constexpr int32_t AGAL = 0;
     static constexpr int32_t GLSL = 1;
 
-    static constexpr const char* names[] = {"AGAL", "GLSL"};
-    static constexpr const char* strings[] = {"agal", "glsl"};
+    static constexpr std::string_view names[] = {"AGAL", "GLSL"};
+    static constexpr std::string_view strings[] = {"agal", "glsl"};
 
-    static std::optional<int32_t> fromString(const rt::String& text) { return _internal::codeFromString(strings, text); }
-    static rt::String toString(const rt::Dynamic& value) { return _internal::codeToString(strings, value); }
+    static std::optional<int32_t> fromString(const rt::String& text) { return _internal::codeOfName(strings, text); }
+    static rt::String toString(_internal::Code value) { return _internal::nameOfCode(strings, value); }
 };
 
 }  // namespace kite::display3D

@@ -8,11 +8,11 @@ struct Context3DProgramType {
     static constexpr int32_t FRAGMENT = 0;
     static constexpr int32_t VERTEX = 1;
 
-    static constexpr const char* names[] = {"FRAGMENT", "VERTEX"};
-    static constexpr const char* strings[] = {"fragment", "vertex"};
+    static constexpr std::string_view names[] = {"FRAGMENT", "VERTEX"};
+    static constexpr std::string_view strings[] = {"fragment", "vertex"};
 
-    static std::optional<int32_t> fromString(const rt::String& text) { return _internal::codeFromString(strings, text); }
-    static rt::String toString(const rt::Dynamic& value) { return _internal::codeToString(strings, value); }
+    static std::optional<int32_t> fromString(const rt::String& text) { return _internal::codeOfName(strings, text); }
+    static rt::String toString(_internal::Code value) { return _internal::nameOfCode(strings, value); }
 };
 
 }  // namespace kite::display3D

@@ -12,11 +12,11 @@ struct Context3DTextureFormat {
     static constexpr int32_t COMPRESSED_ALPHA = 4;
     static constexpr int32_t RGBA_HALF_FLOAT = 5;
 
-    static constexpr const char* names[] = {"BGR_PACKED", "BGRA", "BGRA_PACKED", "COMPRESSED", "COMPRESSED_ALPHA", "RGBA_HALF_FLOAT"};
-    static constexpr const char* strings[] = {"bgrPacked565", "bgra", "bgraPacked4444", "compressed", "compressedAlpha", "rgbaHalfFloat"};
+    static constexpr std::string_view names[] = {"BGR_PACKED", "BGRA", "BGRA_PACKED", "COMPRESSED", "COMPRESSED_ALPHA", "RGBA_HALF_FLOAT"};
+    static constexpr std::string_view strings[] = {"bgrPacked565", "bgra", "bgraPacked4444", "compressed", "compressedAlpha", "rgbaHalfFloat"};
 
-    static std::optional<int32_t> fromString(const rt::String& text) { return _internal::codeFromString(strings, text); }
-    static rt::String toString(const rt::Dynamic& value) { return _internal::codeToString(strings, value); }
+    static std::optional<int32_t> fromString(const rt::String& text) { return _internal::codeOfName(strings, text); }
+    static rt::String toString(_internal::Code value) { return _internal::nameOfCode(strings, value); }
 };
 
 }  // namespace kite::display3D

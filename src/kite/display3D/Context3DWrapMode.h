@@ -10,11 +10,11 @@ struct Context3DWrapMode {
     static constexpr int32_t REPEAT = 2;
     static constexpr int32_t REPEAT_U_CLAMP_V = 3;
 
-    static constexpr const char* names[] = {"CLAMP", "CLAMP_U_REPEAT_V", "REPEAT", "REPEAT_U_CLAMP_V"};
-    static constexpr const char* strings[] = {"clamp", "clamp_u_repeat_v", "repeat", "repeat_u_clamp_v"};
+    static constexpr std::string_view names[] = {"CLAMP", "CLAMP_U_REPEAT_V", "REPEAT", "REPEAT_U_CLAMP_V"};
+    static constexpr std::string_view strings[] = {"clamp", "clamp_u_repeat_v", "repeat", "repeat_u_clamp_v"};
 
-    static std::optional<int32_t> fromString(const rt::String& text) { return _internal::codeFromString(strings, text); }
-    static rt::String toString(const rt::Dynamic& value) { return _internal::codeToString(strings, value); }
+    static std::optional<int32_t> fromString(const rt::String& text) { return _internal::codeOfName(strings, text); }
+    static rt::String toString(_internal::Code value) { return _internal::nameOfCode(strings, value); }
 };
 
 }  // namespace kite::display3D

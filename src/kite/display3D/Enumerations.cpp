@@ -9,38 +9,29 @@
 #include "kite/display3D/Context3DTextureFormat.h"
 #include "kite/display3D/Context3DWrapMode.h"
 #include "kite/display3D/Enumerations.h"
-#include "runtime/ClassBuilder.h"
+#include "kite/display3D/_internal/CodeNames.h"
 
 namespace kite::display3D {
 
 namespace {
 
 template <class E>
-void registerCodes(std::string_view className) {
-    rt::ClassBuilder<E> b(className);
-    for (size_t i = 0; i < std::size(E::names); ++i) b.staticConstant(E::names[i], static_cast<int32_t>(i));
-    b.staticMethod("fromString", [](const rt::String& text) {
-         auto code = E::fromString(text);
-         return code ? rt::Dynamic(*code) : rt::Dynamic();
-     })
-        .staticMethod("toString", [](const rt::Dynamic& value) {
-            rt::String s = E::toString(value);
-            return s.isNull() ? rt::Dynamic() : rt::Dynamic(s);
-        });
+void codes(std::string_view className) {
+    _internal::registerCodeEnum<E>(className, E::names, E::strings);
 }
 
 }  // namespace
 
 void registerEnumerations() {
-    registerCodes<Context3DBlendFactor>("kite.display3D._Context3DBlendFactor.Context3DBlendFactor_Impl_");
-    registerCodes<Context3DCompareMode>("kite.display3D._Context3DCompareMode.Context3DCompareMode_Impl_");
-    registerCodes<Context3DProfile>("kite.display3D._Context3DProfile.Context3DProfile_Impl_");
-    registerCodes<Context3DBufferUsage>("kite.display3D._Context3DBufferUsage.Context3DBufferUsage_Impl_");
-    registerCodes<Context3DWrapMode>("kite.display3D._Context3DWrapMode.Context3DWrapMode_Impl_");
-    registerCodes<Context3DMipFilter>("kite.display3D._Context3DMipFilter.Context3DMipFilter_Impl_");
-    registerCodes<Context3DTextureFormat>("kite.display3D._Context3DTextureFormat.Context3DTextureFormat_Impl_");
-    registerCodes<Context3DProgramFormat>("kite.display3D._Context3DProgramFormat.Context3DProgramFormat_Impl_");
-    registerCodes<Context3DProgramType>("kite.display3D._Context3DProgramType.Context3DProgramType_Impl_");
+    codes<Context3DBlendFactor>("kite.display3D._Context3DBlendFactor.Context3DBlendFactor_Impl_");
+    codes<Context3DCompareMode>("kite.display3D._Context3DCompareMode.Context3DCompareMode_Impl_");
+    codes<Context3DProfile>("kite.display3D._Context3DProfile.Context3DProfile_Impl_");
+    codes<Context3DBufferUsage>("kite.display3D._Context3DBufferUsage.Context3DBufferUsage_Impl_");
+    codes<Context3DWrapMode>("kite.display3D._Context3DWrapMode.Context3DWrapMode_Impl_");
+    codes<Context3DMipFilter>("kite.display3D._Context3DMipFilter.Context3DMipFilter_Impl_");
+    codes<Context3DTextureFormat>("kite.display3D._Context3DTextureFormat.Context3DTextureFormat_Impl_");
+    codes<Context3DProgramFormat>("kite.display3D._Context3DProgramFormat.Context3DProgramFormat_Impl_");
+    codes<Context3DProgramType>("kite.display3D._Context3DProgramType.Context3DProgramType_Impl_");
 }
 
 }  // namespace kite::display3D

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "kite/KiteTest.h"
+#include "kite/display3D/Context3DBlendFactor.h"
+#include "kite/display3D/Context3DBufferUsage.h"
+#include "kite/display3D/Context3DCompareMode.h"
+#include "kite/display3D/Context3DMipFilter.h"
+#include "kite/display3D/Context3DProfile.h"
+#include "kite/display3D/Context3DProgramFormat.h"
+#include "kite/display3D/Context3DProgramType.h"
+#include "kite/display3D/Context3DTextureFormat.h"
+#include "kite/display3D/Context3DWrapMode.h"
 #include "kite/display3D/Context3DRenderMode.h"
 #include "kite/display3D/Context3DStencilAction.h"
 #include "kite/display3D/Context3DTextureFilter.h"
@@ -30,6 +39,11 @@ const Enumeration kEnumerations[] = {
      Context3DStencilAction_Impl_::constants},
     {"kite.display3D._Context3DRenderMode.Context3DRenderMode_Impl_", Context3DRenderMode_Impl_::names,
      Context3DRenderMode_Impl_::constants},
+#define CODES(E) {"kite.display3D._" #E "." #E "_Impl_", E::strings, E::names}
+    CODES(Context3DBlendFactor), CODES(Context3DBufferUsage), CODES(Context3DCompareMode),
+    CODES(Context3DMipFilter), CODES(Context3DProfile), CODES(Context3DProgramFormat),
+    CODES(Context3DProgramType), CODES(Context3DTextureFormat), CODES(Context3DWrapMode),
+#undef CODES
 };
 
 using Context3DEnumerationsTest = KiteTest;

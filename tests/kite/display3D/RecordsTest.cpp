@@ -38,14 +38,20 @@ TEST_F(RecordsTest, EnumerationsConvertOnlyTheirExactForms) {
         {Context3DProfile::fromString("standard"), 3},
     };
     for (auto& c : cases) EXPECT_EQ(c.code, c.expected);
-    EXPECT_EQ(Context3DCompareMode::toString(4), "less");
-    EXPECT_EQ(Context3DCompareMode::toString(4.0), "less");
-    for (rt::Dynamic bad : {rt::Dynamic(4.5), rt::Dynamic(8), rt::Dynamic(-1), rt::Dynamic(), rt::Dynamic("4")})
-        EXPECT_TRUE(Context3DCompareMode::toString(bad).isNull());
     EXPECT_EQ(Context3DTextureFormat::toString(5), "rgbaHalfFloat");
-    // By name, through the registered implementation class.
-    auto cls = rt::Registry::findClass("kite.display3D._Context3DBufferUsage.Context3DBufferUsage_Impl_");
-    ASSERT_TRUE(cls);
+    EXPECT_TRUE(Context3DTextureFormat::toString(6).isNull());
+    EXPECT_TRUE(Context3DTextureFormat::toString(std::nullopt).isNull());
+    // By name a code is any whole number.
+    rt::Dynamic modes(const_cast<rt::ClassInfo*>(
+        rt::Registry::findClass("kite.display3D._Context3DCompareMode.Context3DCompareMode_Impl_")));
+    auto byName = [&](rt::Dynamic code) {
+        const rt::Dynamic args[] = {code};
+        return rt::Reflect::callMethod(rt::Reflect::field(modes, "toString"), args);
+    };
+    EXPECT_EQ(byName(4).toString().view(), "less");
+    EXPECT_EQ(byName(4.0).toString().view(), "less");
+    for (rt::Dynamic bad : {rt::Dynamic(4.5), rt::Dynamic(8), rt::Dynamic(-1), rt::Dynamic(), rt::Dynamic("4")})
+        EXPECT_TRUE(byName(bad).isNull()) << bad.toString().view();
 }
 
 struct FreshStateTest : testing::GpuFixture {};

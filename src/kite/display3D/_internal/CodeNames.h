@@ -1,29 +1,10 @@
 #pragma once
-// The context's small enumerations are nullable integer codes numbered in the order of their string
-// forms: code i is names[i]. These give the lookups both ways and register an enumeration's `_Impl_`
-// class by name (its constants, fromString and toString). Include only in .cpp files that register.
-#include <cstdint>
-#include <optional>
-#include <span>
-#include <string_view>
-
+// Registers one of the code enumerations of EnumCodes.h by name: its `_Impl_` class with its constants,
+// fromString and toString. Include only in .cpp files that register.
+#include "kite/display3D/_internal/EnumCodes.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::display3D::_internal {
-
-// The code whose string form is exactly `text` (case-sensitive); none for null or any other text.
-inline std::optional<int32_t> codeOfName(std::span<const std::string_view> names, const rt::String& text) {
-    if (text.isNull()) return std::nullopt;
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == text.view()) return static_cast<int32_t>(i);
-    return std::nullopt;
-}
-
-// The string form of `code`; a null string for none or a code outside the table.
-inline rt::String nameOfCode(std::span<const std::string_view> names, std::optional<int32_t> code) {
-    if (!code || *code < 0 || static_cast<size_t>(*code) >= names.size()) return rt::String();
-    return rt::String(names[static_cast<size_t>(*code)]);
-}
 
 // `constants[i]` is the constant name of code i; by name a code is any whole number, so 3.0 reads as 3.
 template <class Impl>
