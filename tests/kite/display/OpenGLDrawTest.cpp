@@ -25,21 +25,39 @@
 namespace kite::display::_internal {
 namespace {
 
-using OpenGLDrawTest = testing::OpenGLFixture;
+struct OpenGLDrawTest : testing::OpenGLFixture {
+    // 4 × 4 red texels, (1, 1) green and (2, 1) half-transparent blue.
+    static rt::Ref<BitmapData> pattern() {
+        auto data = solid(4, 4, 0xFFFF0000);
+        data->setPixel32(1, 1, static_cast<int32_t>(0xFF00FF00));
+        data->setPixel32(2, 1, static_cast<int32_t>(0x800000FF));
+        return data;
+    }
+    rt::Ref<Bitmap> addBitmap(const rt::Ref<BitmapData>& data, double x, double y) {
+        auto bitmap = rt::make<Bitmap>(data);
+        bitmap->set_x(x);
+        bitmap->set_y(y);
+        stage->addChild(bitmap);
+        return bitmap;
+    }
+    // A green shape on the stage, bounded by a curve from (x0, y0) to (x1, y1): anti-aliased, so cairo
+    // rasterises it for both renderers.
+    rt::Ref<Shape> addCurve(double x0, double y0, double x1, double y1) {
+        auto curve = rt::make<Shape>();
+        Graphics& g = curve->get_graphics();
+        g.beginFill(0x00AA00);
+        g.moveTo(x0, y0);
+        g.curveTo(x1, y0, x1, y1);
+        g.lineTo(x0, y1);
+        g.endFill();
+        stage->addChild(curve);
+        return curve;
+    }
+};
 
 TEST_F(OpenGLDrawTest, BitmapsAtWholePixelsMatchCairoExactly) {
-    auto data = solid(4, 4, 0xFFFF0000);
-    data->setPixel32(1, 1, static_cast<int32_t>(0xFF00FF00));
-    data->setPixel32(2, 1, static_cast<int32_t>(0x800000FF));
-    auto bitmap = rt::make<Bitmap>(data);
-    bitmap->set_x(10);
-    bitmap->set_y(5);
-    stage->addChild(bitmap);
-    auto half = rt::make<Bitmap>(solid(6, 3, 0xFF00FFFF));
-    half->set_x(30);
-    half->set_y(20);
-    half->set_alpha(0.5);
-    stage->addChild(half);
+    addBitmap(pattern(), 10, 5);
+    addBitmap(solid(6, 3, 0xFF00FFFF), 30, 20)->set_alpha(0.5);
     const auto g = gpu(), c = cairo();
     EXPECT_EQ(g[5 * W + 10], 0xFFFF0000u);
     EXPECT_EQ(g[6 * W + 11], 0xFF00FF00u);
@@ -54,13 +72,7 @@ TEST_F(OpenGLDrawTest, ShapesRasterisedByCairoAndSolidRectsOnTheGpuMatchCairo) {
     rects->get_graphics().beginFill(0xFF0000, 0.5);
     rects->get_graphics().drawRect(12, 6, 20, 10);
     stage->addChild(rects);
-    auto curve = rt::make<Shape>();
-    curve->get_graphics().beginFill(0x00AA00);
-    curve->get_graphics().moveTo(30, 30);
-    curve->get_graphics().curveTo(60, 30, 60, 46);
-    curve->get_graphics().lineTo(30, 46);
-    curve->get_graphics().endFill();
-    stage->addChild(curve);
+    addCurve(30, 30, 60, 46);
     const auto g = gpu(), c = cairo();
     EXPECT_EQ(g[3 * W + 3], 0xFF3366CCu);
     EXPECT_EQ(differing(g, c, 2), 0);
@@ -82,13 +94,8 @@ TEST_F(OpenGLDrawTest, ColourTransformTintsASolidRectLikeCairo) {
 // Everything the two renderers draw, in one tree: pixel-aligned content sampled nearest matches exactly,
 // and only the anti-aliased edges of the curve and the text (pixels they cover in part) within 2.
 TEST_F(OpenGLDrawTest, OneTreeMatchesCairoExactlyButForAntiAliasedEdges) {
-    auto data = solid(4, 4, 0xFFFF0000);
-    data->setPixel32(1, 1, static_cast<int32_t>(0xFF00FF00));
-    data->setPixel32(2, 1, static_cast<int32_t>(0x800000FF));
-    auto bitmap = rt::make<Bitmap>(data);
-    bitmap->set_x(1);
-    bitmap->set_y(1);
-    stage->addChild(bitmap);
+    auto data = pattern();
+    addBitmap(data, 1, 1);
     auto rects = rt::make<Shape>();  // solid rectangles: drawn on the GPU
     rects->get_graphics().beginFill(0x3366CC);
     rects->get_graphics().drawRect(6, 1, 10, 6);
@@ -99,13 +106,7 @@ TEST_F(OpenGLDrawTest, OneTreeMatchesCairoExactlyButForAntiAliasedEdges) {
     tiled->get_graphics().beginBitmapFill(data);
     tiled->get_graphics().drawRect(20, 1, 6, 8);
     stage->addChild(tiled);
-    auto curve = rt::make<Shape>();
-    curve->get_graphics().beginFill(0x00AA00);
-    curve->get_graphics().moveTo(30, 1);
-    curve->get_graphics().curveTo(46, 1, 46, 14);
-    curve->get_graphics().lineTo(30, 14);
-    curve->get_graphics().endFill();
-    stage->addChild(curve);
+    auto curve = addCurve(30, 1, 46, 14);
 
     // A masked sprite holding a scrolled, tinted sprite and a half-transparent one under a mask of its own.
     auto outer = rt::make<Sprite>();
