@@ -312,38 +312,44 @@ Program3D::UniformRecord* uniformRecord(_internal::Context3DState& state, int32_
     return state.glProgramInUse_ ? state.glProgramInUse_->uniformRecordAt_(location) : nullptr;
 }
 
-}  // namespace
-
-void Context3D::setGLUniformFloats_(int32_t location, int32_t n, const float* values) {
-    if (!gl || n < 1 || n > 4) return;
-    Program3D::UniformRecord* r = uniformRecord(*contextState_, location);
-    if (r && r->kind == r->FLOATS && r->count == n && std::memcmp(r->floats, values, sizeof(float) * n) == 0) return;
-    switch (n) {
-        case 1: gl->uniform1f(location, values[0]); break;
-        case 2: gl->uniform2f(location, values[0], values[1]); break;
-        case 3: gl->uniform3f(location, values[0], values[1], values[2]); break;
-        default: gl->uniform4f(location, values[0], values[1], values[2], values[3]); break;
-    }
+// Sends n values of one kind unless the record shows the program holds them, then records them.
+template <class T, size_t N, class Send>
+void sendUniform(Program3D::UniformRecord* r, Program3D::UniformRecord::Kind kind, T (Program3D::UniformRecord::*stored)[N],
+                 int32_t n, const T* values, Send send) {
+    if (r && r->kind == kind && r->count == n && std::memcmp(r->*stored, values, sizeof(T) * n) == 0) return;
+    send();
     if (!r) return;
-    r->kind = r->FLOATS;
+    r->kind = kind;
     r->count = static_cast<uint8_t>(n);
-    std::memcpy(r->floats, values, sizeof(float) * n);
+    std::memcpy(r->*stored, values, sizeof(T) * n);
 }
 
-void Context3D::setGLUniformInts_(int32_t location, int32_t n, const int32_t* values) {
+}  // namespace
+
+void Context3D::setGLUniformFloats_(int32_t location, int32_t n, const float* v) {
     if (!gl || n < 1 || n > 4) return;
-    Program3D::UniformRecord* r = uniformRecord(*contextState_, location);
-    if (r && r->kind == r->INTS && r->count == n && std::memcmp(r->ints, values, sizeof(int32_t) * n) == 0) return;
-    switch (n) {
-        case 1: gl->uniform1i(location, values[0]); break;
-        case 2: gl->uniform2i(location, values[0], values[1]); break;
-        case 3: gl->uniform3i(location, values[0], values[1], values[2]); break;
-        default: gl->uniform4i(location, values[0], values[1], values[2], values[3]); break;
-    }
-    if (!r) return;
-    r->kind = r->INTS;
-    r->count = static_cast<uint8_t>(n);
-    std::memcpy(r->ints, values, sizeof(int32_t) * n);
+    sendUniform(uniformRecord(*contextState_, location), Program3D::UniformRecord::FLOATS,
+                &Program3D::UniformRecord::floats, n, v, [&] {
+                    switch (n) {
+                        case 1: gl->uniform1f(location, v[0]); break;
+                        case 2: gl->uniform2f(location, v[0], v[1]); break;
+                        case 3: gl->uniform3f(location, v[0], v[1], v[2]); break;
+                        default: gl->uniform4f(location, v[0], v[1], v[2], v[3]); break;
+                    }
+                });
+}
+
+void Context3D::setGLUniformInts_(int32_t location, int32_t n, const int32_t* v) {
+    if (!gl || n < 1 || n > 4) return;
+    sendUniform(uniformRecord(*contextState_, location), Program3D::UniformRecord::INTS,
+                &Program3D::UniformRecord::ints, n, v, [&] {
+                    switch (n) {
+                        case 1: gl->uniform1i(location, v[0]); break;
+                        case 2: gl->uniform2i(location, v[0], v[1]); break;
+                        case 3: gl->uniform3i(location, v[0], v[1], v[2]); break;
+                        default: gl->uniform4i(location, v[0], v[1], v[2], v[3]); break;
+                    }
+                });
 }
 
 void Context3D::setGLUniformMatrix_(int32_t location, int32_t side, const plat::utils::Float32Array& values,
