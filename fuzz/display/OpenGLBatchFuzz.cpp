@@ -89,14 +89,17 @@ void addTiles(Bytes& in, TileContainer& group, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool registered = [] {
-        kite::registerClasses();
+    static const bool quiet = [] {
         // The recording GL compiles nothing: the shaders' failed programs are logged quietly, not thrown.
         plat::utils::Log::throwErrors = false;
         plat::utils::Log::level = 0;
         return true;
     }();
-    (void)registered;
+    (void)quiet;
+    // Every input starts from registered classes and fresh statics: the reset at the end of an input also
+    // forgets the classes and the reset hooks, so the next input registers them again.
+    rt::Registry::reset();
+    kite::registerClasses();
     Bytes in{data, size};
     auto context = rt::make<kite::display3D::Context3D>(static_cast<Stage*>(nullptr));
     context->gl = rt::make<GL>("OpenGL ES 3.0 Mesa");

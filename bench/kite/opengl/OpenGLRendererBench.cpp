@@ -65,11 +65,13 @@ void Bitmaps_renderer(benchmark::State& state, int n) {
     g.stage->update_(false, true);
     g.frame();
     g.frame();
-    auto calls = std::make_shared<std::vector<std::string>>();
-    g.context->gl->record_ = calls;
+    // Allocations of an unchanged frame, then its GL calls (the recorder allocates for each call it notes).
     const size_t before = bench::allocations.load();
     g.frame();
     state.counters["allocs/frame"] = double(bench::allocations.load() - before);
+    auto calls = std::make_shared<std::vector<std::string>>();
+    g.context->gl->record_ = calls;
+    g.frame();
     state.counters["GL calls/frame"] = double(calls->size());
     g.context->gl->record_ = nullptr;
     for (auto _ : state) g.frame();

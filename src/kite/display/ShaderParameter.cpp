@@ -31,43 +31,17 @@ int32_t vectorSize(int32_t t) {
     return t % 4 + 1;
 }
 
-void uniformInts(GL& gl, int32_t at, int32_t n, const int32_t* v) {
-    switch (n) {
-        case 1: gl.uniform1i(at, v[0]); break;
-        case 2: gl.uniform2i(at, v[0], v[1]); break;
-        case 3: gl.uniform3i(at, v[0], v[1], v[2]); break;
-        case 4: gl.uniform4i(at, v[0], v[1], v[2], v[3]); break;
-        default: break;
-    }
+// Uniform and attribute values go through the context, which skips what GL already holds.
+void uniformInts(display3D::Context3D& c, int32_t at, int32_t n, const int32_t* v) { c.setGLUniformInts_(at, n, v); }
+
+void uniformFloats(display3D::Context3D& c, int32_t at, int32_t n, const float* v) { c.setGLUniformFloats_(at, n, v); }
+
+void attribFloats(display3D::Context3D& c, int32_t at, int32_t n, const float* v) {
+    c.setGLVertexAttribConstant_(at, n, v);
 }
 
-void uniformFloats(GL& gl, int32_t at, int32_t n, const float* v) {
-    switch (n) {
-        case 1: gl.uniform1f(at, v[0]); break;
-        case 2: gl.uniform2f(at, v[0], v[1]); break;
-        case 3: gl.uniform3f(at, v[0], v[1], v[2]); break;
-        case 4: gl.uniform4f(at, v[0], v[1], v[2], v[3]); break;
-        default: break;
-    }
-}
-
-void attribFloats(GL& gl, int32_t at, int32_t n, const float* v) {
-    switch (n) {
-        case 1: gl.vertexAttrib1f(at, v[0]); break;
-        case 2: gl.vertexAttrib2f(at, v[0], v[1]); break;
-        case 3: gl.vertexAttrib3f(at, v[0], v[1], v[2]); break;
-        case 4: gl.vertexAttrib4f(at, v[0], v[1], v[2], v[3]); break;
-        default: break;
-    }
-}
-
-void uniformMatrix(GL& gl, int32_t at, int32_t side, const plat::utils::Float32Array& m) {
-    switch (side) {
-        case 2: gl.uniformMatrix2fv(at, 1, false, m); break;
-        case 3: gl.uniformMatrix3fv(at, 1, false, m); break;
-        case 4: gl.uniformMatrix4fv(at, 1, false, m); break;
-        default: break;
-    }
+void uniformMatrix(display3D::Context3D& c, int32_t at, int32_t side, const plat::utils::Float32Array& m) {
+    c.setGLUniformMatrix_(at, side, m);
 }
 
 // The elements of a value array, read by the parameter's element type.
@@ -131,29 +105,26 @@ const rt::String& ShaderParameterOf<T>::set_name(const rt::String& v) {
 
 // The constant attribute call(s) of the type with `floats` (n values), or zeros when it is null.
 template <class T>
-static void constantAttribute(const ShaderParameterOf<T>& p, GL& gl, const float* floats) {
+static void constantAttribute(const ShaderParameterOf<T>& p, display3D::Context3D& c, const float* floats) {
     static constexpr float zeros[16] = {};
     if (!floats) floats = zeros;
     const int32_t t = *p.type;
     if (const int32_t side = matrixSide(t)) {
-        for (int32_t c = 0; c < side; ++c) attribFloats(gl, p.index + c, side, floats + side * c);
+        for (int32_t col = 0; col < side; ++col) attribFloats(c, p.index + col, side, floats + side * col);
     } else if (const int32_t n = vectorSize(t)) {
-        attribFloats(gl, p.index, n, floats);
+        attribFloats(c, p.index, n, floats);
     }
 }
 
 template <class T>
-static void setArrays(const ShaderParameterOf<T>& p, GL& gl, bool enable) {
-    for (int32_t i = 0; i < p.arrayLength_; ++i) {
-        if (enable) gl.enableVertexAttribArray(p.index + i);
-        else gl.disableVertexAttribArray(p.index + i);
-    }
+static void setArrays(const ShaderParameterOf<T>& p, display3D::Context3D& c, bool enable) {
+    for (int32_t i = 0; i < p.arrayLength_; ++i) c.setGLVertexAttribArray_(p.index + i, enable);
 }
 
 template <class T>
 bool ShaderParameterOf<T>::updateGL_(display3D::Context3D* context, const Values* overrideValue) {
     if (index < 0 || !context || !context->gl || !inFamily(*this)) return false;
-    GL& gl = *context->gl;
+    display3D::Context3D& c = *context;
     const Reader<T> v{overrideValue ? overrideValue : value.get(), isBool_, isInt_};
     const bool has = v.values && v.size() >= length_;
     const int32_t n = std::min(length_, 16);
@@ -164,29 +135,29 @@ bool ShaderParameterOf<T>::updateGL_(display3D::Context3D* context, const Values
             const int32_t count = side * side;
             if (!uniformMatrix_ || uniformMatrix_.get_length() < count) return false;
             for (int32_t i = 0; i < count; ++i) uniformMatrix_.set(i, has ? double(v.asFloat(i)) : 0.0);
-            uniformMatrix(gl, index, side, uniformMatrix_);
+            uniformMatrix(c, index, side, uniformMatrix_);
         } else if (const int32_t size = vectorSize(t)) {
             if (isBoolCode(t) || isIntCode(t)) {
                 int32_t ints[4] = {};
                 for (int32_t i = 0; has && i < size; ++i) ints[i] = v.asInt(i);
-                uniformInts(gl, index, size, ints);
+                uniformInts(c, index, size, ints);
             } else {
                 float floats[4] = {};
                 for (int32_t i = 0; has && i < size; ++i) floats[i] = v.asFloat(i);
-                uniformFloats(gl, index, size, floats);
+                uniformFloats(c, index, size, floats);
             }
         }
         return false;
     }
     if (!useArray_ && (!v.values || v.size() == length_)) {
-        setArrays(*this, gl, false);
+        setArrays(*this, c, false);
         if (!type) return false;
         float floats[16] = {};
         for (int32_t i = 0; v.values && i < n; ++i) floats[i] = v.asFloat(i);
-        constantAttribute(*this, gl, v.values ? floats : nullptr);
+        constantAttribute(*this, c, v.values ? floats : nullptr);
         return false;
     }
-    setArrays(*this, gl, true);
+    setArrays(*this, c, true);
     return true;
 }
 
@@ -195,7 +166,7 @@ bool ShaderParameterOf<T>::updateGLFromBuffer_(display3D::Context3D* context, co
                                                int32_t position, int32_t length, int32_t bufferOffset,
                                                int32_t vertexCount) {
     if (index < 0 || !context || !context->gl || !inFamily(*this)) return false;
-    GL& gl = *context->gl;
+    display3D::Context3D& c = *context;
     const int64_t available = data.get_length();
     // The parameter's first element lies inside the data.
     const bool firstInData = length >= length_ && position >= 0 && int64_t{position} + length_ <= available;
@@ -206,31 +177,31 @@ bool ShaderParameterOf<T>::updateGLFromBuffer_(display3D::Context3D* context, co
             const int32_t count = side * side;
             if (!uniformMatrix_ || uniformMatrix_.get_length() < count) return false;
             for (int32_t i = 0; i < count; ++i) uniformMatrix_.set(i, data.get(position + i));
-            uniformMatrix(gl, index, side, uniformMatrix_);
+            uniformMatrix(c, index, side, uniformMatrix_);
         } else if (const int32_t size = vectorSize(t)) {
             if (isBoolCode(t) || isIntCode(t)) {
                 int32_t ints[4] = {};
                 for (int32_t i = 0; i < size; ++i) ints[i] = rt::num::truncToInt32(data.get(position + i));
-                uniformInts(gl, index, size, ints);
+                uniformInts(c, index, size, ints);
             } else {
                 float floats[4] = {};
                 for (int32_t i = 0; i < size; ++i) floats[i] = static_cast<float>(data.get(position + i));
-                uniformFloats(gl, index, size, floats);
+                uniformFloats(c, index, size, floats);
             }
         }
         return false;
     }
     const int32_t n = std::min(length_, 16);
     auto constant = [&] {
-        setArrays(*this, gl, false);
+        setArrays(*this, c, false);
         if (!type) return;
         float floats[16] = {};
         for (int32_t i = 0; firstInData && i < n; ++i) floats[i] = static_cast<float>(data.get(position + i));
-        constantAttribute(*this, gl, firstInData ? floats : nullptr);
+        constantAttribute(*this, c, firstInData ? floats : nullptr);
     };
     if (internal_ || (length != 0 && length != length_)) {
         if (length == 0) {
-            setArrays(*this, gl, true);
+            setArrays(*this, c, true);
             return true;
         }
         // Vertex v of the draw reads from position + (bufferOffset + v) × length_: every vertex must lie
@@ -242,10 +213,10 @@ bool ShaderParameterOf<T>::updateGLFromBuffer_(display3D::Context3D* context, co
             constant();
             return false;
         }
-        setArrays(*this, gl, true);
+        setArrays(*this, c, true);
         const int32_t components = length_ / arrayLength_;
         for (int32_t i = 0; i < arrayLength_; ++i)
-            gl.vertexAttribPointer(index + i, components, GL::FLOAT, false, length_ * 4,
+            c.setGLVertexAttribPointer_(index + i, components, GL::FLOAT, false, length_ * 4,
                                    static_cast<int32_t>(firstByte + int64_t{i} * arrayLength_ * 4));
         return false;
     }
@@ -256,7 +227,7 @@ bool ShaderParameterOf<T>::updateGLFromBuffer_(display3D::Context3D* context, co
 template <class T>
 void ShaderParameterOf<T>::disableGL_(display3D::Context3D* context) {
     if (index < 0 || isUniform_ || !context || !context->gl) return;
-    setArrays(*this, *context->gl, false);
+    setArrays(*this, *context, false);
 }
 
 template <class T>
@@ -268,14 +239,14 @@ void ShaderParameterOf<T>::closeUnpointedArrays_(display3D::Context3D* context, 
         all = all && at < 64 && (pointed >> at & 1u);
     }
     if (all) return;
-    GL& gl = *context->gl;
-    setArrays(*this, gl, false);
+    display3D::Context3D& c = *context;
+    setArrays(*this, c, false);
     if (!type) return;
     const Reader<T> v{value.get(), isBool_, isInt_};
     const bool has = v.values && v.size() >= length_;
     float floats[16] = {};
     for (int32_t i = 0; has && i < std::min(length_, 16); ++i) floats[i] = v.asFloat(i);
-    constantAttribute(*this, gl, has ? floats : nullptr);
+    constantAttribute(*this, c, has ? floats : nullptr);
 }
 
 template <class T>

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "kite/display/Stage.h"
 #include "kite/display/Stage3D.h"
@@ -228,14 +229,152 @@ void Context3D::bindGLFramebuffer_(GLObject framebuffer) {
 
 void Context3D::bindGLTexture2D_(GLObject texture) {
     if (!gl) return;
+    GLObject* slot = contextState_->textureUnitSlot_(false);
+    if (slot && *slot == texture) return;
     gl->bindTexture(GL::TEXTURE_2D, texture);
+    if (slot) *slot = texture;
     contextState_->currentGLTexture2D_ = texture;
 }
 
 void Context3D::bindGLTextureCubeMap_(GLObject texture) {
     if (!gl) return;
+    GLObject* slot = contextState_->textureUnitSlot_(true);
+    if (slot && *slot == texture) return;
     gl->bindTexture(GL::TEXTURE_CUBE_MAP, texture);
+    if (slot) *slot = texture;
     contextState_->currentGLTextureCubeMap_ = texture;
+}
+
+void Context3D::setGLActiveTexture_(int32_t unit) {
+    if (!gl || contextState_->activeGLTextureUnit_ == unit) return;
+    gl->activeTexture(GL::TEXTURE0 + unit);
+    contextState_->activeGLTextureUnit_ = unit;
+}
+
+// ---- Attribute and uniform caches
+
+namespace {
+
+using Attribute = _internal::Context3DState::VertexAttribute;
+
+Attribute* attributeAt(_internal::Context3DState& state, int32_t index) {
+    if (index < 0 || index >= _internal::Context3DState::kCachedAttributes) return nullptr;
+    return &state.glVertexAttributes_[index];
+}
+
+}  // namespace
+
+void Context3D::setGLVertexAttribArray_(int32_t index, bool enable) {
+    if (!gl || index < 0) return;
+    Attribute* a = attributeAt(*contextState_, index);
+    if (a && a->enabled == enable) return;
+    if (enable) gl->enableVertexAttribArray(index);
+    else gl->disableVertexAttribArray(index);
+    if (a) a->enabled = enable;
+}
+
+void Context3D::setGLVertexAttribPointer_(int32_t index, int32_t size, int32_t type, bool normalized, int32_t stride,
+                                          int32_t offset) {
+    if (!gl || index < 0) return;
+    Attribute* a = attributeAt(*contextState_, index);
+    const GLObject buffer = contextState_->currentGLArrayBuffer_;
+    if (a && a->pointerKnown && a->buffer == buffer && a->size == size && a->type == type &&
+        a->normalized == normalized && a->stride == stride && a->offset == offset)
+        return;
+    gl->vertexAttribPointer(index, size, type, normalized, stride, offset);
+    if (!a) return;
+    a->pointerKnown = true;
+    a->buffer = buffer;
+    a->size = size, a->type = type, a->normalized = normalized, a->stride = stride, a->offset = offset;
+}
+
+void Context3D::setGLVertexAttribConstant_(int32_t index, int32_t n, const float* values) {
+    if (!gl || index < 0 || n < 1 || n > 4) return;
+    float full[4] = {0, 0, 0, 1};
+    for (int32_t i = 0; i < n; ++i) full[i] = values[i];
+    Attribute* a = attributeAt(*contextState_, index);
+    if (a && a->constantKnown && std::memcmp(a->constant, full, sizeof full) == 0) return;
+    switch (n) {
+        case 1: gl->vertexAttrib1f(index, full[0]); break;
+        case 2: gl->vertexAttrib2f(index, full[0], full[1]); break;
+        case 3: gl->vertexAttrib3f(index, full[0], full[1], full[2]); break;
+        default: gl->vertexAttrib4f(index, full[0], full[1], full[2], full[3]); break;
+    }
+    if (!a) return;
+    a->constantKnown = true;
+    std::memcpy(a->constant, full, sizeof full);
+}
+
+namespace {
+
+// The record of a uniform location of the program in use, or null when none is kept.
+Program3D::UniformRecord* uniformRecord(_internal::Context3DState& state, int32_t location) {
+    return state.glProgramInUse_ ? state.glProgramInUse_->uniformRecordAt_(location) : nullptr;
+}
+
+// Sends n values of one kind unless the record shows the program holds them, then records them.
+template <class T, size_t N, class Send>
+void sendUniform(Program3D::UniformRecord* r, Program3D::UniformRecord::Kind kind, T (Program3D::UniformRecord::*stored)[N],
+                 int32_t n, const T* values, Send send) {
+    if (r && r->kind == kind && r->count == n && std::memcmp(r->*stored, values, sizeof(T) * n) == 0) return;
+    send();
+    if (!r) return;
+    r->kind = kind;
+    r->count = static_cast<uint8_t>(n);
+    std::memcpy(r->*stored, values, sizeof(T) * n);
+}
+
+}  // namespace
+
+void Context3D::setGLUniformFloats_(int32_t location, int32_t n, const float* v) {
+    if (!gl || n < 1 || n > 4) return;
+    sendUniform(uniformRecord(*contextState_, location), Program3D::UniformRecord::FLOATS,
+                &Program3D::UniformRecord::floats, n, v, [&] {
+                    switch (n) {
+                        case 1: gl->uniform1f(location, v[0]); break;
+                        case 2: gl->uniform2f(location, v[0], v[1]); break;
+                        case 3: gl->uniform3f(location, v[0], v[1], v[2]); break;
+                        default: gl->uniform4f(location, v[0], v[1], v[2], v[3]); break;
+                    }
+                });
+}
+
+void Context3D::setGLUniformInts_(int32_t location, int32_t n, const int32_t* v) {
+    if (!gl || n < 1 || n > 4) return;
+    sendUniform(uniformRecord(*contextState_, location), Program3D::UniformRecord::INTS,
+                &Program3D::UniformRecord::ints, n, v, [&] {
+                    switch (n) {
+                        case 1: gl->uniform1i(location, v[0]); break;
+                        case 2: gl->uniform2i(location, v[0], v[1]); break;
+                        case 3: gl->uniform3i(location, v[0], v[1], v[2]); break;
+                        default: gl->uniform4i(location, v[0], v[1], v[2], v[3]); break;
+                    }
+                });
+}
+
+void Context3D::setGLUniformMatrix_(int32_t location, int32_t side, const plat::utils::Float32Array& values,
+                                    bool transpose) {
+    if (!gl || side < 2 || side > 4) return;
+    const int32_t count = side * side;
+    Program3D::UniformRecord* r = uniformRecord(*contextState_, location);
+    if (r && values.get_length() >= count) {
+        float m[16];
+        for (int32_t i = 0; i < count; ++i) m[i] = static_cast<float>(values.get(i));
+        if (r->kind == r->MATRIX && r->count == count && r->transpose == transpose &&
+            std::memcmp(r->floats, m, sizeof(float) * count) == 0)
+            return;
+        r->kind = r->MATRIX;
+        r->count = static_cast<uint8_t>(count);
+        r->transpose = transpose;
+        std::memcpy(r->floats, m, sizeof(float) * count);
+    } else if (r) {
+        r->kind = r->NONE;  // a short array: what GL makes of it is not recorded
+    }
+    switch (side) {
+        case 2: gl->uniformMatrix2fv(location, 1, transpose, values); break;
+        case 3: gl->uniformMatrix3fv(location, 1, transpose, values); break;
+        default: gl->uniformMatrix4fv(location, 1, transpose, values); break;
+    }
 }
 
 namespace {

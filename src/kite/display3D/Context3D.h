@@ -136,6 +136,18 @@ public:
     void setGLStencilTest_(bool enable);
     // Sends the viewport when it differs from the one last sent to this GL context.
     void setGLViewport_(int32_t x, int32_t y, int32_t width, int32_t height);
+    void setGLActiveTexture_(int32_t unit);
+    // Attribute state: an array on or off, its pointer into the bound array buffer, and its constant value
+    // while the array is off (n values of 1 to 4; GL fills the rest with 0, 0, 1).
+    void setGLVertexAttribArray_(int32_t index, bool enable);
+    void setGLVertexAttribPointer_(int32_t index, int32_t size, int32_t type, bool normalized, int32_t stride,
+                                   int32_t offset);
+    void setGLVertexAttribConstant_(int32_t index, int32_t n, const float* values);
+    // Uniforms of the program in use, sent when they differ from what that program was last sent.
+    void setGLUniformFloats_(int32_t location, int32_t n, const float* values);
+    void setGLUniformInts_(int32_t location, int32_t n, const int32_t* values);
+    void setGLUniformMatrix_(int32_t location, int32_t side, const plat::utils::Float32Array& values,
+                             bool transpose = false);
 
     // Deletes a GL object made through this context and forgets it in every binding cache; sets it to 0.
     void deleteGLBuffer_(GLObject& buffer);

@@ -176,7 +176,7 @@ void Context3D::setProgramConstantsFromMatrix(Code programType, int32_t firstReg
         flushGLProgram_();
         plat::utils::Float32Array array(16);
         for (int32_t k = 0; k < 16; ++k) array.set(k, static_cast<double>(m[k]));
-        if (gl) gl->uniformMatrix4fv(firstRegister, 1, transposedMatrix, array, 0);
+        setGLUniformMatrix_(firstRegister, 4, array, transposedMatrix);
         return;
     }
     float values[16];
@@ -209,12 +209,12 @@ void Context3D::setVertexBufferAt(int32_t index, const rt::Ref<VertexBuffer3D>& 
                                   Code format) {
     if (index < 0 || !gl) return;
     if (!buffer) {
-        gl->disableVertexAttribArray(index);
+        setGLVertexAttribArray_(index, false);
         bindGLArrayBuffer_(0);
         return;
     }
     bindGLArrayBuffer_(buffer->id_);
-    gl->enableVertexAttribArray(index);
+    setGLVertexAttribArray_(index, true);
     if (index < 64) pointedVertexArrays_ |= uint64_t{1} << index;
     int32_t size, type = GL::FLOAT;
     bool normalized = false;
@@ -226,7 +226,7 @@ void Context3D::setVertexBufferAt(int32_t index, const rt::Ref<VertexBuffer3D>& 
         case Context3DVertexBufferFormat::FLOAT_4: size = 4; break;
         default: errors::throwNew<errors::IllegalOperationError>();
     }
-    gl->vertexAttribPointer(index, size, type, normalized, buffer->stride_, bufferOffset * 4);
+    setGLVertexAttribPointer_(index, size, type, normalized, buffer->stride_, bufferOffset * 4);
 }
 
 // ---- Read-back

@@ -345,23 +345,25 @@ void Context3D::flushGLTextures_() {
     auto& R = *state_;
     auto& A = *contextState_;
     bool agal = R.program && R.program->format_ == Context3DProgramFormat::AGAL;
+    // TEXTURE_2D is a capability on desktop GL only.
+    const bool desktop = gl->type.view() == "opengl";
     for (size_t i = 0; i < R.textures.size(); ++i) {
-        rt::Ref<textures::TextureBase> texture = R.textures[i];
+        const rt::Ref<textures::TextureBase>& texture = R.textures[i];
         SamplerState& state = samplerAt(R, static_cast<int32_t>(i));
         int32_t unit = static_cast<int32_t>(i);
-        gl->activeTexture(GL::TEXTURE0 + unit);
+        setGLActiveTexture_(unit);
         if (texture) {
             if (texture->textureTarget_ == GL::TEXTURE_2D) bindGLTexture2D_(texture->getTexture_());
             else bindGLTextureCubeMap_(texture->getTexture_());
-            gl->enable(GL::TEXTURE_2D);
+            if (desktop) gl->enable(GL::TEXTURE_2D);
             if (A.textures.size() <= i) A.textures.resize(i + 1);
-            A.textures[i] = texture;
+            if (A.textures[i] != texture) A.textures[i] = texture;
             texture->setSamplerState_(&state);
         } else {
             bindGLTexture2D_(0);
         }
         if (!agal || !state.textureAlpha) continue;
-        gl->activeTexture(GL::TEXTURE0 + unit + 4);
+        setGLActiveTexture_(unit + 4);
         auto& enabled = R.program->agalAlphaSamplerEnabled_;
         Uniform* flag = i < enabled.size() ? enabled[i].get() : nullptr;
         auto alpha = texture ? texture->alphaTexture_ : nullptr;
@@ -370,7 +372,7 @@ void Context3D::flushGLTextures_() {
             else bindGLTextureCubeMap_(alpha->getTexture_());
             alpha->setSamplerState_(&state);
             if (flag) gl->uniform1i(flag->location, 1);
-            gl->enable(GL::TEXTURE_2D);
+            if (desktop) gl->enable(GL::TEXTURE_2D);
         } else {
             bindGLTexture2D_(0);
             if (flag) gl->uniform1i(flag->location, 0);

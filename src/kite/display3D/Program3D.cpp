@@ -8,6 +8,7 @@
 #include "kite/display3D/Uniform.h"
 #include "kite/display3D/UniformMap.h"
 #include "kite/display3D/_internal/AGALConverter.h"
+#include "kite/display3D/_internal/Context3DState.h"
 #include "kite/errors/IllegalOperationError.h"
 #include "plat/utils/Log.h"
 #include "runtime/ClassBuilder.h"
@@ -276,6 +277,7 @@ void Program3D::enable_() {
     auto c = context_.lock();
     if (!c || !c->gl) return;
     c->gl->useProgram(glProgram_);
+    c->contextState_->glProgramInUse_ = rt::Ref<Program3D>(this);
     if (format_ != Context3DProgramFormat::AGAL) return;
     if (agalVertexUniformMap_) agalVertexUniformMap_->markAllDirty();
     if (agalFragmentUniformMap_) agalFragmentUniformMap_->markAllDirty();
@@ -284,6 +286,18 @@ void Program3D::enable_() {
             if (u->regCount != 1) errors::throwNew<errors::IllegalOperationError>("!!! TODO: uniform location on webgl");
             c->gl->uniform1i(u->location, u->regIndex);
         }
+}
+
+Program3D::UniformRecord* Program3D::uniformRecordAt_(int32_t location) {
+    constexpr int32_t kCachedLocations = 256;
+    if (location < 0 || location >= kCachedLocations || glProgram_ == 0) return nullptr;
+    // A relinked or replaced GL program starts with nothing known.
+    if (uniformRecordsProgram_ != glProgram_) {
+        uniformRecords_.clear();
+        uniformRecordsProgram_ = glProgram_;
+    }
+    if (uniformRecords_.size() <= static_cast<size_t>(location)) uniformRecords_.resize(static_cast<size_t>(location) + 1);
+    return &uniformRecords_[static_cast<size_t>(location)];
 }
 
 void Program3D::flush_() {

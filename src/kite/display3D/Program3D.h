@@ -49,6 +49,18 @@ public:
     rt::String glVertexSource_;
     SamplerStates samplerStates_;
 
+    // What this program's uniforms hold, by location, as last sent through the context's uniform
+    // operations (kind NONE: not known, sent on the next set).
+    struct UniformRecord {
+        enum Kind : uint8_t { NONE, FLOATS, INTS, MATRIX } kind = NONE;
+        uint8_t count = 0;
+        bool transpose = false;
+        float floats[16] = {};
+        int32_t ints[4] = {};
+    };
+    // The record of a location of the linked program, null past the cached range (always sent).
+    UniformRecord* uniformRecordAt_(int32_t location);
+
     void upload(const utils::ByteArray::Ref& vertexProgram, const utils::ByteArray::Ref& fragmentProgram);
     void uploadSources(const rt::String& vertexSource, const rt::String& fragmentSource);
     void dispose();
@@ -81,6 +93,10 @@ public:
     static const char* const prelude_;
 
     static void registerClass();
+
+private:
+    std::vector<UniformRecord> uniformRecords_;
+    GLObject uniformRecordsProgram_ = 0;  // the GL program the records describe
 };
 
 }  // namespace kite::display3D

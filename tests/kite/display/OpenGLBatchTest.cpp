@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "kite/Vector.h"
+#include "kite/display/Bitmap.h"
 #include "kite/display/OpenGLFixture.h"
 #include "kite/display/Tile.h"
 #include "kite/display/Tilemap.h"
@@ -12,6 +13,8 @@
 #include "kite/display/_internal/Context3DBuffer.h"
 #include "kite/display/_internal/Context3DTilemap.h"
 #include "kite/display3D/Context3D.h"
+#include "kite/display3D/Context3DBlendFactor.h"
+#include "kite/display3D/textures/RectangleTexture.h"
 
 namespace kite::display::_internal {
 namespace {
@@ -152,6 +155,45 @@ TEST_F(TilemapBatchTest, RoundPixelsSnapsHalvesUp) {
     ASSERT_TRUE(buffer);
     EXPECT_EQ(buffer->vertexBufferData.get(0), 3.0f);
     EXPECT_EQ(buffer->vertexBufferData.get(1), -2.0f);
+}
+
+// ---- What the context keeps between draws
+
+// Two red bitmaps of one bitmap data at different places.
+void addTwoBitmaps(Stage& stage) {
+    auto data = testing::OpenGLFixture::solid(8, 8, 0xFFFF0000);
+    for (int i = 0; i < 2; ++i) {
+        auto b = rt::make<Bitmap>(data);
+        b->set_x(4 + 20 * i);
+        b->set_y(4 + 10 * i);
+        stage.addChild(b);
+    }
+}
+
+TEST_F(OpenGLBatchTest, AnUnchangedFrameSendsALaterBitmapOnlyItsMatrixAndItsDraw) {
+    addTwoBitmaps(*stage);
+    frame();
+    auto& calls = record();
+    frame();
+    // What follows the first bitmap's draw (the frame's own clear and scissor come before it).
+    std::vector<std::string> later;
+    auto first = std::find_if(calls.begin(), calls.end(), [](auto& c) { return c.rfind("drawElements", 0) == 0; });
+    for (auto c = first; c != calls.end(); ++c) later.push_back(c->substr(0, c->find('(')));
+    EXPECT_EQ(later, (std::vector<std::string>{"drawElements", "uniformMatrix4fv", "drawElements"}));
+}
+
+// A Stage3D-style user of the same context between two frames (its own program, attribute 0 at its own
+// buffer, another texture on unit 0, other blending) leaves the renderer's next frame as it was.
+TEST_F(OpenGLBatchTest, AContextUserBetweenFramesLeavesTheNextFrameIntact) {
+    addTwoBitmaps(*stage);
+    const auto first = gpu();
+    ASSERT_EQ(first[6 * W + 6], 0xFFFF0000u);
+    context->setProgram(colourProgram("0.0, 1.0, 0.0, 1.0"));
+    context->setTextureAt(0, context->createRectangleTexture(2, 2, 1, false));
+    context->setBlendFactors(display3D::Context3DBlendFactor::ONE, display3D::Context3DBlendFactor::ZERO);
+    quad(-1, -1, 0, 0);
+    context->drawTriangles(indices);
+    EXPECT_EQ(gpu(), first);
 }
 
 }  // namespace

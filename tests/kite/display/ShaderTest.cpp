@@ -336,21 +336,24 @@ TEST_F(ShaderTest, AttributeUploadsSetConstantsOrSwitchArraysOn) {
     b2->index = i3->index = m4->index = f2->index = odd->index = 3;
     b2->value = valuesOf<bool>({true, false});
     b2->updateGL_(r.context.get());
-    EXPECT_EQ(r.take(), (std::vector<std::string>{"disableVertexAttribArray(3)", "vertexAttrib2f(3, 1, 0)"}));
+    // The arrays of a new context are off: only the constant goes.
+    EXPECT_EQ(r.take(), (std::vector<std::string>{"vertexAttrib2f(3, 1, 0)"}));
     i3->value = valuesOf<int32_t>({1, 2, 3});
     i3->updateGL_(r.context.get());
-    EXPECT_EQ(r.take(), (std::vector<std::string>{"disableVertexAttribArray(3)", "vertexAttrib3f(3, 1, 2, 3)"}));
+    EXPECT_EQ(r.take(), (std::vector<std::string>{"vertexAttrib3f(3, 1, 2, 3)"}));
 
     auto sixteen = rt::make<ShaderParameter_Float::Values>();
     for (int i = 0; i < 16; ++i) sixteen->items.push_back(i);
     m4->value = sixteen;
     m4->updateGL_(r.context.get());
-    EXPECT_EQ(r.take(), (std::vector<std::string>{
-                            "disableVertexAttribArray(3)", "disableVertexAttribArray(4)", "disableVertexAttribArray(5)",
-                            "disableVertexAttribArray(6)", "vertexAttrib4f(3, 0, 1, 2, 3)", "vertexAttrib4f(4, 4, 5, 6, 7)",
-                            "vertexAttrib4f(5, 8, 9, 10, 11)", "vertexAttrib4f(6, 12, 13, 14, 15)"}));
+    EXPECT_EQ(r.take(), (std::vector<std::string>{"vertexAttrib4f(3, 0, 1, 2, 3)", "vertexAttrib4f(4, 4, 5, 6, 7)",
+                                                  "vertexAttrib4f(5, 8, 9, 10, 11)", "vertexAttrib4f(6, 12, 13, 14, 15)"}));
+    m4->useArray_ = true;
+    m4->updateGL_(r.context.get());
+    EXPECT_EQ(r.take().size(), 4u);
     m4->disableGL_(r.context.get());
     EXPECT_EQ(r.take().size(), 4u);
+    m4->useArray_ = false;
 
     // Per-vertex values (a length other than the type's, or the array flag) only switch the array on.
     f2->value = valuesOf<double>({1, 2, 3, 4, 5, 6});
@@ -359,7 +362,7 @@ TEST_F(ShaderTest, AttributeUploadsSetConstantsOrSwitchArraysOn) {
     f2->value = nullptr;
     f2->useArray_ = true;
     EXPECT_TRUE(f2->updateGL_(r.context.get()));
-    EXPECT_EQ(r.take(), std::vector<std::string>{"enableVertexAttribArray(3)"});
+    EXPECT_EQ(r.take(), std::vector<std::string>{});  // already on
     odd->updateGL_(r.context.get());
     EXPECT_EQ(r.take(), std::vector<std::string>{"disableVertexAttribArray(3)"});
 
@@ -399,11 +402,11 @@ TEST_F(ShaderTest, BufferedUploadsReadFlatFloats) {
         {"int truncates", [&] { n->updateGLFromBuffer_(r.context.get(), data, 1, 1, 0, 1); }, {"uniform1i(3, -2)"}},
         {"short uniform keeps its value", [&] { u->updateGLFromBuffer_(r.context.get(), data, 0, 0, 0, 1); }, {}},
         {"constant attribute", [&] { f2->updateGLFromBuffer_(r.context.get(), data, p, 2, 0, 1); },
-         {"disableVertexAttribArray(3)", "vertexAttrib2f(3, 10, 11)"}},
+         {"vertexAttrib2f(3, 10, 11)"}},
         {"internal array", [&] { position->updateGLFromBuffer_(r.context.get(), data, p, 8, 3, 1); },
          {"enableVertexAttribArray(3)", "vertexAttribPointer(3, 4, 5126, false, 16, " + std::to_string((p + 12) * 4) + ")"}},
         {"internal without values", [&] { position->updateGLFromBuffer_(r.context.get(), data, p, 0, 3, 1); },
-         {"enableVertexAttribArray(3)"}},
+         {}},  // the array is on already
         {"past the data: constant", [&] { position->updateGLFromBuffer_(r.context.get(), data, 50, 8, 3, 2); },
          {"disableVertexAttribArray(3)", "vertexAttrib4f(3, 50, 51, 52, 53)"}},
         {"matrix array", [&] { m4->updateGLFromBuffer_(r.context.get(), data, 0, 32, 1, 1); },

@@ -95,7 +95,7 @@ TEST_F(Context3DTest, QuadIndexBufferDrawsQuadsOfFourConsecutiveVertices) {
 
 // ---- Flush (recorder)
 
-TEST_F(Context3DTest, RepeatFlushSendsOnlyTextureBindsAndANewViewport) {
+TEST_F(Context3DTest, RepeatFlushSendsNothingAndANewViewportOnce) {
     auto texture = context->createRectangleTexture(4, 4, 1, false);
     context->setProgram(colourProgram("1.0, 0.0, 0.0, 1.0"));
     context->setTextureAt(0, texture);
@@ -104,9 +104,7 @@ TEST_F(Context3DTest, RepeatFlushSendsOnlyTextureBindsAndANewViewport) {
     context->flushGL_();
     auto& calls = record();
     context->flushGL_();
-    std::string id = std::to_string(texture->textureID_);
-    EXPECT_EQ(calls, (std::vector<std::string>{call("activeTexture", GL::TEXTURE0), "bindTexture(3553, " + id + ")",
-                                               call("enable", GL::TEXTURE_2D)}));
+    EXPECT_EQ(calls, std::vector<std::string>{});
     // Another back buffer size sends its viewport once.
     context->configureBackBuffer(32, 24, 0, true, false);
     calls.clear();
@@ -235,15 +233,16 @@ TEST_F(Context3DTest, MatrixConstantsTransposeByRegister) {
     EXPECT_EQ((std::vector<double>{v.get(12), v.get(13), v.get(14), v.get(15)}), (std::vector<double>{4, 5, 6, 7}));
 }
 
-TEST_F(Context3DTest, VertexAttributesPointAtEveryCallAndBindOnce) {
+TEST_F(Context3DTest, VertexAttributesSendOnlyWhatChanged) {
     auto buffer = context->createVertexBuffer(3, 5);
     auto& calls = record();
     context->setVertexBufferAt(2, buffer, 3, 2);
     context->setVertexBufferAt(2, buffer, 3, 2);
+    context->setVertexBufferAt(2, buffer, 1, 2);
     std::string id = std::to_string(buffer->id_);
-    std::string pointer = call("vertexAttribPointer", 2, 2, GL::FLOAT, false, 20, 12);
     EXPECT_EQ(calls, (std::vector<std::string>{"bindBuffer(34962, " + id + ")", call("enableVertexAttribArray", 2),
-                                               pointer, call("enableVertexAttribArray", 2), pointer}));
+                                               call("vertexAttribPointer", 2, 2, GL::FLOAT, false, 20, 12),
+                                               call("vertexAttribPointer", 2, 2, GL::FLOAT, false, 20, 4)}));
     EXPECT_THROW(context->setVertexBufferAt(2, buffer, 0, 9), rt::Thrown);
 }
 
@@ -311,6 +310,47 @@ TEST_F(Context3DTest, BufferReusingADisposedNameDrawsItsOwnData) {
     context->drawTriangles(indices);
     EXPECT_EQ(pixel(48, 24), (std::vector<int>{0, 0, 255, 255}));
     EXPECT_EQ(pixel(16, 24), (std::vector<int>{0, 0, 0, 255}));
+}
+
+// The context keeps what GL holds (texture per unit, uniforms per program) and skips repeats; an object made
+// under a freed GL name must still get its state, or it would draw with nothing bound or a zero uniform.
+TEST_F(Context3DTest, ObjectsReusingFreedNamesGetTheirStateSent) {
+    const std::string vertex = "attribute vec4 kite_Position;\nvoid main() { gl_Position = kite_Position; }\n";
+    auto tinted = [&] {
+        auto p = context->createProgram(1);
+        p->uploadSources(vertex, "uniform mat4 tint;\nuniform sampler2D image;\n"
+                                 "void main() { gl_FragColor = tint[0] * texture2D(image, vec2(0.5)); }\n");
+        return p;
+    };
+    auto texel = [&](uint32_t rgba) {
+        auto t = context->createRectangleTexture(1, 1, 1, false);
+        plat::utils::UInt8Array bytes(4);
+        for (int32_t k = 0; k < 4; ++k) bytes.set(k, (rgba >> (24 - 8 * k)) & 0xFF);
+        t->uploadFromTypedArray(bytes.view.get());
+        return t;
+    };
+    geom::Matrix3D white(std::array<double, 16>{1, 1, 1, 1});
+    auto draw = [&](const rt::Ref<Program3D>& program, const rt::Ref<textures::RectangleTexture>& texture) {
+        context->setProgram(program);
+        context->setTextureAt(0, texture);
+        context->setProgramConstantsFromMatrix(Context3DProgramType::FRAGMENT,
+                                               gl->getUniformLocation(program->glProgram_, rt::String("tint")), &white);
+        context->clear(0, 0, 0, 1);
+        context->drawTriangles(indices);
+        return pixel(32, 24);
+    };
+    quad(-1, -1, 1, 1);
+    auto program = tinted();
+    auto magenta = texel(0xFF00FFFF);
+    EXPECT_EQ(draw(program, magenta), (std::vector<int>{255, 0, 255, 255}));
+    auto& calls = record();
+    draw(program, magenta);
+    EXPECT_EQ(only(calls, "uniform"), std::vector<std::string>{});
+    EXPECT_EQ(only(calls, "bindTexture"), std::vector<std::string>{});
+    // Both freed; GL may hand their names out again.
+    program->dispose();
+    magenta->dispose();
+    EXPECT_EQ(draw(tinted(), texel(0x00FF00FF)), (std::vector<int>{0, 255, 0, 255}));
 }
 
 }  // namespace

@@ -31,6 +31,14 @@ void Context3DState::forgetGLObject_(GLObject object) {
     for (GLObject* cache : {&currentGLArrayBuffer_, &currentGLElementArrayBuffer_, &currentGLFramebuffer_,
                             &currentGLTexture2D_, &currentGLTextureCubeMap_, &primaryGLFramebuffer_})
         if (*cache == object) *cache = 0;
+    // GL unbinds a deleted texture from every unit, and a deleted buffer from every attribute that uses it.
+    // Names of different kinds may be equal, so a matching record becomes unknown (sent again), never 0.
+    for (int32_t u = 0; u < kCachedUnits; ++u) {
+        if (glTexture2DUnits_[u] == object) glTexture2DUnits_[u] = kUnknownGLObject;
+        if (glTextureCubeMapUnits_[u] == object) glTextureCubeMapUnits_[u] = kUnknownGLObject;
+    }
+    for (VertexAttribute& a : glVertexAttributes_)
+        if (a.buffer == object) a.pointerKnown = false;
 }
 
 void Context3DState::registerClass() {

@@ -80,6 +80,34 @@ public:
     GLObject rttGLRenderbuffer_ = 0;
     GLObject rttStencilGLRenderbuffer_ = 0;
 
+    // What GL holds for the texture units and vertex attributes below these counts (higher ones are sent
+    // every time). A unit of -1 is not known: every bind is sent until the next activeTexture.
+    static constexpr GLObject kUnknownGLObject = ~GLObject{0};
+    static constexpr int32_t kCachedUnits = 16;
+    static constexpr int32_t kCachedAttributes = 16;
+    int32_t activeGLTextureUnit_ = -1;
+    GLObject glTexture2DUnits_[kCachedUnits] = {};
+    GLObject glTextureCubeMapUnits_[kCachedUnits] = {};
+    struct VertexAttribute {
+        bool enabled = false;
+        bool pointerKnown = false;  // the pointer below is the one GL holds
+        bool constantKnown = false;  // the constant value below is the one GL holds
+        bool normalized = false;
+        GLObject buffer = 0;
+        int32_t size = 0, type = 0, stride = 0, offset = 0;
+        float constant[4] = {};
+    };
+    VertexAttribute glVertexAttributes_[kCachedAttributes];
+    // The program GL uses (the last one enabled through its Program3D), whose uniform record the context's
+    // uniform operations read and write; null when not known.
+    rt::Ref<Program3D> glProgramInUse_;
+
+    // The binding record of the active unit, or null when the unit is not known or not cached.
+    GLObject* textureUnitSlot_(bool cube) {
+        if (activeGLTextureUnit_ < 0 || activeGLTextureUnit_ >= kCachedUnits) return nullptr;
+        return cube ? &glTextureCubeMapUnits_[activeGLTextureUnit_] : &glTexture2DUnits_[activeGLTextureUnit_];
+    }
+
     // Every binding cache that names `object` forgets it: GL reuses deleted names, and a cache still naming
     // one would skip the bind of the next object that gets the name.
     void forgetGLObject_(GLObject object);
