@@ -34,11 +34,11 @@ struct Reader : fuzz::Input {
     std::string name() { return std::string(1, static_cast<char>('a' + below(6))); }
 };
 
-// A frame number near the interesting edges: small, around the end, or any int32.
+// A frame number near the interesting edges: small, around the end (wrapping past the int32 range), or any int32.
 int32_t frameOf(Reader& in, int32_t total) {
     switch (in.below(4)) {
         case 0: return in.between(-2, 5);
-        case 1: return total + in.between(-2, 2);
+        case 1: return static_cast<int32_t>(int64_t{total} + in.between(-2, 2));
         default: return in.int32();
     }
 }
