@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "FuzzInput.h"
 #include "kite/display/BitmapData.h"
 #include "runtime/Array.h"
 #include "runtime/Thrown.h"
@@ -18,44 +19,41 @@ using kite::display::BitmapData;
 using kite::geom::Point;
 using kite::geom::Rectangle;
 
-struct Reader {
-    const uint8_t* p;
-    size_t n;
-    uint8_t byte() { return n ? (--n, *p++) : 0; }
-    bool flag() { return byte() & 1; }
+kite::utils::ByteArray::Ref arrayOf(std::string_view bytes) {
+    auto a = kite::utils::ByteArray::_new();
+    for (char c : bytes) a->writeByte(static_cast<uint8_t>(c));
+    a->position = 0;
+    return a;
+}
+
+struct Reader : fuzz::Input {
+    using fuzz::Input::Input;
     int32_t integer() {
-        switch (byte() % 5) {
+        switch (below(5)) {
             case 0: return std::numeric_limits<int32_t>::min();
             case 1: return std::numeric_limits<int32_t>::max();
-            case 2: return static_cast<int32_t>(uint32_t(byte()) << 24 | uint32_t(byte()) << 16 | byte() << 8 | byte());
-            default: return static_cast<int8_t>(byte());
+            case 2: return takeBigEndian<int32_t>();
+            default: return take<int8_t>();
         }
     }
     double number() {
-        switch (byte() % 10) {
+        switch (below(10)) {
             case 0: return std::numeric_limits<double>::quiet_NaN();
             case 1: return std::numeric_limits<double>::infinity();
             case 2: return -std::numeric_limits<double>::infinity();
             case 3: return 1e12;
             case 4: return -1e12;
-            default: return static_cast<int8_t>(byte()) / 4.0;
+            default: return take<int8_t>() / 4.0;
         }
     }
     Rectangle rect() { return Rectangle(number(), number(), number(), number()); }
-    kite::utils::ByteArray::Ref bytes(size_t count) {
-        auto a = kite::utils::ByteArray::_new();
-        for (size_t i = 0; i < count && n; ++i) a->writeByte(byte());
-        a->position = static_cast<int32_t>(byte() % 8 == 0 ? integer() : 0);
+    kite::utils::ByteArray::Ref array(size_t count) {
+        auto a = arrayOf(bytes(count));
+        a->position = below(8) == 0 ? integer() : 0;
         if (flag()) a->endian_ = 1;
         return a;
     }
-    kite::utils::ByteArray::Ref rest() {
-        auto a = kite::utils::ByteArray::_new();
-        while (n) a->writeByte(byte());
-        a->position = 0;
-        return a;
-    }
-    rt::Ref<BitmapData> bitmap() { return rt::make<BitmapData>(byte() % 9, byte() % 9, flag(), integer()); }
+    rt::Ref<BitmapData> bitmap() { return rt::make<BitmapData>(below(9), below(9), flag(), integer()); }
     rt::Ref<rt::Array> palette() {
         if (flag()) return nullptr;
         auto a = rt::make<rt::Array>();
@@ -65,24 +63,19 @@ struct Reader {
 };
 
 void run(Reader& r) {
-    switch (r.byte() % 6) {
+    switch (r.below(6)) {
         case 0: {
-            const size_t alphaLength = r.byte() % 64;
-            auto alpha = r.flag() ? r.bytes(alphaLength) : nullptr;
-            auto b = BitmapData::fromBytes(r.rest(), alpha);
+            const size_t alphaLength = r.below(64);
+            auto alpha = r.flag() ? r.array(alphaLength) : nullptr;
+            auto b = BitmapData::fromBytes(arrayOf(r.rest()), alpha);
             if (b && b->readable) b->getPixel32(0, 0);
             break;
         }
-        case 1: {
-            std::string text;
-            while (r.n) text.push_back(static_cast<char>(r.byte()));
-            BitmapData::fromBase64(rt::String(text), rt::String("image/png"));
-            break;
-        }
+        case 1: BitmapData::fromBase64(rt::String(r.rest()), rt::String("image/png")); break;
         case 2: {
             auto b = r.bitmap();
             Rectangle area = r.rect();
-            auto bytes = r.bytes(r.byte());
+            auto bytes = r.array(r.byte());
             b->setPixels(&area, bytes);
             break;
         }
@@ -118,7 +111,7 @@ void run(Reader& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Reader r{data, size};
+    Reader r(data, size);
     try {
         run(r);
     } catch (const rt::Thrown&) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "kite/Classes.h"
 #include "kite/display/BlendMode.h"
 #include "kite/display/Graphics.h"
@@ -94,14 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             moving = false;
         });
-        const uint8_t* p = data + line + 1;
-        const uint8_t* end = data + size;
-        while (end - p >= 3) {
-            uint8_t op = p[0] % 9;
-            const auto& a = all[p[1] % all.size()];
-            const auto& b = all[p[2] % all.size()];
-            int index = static_cast<int8_t>(p[2]) / 16;
-            p += 3;
+        // Three bytes a call: the operation, the object, and the other object, which also gives the index.
+        fuzz::Input in(data + line + 1, size - line - 1);
+        while (in.remaining() >= 3) {
+            const int op = in.below(9);
+            const auto& a = all[in.below(all.size())];
+            const uint8_t other = in.byte();
+            const auto& b = all[other % all.size()];
+            const int index = static_cast<int8_t>(other) / 16;
             auto container = rt::cast<DisplayObjectContainer>(a);
             try {
                 switch (op) {
@@ -111,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     case 3: if (container) container->setChildIndex(b, index); break;
                     case 4: if (container) container->swapChildrenAt(index, index + 1); break;
                     case 5: if (container) container->removeChildren(index, index + 2); break;
-                    case 6: a->set_mask(p[-1] & 1 ? nullptr : b); break;
+                    case 6: a->set_mask(other & 1 ? nullptr : b); break;
                     case 7: if (container) container->getObjectsUnderPoint(kite::geom::Point(index, 5)); break;
                     case 8: a->update_(false, true); b->getBounds(a.get()); break;
                 }

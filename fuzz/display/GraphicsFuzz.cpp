@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "FuzzInput.h"
 #include "kite/Classes.h"
 #include "kite/Vector.h"
 #include "kite/display/BitmapData.h"
@@ -31,23 +32,19 @@ namespace {
 namespace native = plat::_internal::backend::native;
 using namespace kite::display;
 
-struct Input {
-    const uint8_t* data;
-    size_t size;
-    size_t pos = 0;
-    uint8_t byte() { return pos < size ? data[pos++] : 0; }
+struct Reader : fuzz::Input {
+    using fuzz::Input::Input;
     // Small values mostly, and now and then one that a drawing must survive.
     double number() {
-        uint8_t b = byte();
-        switch (b % 16) {
+        switch (below(16)) {
             case 0: return std::numeric_limits<double>::quiet_NaN();
             case 1: return INFINITY;
             case 2: return -INFINITY;
             case 3: return 1e300;
             case 4: return -1e9;
             case 5: return 1e7;
-            case 6: return (byte() - 128) / 16.0;
-            default: return double(int(byte()) - 64);
+            case 6: return range(-8, 8);
+            default: return range(-64, 192);
         }
     }
     int32_t integer() {
@@ -58,15 +55,15 @@ struct Input {
         return int32_t(b % 16) - 2;
     }
     rt::Ref<kite::_Vector::FloatVector> floats() {
-        if (byte() % 8 == 0) return nullptr;
+        if (below(8) == 0) return nullptr;
         auto v = rt::make<kite::_Vector::FloatVector>();
-        for (int n = byte() % 24; n > 0; --n) v->push(number());
+        for (int n = below(24); n > 0; --n) v->push(number());
         return v;
     }
     rt::Ref<kite::_Vector::IntVector> ints() {
-        if (byte() % 4 == 0) return nullptr;
+        if (below(4) == 0) return nullptr;
         auto v = rt::make<kite::_Vector::IntVector>();
-        for (int n = byte() % 12; n > 0; --n) v->push(integer());
+        for (int n = below(12); n > 0; --n) v->push(integer());
         return v;
     }
     std::optional<int32_t> code() {
@@ -88,22 +85,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)registered;
     // A small raster cap keeps every raster cheap.
     Graphics::maxTextureWidth = Graphics::maxTextureHeight = 128;
-    Input in{data, size};
+    Reader in(data, size);
     auto shape = rt::make<Shape>();
     Graphics& g = shape->get_graphics();
-    auto bitmap = rt::make<BitmapData>(1 + in.byte() % 8, 1 + in.byte() % 8, true, 0x80FF8040);
+    auto bitmap = rt::make<BitmapData>(1 + in.below(8), 1 + in.below(8), true, 0x80FF8040);
     rt::Array records;
-    for (int step = 0; step < 64 && in.pos < in.size; ++step) {
+    for (int step = 0; step < 64 && !in.empty(); ++step) {
         try {
-            switch (in.byte() % 12) {
+            switch (in.below(12)) {
                 case 0: records.push(rt::Dynamic(rt::make<GraphicsSolidFill>(in.integer(), in.number()))); break;
                 case 1: {
                     auto colors = rt::make<kite::_Vector::NativeArray<int32_t>>();
                     auto alphas = rt::make<kite::_Vector::NativeArray<double>>();
                     auto ratios = rt::make<kite::_Vector::NativeArray<int32_t>>();
-                    for (int n = in.byte() % 4; n > 0; --n) colors->items.push_back(in.integer());
-                    for (int n = in.byte() % 4; n > 0; --n) alphas->items.push_back(in.number());
-                    for (int n = in.byte() % 4; n > 0; --n) ratios->items.push_back(in.integer());
+                    for (int n = in.below(4); n > 0; --n) colors->items.push_back(in.integer());
+                    for (int n = in.below(4); n > 0; --n) alphas->items.push_back(in.number());
+                    for (int n = in.below(4); n > 0; --n) ratios->items.push_back(in.integer());
                     auto m = rt::make<rt::Boxed<kite::geom::Matrix>>(in.number(), in.number(), in.number(),
                                                                        in.number(), in.number(), in.number());
                     records.push(rt::Dynamic(
@@ -113,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 case 2: {
                     auto m = rt::make<rt::Boxed<kite::geom::Matrix>>(in.number(), in.number(), in.number(),
                                                                        in.number(), in.number(), in.number());
-                    records.push(rt::Dynamic(rt::make<GraphicsBitmapFill>(bitmap, m, in.byte() & 1, in.byte() & 1)));
+                    records.push(rt::Dynamic(rt::make<GraphicsBitmapFill>(bitmap, m, in.flag(), in.flag())));
                     break;
                 }
                 case 3: records.push(rt::Dynamic(rt::make<GraphicsEndFill>())); break;

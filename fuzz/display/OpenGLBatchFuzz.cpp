@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzInput.h"
 #include "kite/Classes.h"
 #include "kite/Vector.h"
 #include "kite/display/BitmapData.h"
@@ -34,17 +35,11 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-struct Bytes {
-    const uint8_t* p;
-    size_t n;
-    uint8_t next() {
-        if (!n) return 0;
-        --n;
-        return *p++;
-    }
+struct Bytes : fuzz::Input {
+    using fuzz::Input::Input;
     // A small signed number, sometimes a special value.
     double number() {
-        const uint8_t b = next();
+        const uint8_t b = byte();
         switch (b) {
             case 0xFF: return 1.0 / 0.0;
             case 0xFE: return 0.0 / 0.0;
@@ -58,16 +53,16 @@ template <class V>
 rt::Ref<V> vector(Bytes& in, size_t count, bool ints) {
     auto v = rt::make<V>();
     for (size_t i = 0; i < count; ++i) {
-        if constexpr (std::is_same_v<V, kite::_Vector::IntVector>) v->push(static_cast<int32_t>(in.next()) - 8);
-        else v->push(ints ? double(in.next()) : in.number());
+        if constexpr (std::is_same_v<V, kite::_Vector::IntVector>) v->push(static_cast<int32_t>(in.byte()) - 8);
+        else v->push(ints ? double(in.byte()) : in.number());
     }
     return v;
 }
 
 void addTiles(Bytes& in, TileContainer& group, int depth) {
-    const int count = in.next() % 6;
-    for (int i = 0; i < count && in.n; ++i) {
-        const uint8_t kind = in.next();
+    const int count = in.below(6);
+    for (int i = 0; i < count && !in.empty(); ++i) {
+        const uint8_t kind = in.byte();
         if (kind % 5 == 0 && depth < 4) {
             auto child = rt::make<TileContainer>();
             child->set_alpha(in.number());
@@ -75,7 +70,7 @@ void addTiles(Bytes& in, TileContainer& group, int depth) {
             group.addTile(child);
             continue;
         }
-        auto tile = rt::make<Tile>(static_cast<int32_t>(in.next()) - 3, in.number(), in.number());
+        auto tile = rt::make<Tile>(static_cast<int32_t>(in.byte()) - 3, in.number(), in.number());
         tile->set_alpha(in.number());
         tile->visible_ = kind % 7 != 0;
         if (kind % 3 == 0) {
@@ -100,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // forgets the classes and the reset hooks, so the next input registers them again.
     rt::Registry::reset();
     kite::registerClasses();
-    Bytes in{data, size};
+    Bytes in(data, size);
     auto context = rt::make<kite::display3D::Context3D>(static_cast<Stage*>(nullptr));
     context->gl = rt::make<GL>("OpenGL ES 3.0 Mesa");
     context->gl->contextLost_();
@@ -109,39 +104,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto renderer = rt::make<_internal::OpenGLRenderer>(context);
         renderer->setWorldTransform_(kite::geom::Matrix());
         renderer->resize_(64, 64);
-        renderer->roundPixels_ = in.next() & 1;
+        renderer->roundPixels_ = in.flag();
 
         auto root = rt::make<Sprite>();
         auto shape = rt::make<Shape>();
-        auto bitmap = rt::make<BitmapData>(1 + in.next() % 8, 1 + in.next() % 8, true, 0);
+        auto bitmap = rt::make<BitmapData>(1 + in.below(8), 1 + in.below(8), true, 0);
         Graphics& g = shape->get_graphics();
-        const int commands = in.next() % 5;
-        for (int c = 0; c < commands && in.n; ++c) {
-            const uint8_t op = in.next();
+        const int commands = in.below(5);
+        for (int c = 0; c < commands && !in.empty(); ++c) {
+            const uint8_t op = in.byte();
             try {
                 if (op % 4 == 0) g.beginBitmapFill(bitmap);
-                else if (op % 4 == 1) g.beginFill(in.next() << 16, in.number());
+                else if (op % 4 == 1) g.beginFill(in.byte() << 16, in.number());
                 else if (op % 4 == 2)
-                    g.drawQuads(vector<kite::_Vector::FloatVector>(in, in.next() % 24, false),
-                                op & 8 ? vector<kite::_Vector::IntVector>(in, in.next() % 8, true) : nullptr,
-                                op & 16 ? vector<kite::_Vector::FloatVector>(in, in.next() % 30, false) : nullptr);
+                    g.drawQuads(vector<kite::_Vector::FloatVector>(in, in.below(24), false),
+                                op & 8 ? vector<kite::_Vector::IntVector>(in, in.below(8), true) : nullptr,
+                                op & 16 ? vector<kite::_Vector::FloatVector>(in, in.below(30), false) : nullptr);
                 else
-                    g.drawTriangles(vector<kite::_Vector::FloatVector>(in, 2 * (in.next() % 9), false),
-                                    op & 8 ? vector<kite::_Vector::IntVector>(in, in.next() % 9, true) : nullptr,
-                                    op & 16 ? vector<kite::_Vector::FloatVector>(in, in.next() % 27, false) : nullptr);
+                    g.drawTriangles(vector<kite::_Vector::FloatVector>(in, 2 * in.below(9), false),
+                                    op & 8 ? vector<kite::_Vector::IntVector>(in, in.below(9), true) : nullptr,
+                                    op & 16 ? vector<kite::_Vector::FloatVector>(in, in.below(27), false) : nullptr);
             } catch (const rt::Thrown&) {
             }
         }
         root->addChild(shape);
 
         auto tileset = rt::make<Tileset>(bitmap);
-        for (int r = in.next() % 4; r > 0; --r) {
-            const kite::geom::Rectangle rect(in.next() % 8, in.next() % 8, in.next() % 8, in.next() % 8);
+        for (int r = in.below(4); r > 0; --r) {
+            const kite::geom::Rectangle rect(in.below(8), in.below(8), in.below(8), in.below(8));
             tileset->addRect(&rect);
         }
         auto map = rt::make<Tilemap>(64, 64, tileset);
-        map->tileAlphaEnabled = in.next() & 1;
-        map->tileColorTransformEnabled = in.next() & 1;
+        map->tileAlphaEnabled = in.flag();
+        map->tileColorTransformEnabled = in.flag();
         addTiles(in, *map->group_, 0);
         root->addChild(map);
 

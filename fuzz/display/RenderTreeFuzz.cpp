@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "kite/Classes.h"
 #include "kite/display/Bitmap.h"
 #include "kite/display/BitmapData.h"
@@ -31,21 +32,17 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t byte() { return at < size ? data[at++] : 0; }
+struct Reader : fuzz::Input {
+    using fuzz::Input::Input;
     // A value worth testing: small numbers, zero, NaN, tiny and large ones.
     double value() {
-        const uint8_t b = byte();
-        switch (b % 16) {
+        switch (below(16)) {
             case 0: return 0;
             case 1: return std::numeric_limits<double>::quiet_NaN();
             case 2: return -1e4;
             case 3: return 1e4;
             case 4: return 1e-9;
-            default: return (static_cast<int>(byte()) - 64) / 4.0;
+            default: return range(-16, 48);
         }
     }
 };
@@ -58,19 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A small raster cap, as a small GPU would set, keeps huge drawings quick.
     Graphics::maxTextureWidth = Graphics::maxTextureHeight = 256;
     {
-        Reader in{data, size};
+        Reader in(data, size);
         auto surface = native::plat_cairo_image_create(32, 32);
         auto cairo = rt::make<plat::graphics::cairo::Cairo>(surface);
         auto renderer = rt::make<CairoRenderer>(cairo);
         auto stage = rt::make<Stage>(nullptr, 0xFFFFFF);
         renderer->stage_ = stage.get();
-        renderer->roundPixels_ = in.byte() & 1;
+        renderer->roundPixels_ = in.flag();
         auto bitmapData = rt::make<BitmapData>(4, 4, true, static_cast<int32_t>(0x80FF0000u));
         std::vector<rt::Ref<DisplayObject>> all{stage};
-        const int count = 1 + in.byte() % 8;
+        const int count = 1 + in.below(8);
         for (int i = 0; i < count; ++i) {
             rt::Ref<DisplayObject> o;
-            switch (in.byte() % 3) {
+            switch (in.below(3)) {
                 case 0: {
                     auto s = rt::make<Shape>();
                     s->get_graphics().beginFill(0x00FF00, 0.5);
@@ -85,16 +82,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     o = s;
                     break;
                 }
-                default: o = rt::make<Bitmap>(bitmapData, std::nullopt, in.byte() & 1); break;
+                default: o = rt::make<Bitmap>(bitmapData, std::nullopt, in.flag()); break;
             }
-            auto parent = rt::cast<DisplayObjectContainer>(all[in.byte() % all.size()]);
+            auto parent = rt::cast<DisplayObjectContainer>(all[in.below(all.size())]);
             if (!parent) parent = stage;
             parent->addChild(o);
             all.push_back(o);
         }
-        while (in.at < in.size) {
-            const auto& o = all[1 + in.byte() % (all.size() - 1)];
-            switch (in.byte() % 12) {
+        while (!in.empty()) {
+            const auto& o = all[1 + in.below(all.size() - 1)];
+            switch (in.below(12)) {
                 case 0: o->set_x(in.value()); break;
                 case 1: o->set_y(in.value()); break;
                 case 2: o->set_scaleX(in.value()); break;
@@ -110,17 +107,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     o->set_scale9Grid(&r);
                     break;
                 }
-                case 7: o->set_blendMode(static_cast<BlendMode>(in.byte() % 15)); break;
-                case 8: o->set_cacheAsBitmap(in.byte() & 1); break;
+                case 7: o->set_blendMode(static_cast<BlendMode>(in.below(15))); break;
+                case 8: o->set_cacheAsBitmap(in.flag()); break;
                 case 9: {
-                    auto blur = rt::make<kite::filters::BlurFilter>(in.value(), in.value(), 1 + in.byte() % 3);
+                    auto blur = rt::make<kite::filters::BlurFilter>(in.value(), in.value(), 1 + in.below(3));
                     o->set_filters({blur});
                     break;
                 }
                 case 10: {
                     // Masks are leaves without masks of their own, outside the target's ancestors: the
                     // update pass follows masks and does not support cycles through them.
-                    const auto& mask = all[1 + in.byte() % (all.size() - 1)];
+                    const auto& mask = all[1 + in.below(all.size() - 1)];
                     bool allowed = !rt::cast<DisplayObjectContainer>(mask) && !mask->get_mask() && !o->isMask_;
                     for (DisplayObject* p = o.get(); p; p = p->parent) allowed = allowed && p != mask.get();
                     if (allowed) o->set_mask(mask);

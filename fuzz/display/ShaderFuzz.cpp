@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "kite/Classes.h"
 #include "kite/display/GraphicsShader.h"
 #include "kite/display/ShaderData.h"
@@ -50,16 +51,6 @@ void discover(std::string_view text) {
     for (auto& in : s->inputBitmapData_) check(!in->name.view().starts_with("gl_"));
 }
 
-struct Bytes {
-    const uint8_t* p;
-    size_t n;
-    uint8_t next() {
-        if (!n) return 0;
-        --n;
-        return *p++;
-    }
-};
-
 // Reads "vertexAttribPointer(index, size, type, normalized, stride, offset)".
 bool pointerOf(const std::string& call, long& size, long& stride, long& offset) {
     if (!call.starts_with("vertexAttribPointer(")) return false;
@@ -69,7 +60,7 @@ bool pointerOf(const std::string& call, long& size, long& stride, long& offset) 
                        normalized, &stride, &offset) == 6;
 }
 
-void buffered(Bytes in) {
+void buffered(fuzz::Input& in) {
     auto context = rt::make<kite::display3D::Context3D>(static_cast<Stage*>(nullptr));
     context->gl = rt::make<GL>("OpenGL ES 3.0");
     context->gl->contextLost_();
@@ -80,11 +71,11 @@ void buffered(Bytes in) {
     int32_t location = 0;
     auto fill = [&](auto& p) {
         p->index = location++;
-        p->useArray_ = in.next() & 1;
-        const uint8_t n = in.next() % 40;
+        p->useArray_ = in.flag();
+        const int n = in.below(40);
         if (n == 39) return;  // no value
         p->value = rt::make<typename std::decay_t<decltype(*p)>::Values>();
-        for (uint8_t i = 0; i < n; ++i) p->value->items.push_back(static_cast<int8_t>(in.next()));
+        for (int i = 0; i < n; ++i) p->value->items.push_back(in.take<int8_t>());
     };
     for (auto& p : g->paramFloat_) fill(p);
     for (auto& p : g->paramBool_) fill(p);
@@ -92,9 +83,9 @@ void buffered(Bytes in) {
     buffer->update(g.get());
     // Attached after the update, which would build the program: the recording GL compiles nothing.
     g->context_ = rt::WeakRef<kite::display3D::Context3D>(context);
-    if (in.next() & 1) buffer->addFloatOverride(rt::String("kite_Alpha"), g->alpha_->value);
-    const int32_t offset = static_cast<int8_t>(in.next());
-    const int32_t count = static_cast<int8_t>(in.next());
+    if (in.flag()) buffer->addFloatOverride(rt::String("kite_Alpha"), g->alpha_->value);
+    const int32_t offset = in.take<int8_t>();
+    const int32_t count = in.take<int8_t>();
     g->updateGLFromBuffer_(buffer.get(), offset, count);
 
     const long bytes = static_cast<long>(buffer->paramDataLength) * 4;
@@ -115,8 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)registered;
-    if (size == 0) return 0;
-    if (data[0] % 2 == 0) discover(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
-    else buffered(Bytes{data + 1, size - 1});
+    fuzz::Input in(data, size);
+    if (in.empty()) return 0;
+    if (!in.flag()) discover(in.rest());
+    else buffered(in);
     return 0;
 }

@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "kite/Classes.h"
 #include "kite/display/BitmapData.h"
 #include "kite/display/CairoRenderer.h"
@@ -31,28 +31,18 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-struct Reader {
-    const uint8_t* p;
-    const uint8_t* end;
-
-    bool more() const { return p < end; }
-    uint8_t byte() { return p < end ? *p++ : 0; }
+struct Reader : fuzz::Input {
+    using fuzz::Input::Input;
     double number() {
         static const double special[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                                          -std::numeric_limits<double>::infinity(), 1e300, -1e300, -0.0, 2147483648.0,
                                          -2147483649.0, 0.5, 1e-300};
         uint8_t k = byte();
         if (k < 40) return special[k % 10];
-        if (k < 60) {
-            uint8_t raw[8] = {};
-            for (uint8_t& b : raw) b = byte();
-            double d;
-            std::memcpy(&d, raw, sizeof d);
-            return d;
-        }
-        return static_cast<int8_t>(byte()) / double((k & 3) + 1);
+        if (k < 60) return take<double>();
+        return take<int8_t>() / double((k & 3) + 1);
     }
-    int32_t index() { return static_cast<int8_t>(byte()) / 8; }
+    int32_t index() { return take<int8_t>() / 8; }
 };
 
 void checkTree(const std::vector<rt::Ref<Tile>>& all) {
@@ -80,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kite::registerClasses();
     {
         namespace native = plat::_internal::backend::native;
-        Reader in{data, data + size};
+        Reader in(data, size);
         std::vector<rt::Ref<BitmapData>> bitmaps{rt::make<BitmapData>(16, 16, false, 0xFF336699), rt::make<BitmapData>(0, 0),
                                                  nullptr};
         std::vector<rt::Ref<Tileset>> tilesets{rt::make<Tileset>(bitmaps[0]), rt::make<Tileset>()};
@@ -93,11 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto surface = native::plat_cairo_image_create(16, 16);
         auto renderer = rt::make<CairoRenderer>(rt::make<plat::graphics::cairo::Cairo>(surface));
 
-        while (in.more()) {
-            uint8_t op = in.byte() % 16;
-            Tileset& tileset = *tilesets[in.byte() % tilesets.size()];
-            const rt::Ref<Tile>& a = all[in.byte() % all.size()];
-            const rt::Ref<Tile>& b = all[in.byte() % all.size()];
+        while (!in.empty()) {
+            const int op = in.below(16);
+            Tileset& tileset = *tilesets[in.below(tilesets.size())];
+            const rt::Ref<Tile>& a = all[in.below(all.size())];
+            const rt::Ref<Tile>& b = all[in.below(all.size())];
             auto container = rt::cast<TileContainer>(a);
             switch (op) {
                 case 0: {
@@ -112,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     if (r) check(tileset.hasRect(&*r));
                     break;
                 }
-                case 2: tileset.set_bitmapData(bitmaps[in.byte() % bitmaps.size()]); break;
+                case 2: tileset.set_bitmapData(bitmaps[in.below(bitmaps.size())]); break;
                 case 3: check(tileset.clone()->get_numRects() == tileset.get_numRects()); break;
                 case 4: if (container) container->addTileAt(b, in.index()); else map->addTile(b); break;
                 case 5: if (container) container->removeTile(b); else map->removeTileAt(in.index()); break;
@@ -138,11 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     Rectangle r(in.number(), in.number(), in.number(), in.number());
                     a->set_rect(&r);
                     a->set_alpha(in.number());
-                    a->set_tileset(in.byte() & 1 ? tilesets[1] : nullptr);
+                    a->set_tileset(in.flag() ? tilesets[1] : nullptr);
                     break;
                 }
                 case 15:
-                    if (container && container != map->group_ && (in.byte() & 1)) map->setTiles(container.get());
+                    if (container && container != map->group_ && in.flag()) map->setTiles(container.get());
                     else map->getTiles();
                     map->set_width(in.number());
                     root->update_(false, true);

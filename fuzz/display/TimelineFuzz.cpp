@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "FuzzInput.h"
 #include "kite/Classes.h"
 #include "kite/display/FrameLabel.h"
 #include "kite/display/FrameScript.h"
@@ -26,34 +26,19 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-struct Input {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    bool more() const { return at < size; }
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    int32_t int32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v = v << 8 | byte();
-        int32_t out;
-        std::memcpy(&out, &v, 4);
-        return out;
-    }
-    double number() {
-        uint64_t v = 0;
-        for (int i = 0; i < 8; ++i) v = v << 8 | byte();
-        double out;
-        std::memcpy(&out, &v, 8);
-        return out;
-    }
-    std::string name() { return std::string(1, static_cast<char>('a' + byte() % 6)); }
+// Numbers are read most significant byte first; a label is one of six letters.
+struct Reader : fuzz::Input {
+    using fuzz::Input::Input;
+    int32_t int32() { return takeBigEndian<int32_t>(); }
+    double number() { return takeBigEndian<double>(); }
+    std::string name() { return std::string(1, static_cast<char>('a' + below(6))); }
 };
 
-// A frame number near the interesting edges: small, around the end, or any int32.
-int32_t frameOf(Input& in, int32_t total) {
-    switch (in.byte() % 4) {
-        case 0: return in.byte() % 8 - 2;
-        case 1: return total + in.byte() % 5 - 2;
+// A frame number near the interesting edges: small, around the end (wrapping past the int32 range), or any int32.
+int32_t frameOf(Reader& in, int32_t total) {
+    switch (in.below(4)) {
+        case 0: return in.between(-2, 5);
+        case 1: return static_cast<int32_t>(int64_t{total} + in.between(-2, 2));
         default: return in.int32();
     }
 }
@@ -65,9 +50,9 @@ bool expectedError(const rt::Thrown& t) {
 }
 
 struct Run {
-    explicit Run(Input input) : in(input) {}
+    explicit Run(Reader input) : in(input) {}
 
-    Input in;
+    Reader in;
     rt::Ref<Timeline> timeline;
     rt::Ref<MovieClip> clip;
     int depth = 0;  // scripts that go to frames nest; a script going to its own frame would not end
@@ -94,13 +79,13 @@ struct Run {
 
     void step() {
         int32_t total = timeline->totalFrames_;
-        switch (in.byte() % 11) {
+        switch (in.below(11)) {
             case 0: clip->enterFrame_(in.int32()); break;
-            case 1: clip->enterFrame_(in.byte() % 40); break;
+            case 1: clip->enterFrame_(in.below(40)); break;
             case 2: clip->gotoAndStop(rt::Dynamic(frameOf(in, total))); break;
             case 3: clip->gotoAndPlay(rt::Dynamic(frameOf(in, total))); break;
             case 4: clip->gotoAndStop(rt::Dynamic(rt::String(in.name()))); break;
-            case 5: clip->gotoAndPlay(in.byte() % 2 ? rt::Dynamic() : rt::Dynamic(in.number())); break;
+            case 5: clip->gotoAndPlay(in.flag() ? rt::Dynamic() : rt::Dynamic(in.number())); break;
             case 6: {
                 int32_t index = frameOf(in, total);
                 uint8_t action = in.byte();
@@ -108,8 +93,8 @@ struct Run {
                 break;
             }
             case 7: clip->addFrameScript(frameOf(in, total), nullptr); break;
-            case 8: in.byte() % 2 ? clip->play() : clip->stop(); break;
-            case 9: in.byte() % 2 ? clip->nextFrame() : clip->prevFrame(); break;
+            case 8: in.flag() ? clip->play() : clip->stop(); break;
+            case 9: in.flag() ? clip->nextFrame() : clip->prevFrame(); break;
             default: timeline->frameRate = in.number(); break;
         }
     }
@@ -123,28 +108,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
-    Run run(Input{data, size});
-    Input& in = run.in;
+    Run run(Reader(data, size));
+    Reader& in = run.in;
     auto t = rt::make<Timeline>();
     uint8_t head = in.byte();
     if (head & 1) t->frameRate = in.number();
-    int32_t frames = head & 2 ? in.int32() : in.byte() % 20;
+    int32_t frames = head & 2 ? in.int32() : in.below(20);
     auto labels = rt::make<rt::Array>();
-    for (int n = in.byte() % 8; n > 0; --n)
+    for (int n = in.below(8); n > 0; --n)
         labels->push(rt::Dynamic(rt::make<FrameLabel>(rt::String(in.name()), frameOf(in, frames))));
     t->scenes = rt::make<rt::Array>();
     t->scenes->push(rt::Dynamic(rt::make<Scene>(rt::String(""), labels, frames)));
     run.timeline = t;
     run.clip = rt::make<MovieClip>();
     t->scripts = rt::make<rt::Array>();
-    for (int n = in.byte() % 4; n > 0; --n) {
+    for (int n = in.below(4); n > 0; --n) {
         uint8_t action = in.byte();
         int32_t at = frameOf(in, frames), to = frameOf(in, frames);
         auto body = run.script(action, to);
         t->scripts->push(rt::Dynamic(rt::make<FrameScript>([body](MovieClip*) { body(); }, at)));
     }
     run.clip->attachTimeline(t);
-    for (int steps = 0; in.more() && steps < 200; ++steps) {
+    for (int steps = 0; !in.empty() && steps < 200; ++steps) {
         try {
             run.step();
         } catch (const rt::Thrown& e) {

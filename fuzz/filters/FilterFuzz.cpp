@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "FuzzInput.h"
 #include "kite/display/BitmapData.h"
 #include "kite/display/_internal/PerlinNoise.h"
 #include "kite/filters/BlurFilter.h"
@@ -23,45 +24,45 @@ namespace {
 using kite::display::BitmapData;
 using namespace kite::filters;
 
-struct Reader {
-    const uint8_t* p;
-    size_t n;
-    uint8_t byte() { return n ? (--n, *p++) : 0; }
-    bool flag() { return byte() & 1; }
+struct Reader : fuzz::Input {
+    using fuzz::Input::Input;
     int32_t integer() {
-        switch (byte() % 6) {
+        switch (below(6)) {
             case 0: return std::numeric_limits<int32_t>::min();
             case 1: return std::numeric_limits<int32_t>::max();
-            case 2: return static_cast<int32_t>(uint32_t(byte()) << 24 | uint32_t(byte()) << 16 | byte() << 8 | byte());
-            default: return static_cast<int8_t>(byte());
+            case 2: return takeBigEndian<int32_t>();
+            default: return take<int8_t>();
         }
     }
     double number() {
-        switch (byte() % 10) {
+        switch (below(10)) {
             case 0: return std::numeric_limits<double>::quiet_NaN();
             case 1: return std::numeric_limits<double>::infinity();
             case 2: return -std::numeric_limits<double>::infinity();
             case 3: return 1e300;
             case 4: return -1e300;
-            default: return static_cast<int8_t>(byte()) + (byte() % 8) * 0.125;
+            default: {
+                const int whole = take<int8_t>();
+                return whole + below(8) * 0.125;
+            }
         }
     }
     rt::Ref<rt::Array> list() {
-        if (byte() % 8 == 0) return nullptr;
+        if (below(8) == 0) return nullptr;
         auto a = rt::make<rt::Array>();
-        for (int i = byte() % 24; i > 0; --i) a->push(byte() % 16 == 0 ? rt::Dynamic(rt::String("x")) : rt::Dynamic(number()));
+        for (int i = below(24); i > 0; --i) a->push(below(16) == 0 ? rt::Dynamic(rt::String("x")) : rt::Dynamic(number()));
         return a;
     }
     // 0 to 6 a side; a side of 0 makes a bitmap without pixels.
     rt::Ref<BitmapData> bitmap() {
-        auto b = rt::make<BitmapData>(byte() % 7, byte() % 7, flag(), integer());
-        if (byte() % 16 == 0) b->dispose();
+        auto b = rt::make<BitmapData>(below(7), below(7), flag(), integer());
+        if (below(16) == 0) b->dispose();
         return b;
     }
 };
 
 rt::Ref<BitmapFilter> makeFilter(Reader& r) {
-    switch (r.byte() % 6) {
+    switch (r.below(6)) {
         case 0: {
             auto f = rt::make<BlurFilter>(r.number(), r.number(), r.integer());
             f->set_blurX(r.number());
@@ -112,7 +113,7 @@ rt::Ref<BitmapFilter> makeFilter(Reader& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Reader r{data, size};
+    Reader r(data, size);
     if (r.flag()) {
         auto filter = makeFilter(r);
         const int32_t passes = std::min(filter->numShaderPasses_, 64);

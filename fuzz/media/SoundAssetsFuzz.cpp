@@ -9,10 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "FuzzInput.h"
 #include "kite/Classes.h"
 #include "kite/display/MovieClip.h"
 #include "kite/media/Sound.h"
@@ -38,23 +38,14 @@ struct Clips : kite::utils::AssetLibrary {
     }
 };
 
-template <class T>
-T take(const uint8_t*& data, size_t& size) {
-    T v{};
-    size_t n = size < sizeof v ? size : sizeof v;
-    std::memcpy(&v, data, n);
-    data += n;
-    size -= n;
-    return v;
-}
-
-void soundBytes(const uint8_t* data, size_t size) {
-    auto position = take<int32_t>(data, size);
-    auto count = take<int32_t>(data, size);
-    auto flags = take<uint8_t>(data, size);
-    auto rate = take<double>(data, size);
+void soundBytes(fuzz::Input& in) {
+    const auto position = in.take<int32_t>();
+    const auto count = in.take<int32_t>();
+    const auto flags = in.byte();
+    const auto rate = in.take<double>();
+    const std::string_view data = in.rest();
     auto bytes = rt::make<kite::utils::ByteArrayData>(0);
-    for (size_t i = 0; i < size; ++i) bytes->writeByte(data[i]);
+    for (char c : data) bytes->writeByte(static_cast<uint8_t>(c));
     bytes->position = position;
     auto sound = rt::make<kite::media::Sound>();
     static const char* kFormats[] = {"float", "short", nullptr, "FLOAT"};
@@ -62,7 +53,7 @@ void soundBytes(const uint8_t* data, size_t size) {
     sound->loadPCMFromByteArray(bytes, count, format ? rt::String(format) : rt::String(), (flags & 4) != 0, rate);
     if (sound->buffer_) {
         int64_t have = int64_t(sound->buffer_->data->byteLength);
-        if (have < 0 || have > int64_t(size) || have % 2 != 0) std::abort();
+        if (have < 0 || have > int64_t(data.size()) || have % 2 != 0) std::abort();
         (void)sound->get_length();
     }
     bytes->position = position;
@@ -70,8 +61,8 @@ void soundBytes(const uint8_t* data, size_t size) {
     (void)sound->get_length();
 }
 
-void assetIds(const uint8_t* data, size_t size) {
-    rt::String id(std::string_view(reinterpret_cast<const char*>(data), size));
+void assetIds(std::string_view text) {
+    rt::String id(text);
     kite::utils::Assets::SplitId split = kite::utils::Assets::splitId_(id);
     std::string whole = split.libraryName.str().empty() && id.view().find(':') == std::string_view::npos
                             ? split.symbolId.str()
@@ -103,8 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
-    if (size == 0) return 0;
-    if (data[0] & 1) soundBytes(data + 1, size - 1);
-    else assetIds(data + 1, size - 1);
+    fuzz::Input in(data, size);
+    if (in.empty()) return 0;
+    if (in.flag()) soundBytes(in);
+    else assetIds(in.rest());
     return 0;
 }

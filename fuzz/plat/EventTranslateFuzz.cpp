@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FuzzInput.h"
 #include "plat/Classes.h"
 #include "plat/_internal/backend/native/SdlLoop.h"
 #include "plat/app/_internal/NativeApplication.h"
@@ -15,20 +16,6 @@
 #include "runtime/Anon.h"
 
 namespace {
-
-struct Bytes {
-    const uint8_t* p;
-    size_t n;
-    template <class T>
-    T take() {
-        T v{};
-        size_t k = std::min(sizeof(T), n);
-        std::memcpy(&v, p, k);
-        p += k;
-        n -= k;
-        return v;
-    }
-};
 
 constexpr Uint32 kTypes[] = {SDL_QUIT, SDL_WINDOWEVENT, SDL_KEYDOWN, SDL_KEYUP, SDL_TEXTINPUT, SDL_TEXTEDITING,
                              SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_DROPFILE,
@@ -57,17 +44,15 @@ rt::Ref<plat::app::Application>& application() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto& app = application();
-    Bytes in{data, size};
-    while (in.n > 0) {
+    fuzz::Input in(data, size);
+    while (!in.empty()) {
         SDL_Event e{};
-        e.type = kTypes[in.take<uint8_t>() % (sizeof kTypes / sizeof kTypes[0])];
+        e.type = in.pick(kTypes);
         // Everything after the type comes from the input (a length byte, then up to that many bytes),
         // but never a pointer: a drop's path is made here.
         uint8_t body[sizeof(SDL_Event) - sizeof(Uint32)] = {};
-        size_t k = std::min<size_t>({sizeof body, static_cast<size_t>(in.take<uint8_t>()), in.n});
-        std::memcpy(body, in.p, k);
-        in.p += k;
-        in.n -= k;
+        const std::string_view given = in.bytes(std::min<size_t>(sizeof body, in.byte()));
+        std::memcpy(body, given.data(), given.size());
         std::memcpy(reinterpret_cast<uint8_t*>(&e) + sizeof(Uint32), body, sizeof body);
         // Closing the only window would end the process, as it should.
         if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_CLOSE)) e.window.event = 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzInput.h"
 #include "kite/Classes.h"
 #include "kite/display/CairoRenderer.h"
 #include "kite/display/_internal/CairoTextField.h"
@@ -25,20 +26,6 @@ using kite::text::TextField;
 using kite::text::TextFormat;
 
 const char* const kEditFont = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
-
-struct Bytes {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    bool more() const { return at < size; }
-    std::string text(size_t max) {
-        std::string out;
-        size_t n = byte() % (max + 1);
-        for (size_t i = 0; i < n && more(); ++i) out += static_cast<char>(byte());
-        return out;
-    }
-};
 
 constexpr int32_t kKeys[] = {8, 127, 13, 0x40000058, 97, 99, 118, 120, 0x4000004A, 0x4000004D,
                              0x4000004F, 0x40000050, 0x40000051, 0x40000052, 0x4000004B, 32};
@@ -86,14 +73,14 @@ void checkRanges(TextField& field) {
     if (ranges.back()->end != field.get_length()) std::abort();
 }
 
-rt::Ref<TextFormat> someFormat(Bytes& in) {
+rt::Ref<TextFormat> someFormat(fuzz::Input& in) {
     auto f = rt::make<TextFormat>();
     const uint8_t flags = in.byte();
-    if (flags & 1) f->size = in.byte() % 40;
+    if (flags & 1) f->size = in.below(40);
     if (flags & 2) f->bold = true;
     if (flags & 4) f->underline = true;
     if (flags & 8) f->color = in.byte() * 0x10101;
-    if (flags & 16) f->align = in.byte() % 7;
+    if (flags & 16) f->align = in.below(7);
     if (flags & 32) f->url = rt::String("event:y");
     return f;
 }
@@ -102,22 +89,22 @@ rt::Ref<TextFormat> someFormat(Bytes& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     editSetUp();
-    Bytes in{data, size};
+    fuzz::Input in(data, size);
     auto field = rt::make<TextField>();
     field->set_defaultTextFormat(rt::make<TextFormat>(rt::String(kEditFont), 12, 0));
     field->set_type(1);  // INPUT
-    field->set_multiline(in.byte() & 1);
-    field->set_wordWrap(in.byte() & 1);
+    field->set_multiline(in.flag());
+    field->set_wordWrap(in.flag());
     field->set_width(20 + in.byte());
-    field->set_height(10 + in.byte() % 64);
+    field->set_height(10 + in.below(64));
     auto renderer = rt::make<kite::display::CairoRenderer>();
-    for (int step = 0; step < 64 && in.more(); ++step) {
+    for (int step = 0; step < 64 && !in.empty(); ++step) {
         const int32_t length = field->get_length();
-        auto index = [&] { return static_cast<int32_t>(in.byte() % (length + 3)) - 1; };
-        switch (in.byte() % 9) {
-            case 0: field->window_onTextInput(rt::String(in.text(8))); break;
+        auto index = [&] { return in.below(length + 3) - 1; };
+        switch (in.below(9)) {
+            case 0: field->window_onTextInput(rt::String(in.string(8))); break;
             case 1:
-                plat::system::Clipboard::text_ = rt::String(in.text(12));
+                plat::system::Clipboard::text_ = rt::String(in.string(12));
                 field->window_onKeyDown(118, 0x0040);
                 break;
             case 2: {
@@ -126,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                         !insidePair(field->get_text().toUtf16(), field->get_caretIndex()) &&
                                         !insidePair(field->get_text().toUtf16(), field->selectionIndex_);
                 const uint8_t mods = in.byte();
-                field->window_onKeyDown(kKeys[in.byte() % 16], (mods & 1 ? 0x0001 : 0) | (mods & 2 ? 0x0040 : 0));
+                field->window_onKeyDown(in.pick(kKeys), (mods & 1 ? 0x0001 : 0) | (mods & 2 ? 0x0040 : 0));
                 const std::u16string after = field->get_text().toUtf16();
                 if (checkPairs && (!wellFormed(after) || insidePair(after, field->get_caretIndex()))) std::abort();
                 (void)before;
@@ -140,18 +127,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             case 4: {
                 const int32_t b = index(), c = index();
-                field->replaceText(b, c, rt::String(in.text(6)));
+                field->replaceText(b, c, rt::String(in.string(6)));
                 break;
             }
             case 5: {
                 std::string html;
-                for (int n = in.byte() % 6; n > 0; --n) html += kHtml[in.byte() % 16];
+                for (int n = in.below(6); n > 0; --n) html += in.pick(kHtml);
                 field->set_htmlText(rt::String(html));
                 break;
             }
             case 6: field->setSelection(index(), index()); break;
             case 7:
-                field->showCursor_ = in.byte() & 1;
+                field->showCursor_ = in.flag();
                 field->markRedraw_();
                 field->getRenderTransform_();
                 kite::display::_internal::CairoTextField::render(*field, *renderer, field->worldTransform_);
@@ -161,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     field->getTextFormat(index(), index());
                 } catch (const rt::Thrown&) {
                 }
-                field->set_displayAsPassword(in.byte() & 1);
+                field->set_displayAsPassword(in.flag());
                 break;
         }
         checkRanges(*field);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzInput.h"
 #include "kite/Classes.h"
 #include "kite/text/TextField.h"
 #include "kite/text/_internal/TextEngine.h"
@@ -18,14 +19,6 @@ namespace {
 using kite::text::TextFormat;
 using kite::text::_internal::TextEngine;
 using kite::text::_internal::TextFormatRange;
-
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    bool more() const { return at < size; }
-};
 
 constexpr char16_t kUnits[] = {u'a', u'W', u'i', u' ', u' ', u'\n', u'\r', u'\t', u'\u0301', u'\u0308',
                                u'\xD83D', u'\xDE00', u'-', u'.', u'M', u'\u05D0'};
@@ -41,17 +34,17 @@ void setUp() {
     (void)done;
 }
 
-rt::Ref<TextFormat> formatFrom(Reader& r) {
+rt::Ref<TextFormat> formatFrom(fuzz::Input& r) {
     auto f = rt::make<TextFormat>();
     uint8_t flags = r.byte();
-    if (flags & 1) f->size = r.byte() % 48;
-    if (flags & 2) f->letterSpacing = (static_cast<int>(r.byte()) - 128) / 16.0;
-    if (flags & 4) f->align = r.byte() % 7;
-    if (flags & 8) f->leftMargin = r.byte() % 60, f->rightMargin = r.byte() % 60;
-    if (flags & 16) f->indent = static_cast<int>(r.byte()) - 128, f->blockIndent = r.byte() % 40;
-    if (flags & 32) f->leading = static_cast<int>(r.byte() % 20) - 5;
+    if (flags & 1) f->size = r.below(48);
+    if (flags & 2) f->letterSpacing = r.range(-8, 8);
+    if (flags & 4) f->align = r.below(7);
+    if (flags & 8) f->leftMargin = r.below(60), f->rightMargin = r.below(60);
+    if (flags & 16) f->indent = r.between(-128, 127), f->blockIndent = r.below(40);
+    if (flags & 32) f->leading = r.between(-5, 14);
     if (flags & 64) f->bold = true;
-    if (flags & 128) f->font = rt::String(r.byte() % 2 ? "_typewriter" : "Times New Roman");
+    if (flags & 128) f->font = rt::String(r.flag() ? "_typewriter" : "Times New Roman");
     return f;
 }
 
@@ -59,21 +52,20 @@ rt::Ref<TextFormat> formatFrom(Reader& r) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setUp();
-    Reader r{data, size};
+    fuzz::Input r(data, size);
     auto field = rt::make<kite::text::TextField>();
     field->defaultTextFormat_ = rt::make<TextFormat>("_sans", 12, 0, false, false, false, "", "", 3, 0, 0, 0, 0);
     auto engine = rt::make<TextEngine>(field.get());
     engine->width = r.byte() * 2;
-    engine->wordWrap = r.byte() & 1;
-    engine->type = r.byte() & 1;
+    engine->wordWrap = r.flag();
+    engine->type = r.flag();
     std::u16string text;
-    size_t length = r.byte() % 96;
-    for (size_t i = 0; i < length; ++i) text += kUnits[r.byte() % 16];
+    for (int length = r.below(96); length > 0; --length) text += r.pick(kUnits);
     engine->text = text;
     auto n = static_cast<int32_t>(text.size());
     int32_t start = 0;
-    while (start < n && r.more()) {
-        int32_t end = std::min(n, start + 1 + r.byte() % 24);
+    while (start < n && !r.empty()) {
+        int32_t end = std::min(n, start + 1 + r.below(24));
         engine->textFormatRanges.push_back(rt::make<TextFormatRange>(formatFrom(r), start, end));
         start = end;
     }
