@@ -19,14 +19,7 @@ template <class E>
 void registerCodes(std::string_view className) {
     rt::ClassBuilder<E> b(className);
     for (size_t i = 0; i < std::size(E::names); ++i) b.staticConstant(E::names[i], static_cast<int32_t>(i));
-    b.staticMethod("fromString", [](const rt::String& text) {
-         auto code = E::fromString(text);
-         return code ? rt::Dynamic(*code) : rt::Dynamic();
-     })
-        .staticMethod("toString", [](const rt::Dynamic& value) {
-            rt::String s = E::toString(value);
-            return s.isNull() ? rt::Dynamic() : rt::Dynamic(s);
-        });
+    b.staticMethod("fromString", &E::fromString).staticMethod("toString", &E::toString);
 }
 
 }  // namespace
