@@ -2,9 +2,9 @@
 #
 # Compile time is a budget: each layer and each test target compiles as a unity build (a few large
 # translation units instead of one per file) over a precompiled header of the standard library and the
-# runtime's headers, to which the test targets add GoogleTest and GoogleMock. The header is compiled once
-# for all the layers (by the runtime) and once for all the test targets (by the runtime's tests): it takes
-# about as long as a unity file, and every target would make the same one. KITE_UNITY=OFF builds file by
+# runtime's headers, to which the test targets add GoogleTest and GoogleMock. The header is compiled twice
+# for the five layers and once for all the test targets: it takes about as long as a unity file, and every
+# target would make the same one. KITE_UNITY=OFF builds file by
 # file, which rebuilds less after a one-file edit; KITE_TEST_UNITY=OFF does so for the test targets alone.
 option(KITE_UNITY "Unity build of each layer" ON)
 option(KITE_TEST_UNITY "Unity build of each test target" ON)
@@ -22,12 +22,16 @@ set(KITE_PCH_RUNTIME <runtime/Object.h> <runtime/String.h> <runtime/Dynamic.h> <
 function(kite_precompile target)
   target_precompile_headers(${target} PRIVATE ${KITE_PCH_STD} ${ARGN})
 endfunction()
-# The layers' header, made by the runtime; the test targets', made by the runtime's tests.
+# The layers' header: made by the runtime for the platform, by the display framework for the layers above
+# it (GCC takes a header only where the same macros are defined: simdjson's flags define one in the runtime
+# and the platform); the test targets', made by the runtime's tests.
 function(kite_layer_header target)
-  if(target STREQUAL "runtime")
-    kite_precompile(runtime ${KITE_PCH_RUNTIME})
+  if(target STREQUAL "runtime" OR target STREQUAL "kite")
+    kite_precompile(${target} ${KITE_PCH_RUNTIME})
+  elseif(target STREQUAL "plat")
+    target_precompile_headers(plat REUSE_FROM runtime)
   else()
-    target_precompile_headers(${target} REUSE_FROM runtime)
+    target_precompile_headers(${target} REUSE_FROM kite)
   endif()
 endfunction()
 function(kite_test_header target)
