@@ -2,8 +2,10 @@
 #
 # Compile time is a budget: each layer and each test target compiles as a unity build (a few large
 # translation units instead of one per file) over a precompiled header of the standard library and the
-# runtime's headers, to which the test targets add GoogleTest and GoogleMock. KITE_UNITY=OFF builds file by file,
-# which rebuilds less after a one-file edit; KITE_TEST_UNITY=OFF does so for the test targets alone.
+# runtime's headers, to which the test targets add GoogleTest and GoogleMock. The header is compiled twice
+# for the five layers and once for all the test targets: it takes about as long as a unity file, and every
+# target would make the same one. KITE_UNITY=OFF builds file by
+# file, which rebuilds less after a one-file edit; KITE_TEST_UNITY=OFF does so for the test targets alone.
 option(KITE_UNITY "Unity build of each layer" ON)
 option(KITE_TEST_UNITY "Unity build of each test target" ON)
 set(KITE_UNITY_BATCH 16 CACHE STRING "Source files per unity translation unit")
@@ -20,6 +22,25 @@ set(KITE_PCH_RUNTIME <runtime/Object.h> <runtime/String.h> <runtime/Dynamic.h> <
 function(kite_precompile target)
   target_precompile_headers(${target} PRIVATE ${KITE_PCH_STD} ${ARGN})
 endfunction()
+# The layers' header: made by the runtime for the platform, by the display framework for the layers above
+# it (GCC takes a header only where the same macros are defined: simdjson's flags define one in the runtime
+# and the platform); the test targets', made by the runtime's tests.
+function(kite_layer_header target)
+  if(target STREQUAL "runtime" OR target STREQUAL "kite")
+    kite_precompile(${target} ${KITE_PCH_RUNTIME})
+  elseif(target STREQUAL "plat")
+    target_precompile_headers(plat REUSE_FROM runtime)
+  else()
+    target_precompile_headers(${target} REUSE_FROM kite)
+  endif()
+endfunction()
+function(kite_test_header target)
+  if(target STREQUAL "runtime_tests")
+    kite_precompile(runtime_tests <gtest/gtest.h> <gmock/gmock.h> ${KITE_PCH_RUNTIME})
+  else()
+    target_precompile_headers(${target} REUSE_FROM runtime_tests)
+  endif()
+endfunction()
 
 # kite_layer(name DEPS ...): a static library of every .cpp below src/<name>.
 function(kite_layer name)
@@ -35,11 +56,7 @@ function(kite_layer name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
   kite_unity(${name})
-  if(name STREQUAL "runtime")
-    kite_precompile(${name})
-  else()
-    kite_precompile(${name} ${KITE_PCH_RUNTIME})
-  endif()
+  kite_layer_header(${name})
 endfunction()
 
 # GCC takes a source file included into a unity file for a header, and warns about every type in it that
@@ -53,9 +70,9 @@ function(kite_unity target)
   endif()
 endfunction()
 
-# kite_tests(name LABEL label DEPS ... [UNITY_SKIP dir...] [WHOLE_SUITES suite...]): one test executable of
-# every .cpp below tests/<dir>, each case a CTest test, built as a unity build like the layers; the files
-# below the UNITY_SKIP subdirectories compile one by one (their file-private names may repeat). Each of the
+# kite_tests(name LABEL label DEPS ... [UNITY_SKIP file...] [WHOLE_SUITES suite...]): one test executable of
+# every .cpp below tests/<dir>, each case a CTest test, built as a unity build like the layers; the
+# UNITY_SKIP files compile one by one (their file-private names repeat another file's). Each of the
 # WHOLE_SUITES is one CTest test that runs all its cases in one process, so that they share what the suite
 # sets up once (a window and its GL context).
 function(kite_tests name)
@@ -68,13 +85,11 @@ function(kite_tests name)
   if(KITE_TEST_UNITY)
     kite_unity(${name})
   endif()
-  foreach(dir IN LISTS T_UNITY_SKIP)
-    file(GLOB_RECURSE own CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
-    set_source_files_properties(${own} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endforeach()
+  list(TRANSFORM T_UNITY_SKIP PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+  set_source_files_properties(${T_UNITY_SKIP} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  kite_precompile(${name} <gtest/gtest.h> <gmock/gmock.h> ${KITE_PCH_RUNTIME})
+  kite_test_header(${name})
   if(KITE_TEST_LAUNCHER)  # discovery and every test run through it
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${KITE_TEST_LAUNCHER}")
   endif()

@@ -177,7 +177,7 @@ auto pickDefaults(const O& o, const Rest&... rest) {
 template <class... O>
 constexpr void (*badObjectOf())() {
     void (*f)() = nullptr;
-    ((f = BadObjectOf<O>::f ? BadObjectOf<O>::f : f), ...);
+    ((f = isBadObject<O> ? BadObjectOf<O>::f : f), ...);
     return f;
 }
 template <class... O>

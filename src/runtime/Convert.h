@@ -19,9 +19,11 @@
 // reference parameter (an out-parameter) is the box itself, so what the call writes shows to the caller.
 // An object returned by reference (a member's own graphics, a shared shader) travels as the object itself;
 // a weak reference as its object while it lives, else null; a pointer to a value as null or the value;
-// a map keyed by strings as an anonymous object of its values (outward); a UTF-16 string as a string (null
+// a map keyed by strings as an anonymous object of its values (outward); an atomic as its value (outward);
+// a UTF-16 string as a string (null
 // reads empty). A type with rt::ByNameValue (a reference to an object included) converts through it.
 #include <array>
+#include <atomic>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -69,6 +71,10 @@ template <class T, size_t N>
 struct IsStdArray<std::array<T, N>> : std::true_type {};
 template <class T>
 struct IsOptional : std::false_type {};
+template <class T>
+struct IsAtomic : std::false_type {};
+template <class T>
+struct IsAtomic<std::atomic<T>> : std::true_type {};
 // A map keyed by strings (std::map, std::unordered_map).
 template <class T>
 concept IsStringMap = requires { typename T::key_type; typename T::mapped_type; } &&
@@ -212,6 +218,7 @@ Dynamic toDynamic(const T& v) {
     else if constexpr (IsRef<U>::value) return Dynamic(v);
     else if constexpr (IsWeakRef<U>::value) return Dynamic(v.lock());
     else if constexpr (IsOptional<U>::value) return v ? toDynamic(*v) : Dynamic();
+    else if constexpr (IsAtomic<U>::value) return toDynamic(v.load());
     else if constexpr (IsCallback<U>::value) return detail::callbackValue(v);
     else if constexpr (IsVector<U>::value || IsStdArray<U>::value) {
         auto a = make<Array>();

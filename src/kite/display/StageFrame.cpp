@@ -157,8 +157,9 @@ void Stage::handleError_(const rt::Dynamic& error) {
         }
     }
     if (event->isDefaultPrevented()) return;
-    // No call stack is recorded with thrown values, so its line is empty.
-    std::string text = "\n" + std::string(error.isNull() ? "null" : error.toString().view()) + "\n";
+    // No call stack is recorded with thrown values, so its line is empty. (Appended, not "\n" + std::string:
+    // GCC 12 reports a bogus overlapping copy in that insert at -O3.)
+    std::string text = std::string(1, '\n').append(error.isNull() ? "null" : error.toString().view()).append(1, '\n');
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     rt::throwValue(error);

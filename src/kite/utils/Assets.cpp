@@ -45,7 +45,8 @@ rt::Callback<void()>& changeListener() {
 
 bool cacheOn(bool useCache) { return useCache && Assets::cache && Assets::cache->get_enabled(); }
 
-std::string quoted(const rt::String& s) { return "\"" + s.str() + "\""; }
+// Appended, not "\"" + std::string: GCC 12 reports a bogus overlapping copy in that insert at -O3.
+std::string quoted(const rt::String& s) { return std::string(1, '"').append(s.view()).append(1, '"'); }
 
 rt::Ref<text::Font> displayFontOf(const rt::Dynamic& platFont) {
     auto font = rt::make<text::Font>(rt::String());

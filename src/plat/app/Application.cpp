@@ -268,16 +268,8 @@ void Application::registerClass() {
         .field("__preloader", &Application::preloader_)
         .field("__window", &Application::window_)
         .staticField("current", &current);
-    b.property("meta", [](Application& o) {
-            auto m = rt::make<rt::Anon>();
-            for (auto& [k, v] : o.meta) m->set(k, v);
-            return rt::Dynamic(m);
-        }, nullptr, rt::listed);
-    b.property("windows", [](Application& o) {
-            auto a = rt::make<rt::Array>();
-            for (auto& w : o.windows_) a->push(w);
-            return rt::Dynamic(a);
-        }, nullptr);
+    b.property("meta", &Application::meta, rt::listed);
+    b.property("windows", &Application::get_windows);
     b.property("preloader", &Application::get_preloader)
         .property("window", &Application::get_window)
         .method("createWindow", &Application::createWindow)

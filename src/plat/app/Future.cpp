@@ -242,8 +242,8 @@ void Future::registerClass() {
     rt::ClassBuilder<Future> b("plat.app.Future");
     b.constructor<Work, bool>()
         .property("error", &Future::error, rt::listed)
-        .property("isComplete", [](Future& f) { return f.isComplete.load(); }, rt::listed)
-        .property("isError", [](Future& f) { return f.isError.load(); }, rt::listed)
+        .property("isComplete", &Future::isComplete, rt::listed)
+        .property("isError", &Future::isError, rt::listed)
         .property("value", &Future::value, rt::listed)
         .property("__completeListeners", [](Future& f) { return listenerList(f.completeList_()); }, rt::listed)
         .property("__errorListeners", [](Future& f) { return listenerList(f.errorList_()); }, rt::listed)

@@ -68,7 +68,7 @@ void AudioManager::registerClass() {
     NativeApplication::audio.resume = [] { resume(); };
     NativeApplication::audio.shutdown = [] { shutdown(); };
     rt::ClassBuilder<AudioManager> b("plat.media.AudioManager");
-    b.staticMethod("init", [] { init(); });
+    b.staticMethod("init", &AudioManager::init, rt::defaults(rt::Ref<AudioContext>()));
     b.staticMethod("resume", &AudioManager::resume);
     b.staticMethod("suspend", &AudioManager::suspend);
     b.staticMethod("shutdown", &AudioManager::shutdown);

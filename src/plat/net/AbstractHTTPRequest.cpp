@@ -50,12 +50,8 @@ void AbstractHTTPRequest::registerClass() {
         .field("withCredentials", &R::withCredentials)
         .field("manageCookies", &R::manageCookies)
         .field("__backend", &R::backend_)
-        .method("cancel", &R::cancel);
-    // By name the argument becomes text first; null stays null.
-    b.method("load", [](rt::Object& o, rt::Args a) {
-        rt::String uri = a.size() > 0 && !a[0].isNull() ? a[0].toString() : rt::String();
-        return rt::Dynamic(static_cast<R&>(o).load(uri));
-    });
+        .method("cancel", &R::cancel)
+        .method("load", &R::load);
 }
 
 }  // namespace plat::net

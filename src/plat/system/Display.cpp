@@ -18,7 +18,7 @@ void DisplayMode::registerClass() {
 void Display::registerClass() {
     rt::ClassBuilder<Display> b("plat.system.Display");
     b.constructor<>();
-    // bounds reads as a record with x, y, width and height; supportedModes as an array of modes.
+    // bounds reads as a record with x, y, width and height.
     b.property("bounds", [](Display& o) {
             auto& d = o;
             auto r = rt::make<rt::Anon>();
@@ -27,11 +27,7 @@ void Display::registerClass() {
         }, nullptr, rt::listed);
     b.field("currentMode", &Display::currentMode).field("id", &Display::id).field("dpi", &Display::dpi)
         .field("name", &Display::name);
-    b.property("supportedModes", [](Display& o) {
-            auto a = rt::make<rt::Array>();
-            for (auto& m : o.supportedModes) a->push(m);
-            return rt::Dynamic(a);
-        }, nullptr, rt::listed);
+    b.property("supportedModes", &Display::supportedModes, rt::listed);
 }
 
 }  // namespace plat::system

@@ -179,9 +179,7 @@ void ThreadPool::registerClass() {
         .method("sendProgress", &ThreadPool::sendProgress)
         .method("runWork", &ThreadPool::runWork)
         .method("__update", &ThreadPool::update_);
-    b.property("__synchronous", [](ThreadPool& o) {
-        return rt::Dynamic(o.synchronous_.load());
-    }, nullptr, rt::listed);
+    b.property("__synchronous", &ThreadPool::synchronous_, rt::listed);
 }
 
 }  // namespace plat::system

@@ -7,7 +7,7 @@
 #include "plat/utils/TAError.h"
 #include "plat/utils/TypedArray.h"
 #include "runtime/Array.h"
-#include "plat/utils/_internal/Statics.h"
+#include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 
 namespace plat::utils {

@@ -29,7 +29,10 @@ namespace {
 
 rt::String orDefault(const rt::String& name) { return name.isNull() || name.empty() ? rt::String("default") : name; }
 
-std::string quoted(const rt::String& s) { return "\"" + (s.isNull() ? std::string("null") : s.str()) + "\""; }
+// Appended, not "\"" + std::string: GCC 12 reports a bogus overlapping copy in that insert at -O3.
+std::string quoted(const rt::String& s) {
+    return std::string(1, '"').append(s.isNull() ? std::string_view("null") : s.view()).append(1, '"');
+}
 
 std::string typeName(const rt::String& t) { return t.isNull() ? std::string("null") : t.str(); }
 

@@ -11,7 +11,7 @@
 #include "plat/app/Future.h"
 #include "plat/net/HTTPRequest.h"
 #include "plat/utils/BytesError.h"
-#include "plat/utils/_internal/Statics.h"
+#include "runtime/ClassBuilder.h"
 
 namespace plat::utils {
 

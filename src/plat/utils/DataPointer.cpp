@@ -5,7 +5,7 @@
 
 #include "plat/_internal/backend/native/DataPointer.h"
 #include "plat/utils/ArrayBufferView.h"
-#include "plat/utils/_internal/Statics.h"
+#include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
 
 namespace plat::utils {

@@ -110,11 +110,7 @@ void _AGALConverter::RegisterMapEntry::registerClass() {
 void RegisterMap::registerClass() {
     rt::ClassBuilder<RegisterMap>("kite.display3D._internal.RegisterMap")
         .constructor<>()
-        .property("mEntries", [](RegisterMap& m) {
-            auto a = rt::make<rt::Array>();
-            for (const RegisterMapEntry& e : m.mEntries) a->push(rt::toDynamic(e));
-            return a;
-        })
+        .property("mEntries", &RegisterMap::mEntries)
         .method("add", &RegisterMap::add)
         .method("addDR", &RegisterMap::addDR)
         .method("addSR", &RegisterMap::addSR, rt::defaults(0))

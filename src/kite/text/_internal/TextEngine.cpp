@@ -93,11 +93,12 @@ void TextEngine::getLineMeasurements() {
     numLines = 1;
     maxScrollH = 0;
     double ascent = 0, descent = 0, lineHeight = 0, lineWidth = 0;
-    std::optional<int32_t> leading;
+    int32_t leading = 0;  // the line's largest leading, 0 until a group gives one
+    bool hasLeading = false;
     auto pushLine = [&] {
         lineAscents.push_back(ascent);
         lineDescents.push_back(descent);
-        lineLeadings.push_back(leading.value_or(0));
+        lineLeadings.push_back(leading);
         lineHeights.push_back(lineHeight);
         lineWidths.push_back(lineWidth);
     };
@@ -107,12 +108,14 @@ void TextEngine::getLineMeasurements() {
         while (g.lineIndex > numLines - 1) {
             pushLine();
             ascent = descent = lineHeight = lineWidth = 0;
-            leading.reset();
+            leading = 0;
+            hasLeading = false;
             ++numLines;
         }
         ascent = std::max(ascent, g.ascent);
         descent = std::max(descent, g.descent);
-        leading = leading ? std::max(*leading, g.leading) : g.leading;
+        leading = hasLeading ? std::max(leading, g.leading) : g.leading;
+        hasLeading = true;
         lineHeight = std::max(lineHeight, g.height);
         lineWidth = g.offsetX - GUTTER + g.width;
         textWidth = std::max(textWidth, lineWidth);
@@ -126,7 +129,7 @@ void TextEngine::getLineMeasurements() {
         textHeight = std::ceil(ascent + descent);
     }
     pushLine();
-    if (numLines == 1 && leading.value_or(0) > 0) textHeight += *leading;
+    if (numLines == 1 && leading > 0) textHeight += leading;
     if (autoSize == TextFieldAutoSize::LEFT || autoSize == TextFieldAutoSize::RIGHT ||
         autoSize == TextFieldAutoSize::CENTER) {
         if (!wordWrap) width = textWidth + kGutters;

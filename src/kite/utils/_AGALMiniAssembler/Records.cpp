@@ -9,7 +9,8 @@
 namespace kite::utils::_AGALMiniAssembler {
 
 namespace {
-std::string quoted(const rt::String& s) { return "\"" + std::string(s.view()) + "\""; }
+// Appended, not "\"" + std::string: GCC 12 reports a bogus overlapping copy in that insert at -O3.
+std::string quoted(const rt::String& s) { return std::string(1, '"').append(s.view()).append(1, '"'); }
 }  // namespace
 
 rt::String OpCode::toString() const {

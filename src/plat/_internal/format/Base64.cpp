@@ -6,7 +6,7 @@
 
 #include "plat/utils/Bytes.h"
 #include "runtime/Array.h"
-#include "plat/utils/_internal/Statics.h"
+#include "runtime/ClassBuilder.h"
 
 namespace plat::_internal::format {
 

@@ -143,9 +143,7 @@ void NativeHTTPRequest::registerClass() {
         .method("loadData", &NativeHTTPRequest::loadData)
         .method("loadText", &NativeHTTPRequest::loadText)
         .method("cancel", &NativeHTTPRequest::cancel);
-    b.property("parent", [](NativeHTTPRequest& o) {
-            return rt::Dynamic(rt::Ref<net::AbstractHTTPRequest>(o.parent));
-        }, nullptr, rt::listed);
+    b.property("parent", &NativeHTTPRequest::parent, rt::listed);
     b.staticMethod("localThreadPool_doWork", &NativeHTTPRequest::localThreadPool_doWork)
         .staticMethod("localThreadPool_onProgress", &NativeHTTPRequest::localThreadPool_onProgress)
         .staticMethod("localThreadPool_onComplete", &NativeHTTPRequest::localThreadPool_onComplete)

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "plat/utils/Bytes.h"
-#include "plat/utils/_internal/Statics.h"
+#include "runtime/ClassBuilder.h"
 
 namespace plat::utils::_internal::codec {
 

@@ -6,7 +6,6 @@
 #include "kite/errors/Error.h"
 #include "kite/errors/IllegalOperationError.h"
 #include "runtime/ClassBuilder.h"
-#include "runtime/Number.h"
 
 namespace kite::display3D::_internal::_AGALConverter {
 
@@ -46,9 +45,7 @@ void DestRegister::registerClass() {
         .field("n", &DestRegister::n)
         .field("programType", &DestRegister::programType)
         .field("type", &DestRegister::type)
-        .staticMethod("parse", [](double v, std::optional<ProgramType> t) {
-            return parse(rt::num::wrapToUInt32(v), t);
-        })
+        .staticMethod("parse", &DestRegister::parse, rt::wrapInts)
         .method("getWriteMask", &DestRegister::getWriteMask)
         .method("toGLSL", &DestRegister::toGLSL, rt::defaults(true));
 }
