@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <numbers>
+#include <typeinfo>
 
 #include "kite/display/Bitmap.h"
 #include "kite/display/BitmapData.h"
 #include "kite/display/DisplayObjectContainer.h"
 #include "kite/display/Graphics.h"
 #include "kite/display/Shader.h"
+#include "kite/display/Shape.h"
+#include "kite/display/Sprite.h"
 #include "kite/display/Stage.h"
 #include "kite/errors/TypeError.h"
 #include "kite/events/MouseEvent.h"
@@ -73,6 +76,12 @@ DisplayObject::~DisplayObject() {
 
 void DisplayObject::constructed_() {
     EventDispatcher::constructed_();
+    // Only these classes are known to keep the frame step that does nothing; any other, a subclass of
+    // them included, may override it.
+    const std::type_info& type = typeid(*this);
+    ownFrameStep_ = type != typeid(DisplayObject) && type != typeid(InteractiveObject) &&
+                    type != typeid(DisplayObjectContainer) && type != typeid(Sprite) && type != typeid(Shape) &&
+                    type != typeid(Stage);
     if (!initStage_) return;
     Stage* s = initStage_;
     stage = s;

@@ -67,6 +67,11 @@ public:
     bool updatingAsMask_ = false;  // its update runs for the object it masks, further out
     bool visible_ = true;
     bool worldTransformInvalid_ = false;
+    // Whether this object's own enterFrame_ may do work: false only for the classes known to keep the
+    // default (set once construction is over). Containers count the children whose subtree holds an
+    // object with a step, and the frame walk skips the subtrees that hold none.
+    bool ownFrameStep_ = true;
+    int32_t frameStepChildren_ = 0;
     geom::Matrix worldTransform_;
     geom::Matrix renderTransform_;
     geom::ColorTransform worldColorTransform_;
@@ -126,6 +131,18 @@ public:
     static int32_t instanceCount_;
     // Scratch ancestor lists of the capture phase, reused.
     static std::vector<std::vector<rt::Ref<DisplayObject>>> tempStack_;
+
+    // Asks the memory system for the fields of `o` that the update pass and the hit tests read, so that
+    // a walk over many children overlaps the cache misses of the next ones with the work on this one.
+    static void prefetchHot_(const DisplayObject* o) noexcept {
+        const char* base = reinterpret_cast<const char*>(o);
+        const char* end = reinterpret_cast<const char*>(&o->scrollRect_ + 1);
+        for (const char* p = base; p < end; p += 64) __builtin_prefetch(p);
+    }
+    // The same for the bounds of its drawing, once its own fields are in the cache.
+    static void prefetchDrawing_(const DisplayObject* o) noexcept {
+        if (o->graphics_) __builtin_prefetch(o->graphics_.get());
+    }
 
     // ---- Properties
     double get_alpha() const { return alpha_; }
@@ -226,6 +243,8 @@ public:
     // ---- Tree hooks
     virtual void dispatchChildren_(events::Event& event);
     virtual void enterFrame_(int32_t deltaTime);
+    // Whether an enterFrame_ pass over this subtree does anything.
+    bool hasFrameStep_() const { return ownFrameStep_ || frameStepChildren_ > 0; }
     virtual void stopAllMovieClips_();
     virtual bool getInteractive_(std::vector<rt::Ref<DisplayObject>>* stack);
     // The cursor name this object asks for; null for none.

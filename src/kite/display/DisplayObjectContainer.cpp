@@ -16,6 +16,17 @@ namespace kite::display {
 
 namespace {
 
+// How many children ahead a walk asks for the memory it will read: a pass over many objects is bound
+// by cache misses, which overlap when they are asked for early.
+constexpr size_t kPrefetchAhead = 8;
+
+// Asks for the child a hit test walking down from index i reaches kPrefetchAhead steps later, and for
+// the drawing of the one half as far ahead, whose own fields have arrived by then.
+void prefetchHitTest(const DisplayObjectContainer::ChildList& children, size_t i) {
+    if (i >= kPrefetchAhead) DisplayObject::prefetchHot_(children[i - kPrefetchAhead].get());
+    if (i >= kPrefetchAhead / 2) DisplayObject::prefetchDrawing_(children[i - kPrefetchAhead / 2].get());
+}
+
 template <class E>
 [[noreturn]] void throwWithId(const char* message, int32_t id) {
     auto e = rt::make<E>(rt::String(message));
@@ -68,6 +79,7 @@ rt::Ref<DisplayObject> DisplayObjectContainer::addChildAt(const rt::Ref<DisplayO
     auto at = std::min(static_cast<size_t>(index), children_.size());
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(at), child);
     child->parent = this;
+    if (child->hasFrameStep_()) countFrameStep_(1);
     bool addedToStage = stage && !child->stage;
     if (addedToStage) child->setStageReference_(stage);
     child->setTransformDirty_();
@@ -104,6 +116,7 @@ rt::Ref<DisplayObject> DisplayObjectContainer::removeChild(const rt::Ref<Display
     }
     child->parent = nullptr;
     children_.erase(std::find(children_.begin(), children_.end(), child));
+    if (child->hasFrameStep_()) countFrameStep_(-1);
     // A renderer lets go of a removed child's resources when it next draws this container; only a
     // container on a stage is sure to be drawn again. Off the stage the child lets go of them now, so
     // that the list keeps nothing alive (content loaded again and again into an off-stage loader).
@@ -247,6 +260,7 @@ void DisplayObjectContainer::update_(bool transformOnly, bool updateChildren) {
     // Each child is borrowed, not referenced: an update runs no listener, and a borrow costs no
     // atomic operation, where a reference costs two per child per frame.
     for (size_t i = 0; i < children_.size(); ++i) {
+        if (i + kPrefetchAhead < children_.size()) prefetchHot_(children_[i + kPrefetchAhead].get());
         DisplayObject* c = children_[i].get();
         rt::detail::Borrow keep(c);
         c->update_(transformOnly, true);
@@ -256,14 +270,29 @@ void DisplayObjectContainer::update_(bool transformOnly, bool updateChildren) {
 void DisplayObjectContainer::setWorldTransformInvalid_() {
     if (worldTransformInvalid_) return;
     worldTransformInvalid_ = true;
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->setWorldTransformInvalid_();
+    for (size_t i = 0; i < children_.size(); ++i) {
+        if (i + kPrefetchAhead < children_.size()) prefetchHot_(children_[i + kPrefetchAhead].get());
+        children_[i]->setWorldTransformInvalid_();
+    }
+}
+
+void DisplayObjectContainer::countFrameStep_(int32_t delta) {
+    for (DisplayObjectContainer* c = this; c; c = c->parent) {
+        bool had = c->hasFrameStep_();
+        c->frameStepChildren_ += delta;
+        if (c->hasFrameStep_() == had) return;
+    }
 }
 
 void DisplayObjectContainer::enterFrame_(int32_t deltaTime) {
+    // A subtree without a frame step runs no code in this pass, so nothing in it can change meanwhile:
+    // skipping it is the same as walking it.
+    if (frameStepChildren_ == 0) return;
     // Each child is borrowed, not referenced: a frame script that drops it leaves it alive until its
     // visit returns, as a reference would, without two atomic operations per object per frame.
     for (size_t i = 0; i < children_.size(); ++i) {
         DisplayObject* c = children_[i].get();
+        if (!c->hasFrameStep_()) continue;
         rt::detail::Borrow keep(c);
         c->enterFrame_(deltaTime);
     }
@@ -357,6 +386,7 @@ bool DisplayObjectContainer::hitTest_(double x, double y, bool shapeFlag, std::v
         bool hit = false;
         for (size_t i = children_.size(); i-- > 0;) {
             if (i >= children_.size()) continue;
+            prefetchHitTest(children_, i);
             DisplayObject* c = children_[i].get();
             rt::detail::Borrow keepChild(c);
             if (c->hitTest_(x, y, shapeFlag, stack, false, c)) {
@@ -371,6 +401,7 @@ bool DisplayObjectContainer::hitTest_(double x, double y, bool shapeFlag, std::v
         bool hit = false;
         for (size_t i = children_.size(); i-- > 0;) {
             if (i >= children_.size()) continue;
+            prefetchHitTest(children_, i);
             DisplayObject* c = children_[i].get();
             rt::detail::Borrow keepChild(c);
             bool interactive = c->getInteractive_(nullptr);
@@ -387,6 +418,7 @@ bool DisplayObjectContainer::hitTest_(double x, double y, bool shapeFlag, std::v
     }
     for (size_t i = children_.size(); i-- > 0;) {
         if (i >= children_.size()) continue;
+        prefetchHitTest(children_, i);
         DisplayObject* c = children_[i].get();
         rt::detail::Borrow keepChild(c);
         if (c->hitTest_(x, y, shapeFlag, nullptr, true, c)) {

@@ -67,6 +67,11 @@ public:
 protected:
     // Whether the scroll rectangle holds the stage point, mapped through the render transform.
     bool scrollRectContains_(double x, double y);
+
+private:
+    // Counts a child whose subtree gained (+1) or lost (-1) its frame step, passing the change up the
+    // chain of parents for as long as a container's own answer flips.
+    void countFrameStep_(int32_t delta);
 };
 
 }  // namespace kite::display

@@ -1,12 +1,19 @@
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "kite/KiteTest.h"
 #include "kite/events/Event.h"
 
+#include "kite/display/Bitmap.h"
+#include "kite/display/BitmapData.h"
 #include "kite/display/Graphics.h"
+#include "kite/display/MovieClip.h"
 #include "kite/display/Shape.h"
 #include "kite/display/Sprite.h"
 #include "kite/display/Stage.h"
+#include "kite/display/Tilemap.h"
+#include "kite/display/Tileset.h"
 #include "kite/errors/ArgumentError.h"
 #include "kite/errors/RangeError.h"
 #include "kite/errors/TypeError.h"
@@ -210,6 +217,49 @@ TEST_F(ContainerTest, LookupsAndEnumerationHooks) {
     EXPECT_FALSE(c->contains(nullptr));
     EXPECT_EQ(c->childName_(1), "twin");
     EXPECT_FALSE(c->childAt_(2));
+}
+
+// The frame walk skips subtrees that hold no object with a frame step of its own; the counts that
+// decide it must follow every move, or an object with a step would miss frames.
+TEST_F(ContainerTest, FrameWalkReachesEveryFrameStepAfterMoves) {
+    EXPECT_TRUE(rt::make<MovieClip>()->ownFrameStep_);
+    EXPECT_TRUE(rt::make<Bitmap>()->ownFrameStep_);
+    EXPECT_TRUE(rt::make<Tilemap>(1, 1)->ownFrameStep_);
+    EXPECT_FALSE(rt::make<Sprite>()->hasFrameStep_() || rt::make<Shape>()->hasFrameStep_());
+
+    struct Step : Sprite {  // a subclass may override the step: it counts as having one
+        std::vector<int32_t> seen;
+        std::function<void()> onStep;
+        void enterFrame_(int32_t d) override {
+            seen.push_back(d);
+            if (onStep) onStep();
+        }
+    };
+    auto root = rt::make<Sprite>(), a = rt::make<Sprite>(), b = rt::make<Sprite>(), later = rt::make<Sprite>();
+    root->addChild(a);
+    a->addChild(b);
+    root->addChild(later);
+    auto step = rt::make<Step>();
+    b->addChild(step);
+    EXPECT_TRUE(root->hasFrameStep_() && a->hasFrameStep_() && !later->hasFrameStep_());
+    root->enterFrame_(1);
+
+    a->removeChild(b);  // the step leaves with b's subtree
+    EXPECT_FALSE(root->hasFrameStep_() || a->hasFrameStep_());
+    root->enterFrame_(2);
+    later->addChild(b);
+    // One added during the walk, past the current position, hears the same frame.
+    auto added = rt::make<Step>();
+    step->onStep = [&] {
+        if (!added->parent) root->addChild(added);
+    };
+    root->enterFrame_(3);
+    b->removeChild(step);
+    root->removeChild(added);
+    EXPECT_FALSE(root->hasFrameStep_() || later->hasFrameStep_());
+    root->enterFrame_(4);
+    EXPECT_EQ(step->seen, (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(added->seen, std::vector<int32_t>{3});
 }
 
 }  // namespace
