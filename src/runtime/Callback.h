@@ -75,6 +75,8 @@ public:
     }
 
     explicit operator bool() const noexcept { return static_cast<bool>(impl_); }
+    // Where the callable's state lives, for a caller that asks the memory for it ahead of a call.
+    const void* address_() const noexcept { return impl_.get(); }
     // True for a bound callback whose object is gone (read on the object's thread).
     bool expired() const noexcept { return impl_ && impl_->identity && !impl_->identity->alive(); }
 

@@ -28,6 +28,20 @@ namespace kite::display {
 
 std::map<rt::String, std::vector<rt::Ref<DisplayObject>>> DisplayObject::broadcastEvents_;
 std::vector<DisplayObject::BroadcastWalk*> DisplayObject::broadcastWalks_;
+std::map<rt::String, std::vector<DisplayObject::BroadcastAhead>> DisplayObject::broadcastAhead_;
+
+DisplayObject::BroadcastAhead DisplayObject::broadcastAheadOf_(const rt::String& type) const {
+    BroadcastAhead a;
+    a.at[0] = this;
+    a.at[1] = &stage;
+    if (const TypeSlot* slot = listeners_(type)) {
+        a.at[2] = slot->list.data();
+        const events::_EventDispatcher::Listener* first = slot->list.front().get();
+        a.at[3] = first;
+        a.at[4] = first->callback.address_();
+    }
+    return a;
+}
 
 DisplayObject::BroadcastWalk::BroadcastWalk(const std::vector<rt::Ref<DisplayObject>>* list, size_t next)
     : list(list), next(next) {
@@ -611,7 +625,10 @@ void DisplayObject::addEventListener(const rt::String& type, const events::Event
         auto& list = broadcastEvents_[type];
         bool listed = false;
         for (const auto& o : list) listed = listed || o.get() == this;
-        if (!listed) list.push_back(rt::Ref<DisplayObject>(this));
+        if (!listed) {
+            list.push_back(rt::Ref<DisplayObject>(this));
+            broadcastAhead_[type].emplace_back();
+        }
     } else if (isCustomRenderType(type.view()) && !customRenderEvent_) {
         customRenderEvent_ = rt::make<events::RenderEvent>(rt::String(), false, false,
                                                           std::make_shared<geom::Matrix>(),
@@ -633,6 +650,9 @@ void DisplayObject::removeEventListener(const rt::String& type, const events::Ev
                 for (size_t i = 0; i < list.size(); ++i) {
                     if (list[i].get() == this) {
                         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                        auto ahead = broadcastAhead_.find(type);
+                        if (ahead != broadcastAhead_.end() && i < ahead->second.size())
+                            ahead->second.erase(ahead->second.begin() + static_cast<std::ptrdiff_t>(i));
                         for (BroadcastWalk* w : broadcastWalks_)
                             if (w->list == &list && i < w->next) --w->next;
                         break;
@@ -648,14 +668,16 @@ void DisplayObject::removeEventListener(const rt::String& type, const events::Ev
 }
 
 bool DisplayObject::dispatchEvent(events::Event& event) {
-    if (auto* m = dynamic_cast<events::MouseEvent*>(&event)) {
+    if (event.localPoint_ == events::Event::LocalPoint_::mouse) {
+        auto& m = static_cast<events::MouseEvent&>(event);
         const geom::Matrix& t = getRenderTransform_();
-        m->stageX = t.a * m->localX + t.c * m->localY + t.tx;
-        m->stageY = t.b * m->localX + t.d * m->localY + t.ty;
-    } else if (auto* te = dynamic_cast<events::TouchEvent*>(&event)) {
+        m.stageX = t.a * m.localX + t.c * m.localY + t.tx;
+        m.stageY = t.b * m.localX + t.d * m.localY + t.ty;
+    } else if (event.localPoint_ == events::Event::LocalPoint_::touch) {
+        auto& te = static_cast<events::TouchEvent&>(event);
         const geom::Matrix& t = getRenderTransform_();
-        te->stageX = t.a * te->localX + t.c * te->localY + t.tx;
-        te->stageY = t.b * te->localX + t.d * te->localY + t.ty;
+        te.stageX = t.a * te.localX + t.c * te.localY + t.tx;
+        te.stageY = t.b * te.localX + t.d * te.localY + t.ty;
     }
     if (event.target.identity_() != weakBlock_()) event.target = rt::WeakRef<rt::Object>(this);
     return dispatchWithCapture_(event);
@@ -887,6 +909,7 @@ void DisplayObject::registerClass() {
         .staticMethod("__calculateAbsoluteTransform", &DisplayObject::calculateAbsoluteTransform_);
     rt::Registry::addResetHook([] {
         broadcastEvents_.clear();
+        broadcastAhead_.clear();
         initStage_ = nullptr;
         instanceCount_ = 0;
         tempStack_.clear();

@@ -126,6 +126,16 @@ public:
         size_t next;
     };
     static std::vector<BroadcastWalk*> broadcastWalks_;
+    // Beside each broadcast list, position for position, what a walk over it reads for each object
+    // (the object, its stage field, its listener list, its first listener and that one's callback), so
+    // that the walk asks for them some objects ahead of use. Only a hint, refreshed by each walk: an
+    // entry out of date costs time, nothing else.
+    struct BroadcastAhead {
+        const void* at[5] = {};
+    };
+    static std::map<rt::String, std::vector<BroadcastAhead>> broadcastAhead_;
+    // The hint of this object for a broadcast type.
+    BroadcastAhead broadcastAheadOf_(const rt::String& type) const;
     // When set, the next display object made joins this stage.
     static Stage* initStage_;
     static int32_t instanceCount_;

@@ -123,10 +123,16 @@ void Stage::broadcastEvent_(events::Event& event) {
     // object that leaves the list makes no later one miss its turn; objects appended meanwhile are
     // reached in this pass.
     BroadcastWalk walk{&found->second, 0};
+    // The objects are scattered in memory: the walk asks for what it will read a few objects ahead.
+    std::vector<BroadcastAhead>& ahead = broadcastAhead_[event.type];
+    constexpr size_t kAhead = 6;
     // One dispatch scope over the whole walk: the event's current target borrows each object in turn
     // and settles once, at the end, instead of once per object.
     events::Event::DispatchScope_ scope(event);
     while (walk.next < walk.list->size()) {
+        if (ahead.size() != walk.list->size()) ahead.resize(walk.list->size());
+        if (walk.next + kAhead < ahead.size())
+            for (const void* p : ahead[walk.next + kAhead].at) __builtin_prefetch(p);
         // Borrowed, not referenced: the list holds it now, and a listener that drops it leaves it
         // alive until its turn is over.
         DisplayObject* object = (*walk.list)[walk.next++].get();
@@ -135,9 +141,10 @@ void Stage::broadcastEvent_(events::Event& event) {
         guarded_([&] { object->dispatch_(event); });
         // An object still listed is kept by the list until a listener removes it, and a listener runs
         // only after the current target moved on. One that left the list may go when its turn ends.
-        if (event.currentTarget.borrows_(object) &&
-            !(walk.next > 0 && walk.next <= walk.list->size() && (*walk.list)[walk.next - 1].get() == object))
-            event.currentTarget.settle_();
+        const bool listed =
+            walk.next > 0 && walk.next <= walk.list->size() && (*walk.list)[walk.next - 1].get() == object;
+        if (listed && walk.next <= ahead.size()) ahead[walk.next - 1] = object->broadcastAheadOf_(event.type);
+        if (event.currentTarget.borrows_(object) && !listed) event.currentTarget.settle_();
     }
 }
 

@@ -73,6 +73,10 @@ public:
     // The dispatch frames of this event that stand outside its listeners (a listener's own dispatch
     // counts afresh): the last to end settles the current target.
     uint32_t dispatchDepth_ = 0;
+    // Which of the events with a local point this is (a display object works out their stage point
+    // when it dispatches them), told without a cast.
+    enum class LocalPoint_ : uint8_t { none, mouse, touch };
+    LocalPoint_ localPoint_ = LocalPoint_::none;
 
     struct DispatchScope_ {
         explicit DispatchScope_(Event& e) noexcept : event(e) { ++e.dispatchDepth_; }

@@ -1,7 +1,6 @@
 #include "kite/events/EventDispatcher.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cxxabi.h>
 #include <cstdlib>
 #include <typeinfo>
@@ -12,7 +11,6 @@
 
 namespace kite::events {
 
-using _EventDispatcher::DispatchIterator;
 using _EventDispatcher::Listener;
 using _EventDispatcher::ListenerList;
 
@@ -20,69 +18,114 @@ EventDispatcher::EventDispatcher(IEventDispatcher* target) {
     if (auto* o = dynamic_cast<rt::Object*>(target)) targetDispatcher_ = rt::WeakRef<rt::Object>(o);
 }
 
-uint64_t EventDispatcher::typeHash_(std::string_view type) noexcept {
-    // Type names are short: the length and the first and last (up to) eight bytes, mixed. Only a
-    // filter before the full comparison, so a collision costs a comparison, never a wrong match.
-    const size_t n = type.size();
-    const char* p = type.data();
-    uint64_t a = 0, b = 0;
-    if (n >= 8) {
-        std::memcpy(&a, p, 8);
-        std::memcpy(&b, p + n - 8, 8);
-    } else if (n >= 4) {
-        uint32_t x, y;
-        std::memcpy(&x, p, 4);
-        std::memcpy(&y, p + n - 4, 4);
-        a = x, b = y;
-    } else if (n > 0) {
-        a = static_cast<uint8_t>(p[0]) | static_cast<uint64_t>(static_cast<uint8_t>(p[n / 2])) << 8 |
-            static_cast<uint64_t>(static_cast<uint8_t>(p[n - 1])) << 16;
+EventDispatcher::TypeSlot* EventDispatcher::find_(const rt::String& type) const {
+    const char* text = type.view().data();
+    auto* self = const_cast<EventDispatcher*>(this);
+    for (TypeSlot& s : self->slots_)
+        if (s.used && s.type.view().data() == text) return &s;
+    if (moreSlots_) {
+        for (const auto& s : *moreSlots_)
+            if (s->type.view().data() == text) return s.get();
     }
-    uint64_t h = (a ^ n) * 0x9E3779B97F4A7C15ull;
-    h = (h ^ (h >> 29) ^ b) * 0xBF58476D1CE4E5B9ull;
-    return h ^ (h >> 32);
+    return text ? findByText_(type) : nullptr;  // null matched null above, by address
 }
 
-EventDispatcher::TypeEntry* EventDispatcher::find_(const rt::String& type) const {
-    if (!eventMap_) return nullptr;
-    const char* text = type.view().data();
-    for (const rt::Ref<TypeEntry>& e : *eventMap_)
-        if (e->type.view().data() == text) return e.get();
-    if (!text) return nullptr;  // null matched null above, by address
-    // Type names are short and few per object: the length filters, a comparison decides.
+EventDispatcher::TypeSlot* EventDispatcher::findByText_(const rt::String& type) const {
+    // Type names are short and few per object: the length filters, a comparison decides. The same
+    // text in another string: the slot takes this one, so that the next lookup with it (an event
+    // dispatched again, a type constant) matches by address.
     const size_t n = type.view().size();
-    for (const rt::Ref<TypeEntry>& e : *eventMap_) {
-        if (e->type.view().size() == n && e->type == type) {
-            // The same text in another string: the entry takes this one, so that the next lookup with
-            // it (an event dispatched again, a type constant) matches by address.
-            e->type = type;
-            return e.get();
-        }
+    auto take = [&](TypeSlot& s) {
+        if (s.type.isNull() || s.type.view().size() != n || s.type != type) return false;
+        s.type = type;
+        return true;
+    };
+    auto* self = const_cast<EventDispatcher*>(this);
+    for (TypeSlot& s : self->slots_)
+        if (s.used && take(s)) return &s;
+    if (moreSlots_) {
+        for (const auto& s : *moreSlots_)
+            if (take(*s)) return s.get();
     }
     return nullptr;
 }
 
+EventDispatcher::TypeSlot& EventDispatcher::addSlot_(const rt::String& type) {
+    TypeSlot* slot = nullptr;
+    for (TypeSlot& s : slots_) {
+        if (!s.used) {
+            slot = &s;
+            break;
+        }
+    }
+    if (!slot) {
+        if (!moreSlots_) moreSlots_ = std::make_unique<std::vector<std::unique_ptr<TypeSlot>>>();
+        moreSlots_->push_back(std::make_unique<TypeSlot>());
+        slot = moreSlots_->back().get();
+    }
+    slot->type = type;
+    slot->used = true;
+    return *slot;
+}
+
+void EventDispatcher::releaseSlot_(TypeSlot& slot) {
+    if (!slot.list.empty() || slot.walking()) return;
+    for (TypeSlot& s : slots_) {
+        if (&s == &slot) {
+            s.type = rt::String();
+            s.captures = 0;
+            s.used = false;
+            return;
+        }
+    }
+    auto& more = *moreSlots_;
+    for (size_t i = 0; i < more.size(); ++i) {
+        if (more[i].get() == &slot) {
+            more.erase(more.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    if (more.empty()) moreSlots_.reset();
+}
+
+const EventDispatcher::TypeSlot* EventDispatcher::listeners_(const rt::String& type) const {
+    const TypeSlot* slot = find_(type);
+    return slot && !slot->list.empty() ? slot : nullptr;
+}
+
+size_t EventDispatcher::listenedTypes_() const noexcept {
+    size_t n = 0;
+    for (const TypeSlot& s : slots_) n += s.used && !s.list.empty();
+    if (moreSlots_)
+        for (const auto& s : *moreSlots_) n += !s->list.empty();
+    return n;
+}
+
+// One running walk over a type's listeners, on the stack of the dispatch that runs it. `next` is the
+// position in the live list of the listener called next; the list's changes keep it in step.
+struct EventDispatcher::Walk_ {
+    size_t next = 0;
+    uint64_t startedAt;  // listeners added later than this are passed by
+    Walk_* outer;
+};
+
 void EventDispatcher::addEventListener(const rt::String& type, const EventListener& listener, bool useCapture,
                                        int32_t priority, bool) {
     if (!listener) return;
-    if (!eventMap_) eventMap_ = std::make_unique<EventMap>();
-    TypeEntry* entry = find_(type);
-    if (!entry) {
-        auto e = rt::make<TypeEntry>();
-        e->type = type;
-        e->hash = typeHash_(type.view());
-        e->list.push_back(newListener_(listener, useCapture, priority));
-        e->iterators.push_back(rt::make<DispatchIterator>(&e->list));
-        eventMap_->push_back(std::move(e));
-        return;
+    TypeSlot* slot = find_(type);
+    if (!slot) {
+        slot = &addSlot_(type);
+    } else {
+        dropDead_(*slot);
+        for (const rt::Ref<Listener>& l : slot->list)
+            if (l->match(listener, useCapture)) return;
     }
-    dropDead_(*entry);
-    for (const rt::Ref<Listener>& l : entry->list)
-        if (l->match(listener, useCapture)) return;
-    // Running dispatches walk on over their own copy, which the new listener does not enter.
-    for (const auto& c : entry->iterators)
-        if (c->active) c->copy();
-    addListenerByPriority_(entry->list, newListener_(listener, useCapture, priority));
+    rt::Ref<Listener> l = newListener_(listener, useCapture, priority);
+    l->addedAt_ = ++additions_;
+    const size_t at = addListenerByPriority_(slot->list, std::move(l));
+    slot->captures += useCapture;
+    for (Walk_* w = slot->walks; w; w = w->outer)
+        if (at < w->next) ++w->next;
 }
 
 rt::Ref<Listener> EventDispatcher::newListener_(const EventListener& callback, bool useCapture, int32_t priority) {
@@ -105,53 +148,67 @@ void EventDispatcher::removeFunctionListener_(const rt::String& type, const rt::
     if (f) removeEventListener(type, f->callback, useCapture);
 }
 
-void EventDispatcher::addListenerByPriority_(ListenerList& list, rt::Ref<Listener> listener) {
+size_t EventDispatcher::addListenerByPriority_(ListenerList& list, rt::Ref<Listener> listener) {
     auto at = std::find_if(list.begin(), list.end(),
                            [&](const rt::Ref<Listener>& l) { return l->priority < listener->priority; });
-    list.insert(at, std::move(listener));
+    return static_cast<size_t>(list.insert(at, std::move(listener)) - list.begin());
 }
 
-void EventDispatcher::removeAt_(TypeEntry& entry, size_t i) {
-    const Listener* l = entry.list[i].get();
-    bool walking = false;
-    for (const auto& c : entry.iterators) {
-        walking = walking || c->active;
-        c->remove(l, static_cast<int32_t>(i));
-    }
-    if (walking) entry.removed.push_back(entry.list[i]);
-    entry.list.erase(entry.list.begin() + static_cast<std::ptrdiff_t>(i));
+void EventDispatcher::removeAt_(TypeSlot& slot, size_t i) {
+    slot.captures -= slot.list[i]->useCapture;
+    for (Walk_* w = slot.walks; w; w = w->outer)
+        if (i < w->next) --w->next;
+    // The listener may be running: its call borrows what it runs, so it may go now.
+    slot.list.erase(slot.list.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
-void EventDispatcher::dropDead_(TypeEntry& entry) {
-    for (size_t i = 0; i < entry.list.size();) {
-        if (entry.list[i]->callback.expired()) removeAt_(entry, i);
+void EventDispatcher::dropDead_(TypeSlot& slot) {
+    for (size_t i = 0; i < slot.list.size();) {
+        if (slot.list[i]->callback.expired()) removeAt_(slot, i);
         else ++i;
     }
 }
 
-void EventDispatcher::eraseEntry_(const TypeEntry* entry) {
-    auto& m = *eventMap_;
-    m.erase(std::find_if(m.begin(), m.end(), [&](const rt::Ref<TypeEntry>& e) { return e.get() == entry; }));
-    if (m.empty()) eventMap_.reset();
-}
-
 void EventDispatcher::removeEventListener(const rt::String& type, const EventListener& listener, bool useCapture) {
-    if (!eventMap_ || !listener) return;
-    TypeEntry* entry = find_(type);
-    if (!entry) return;
-    dropDead_(*entry);
-    for (size_t i = 0; i < entry->list.size(); ++i) {
-        if (entry->list[i]->match(listener, useCapture)) {
-            removeAt_(*entry, i);
+    if (!listener) return;
+    TypeSlot* slot = find_(type);
+    if (!slot) return;
+    dropDead_(*slot);
+    for (size_t i = 0; i < slot->list.size(); ++i) {
+        if (slot->list[i]->match(listener, useCapture)) {
+            removeAt_(*slot, i);
             break;
         }
     }
-    if (entry->list.empty()) eraseEntry_(entry);
+    releaseSlot_(*slot);
 }
 
-bool EventDispatcher::hasEventListener(const rt::String& type) const { return find_(type) != nullptr; }
+bool EventDispatcher::hasEventListener(const rt::String& type) const { return listeners_(type) != nullptr; }
 
-void EventDispatcher::removeAllListeners_() { eventMap_.reset(); }
+void EventDispatcher::removeAllListeners_() {
+    // Slots that walks run over stay, emptied, until the walks end; the lists go as a whole.
+    auto clear = [](TypeSlot& s) {
+        ListenerList gone;
+        gone.swap(s.list);
+        s.captures = 0;
+        for (Walk_* w = s.walks; w; w = w->outer) w->next = 0;
+        return gone;  // freed by the caller once every slot is consistent
+    };
+    std::vector<ListenerList> gone;
+    for (TypeSlot& s : slots_)
+        if (s.used) gone.push_back(clear(s));
+    if (moreSlots_)
+        for (const auto& s : *moreSlots_) gone.push_back(clear(*s));
+    for (TypeSlot& s : slots_)
+        if (s.used) releaseSlot_(s);
+    while (moreSlots_) {
+        auto& more = *moreSlots_;
+        size_t i = 0;
+        while (i < more.size() && more[i]->walking()) ++i;
+        if (i == more.size()) break;
+        releaseSlot_(*more[i]);
+    }
+}
 
 namespace {
 
@@ -171,31 +228,26 @@ bool EventDispatcher::dispatchEvent(Event& event) {
     return dispatchEvent_(event);
 }
 
-namespace {
-
-// Ends a walk however it ends, a listener's exception included: cursor 0 stops and goes back to the
-// live list; a nested cursor leaves the type's cursors. The exception itself passes on unchanged.
-struct WalkGuard {
-    EventDispatcher::TypeEntry& entry;
-    DispatchIterator* cursor;
-    ~WalkGuard() {
-        cursor->stop();
-        auto& cs = entry.iterators;
-        if (!cs.empty() && cs[0].get() == cursor) {
-            cursor->reset(&entry.list);
-        } else {
-            for (size_t i = cs.size(); i-- > 1;) {
-                if (cs[i].get() == cursor) {
-                    cs.erase(cs.begin() + static_cast<std::ptrdiff_t>(i));
-                    break;
-                }
-            }
-        }
-        bool walking = false;
-        for (const auto& c : cs) walking = walking || c->active;
-        if (!walking && !entry.removed.empty()) entry.removed.clear();
+// Enters a walk into its slot and takes it out however the dispatch ends, a listener's exception
+// included (which passes on unchanged). The slot goes when its last listener went during the walk.
+struct EventDispatcher::WalkScope_ {
+    WalkScope_(EventDispatcher& d, TypeSlot& s) noexcept : dispatcher(d), slot(s) {
+        walk.startedAt = d.additions_;
+        walk.outer = s.walks;
+        s.walks = &walk;
     }
+    ~WalkScope_() {
+        slot.walks = walk.outer;
+        if (slot.list.empty()) dispatcher.releaseSlot_(slot);
+    }
+    WalkScope_(const WalkScope_&) = delete;
+    WalkScope_& operator=(const WalkScope_&) = delete;
+    EventDispatcher& dispatcher;
+    TypeSlot& slot;
+    Walk_ walk;
 };
+
+namespace {
 
 // Ends one object's turn in a dispatch. A turn that ends by an exception turns the borrowed current
 // target into a weak reference while its object is still borrowed, as the outer frames that would
@@ -212,20 +264,13 @@ struct TurnGuard {
 }  // namespace
 
 bool EventDispatcher::dispatchEvent_(Event& event) {
-    TypeEntry* entry = find_(event.type);
-    if (!entry) return true;
+    TypeSlot* slot = find_(event.type);
+    if (!slot || slot->list.empty()) return true;
     const bool capture = event.eventPhase == 1;
     // No listener of this phase (a bubbling listener passed in the capture phase, say): the event is
-    // pointed here as the walk would point it, and nothing runs. Any listener might run otherwise, so
-    // the walk below takes over at the first one that matches.
-    bool matching = false;
-    for (const rt::Ref<Listener>& l : entry->list) {
-        if (l->useCapture == capture) {
-            matching = true;
-            break;
-        }
-    }
-    if (!matching) {
+    // pointed here as the walk would point it, and nothing runs.
+    const size_t matching = capture ? slot->captures : slot->list.size() - slot->captures;
+    if (matching == 0) {
         if (!event.target.identity_() || (!event.target.get_() && event.target.identity_() != weakBlock_())) {
             if (targetDispatcher_.identity_()) event.target = targetDispatcher_;
             else event.target = rt::WeakRef<rt::Object>(this);
@@ -236,10 +281,9 @@ bool EventDispatcher::dispatchEvent_(Event& event) {
         return !event.isDefaultPrevented();
     }
     const bool onMain = rt::detail::onMainThread();
-    // A listener may drop this dispatcher, or remove the type's last listener: both stay until the walk
-    // is over. The event's current target borrows this dispatcher meanwhile.
+    // A listener may drop this dispatcher, and with it the slot: both stay until the walk is over. The
+    // event's current target borrows this dispatcher meanwhile.
     rt::detail::Borrow keepThis(this);
-    rt::detail::Borrow keep(entry);
     if (!event.target.identity_() || (!event.target.get_() && event.target.identity_() != weakBlock_())) {
         if (targetDispatcher_.identity_()) event.target = targetDispatcher_;
         else event.target = rt::WeakRef<rt::Object>(this);
@@ -247,21 +291,14 @@ bool EventDispatcher::dispatchEvent_(Event& event) {
     Event::DispatchScope_ scope(event);
     event.currentTarget.borrow_(this);
     TurnGuard turn{event, this};
-
-    rt::Ref<DispatchIterator> nested;
-    DispatchIterator* cursor = entry->iterators[0].get();
-    if (cursor->active) {  // a dispatch of this type on this object is running further out
-        nested = rt::make<DispatchIterator>(&entry->list);
-        entry->iterators.push_back(nested);
-        cursor = nested.get();
-    }
-    WalkGuard guard{*entry, cursor};
-    cursor->start();
-    while (cursor->hasNext()) {
-        // No reference is taken: a listener removed meanwhile waits in entry->removed. A bound
-        // listener whose object is gone does nothing when called.
-        Listener* l = cursor->nextListener_();
-        if (!l || l->useCapture != capture) continue;
+    WalkScope_ walking(*this, *slot);
+    Walk_& walk = walking.walk;
+    ListenerList& list = slot->list;
+    while (walk.next < list.size()) {
+        // No reference is taken: the call borrows what it runs. A bound listener whose object is gone
+        // does nothing when called.
+        Listener* l = list[walk.next++].get();
+        if (l->useCapture != capture || l->addedAt_ > walk.startedAt) continue;
         {
             Event::ListenerScope_ call(event, this);
             if (onMain) [[likely]] l->callback.callOnMain_(rt::detail::onMain, event);

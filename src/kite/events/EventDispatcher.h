@@ -1,9 +1,11 @@
 #pragma once
 // Per event type, an ordered list of listeners (highest priority first, equal priorities in the order
 // of adding) and the delivery of events to them. Listeners may add, remove and dispatch while a
-// dispatch runs: each type's cursors keep every walk correct. An ordinary dispatch allocates nothing and,
-// on the main thread, takes no reference: it borrows the type's entry and each listener's object
-// (rt::detail::Borrow).
+// dispatch runs: each running walk keeps its place in the live list as entries come and go, and skips
+// the listeners added after it started. The lists of the first two types sit inside the dispatcher
+// itself, found by the address of the type's text; more types go to a side table. An ordinary dispatch
+// allocates nothing and, on the main thread, takes no reference: it borrows the dispatcher and each
+// listener's object (rt::detail::Borrow).
 #include <memory>
 #include <vector>
 
@@ -14,18 +16,17 @@ namespace kite::events {
 
 class EventDispatcher : public rt::Object, public IEventDispatcher {
 public:
-    // One type's listeners and the cursors over them (cursor 0 is the reusable one); kept alive by a
-    // running dispatch even when the type's last listener goes meanwhile.
-    struct TypeEntry : rt::Object {
+    struct Walk_;
+    // One type's listeners. A slot stays where it is while a walk runs over it, also when its last
+    // listener goes meanwhile (it is released when the last walk ends).
+    struct TypeSlot {
         rt::String type;
-        uint64_t hash = 0;  // typeHash_(type)
         _EventDispatcher::ListenerList list;
-        std::vector<rt::Ref<_EventDispatcher::DispatchIterator>> iterators;
-        // Listeners removed while a dispatch of the type runs, kept until it ends: the walk then
-        // needs no reference of its own to the listener it calls.
-        _EventDispatcher::ListenerList removed;
+        uint32_t captures = 0;   // how many listeners of `list` are of the capture phase
+        bool used = false;
+        Walk_* walks = nullptr;  // the walks running over `list`, innermost first
+        bool walking() const noexcept { return walks != nullptr; }
     };
-    using EventMap = std::vector<rt::Ref<TypeEntry>>;
 
     // Events dispatched here name `target` as their target when it is given (held weakly).
     explicit EventDispatcher(IEventDispatcher* target = nullptr);
@@ -47,11 +48,14 @@ public:
     // Runs this object's listeners of the event's type for its phase; returns whether the default
     // action was not prevented.
     virtual bool dispatchEvent_(Event& event);
-    static void addListenerByPriority_(_EventDispatcher::ListenerList& list, rt::Ref<_EventDispatcher::Listener> listener);
+    // Inserts before the first listener of a strictly lower priority; returns the position.
+    static size_t addListenerByPriority_(_EventDispatcher::ListenerList& list, rt::Ref<_EventDispatcher::Listener> listener);
     void removeAllListeners_();
 
-    // The listeners by type, with their cursors; null when there are none.
-    std::unique_ptr<EventMap> eventMap_;
+    // The listeners of a type, or null when it has none; and how many types have listeners.
+    const TypeSlot* listeners_(const rt::String& type) const;
+    size_t listenedTypes_() const noexcept;
+
     rt::WeakRef<rt::Object> targetDispatcher_;
 
     static void registerClass();
@@ -60,13 +64,22 @@ private:
     static rt::Ref<_EventDispatcher::Listener> newListener_(const EventListener& callback, bool useCapture,
                                                             int32_t priority);
     // Finds a type by the address of its text (the same type constant on both sides), else by its text.
-    TypeEntry* find_(const rt::String& type) const;
-    static uint64_t typeHash_(std::string_view type) noexcept;
-    // The removal of list position i, with every cursor of the type kept consistent.
-    static void removeAt_(TypeEntry& entry, size_t i);
+    TypeSlot* find_(const rt::String& type) const;
+    TypeSlot* findByText_(const rt::String& type) const;
+    TypeSlot& addSlot_(const rt::String& type);
+    // The removal of list position i, with every walk of the type kept in step.
+    static void removeAt_(TypeSlot& slot, size_t i);
     // Drops listeners whose object is gone, through the same removal.
-    static void dropDead_(TypeEntry& entry);
-    void eraseEntry_(const TypeEntry* entry);
+    static void dropDead_(TypeSlot& slot);
+    // Gives back a slot without listeners once no walk runs over it.
+    void releaseSlot_(TypeSlot& slot);
+    struct WalkScope_;
+
+    TypeSlot slots_[2];
+    // The slots of further types; null while two suffice.
+    std::unique_ptr<std::vector<std::unique_ptr<TypeSlot>>> moreSlots_;
+    // Counts additions, so that a walk knows the listeners added after it started.
+    uint64_t additions_ = 0;
 };
 
 }  // namespace kite::events

@@ -47,7 +47,9 @@ MouseEvent::MouseEvent(rt::String type, bool bubbles, bool cancelable, double lo
     : Event(std::move(type), bubbles, cancelable), localX(localX), localY(localY),
       relatedObject(std::move(relatedObject)), ctrlKey(ctrlKey), altKey(altKey), shiftKey(shiftKey),
       buttonDown(buttonDown), delta(delta), commandKey(commandKey), clickCount(clickCount), stageX(kNaN),
-      stageY(kNaN) {}
+      stageY(kNaN) {
+    localPoint_ = LocalPoint_::mouse;
+}
 
 rt::Ref<MouseEvent> MouseEvent::create_(const rt::String& type, int32_t, double stageX, double stageY,
                                         const geom::Point& local, const rt::Ref<rt::Object>& target, int32_t delta) {
@@ -142,7 +144,9 @@ TouchEvent::TouchEvent(rt::String type, bool bubbles, bool cancelable, int32_t t
     : Event(std::move(type), bubbles, cancelable), touchPointID(touchPointID),
       isPrimaryTouchPoint(isPrimaryTouchPoint), localX(localX), localY(localY), sizeX(sizeX), sizeY(sizeY),
       pressure(pressure), relatedObject(std::move(relatedObject)), ctrlKey(ctrlKey), altKey(altKey),
-      shiftKey(shiftKey), commandKey(commandKey), controlKey(controlKey), stageX(kNaN), stageY(kNaN) {}
+      shiftKey(shiftKey), commandKey(commandKey), controlKey(controlKey), stageX(kNaN), stageY(kNaN) {
+    localPoint_ = LocalPoint_::touch;
+}
 
 rt::Ref<TouchEvent> TouchEvent::create_(const rt::String& type, const plat::ui::Touch*, double stageX,
                                         double stageY, const geom::Point& local, const rt::Ref<rt::Object>& target) {

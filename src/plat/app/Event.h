@@ -50,6 +50,7 @@ public:
         listeners_.insert(listeners_.begin() + at, std::move(listener));
         priorities_.insert(priorities_.begin() + at, priority);
         repeat_.insert(repeat_.begin() + at, !once);
+        once_ += once;
         for (Cursor* c = innermost_; c; c = c->outer) c->inserted(at);
     }
 
@@ -129,7 +130,8 @@ private:
             if constexpr (OnMain) l.callOnMain_(rt::detail::onMain, args...);
             else l.call_(args...);
             // Only the entry that ran goes when it was once-only; an exception leaves it standing.
-            if (c.current >= 0 && !repeat_[static_cast<size_t>(c.current)]) erase(static_cast<size_t>(c.current));
+            if (once_ && c.current >= 0 && !repeat_[static_cast<size_t>(c.current)])
+                erase(static_cast<size_t>(c.current));
             if (canceled) break;
         }
     }
@@ -192,6 +194,7 @@ private:
     };
 
     void erase(size_t i) {
+        once_ -= !repeat_[i];
         listeners_.erase(listeners_.begin() + static_cast<std::ptrdiff_t>(i));
         priorities_.erase(priorities_.begin() + static_cast<std::ptrdiff_t>(i));
         repeat_.erase(repeat_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -201,6 +204,7 @@ private:
     std::vector<bool> repeat_;
     std::vector<int32_t> priorities_;
     std::vector<Listener> listeners_;
+    size_t once_ = 0;  // how many entries are once-only
     Cursor* innermost_ = nullptr;  // the running dispatches, linked through their cursors
     std::unique_ptr<std::mutex> lock_;  // set once the signal is shared across threads
 };

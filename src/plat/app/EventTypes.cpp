@@ -91,10 +91,10 @@ struct NamedListeners {
     }
 };
 
-// Rebuilds the entries from three arrays written by name; missing positions take the defaults.
+// Rebuilds the entries from three arrays written by name; missing positions take the defaults. The
+// arrays are copies: two of them are usually the signal's own lists, which the rebuild empties first.
 template <class E, class... A>
-void rebuild(E& e, const std::vector<rt::Callback<void(A...)>>& ls, const std::vector<int32_t>& ps,
-             const std::vector<bool>& rs) {
+void rebuild(E& e, std::vector<rt::Callback<void(A...)>> ls, std::vector<int32_t> ps, std::vector<bool> rs) {
     e.removeAll();
     for (size_t i = 0; i < ls.size(); ++i)
         e.add(ls[i], i < rs.size() ? !rs[i] : false, i < ps.size() ? ps[i] : 0);

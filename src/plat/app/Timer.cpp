@@ -14,7 +14,7 @@ using system::System;
 
 std::vector<rt::Ref<Timer>> Timer::sRunningTimers;
 
-Timer::Timer(double time) : mTime(time), run([] {}) {
+Timer::Timer(double time) : mTime(time), run([] {}), slot_(sRunningTimers.size()) {
     sRunningTimers.push_back(rt::Ref<Timer>(this));
     mFireAt = getMS() + mTime;
     mRunning = true;
@@ -23,12 +23,13 @@ Timer::Timer(double time) : mTime(time), run([] {}) {
 void Timer::stop() {
     if (!mRunning) return;
     mRunning = false;
-    for (size_t i = 0, n = sRunningTimers.size(); i < n && i < sRunningTimers.size(); ++i) {
-        if (sRunningTimers[i].get() == this) {
-            sRunningTimers[i].reset();  // may drop the last reference: touch nothing of this after it
-            break;
-        }
+    size_t i = slot_;
+    if (i >= sRunningTimers.size() || sRunningTimers[i].get() != this) {
+        // The list was changed by hand: search it.
+        for (i = 0; i < sRunningTimers.size() && sRunningTimers[i].get() != this; ++i) {}
+        if (i == sRunningTimers.size()) return;
     }
+    sRunningTimers[i].reset();  // may drop the last reference: touch nothing of this after it
 }
 
 void Timer::check_(double time) {
@@ -86,8 +87,11 @@ void Timer::update_() {
     if (emptySlot) {
         std::vector<rt::Ref<Timer>> kept;
         kept.reserve(sRunningTimers.size());
-        for (rt::Ref<Timer>& t : sRunningTimers)
-            if (t) kept.push_back(std::move(t));
+        for (rt::Ref<Timer>& t : sRunningTimers) {
+            if (!t) continue;
+            t->slot_ = kept.size();
+            kept.push_back(std::move(t));
+        }
         sRunningTimers = std::move(kept);
     }
 }

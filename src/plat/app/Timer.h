@@ -20,6 +20,9 @@ public:
     double mFireAt = 0;  // the next due time
     bool mRunning = false;
     rt::Callback<void()> run;  // what a firing does; does nothing until replaced
+    // Where the timer stands on the running list, so that stopping finds its slot at once; checked
+    // before use, as code may change the list by hand.
+    size_t slot_ = 0;
 
     // Stops the timer for good: its slot on the running list is emptied, and compacted by the next pass.
     void stop();

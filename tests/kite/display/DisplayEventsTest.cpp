@@ -158,6 +158,37 @@ TEST_F(DisplayEventsTest, BroadcastCurrentTargetLetsADroppedObjectGo) {
     EXPECT_EQ(kept->get_currentTarget(), nullptr);
 }
 
+// Over three frames: a's listener frees c before its turn, b's adds a listener to d before d's turn
+// (moving d's list); the walk reads ahead from the previous frame, and only the live list counts.
+TEST_F(DisplayEventsTest, BroadcastSkipsAnObjectFreedBeforeItsTurn) {
+    auto stage = rt::make<Stage>(nullptr, 0);
+    std::vector<rt::Ref<Shape>> objects;
+    std::string log;
+    std::vector<events::EventListener> listeners;
+    for (char name : std::string("abcdefghij")) {
+        objects.push_back(rt::make<Shape>());
+        listeners.push_back([&log, name](events::Event&) { log += name; });
+        objects.back()->addEventListener("enterFrame", listeners.back());
+    }
+    rt::WeakRef<Shape> c(objects[2]);
+    int frame = 0;
+    objects[0]->addEventListener("enterFrame", events::EventListener([&](events::Event&) {
+        if (frame != 1) return;
+        objects[2]->removeEventListener("enterFrame", listeners[2]);
+        objects[2] = nullptr;
+    }));
+    objects[1]->addEventListener("enterFrame", events::EventListener([&](events::Event&) {
+        if (frame == 1) objects[3]->addEventListener("enterFrame", [&log](events::Event&) { log += 'D'; }, false, 1);
+    }));
+    const char* expected[] = {"abcdefghij", "abDdefghij", "abDdefghij"};
+    for (frame = 0; frame < 3; ++frame) {
+        log.clear();
+        stage->broadcastEvent_(*rt::make<events::Event>("enterFrame"));
+        EXPECT_EQ(log, expected[frame]) << frame;
+    }
+    EXPECT_TRUE(c.expired());
+}
+
 TEST_F(DisplayEventsTest, MouseEventStageCoordinatesFromTheRenderTransform) {
     Tree t;
     t.target->set_x(100);

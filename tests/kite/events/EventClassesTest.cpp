@@ -222,7 +222,7 @@ TEST_F(EventClassesTest, UncaughtErrorListenersEnable) {
     u->addEventListener("uncaughtError", a);
     u->removeEventListener("uncaughtError", a);  // the dispatcher's very last listener
     EXPECT_FALSE(u->enabled_);
-    EXPECT_EQ(u->eventMap_, nullptr);
+    EXPECT_EQ(u->listenedTypes_(), 0u);
 }
 
 TEST_F(EventClassesTest, MouseEventsFromTheFlags) {

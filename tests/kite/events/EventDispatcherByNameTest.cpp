@@ -79,7 +79,7 @@ TEST_F(ByNameTest, AFunctionValueIsOneListenerUntilRemoved) {
     remove(a);
     remove(b);
     EXPECT_FALSE(d->hasEventListener("e"));
-    EXPECT_EQ(d->eventMap_, nullptr);
+    EXPECT_EQ(d->listenedTypes_(), 0u);
     log.clear();
     EXPECT_TRUE(dispatch());
     EXPECT_EQ(log, "");
@@ -196,7 +196,7 @@ TEST_F(ByNameTest, ListenerRecordsByName) {
     // A listener registered from code reads as a function that calls it.
     int calls = 0;
     d->addEventListener("t", [&](Event&) { ++calls; });
-    auto entry = (*d->eventMap_)[0]->list[0];
+    auto entry = d->listeners_("t")->list[0];
     rt::Dynamic cb = rt::Reflect::field(rt::Dynamic(entry), "callback");
     ASSERT_NE(cb.asFunction(), nullptr);
     cb.asFunction()->call({rt::Dynamic(rt::make<Event>("t"))});

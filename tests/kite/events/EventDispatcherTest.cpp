@@ -126,7 +126,7 @@ TEST_F(DispatcherTest, DeadBoundListenerIsSkippedAndDropped) {
     // A new object, perhaps at the old address, is a new listener and the dead one goes on this add.
     auto t2 = rt::make<Target>();
     d->addEventListener("e", rt::bind(t2.get(), &Target::onEvent));
-    EXPECT_EQ((*d->eventMap_)[0]->list.size(), 2u);
+    EXPECT_EQ(d->listeners_("e")->list.size(), 2u);
     d->dispatchEvent(*e);
     EXPECT_EQ(t2->calls, 1);
 }
@@ -167,10 +167,8 @@ TEST_F(DispatcherTest, ReentrancyRules) {
         h.actions['b'] = c.action;
         EXPECT_EQ(h.dispatch(), c.during) << c.name;
         EXPECT_EQ(h.dispatch(), c.after) << c.name;
-        if (h.d->eventMap_) {
-            const auto& entry = *(*h.d->eventMap_)[0];
-            EXPECT_EQ(entry.iterators.size(), 1u) << c.name;
-            EXPECT_FALSE(entry.iterators[0]->active) << c.name;
+        if (const auto* slot = h.d->listeners_("e")) {
+            EXPECT_FALSE(slot->walking()) << c.name;
         }
     }
 }
@@ -216,9 +214,58 @@ TEST_F(DispatcherTest, MapsGoWithTheLastListener) {
     h.remove('b', true);
     h.d->removeEventListener("other", h.fn('c'));
     EXPECT_FALSE(h.d->hasEventListener("e"));
-    EXPECT_EQ(h.d->eventMap_, nullptr);
+    EXPECT_EQ(h.d->listenedTypes_(), 0u);
     h.add('a');
     EXPECT_EQ(h.dispatch(), "a");
+}
+
+// Listeners that empty their own type's list, spread the dispatcher over more types than it holds in
+// place, and clear every list mid-walk: each walk ends on its own list, and every list works after.
+TEST_F(DispatcherTest, TypeListsStayPutWhileWalksRunOverThem) {
+    auto d = rt::make<EventDispatcher>();
+    std::string log;
+    auto type = [](int i) { return rt::String(std::string("t") + char('0' + i)); };
+    EventListener a = [&](Event&) { log += 'a'; }, c = [&](Event&) { log += 'c'; };
+    EventListener named = [&](Event& ev) { log += ev.type.str(); };
+    EventListener b;
+    b = [&](Event&) {
+        log += 'b';
+        d->removeEventListener("e", a);
+        d->removeEventListener("e", b);
+        for (int i = 0; i < 4; ++i) d->addEventListener(type(i), named);
+        d->addEventListener("e", c);  // into the emptied list, after this walk started
+    };
+    d->addEventListener("e", a);
+    d->addEventListener("e", b);
+    auto e = rt::make<Event>("e");
+    d->dispatchEvent(*e);
+    EXPECT_EQ(log, "ab");
+    log.clear();
+    d->dispatchEvent(*e);
+    EXPECT_EQ(log, "c");
+    for (int i = 0; i < 4; ++i) {
+        log.clear();
+        d->dispatchEvent(*rt::make<Event>(type(i)));
+        EXPECT_EQ(log, type(i).str());
+    }
+    EXPECT_EQ(d->listenedTypes_(), 5u);
+
+    // On a type of the side table: a nested dispatch, then every list cleared, then a re-add.
+    d->addEventListener(type(3), EventListener([&](Event&) {
+        log += '[';
+        d->dispatchEvent(*e);
+        d->removeAllListeners_();
+        d->addEventListener(type(3), a);
+        log += ']';
+    }));
+    log.clear();
+    d->dispatchEvent(*rt::make<Event>(type(3)));
+    EXPECT_EQ(log, "t3[c]");
+    EXPECT_EQ(d->listenedTypes_(), 1u);
+    log.clear();
+    d->dispatchEvent(*rt::make<Event>(type(3)));
+    d->dispatchEvent(*e);
+    EXPECT_EQ(log, "a");
 }
 
 TEST_F(DispatcherTest, ThrowingListenerLeavesCursorsClean) {
@@ -241,10 +288,9 @@ TEST_F(DispatcherTest, ThrowingListenerLeavesCursorsClean) {
         } catch (const rt::Thrown& t) {
             EXPECT_EQ(t.value().toString(), "boom");
         }
-        const auto& entry = *(*h.d->eventMap_)[0];
-        EXPECT_EQ(entry.iterators.size(), 1u);
-        EXPECT_FALSE(entry.iterators[0]->active);
-        EXPECT_EQ(entry.iterators[0]->index, 0);
+        const auto* slot = h.d->listeners_("e");
+        ASSERT_NE(slot, nullptr);
+        EXPECT_FALSE(slot->walking());
         EXPECT_EQ(h.dispatch(), "abc");
     }
 }

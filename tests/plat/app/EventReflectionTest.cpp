@@ -83,6 +83,15 @@ TEST_F(EventReflectionTest, FunctionValuesAddedByNameMatchThemselves) {
     EXPECT_TRUE(rt::sameFunction(listeners->get(0), Dynamic(f)));
     Dynamic priorities = rt::Reflect::field(Dynamic(e), "__priorities");
     EXPECT_EQ(priorities.asArray()->get(0).toInt(), 5);
+    // Writing one list by name keeps the other two: the listeners stay, with the new priorities.
+    auto lowered = rt::make<rt::Array>();
+    lowered->push(Dynamic(1));
+    lowered->push(Dynamic(2));
+    rt::Reflect::setField(Dynamic(e), "__priorities", Dynamic(lowered));
+    EXPECT_EQ(e->priorities_list_(), (std::vector<int32_t>{2, 1}));
+    log.clear();
+    e->dispatch(4);
+    EXPECT_EQ(log, "44");
     call(Dynamic(e), "remove", {Dynamic(f)});
     EXPECT_EQ(e->size(), 0u);
     EXPECT_FALSE(call(Dynamic(e), "has", {Dynamic(f)}).toBool());

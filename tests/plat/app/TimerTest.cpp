@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "plat/app/Timer.h"
 #include "plat/system/System.h"
@@ -62,6 +63,29 @@ TEST_F(TimerTest, ChangesMadeByCallbacksDuringAPass) {
     EXPECT_EQ(Timer::sRunningTimers.size(), 2u);  // compacted: a and the new one
     updateAt(0);
     EXPECT_EQ(log, "aam");
+}
+
+TEST_F(TimerTest, StopEmptiesItsOwnSlotAfterCompactionAndChangesByHand) {
+    std::string log;
+    std::vector<rt::Ref<Timer>> t;
+    for (char c : std::string("abcde")) {
+        t.push_back(rt::make<Timer>(0));
+        t.back()->run = [&log, c] { log += c; };
+    }
+    t[1]->stop();
+    updateAt(0);  // compacts: c, d and e move down one slot
+    t[3]->stop();
+    updateAt(0);
+    EXPECT_EQ(log, "acdeace");
+    // A slot put in front by hand: the timer is still found, and only its own slot empties.
+    Timer::sRunningTimers.insert(Timer::sRunningTimers.begin(), nullptr);
+    t[2]->stop();
+    ASSERT_EQ(Timer::sRunningTimers.size(), 4u);
+    EXPECT_TRUE(Timer::sRunningTimers[1] == t[0]);
+    EXPECT_FALSE(Timer::sRunningTimers[2]);
+    EXPECT_TRUE(Timer::sRunningTimers[3] == t[4]);
+    updateAt(0);
+    EXPECT_EQ(log, "acdeaceae");
 }
 
 TEST_F(TimerTest, CallbackMayReleaseItselfAndItsTimer) {

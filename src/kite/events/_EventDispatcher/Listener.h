@@ -14,6 +14,9 @@ public:
     EventListener callback;
     int32_t priority;
     bool useCapture;
+    // The dispatcher's count of additions when this listener was added: walks that started before it
+    // pass it by.
+    uint64_t addedAt_ = 0;
     // For a listener added by name: the function value behind the callback, kept alive with the entry.
     rt::Ref<_internal::FunctionListener> function_;
 
