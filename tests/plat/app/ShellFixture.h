@@ -46,15 +46,17 @@ struct ShellFixture : ::testing::Test {
     // Runs the loop until `updates` updates were delivered (the last one's render included).
     int32_t run(int updates, std::function<void()> afterUpdate = nullptr) {
         int seen = 0;
-        app->onUpdate->add([&, afterUpdate](int32_t) {
+        // These two name this call's locals, so they leave when the loop returns: a later run must not reach
+        // a finished call's stack.
+        app::Event_Int_Void::Listener count([&, afterUpdate](int32_t) {
             if (afterUpdate) afterUpdate();
             ++seen;
         });
-        app->onUpdate->add(
-            [&](int32_t) {
-                if (seen >= updates) stop_ = true;
-            },
-            false, -1000);
+        app::Event_Int_Void::Listener enough([&](int32_t) {
+            if (seen >= updates) stop_ = true;
+        });
+        app->onUpdate->add(count);
+        app->onUpdate->add(enough, false, -1000);
         for (auto& w : app->windows_) {
             w->onRender->add(
                 [this](rt::Ref<graphics::RenderContext>) {
@@ -64,7 +66,10 @@ struct ShellFixture : ::testing::Test {
         }
         if (app->windows_.empty())
             app->onUpdate->add([this](int32_t) { if (stop_) app->backend_->exit(); }, false, -2000);
-        return app->exec();
+        int32_t code = app->exec();
+        app->onUpdate->remove(count);
+        app->onUpdate->remove(enough);
+        return code;
     }
 
     rt::Ref<app::Application> app;
