@@ -9,9 +9,11 @@
 #include "kite/Vector.h"
 #include "kite/display/GraphicsShader.h"
 #include "kite/display/OpenGLFixture.h"
+#include "kite/display/ShaderTestSupport.h"
 #include "kite/display/SimpleButton.h"
 #include "kite/display/_internal/Context3DGraphics.h"
 #include "kite/display3D/Context3D.h"
+#include "kite/display3D/Context3DVertexBufferFormat.h"
 #include "kite/display3D/textures/TextureBase.h"
 #include "kite/events/RenderEvent.h"
 #include "kite/filters/ColorMatrixFilter.h"
@@ -145,6 +147,43 @@ TEST_F(OpenGLPathTest, SmoothingFollowsTheRendererAndTheBitmap) {
         EXPECT_GT(red, 0);
         EXPECT_EQ(mixed > 0, c.smoothed) << mixed << " mixed pixels";
     }
+}
+
+// A custom shader's attribute given per-vertex values that no buffer backs: the renderer's draw turns the
+// array off and takes the first value, as a draw through the context alone does, instead of reading the
+// buffer that GL last pointed the array at.
+TEST_F(OpenGLPathTest, ACustomShaderAttributeWithoutABufferDrawsItsFirstValue) {
+    auto shader = rt::make<Shader>();
+    shader->set_glVertexSource(rt::String("attribute vec4 kite_Position;\nattribute vec4 f;\nuniform mat4 kite_Matrix;\n"
+                                          "varying vec4 v;\nvoid main() { v = f; gl_Position = kite_Matrix * kite_Position; }\n"));
+    shader->set_glFragmentSource(rt::String("varying vec4 v;\nvoid main() { gl_FragColor = v; }\n"));
+    shader->context_ = rt::WeakRef<display3D::Context3D>(context);
+    shader->init_();
+    ShaderParameter_Float* f = shader->floatParameter("f");
+    ASSERT_TRUE(f && f->index > 0);
+    f->value = display::testing::valuesOf<double>({1, 0, 0, 1, 0, 0, 1, 1});
+    auto bitmap = rt::make<Bitmap>(solid(8, 8, 0xFFFFFFFF));
+    bitmap->set_x(8);
+    bitmap->set_y(8);
+    bitmap->set_shader(shader);
+    stage->addChild(bitmap);
+    // Another user of the context left the attribute's array pointing at green vertices.
+    auto green = context->createVertexBuffer(4, 4);
+    plat::utils::Float32Array values(16);
+    for (int i = 0; i < 16; ++i) values.set(i, i % 4 == 1 || i % 4 == 3 ? 1.0 : 0.0);
+    green->uploadFromTypedArray(values.view.get());
+    context->setVertexBufferAt(f->index, green, 0, display3D::Context3DVertexBufferFormat::FLOAT_4);
+    auto& calls = record();
+    EXPECT_EQ(gpu()[12 * W + 12], 0xFFFF0000u);
+    // The array is off when the bitmap's draw reaches GL.
+    const std::string on = display3D::testing::call("enableVertexAttribArray", f->index);
+    const std::string off = display3D::testing::call("disableVertexAttribArray", f->index);
+    std::string last;
+    for (const std::string& c : calls) {
+        if (c == on || c == off) last = c;
+        if (c.rfind("drawElements", 0) == 0) break;
+    }
+    EXPECT_EQ(last, off);
 }
 
 // ---- Buttons and text fields

@@ -89,7 +89,10 @@ void OpenGLRenderer::setShader(Shader* shader) {
     context3D_->setProgram(shader->program);
     context3D_->flushGLProgram_();
     shader->enable_();
+    // Requested and applied: the shader is enabled now, and the context disables it when another
+    // takes its place.
     context3D_->state_->shader = currentShader_;
+    context3D_->contextState_->shader = currentShader_;
 }
 
 void OpenGLRenderer::setShaderBuffer_(ShaderBuffer* shaderBuffer) {
@@ -102,7 +105,10 @@ void OpenGLRenderer::updateShader() {
     Shader& shader = *currentShader_;
     if (shader.position_) shader.position_->useArray_ = true;
     if (shader.textureCoord_) shader.textureCoord_->useArray_ = true;
+    // setProgram forgets the context's current shader: it is this one again, so that the context guards
+    // this draw's attribute arrays (and enables the shader anew if another user disabled it meanwhile).
     context3D_->setProgram(shader.program);
+    context3D_->state_->shader = currentShader_;
     context3D_->flushGLProgram_();
     context3D_->flushGLTextures_();
     shader.update_();
