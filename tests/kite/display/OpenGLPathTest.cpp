@@ -1,5 +1,6 @@
 // The GPU renderer's draw paths read back from Mesa: filter passes between render targets, the smoothing of
 // bitmaps, simple buttons and their render event, the text raster kept between frames, and shader fills.
+#include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -184,6 +185,33 @@ TEST_F(OpenGLPathTest, ACustomShaderAttributeWithoutABufferDrawsItsFirstValue) {
         if (c.rfind("drawElements", 0) == 0) break;
     }
     EXPECT_EQ(last, off);
+}
+
+// ---- A lost context
+
+// After a loss the stage draws through a new context on the same window, whose GL knows nothing of the lost
+// one's objects: a solid rectangle takes the new context's blank texture, not the lost one's, whose name GL
+// may since have given to another texture.
+TEST_F(OpenGLPathTest, ARectDrawnAfterALostContextUsesTheNewContextsBlankTexture) {
+    stage->addChild(rect(8, 8, 8, 8, 0x0000FF));
+    ASSERT_EQ(gpu()[12 * W + 12], 0xFF0000FFu);
+    auto lost = Context3DGraphics::blankBitmapData(context.get());
+    ASSERT_TRUE(lost->texture_);
+    // The loss: GL's state starts afresh, and the blank texture's name now holds someone else's red texel.
+    const uint8_t red[4] = {255, 0, 0, 255};
+    glBindTexture(GL_TEXTURE_2D, lost->texture_->textureID_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, red);
+    stage->onPlatRenderContextLost_();
+    renderer = nullptr;
+    context = nullptr;
+    freshGL();
+    stage->onPlatRenderContextRestored_(window->context);
+    ASSERT_TRUE(stage->context3D && stage->renderer_);
+    stage->update_(false, true);
+    stage->renderer_->clear_();
+    stage->renderer_->render_(*stage);
+    EXPECT_EQ(readPixel(12, 12), 0xFF0000FFu);
+    EXPECT_NE(Context3DGraphics::blankBitmapData(stage->context3D.get()), lost);
 }
 
 // ---- Buttons and text fields

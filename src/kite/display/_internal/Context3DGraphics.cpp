@@ -34,7 +34,13 @@ using Format = display3D::Context3DVertexBufferFormat;
 using Face = display3D::Context3DTriangleFace;
 using plat::utils::Float32Array;
 
-rt::Ref<BitmapData> blank;
+// The blank bitmap data of each context it served: its texture and quad are GL objects of that context.
+struct Blank {
+    rt::WeakRef<display3D::Context3D> context;
+    rt::Ref<BitmapData> data;
+};
+std::vector<Blank> blanks;
+rt::Ref<BitmapData> unboundBlank;  // served by name before any context
 geom::ColorTransform tempTransform;
 
 // Entry i of a vector, 0 past either end or without a vector.
@@ -185,8 +191,22 @@ void flushTriangles(display3D::Context3D& context, rt::Ref<rt::Object>& bufferSl
 bool Context3DGraphics::maskRender = false;
 
 rt::Ref<BitmapData> Context3DGraphics::blankBitmapData() {
-    if (!blank) blank = rt::make<BitmapData>(1, 1, false, 0);
-    return blank;
+    if (!blanks.empty()) return blanks.back().data;
+    if (!unboundBlank) unboundBlank = rt::make<BitmapData>(1, 1, false, 0);
+    return unboundBlank;
+}
+
+rt::Ref<BitmapData> Context3DGraphics::blankBitmapData(display3D::Context3D* context) {
+    if (!context) return blankBitmapData();
+    // A context that is gone or disposed took its GL objects with it (a lost context's are gone anyway).
+    std::erase_if(blanks, [](const Blank& b) {
+        display3D::Context3D* c = b.context.get_();
+        return !c || !c->gl;
+    });
+    for (const Blank& b : blanks)
+        if (b.context.get_() == context) return b.data;
+    blanks.push_back({rt::WeakRef<display3D::Context3D>(context), rt::make<BitmapData>(1, 1, false, 0)});
+    return blanks.back().data;
 }
 
 geom::ColorTransform& Context3DGraphics::tempColorTransform() { return tempTransform; }
@@ -356,7 +376,7 @@ struct Drawing {
             Context3DGraphics::maskRender ? renderer.maskShader_ : renderer.initGraphicsShader_(nullptr);
         renderer.setShader(shader.get());
         renderer.applyMatrix(renderer.getMatrix_(m, PixelSnapping::AUTO));
-        rt::Ref<BitmapData> texture = Context3DGraphics::blankBitmapData();
+        rt::Ref<BitmapData> texture = Context3DGraphics::blankBitmapData(&context);
         renderer.applyBitmapData(texture.get(), true);
         renderer.applyAlpha(((c >> 24) & 0xFF) / 255.0 * owner.worldAlpha_);
         renderer.applyColorTransform(&ct);
@@ -485,12 +505,13 @@ void Context3DGraphics::registerClass() {
     using C = Context3DGraphics;
     rt::Registry::addResetHook([] {
         C::maskRender = false;
-        blank = nullptr;
+        blanks.clear();
+        unboundBlank = nullptr;
         tempTransform = geom::ColorTransform();
     });
     rt::ClassBuilder<C>("kite.display._internal.Context3DGraphics")
         .staticField("maskRender", &C::maskRender)
-        .staticProperty("blankBitmapData", &C::blankBitmapData)
+        .staticProperty("blankBitmapData", static_cast<rt::Ref<BitmapData> (*)()>(&C::blankBitmapData))
         .staticMethod("isCompatible", &C::isCompatible)
         .staticMethod("buildBuffer", &C::buildBuffer)
         .staticMethod("render", &C::render)

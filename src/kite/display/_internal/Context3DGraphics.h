@@ -10,6 +10,9 @@
 namespace kite::geom {
 class ColorTransform;
 }
+namespace kite::display3D {
+class Context3D;
+}
 
 namespace kite::display {
 class BitmapData;
@@ -24,7 +27,9 @@ class Context3DGraphics {
 public:
     // True only while renderMask runs: every GPU draw then uses the renderer's mask shader.
     static bool maskRender;
-    // 1 × 1 opaque black: the texture of filled rectangles, one per context.
+    // 1 × 1 opaque black: the texture of filled rectangles, one per context (a new context, after a loss
+    // or on another window, gets its own). Without a context: the one served last.
+    static rt::Ref<BitmapData> blankBitmapData(display3D::Context3D* context);
     static rt::Ref<BitmapData> blankBitmapData();
     static geom::ColorTransform& tempColorTransform();
 
