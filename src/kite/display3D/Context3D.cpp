@@ -124,6 +124,7 @@ int32_t Context3D::windowHeight() const { return stage_ && stage_->window ? stag
 
 void Context3D::configureBackBuffer(int32_t width, int32_t height, int32_t antiAlias, bool enableDepthAndStencil,
                                     bool wantsBestResolution, bool wantsBestResolutionOnBrowserZoom) {
+    flushPendingDraw_();
     if (wantsBestResolution) {
         width = rt::num::truncToInt32(windowScale() * width);
         height = rt::num::truncToInt32(windowScale() * height);
@@ -178,6 +179,7 @@ void Context3D::dispose(bool) {
 }
 
 void Context3D::dispose_() {
+    flushPendingDraw_();
     rt::Ref<Context3D> self(this);  // the layer may hold the last reference
     driverInfo = rt::String(std::string(driverInfo.view()) + " (Disposed)");
     if (stage3D_) {
@@ -222,6 +224,7 @@ void Context3D::bindGLElementArrayBuffer_(GLObject buffer) {
 }
 
 void Context3D::bindGLFramebuffer_(GLObject framebuffer) {
+    flushPendingDraw_();
     if (!gl || contextState_->currentGLFramebuffer_ == framebuffer) return;
     gl->bindFramebuffer(GL::FRAMEBUFFER, framebuffer);
     contextState_->currentGLFramebuffer_ = framebuffer;
@@ -389,33 +392,43 @@ void setCapability(Context3D::GL* gl, bool& cache, int32_t capability, bool enab
 }  // namespace
 
 void Context3D::setGLViewport_(int32_t x, int32_t y, int32_t width, int32_t height) {
+    flushPendingDraw_();
     int32_t (&applied)[4] = contextState_->glViewport_;
     if (!gl || (applied[0] == x && applied[1] == y && applied[2] == width && applied[3] == height)) return;
     gl->viewport(x, y, width, height);
     applied[0] = x, applied[1] = y, applied[2] = width, applied[3] = height;
 }
 
-void Context3D::setGLBlend_(bool enable) { setCapability(gl.get(), contextState_->enableGLBlend_, GL::BLEND, enable); }
+void Context3D::setGLBlend_(bool enable) {
+    flushPendingDraw_();
+    setCapability(gl.get(), contextState_->enableGLBlend_, GL::BLEND, enable);
+}
 void Context3D::setGLCullFace_(bool enable) {
+    flushPendingDraw_();
     setCapability(gl.get(), contextState_->enableGLCullFace_, GL::CULL_FACE, enable);
 }
 void Context3D::setGLDepthTest_(bool enable) {
+    flushPendingDraw_();
     setCapability(gl.get(), contextState_->enableGLDepthTest_, GL::DEPTH_TEST, enable);
 }
 void Context3D::setGLScissorTest_(bool enable) {
+    flushPendingDraw_();
     setCapability(gl.get(), contextState_->enableGLScissorTest_, GL::SCISSOR_TEST, enable);
 }
 void Context3D::setGLStencilTest_(bool enable) {
+    flushPendingDraw_();
     setCapability(gl.get(), contextState_->enableGLStencilTest_, GL::STENCIL_TEST, enable);
 }
 
 void Context3D::setGLFrontFace_(bool counterClockWise) {
+    flushPendingDraw_();
     if (!gl || contextState_->frontFaceGLCCW_ == counterClockWise) return;
     gl->frontFace(counterClockWise ? GL::CCW : GL::CW);
     contextState_->frontFaceGLCCW_ = counterClockWise;
 }
 
 void Context3D::setGLBlendEquation_(int32_t mode) {
+    flushPendingDraw_();
     if (!gl || contextState_->glBlendEquation_ == mode) return;
     gl->blendEquation(mode);
     contextState_->glBlendEquation_ = mode;
@@ -424,6 +437,7 @@ void Context3D::setGLBlendEquation_(int32_t mode) {
 // ---- Deleting GL objects
 
 void Context3D::deleteGLBuffer_(GLObject& buffer) {
+    flushPendingDraw_();
     if (!gl || !buffer) return;
     gl->deleteBuffer(buffer);
     contextState_->forgetGLObject_(buffer);
@@ -431,6 +445,7 @@ void Context3D::deleteGLBuffer_(GLObject& buffer) {
 }
 
 void Context3D::deleteGLFramebuffer_(GLObject& framebuffer) {
+    flushPendingDraw_();
     if (!gl || !framebuffer) return;
     gl->deleteFramebuffer(framebuffer);
     contextState_->forgetGLObject_(framebuffer);
@@ -445,6 +460,7 @@ void Context3D::deleteGLRenderbuffer_(GLObject& renderbuffer) {
 }
 
 void Context3D::deleteGLTexture_(GLObject& texture) {
+    flushPendingDraw_();
     if (!gl || !texture) return;
     gl->deleteTexture(texture);
     contextState_->forgetGLObject_(texture);

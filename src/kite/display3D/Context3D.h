@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "kite/display3D/_internal/EnumCodes.h"
+#include "kite/display3D/_internal/PendingDraw.h"
 #include "kite/events/EventDispatcher.h"
 #include "kite/geom/Rectangle.h"
 #include "kite/utils/ByteArray.h"
@@ -76,6 +78,12 @@ public:
     // Bit n: attribute location n was pointed at a vertex buffer since the current shader's last update
     // (the shader clears it); the shader's guard reads it before each draw.
     uint64_t pointedVertexArrays_ = 0;
+    // A draw held back by a user of the context (see PendingDraw); every operation that uses the context or
+    // changes its state sends it first.
+    _internal::PendingDraw* pendingDraw_ = nullptr;
+    void flushPendingDraw_() {
+        if (pendingDraw_) std::exchange(pendingDraw_, nullptr)->sendPendingDraw_();
+    }
     rt::Ref<Program3D> renderStage3DProgram_;
     bool enableErrorChecking_ = false;
     plat::utils::Float32Array fragmentConstants_;

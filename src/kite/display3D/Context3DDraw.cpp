@@ -43,6 +43,7 @@ constexpr int32_t kRegisters = 128;
 
 void Context3D::clear(double red, double green, double blue, double alpha, double depth, uint32_t stencil,
                       uint32_t mask) {
+    flushPendingDraw_();
     flushGLFramebuffer_();
     flushGLViewport_();
     if (!gl) return;
@@ -95,6 +96,7 @@ void Context3D::guardVertexArrays() {
 }
 
 void Context3D::drawTriangles(const rt::Ref<IndexBuffer3D>& indexBuffer, int32_t firstIndex, int32_t numTriangles) {
+    flushPendingDraw_();
     if (!gl || !indexBuffer) return;
     implicitClear();
     flushGL_();
@@ -110,6 +112,7 @@ void Context3D::drawTriangles(const rt::Ref<IndexBuffer3D>& indexBuffer, int32_t
 }
 
 void Context3D::drawTriangles_(int32_t firstIndex, int32_t count) {
+    flushPendingDraw_();
     if (!gl) return;
     implicitClear();
     flushGL_();
@@ -120,15 +123,20 @@ void Context3D::drawTriangles_(int32_t firstIndex, int32_t count) {
 }
 
 void Context3D::present() {
+    flushPendingDraw_();
     setRenderToBackBuffer();
     if (stage3D_ && backBufferTexture_) presentLayer();
     present_ = true;
 }
 
-void Context3D::setRenderToBackBuffer() { state_->renderToTexture = nullptr; }
+void Context3D::setRenderToBackBuffer() {
+    flushPendingDraw_();
+    state_->renderToTexture = nullptr;
+}
 
 void Context3D::setRenderToTexture(const rt::Ref<textures::TextureBase>& texture, bool enableDepthAndStencil,
                                    int32_t antiAlias, int32_t surfaceSelector) {
+    flushPendingDraw_();
     state_->renderToTexture = texture;
     state_->renderToTextureDepthStencil = enableDepthAndStencil;
     state_->renderToTextureAntiAlias = antiAlias;
@@ -139,6 +147,7 @@ void Context3D::setRenderToTexture(const rt::Ref<textures::TextureBase>& texture
 
 void Context3D::writeConstants(Code programType, int32_t firstRegister, int32_t numRegisters, const float* values,
                                int32_t available) {
+    flushPendingDraw_();
     auto& target = programType == Context3DProgramType::VERTEX ? vertexConstants_ : fragmentConstants_;
     if (!target || numRegisters <= 0) return;
     // Registers outside 0..127 are dropped, and floats past the data read as 0.
@@ -169,6 +178,7 @@ void Context3D::setProgramConstantsFromVector(Code programType, int32_t firstReg
 
 void Context3D::setProgramConstantsFromMatrix(Code programType, int32_t firstRegister, const geom::Matrix3D* matrix,
                                               bool transposedMatrix) {
+    flushPendingDraw_();
     if (!matrix) return;
     float m[16];
     for (int32_t k = 0; k < 16; ++k) m[k] = static_cast<float>(matrix->get_(k));
@@ -207,6 +217,7 @@ void Context3D::setProgramConstantsFromByteArray(Code programType, int32_t first
 
 void Context3D::setVertexBufferAt(int32_t index, const rt::Ref<VertexBuffer3D>& buffer, int32_t bufferOffset,
                                   Code format) {
+    flushPendingDraw_();
     if (index < 0 || !gl) return;
     if (!buffer) {
         setGLVertexAttribArray_(index, false);
@@ -238,6 +249,7 @@ void Context3D::drawToBitmapData(display::BitmapData* destination, const geom::R
 
 void Context3D::drawToImage_(plat::graphics::Image* destination, const geom::Rectangle* srcRect,
                              const geom::Point* destPoint) {
+    flushPendingDraw_();
     if (!destination) return;
     geom::Rectangle source = srcRect ? *srcRect : geom::Rectangle(0, 0, backBufferWidth, backBufferHeight);
     double x = destPoint ? destPoint->x : 0, y = destPoint ? destPoint->y : 0;
@@ -288,6 +300,7 @@ void Context3D::presentLayer() {
 
 void Context3D::readLayerBackBuffer(plat::graphics::Image* destination, const geom::Rectangle& source, double x,
                                     double y) {
+    flushPendingDraw_();
     if (!gl || backBufferWidth <= 0 || backBufferHeight <= 0) return;
     auto& R = *state_;
     rt::Ref<textures::TextureBase> target = R.renderToTexture;
@@ -311,6 +324,7 @@ void Context3D::readLayerBackBuffer(plat::graphics::Image* destination, const ge
 }
 
 void Context3D::renderStage3D_(display::Stage3D* layer) {
+    flushPendingDraw_();
     if (!layer || !layer->context3D || layer->context3D.get() == this || !layer->context3D->frontBufferTexture_ ||
         !layer->visible || backBufferWidth < 1 || backBufferHeight < 1)
         return;

@@ -46,6 +46,7 @@ void Context3D::setBlendFactors(Code sourceFactor, Code destinationFactor) {
 }
 
 void Context3D::setBlendFactorsSeparate(Code sourceRGB, Code destinationRGB, Code sourceAlpha, Code destinationAlpha) {
+    flushPendingDraw_();
     state_->blendSourceRGBFactor = sourceRGB;
     state_->blendDestinationRGBFactor = destinationRGB;
     state_->blendSourceAlphaFactor = sourceAlpha;
@@ -54,20 +55,26 @@ void Context3D::setBlendFactorsSeparate(Code sourceRGB, Code destinationRGB, Cod
 }
 
 void Context3D::setColorMask(bool red, bool green, bool blue, bool alpha) {
+    flushPendingDraw_();
     state_->colorMaskRed = red;
     state_->colorMaskGreen = green;
     state_->colorMaskBlue = blue;
     state_->colorMaskAlpha = alpha;
 }
 
-void Context3D::setCulling(Code triangleFaceToCull) { state_->culling = triangleFaceToCull; }
+void Context3D::setCulling(Code triangleFaceToCull) {
+    flushPendingDraw_();
+    state_->culling = triangleFaceToCull;
+}
 
 void Context3D::setDepthTest(bool depthMask, Code passCompareMode) {
+    flushPendingDraw_();
     state_->depthMask = depthMask;
     state_->depthCompareMode = passCompareMode;
 }
 
 void Context3D::setProgram(const rt::Ref<Program3D>& program) {
+    flushPendingDraw_();
     state_->program = program;
     state_->shader = nullptr;
     if (!program) return;
@@ -84,6 +91,7 @@ void Context3D::setProgram(const rt::Ref<Program3D>& program) {
 }
 
 void Context3D::setSamplerStateAt(int32_t sampler, Code wrap, Code filter, Code mipfilter) {
+    flushPendingDraw_();
     if (sampler < 0) return;
     SamplerState& s = samplerAt(*state_, sampler);
     s.wrap = wrap;
@@ -92,6 +100,7 @@ void Context3D::setSamplerStateAt(int32_t sampler, Code wrap, Code filter, Code 
 }
 
 void Context3D::setScissorRectangle(const geom::Rectangle* rectangle) {
+    flushPendingDraw_();
     if (!rectangle) {
         state_->scissorEnabled = false;
         return;
@@ -102,6 +111,7 @@ void Context3D::setScissorRectangle(const geom::Rectangle* rectangle) {
 
 void Context3D::setStencilActions(Code triangleFace, Code compareMode, Code actionOnBothPass, Code actionOnDepthFail,
                                   Code actionOnDepthPassStencilFail) {
+    flushPendingDraw_();
     state_->stencilTriangleFace = triangleFace;
     state_->stencilCompareMode = compareMode;
     state_->stencilPass = actionOnBothPass;
@@ -110,12 +120,14 @@ void Context3D::setStencilActions(Code triangleFace, Code compareMode, Code acti
 }
 
 void Context3D::setStencilReferenceValue(int32_t referenceValue, int32_t readMask, int32_t writeMask) {
+    flushPendingDraw_();
     state_->stencilReferenceValue = referenceValue;
     state_->stencilReadMask = readMask;
     state_->stencilWriteMask = writeMask;
 }
 
 void Context3D::setTextureAt(int32_t sampler, const rt::Ref<textures::TextureBase>& texture) {
+    flushPendingDraw_();
     if (sampler < 0) return;
     auto i = static_cast<size_t>(sampler);
     if (state_->textures.size() <= i) state_->textures.resize(i + 1);
@@ -125,6 +137,7 @@ void Context3D::setTextureAt(int32_t sampler, const rt::Ref<textures::TextureBas
 // ---- Flush
 
 void Context3D::flushGL_() {
+    flushPendingDraw_();
     flushGLProgram_();
     flushGLFramebuffer_();
     flushGLViewport_();
@@ -138,6 +151,7 @@ void Context3D::flushGL_() {
 }
 
 void Context3D::flushGLProgram_() {
+    flushPendingDraw_();
     auto& R = *state_;
     auto& A = *contextState_;
     if (A.shader != R.shader) {
@@ -156,6 +170,7 @@ void Context3D::flushGLProgram_() {
 }
 
 void Context3D::flushGLFramebuffer_() {
+    flushPendingDraw_();
     auto& R = *state_;
     auto& A = *contextState_;
     if (R.renderToTexture) {
@@ -187,6 +202,7 @@ void Context3D::flushGLFramebuffer_() {
 }
 
 void Context3D::flushGLViewport_() {
+    flushPendingDraw_();
     if (!gl) return;
     auto& R = *state_;
     if (R.renderToTexture) {
@@ -213,6 +229,7 @@ void Context3D::flushGLViewport_() {
 }
 
 void Context3D::flushGLBlend_() {
+    flushPendingDraw_();
     auto& R = *state_;
     auto& A = *contextState_;
     if (A.blendSourceRGBFactor == R.blendSourceRGBFactor && A.blendDestinationRGBFactor == R.blendDestinationRGBFactor &&
@@ -237,6 +254,7 @@ void Context3D::flushGLBlend_() {
 }
 
 void Context3D::flushGLColor_() {
+    flushPendingDraw_();
     auto& R = *state_;
     auto& A = *contextState_;
     if (A.colorMaskRed == R.colorMaskRed && A.colorMaskGreen == R.colorMaskGreen && A.colorMaskBlue == R.colorMaskBlue &&
@@ -250,6 +268,7 @@ void Context3D::flushGLColor_() {
 }
 
 void Context3D::flushGLCulling_() {
+    flushPendingDraw_();
     auto& R = *state_;
     auto& A = *contextState_;
     if (A.culling == R.culling) return;
@@ -270,6 +289,7 @@ void Context3D::flushGLCulling_() {
 }
 
 void Context3D::flushGLDepth_() {
+    flushPendingDraw_();
     auto& R = *state_;
     auto& A = *contextState_;
     bool depthBuffer = R.renderToTexture ? R.renderToTextureDepthStencil : R.backBufferEnableDepthAndStencil;
@@ -287,6 +307,7 @@ void Context3D::flushGLDepth_() {
 }
 
 void Context3D::flushGLScissor_() {
+    flushPendingDraw_();
     auto& R = *state_;
     auto& A = *contextState_;
     if (!R.scissorEnabled) {
@@ -315,6 +336,7 @@ void Context3D::flushGLScissor_() {
 }
 
 void Context3D::flushGLStencil_() {
+    flushPendingDraw_();
     auto& R = *state_;
     auto& A = *contextState_;
     if (A.stencilTriangleFace != R.stencilTriangleFace || A.stencilPass != R.stencilPass ||
@@ -341,6 +363,7 @@ void Context3D::flushGLStencil_() {
 }
 
 void Context3D::flushGLTextures_() {
+    flushPendingDraw_();
     if (!gl) return;
     auto& R = *state_;
     auto& A = *contextState_;

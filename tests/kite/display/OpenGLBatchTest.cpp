@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "kite/Vector.h"
 #include "kite/display/Bitmap.h"
@@ -170,16 +171,54 @@ void addTwoBitmaps(Stage& stage) {
     }
 }
 
-TEST_F(OpenGLBatchTest, AnUnchangedFrameSendsALaterBitmapOnlyItsMatrixAndItsDraw) {
+TEST_F(OpenGLBatchTest, AnUnchangedFrameSendsBitmapsOfOneDataAsOneUploadAndOneDraw) {
     addTwoBitmaps(*stage);
     frame();
     auto& calls = record();
     frame();
-    // What follows the first bitmap's draw (the frame's own clear and scissor come before it).
-    std::vector<std::string> later;
-    auto first = std::find_if(calls.begin(), calls.end(), [](auto& c) { return c.rfind("drawElements", 0) == 0; });
-    for (auto c = first; c != calls.end(); ++c) later.push_back(c->substr(0, c->find('(')));
-    EXPECT_EQ(later, (std::vector<std::string>{"drawElements", "uniformMatrix4fv", "drawElements"}));
+    std::vector<std::string> names;
+    for (auto& c : calls) names.push_back(c.substr(0, c.find('(')));
+    // The frame's clear (outside the scissor), then both quads.
+    EXPECT_EQ(names, (std::vector<std::string>{"clearColor", "disable", "clear", "bufferData", "enable", "drawElements"}));
+    EXPECT_EQ(drawCounts(calls), std::vector<int>{12});
+}
+
+// Consecutive bitmaps of one bitmap data drawn alike go as one draw; another bitmap data, a mask or another
+// blend mode between them ends the run, and each part draws where it stands.
+TEST_F(OpenGLBatchTest, ConsecutiveBitmapsOfOneDataDrawAsOneUntilSomethingElseComesBetween) {
+    auto red = solid(4, 4, 0xFFFF0000), blue = solid(4, 4, 0xFF0000FF);
+    const struct {
+        const char* name;
+        std::function<void(Bitmap&)> middle;  // what the third of five red bitmaps becomes
+        std::vector<int> draws;
+        uint32_t middleColour;
+    } cases[] = {
+        {"all alike", [](Bitmap&) {}, {5 * 6}, 0xFFFF0000},
+        {"another bitmap data", [&](Bitmap& b) { b.set_bitmapData(blue); }, {2 * 6, 6, 2 * 6}, 0xFF0000FF},
+        {"a mask", [&](Bitmap& b) {
+             auto mask = rt::make<Shape>();
+             mask->get_graphics().beginFill(0);
+             mask->get_graphics().drawRect(0, 0, 2, 2);
+             mask->set_x(b.get_x());
+             b.set_mask(mask);
+         },
+         {2 * 6, 6, 6, 2 * 6}, 0xFFFF0000},
+        {"another blend mode", [](Bitmap& b) { b.set_blendMode(BlendMode::ADD); }, {2 * 6, 6, 2 * 6}, 0xFFFFFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stage->removeChildren();
+        for (int i = 0; i < 5; ++i) {
+            auto b = rt::make<Bitmap>(red);
+            b->set_x(8 * i);
+            if (i == 2) c.middle(*b);
+            stage->addChild(b);
+        }
+        auto& calls = record();
+        frame();
+        EXPECT_EQ(drawCounts(calls), c.draws);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(readPixel(8 * i + 1, 1), i == 2 ? c.middleColour : 0xFFFF0000u) << i;
+    }
 }
 
 // A Stage3D-style user of the same context between two frames (its own program, attribute 0 at its own

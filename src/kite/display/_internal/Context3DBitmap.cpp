@@ -23,10 +23,16 @@ void Context3DBitmap::render(Bitmap& bitmap, OpenGLRenderer& renderer) {
     rt::Ref<BitmapData> data = bitmap.bitmapData_;
     if (!drawable(data.get()) || !renderer.context3D_) return;
     renderer.setBlendMode_(bitmap.worldBlendMode_);
+    const bool smooth = renderer.allowSmoothing_ && (bitmap.smoothing || renderer.upscaled_);
+    // Without a clip or shader of its own, the bitmap joins the renderer's run of quads of its bitmap data.
+    if (!bitmap.mask_ && !bitmap.scrollRect_ && !bitmap.worldShader_ &&
+        renderer.addToBitmapRun_(*data, bitmap.renderTransform_, bitmap.pixelSnapping, smooth, bitmap.worldAlpha_,
+                                 bitmap.worldColorTransform_))
+        return;
     renderer.pushMaskObject_(bitmap);
     rt::Ref<Shader> shader = renderer.initDisplayShader_(bitmap.worldShader_.get());
     renderer.setShader(shader.get());
-    renderer.applyBitmapData(data.get(), renderer.allowSmoothing_ && (bitmap.smoothing || renderer.upscaled_));
+    renderer.applyBitmapData(data.get(), smooth);
     renderer.applyMatrix(renderer.getMatrix_(bitmap.renderTransform_, bitmap.pixelSnapping));
     renderer.applyAlpha(bitmap.worldAlpha_);
     renderer.applyColorTransform(&bitmap.worldColorTransform_);

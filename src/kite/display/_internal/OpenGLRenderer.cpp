@@ -101,6 +101,8 @@ OpenGLRenderer::OpenGLRenderer(rt::Ref<Context3D> context, rt::Ref<BitmapData> d
     if (!alphaValue_) resetSharedValues();
     values_ = rt::make<FloatValues>();
     values_->items.assign(16, 0.0);
+    identity_ = rt::make<FloatValues>(std::initializer_list<double>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    runUpload_ = rt::make<plat::utils::ArrayBufferView>(std::nullopt, 8);
     softwareRenderer_ = rt::make<CairoRenderer>();
     type_ = "opengl";
     setBlendMode_(BlendMode::NORMAL);
@@ -108,12 +110,19 @@ OpenGLRenderer::OpenGLRenderer(rt::Ref<Context3D> context, rt::Ref<BitmapData> d
     initShaders_();
 }
 
-OpenGLRenderer::~OpenGLRenderer() = default;
+OpenGLRenderer::~OpenGLRenderer() {
+    if (context3D_ && context3D_->pendingDraw_ == this) context3D_->pendingDraw_ = nullptr;
+}
 
 // ---- Frame
 
 void OpenGLRenderer::clear_() {
     if (!context3D_) return;
+    // A run held back is drawn first. When drawing it cleared the stage (the frame's first draw clears it),
+    // that is the clear it would have had when it was asked for: clearing again would wipe it.
+    const bool wasCleared = cleared_;
+    context3D_->flushPendingDraw_();
+    if (!wasCleared && cleared_) return;
     if (!stage_ || stage_->transparent_) {
         context3D_->clear(0, 0, 0, 0, 0, 0, 1);
     } else {

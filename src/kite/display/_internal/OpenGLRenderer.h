@@ -6,6 +6,10 @@
 //
 // The stage owns one renderer for the window (no render target, flipped projection); cached bitmaps,
 // filter passes and BitmapData.draw use renderers whose target is a bitmap (unflipped projection).
+//
+// Consecutive bitmaps of one bitmap data, drawn alike, go to GPU as one draw: each quad is placed in clip
+// space on the CPU and added to a run that the context holds back (a PendingDraw) until anything else uses
+// it, so the run is drawn where its first bitmap would have been, under the same state.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -15,11 +19,15 @@
 #include "kite/display/Shader.h"
 #include "kite/display/_internal/ShaderBuffer.h"
 #include "kite/display/PixelSnapping.h"
+#include "kite/display3D/_internal/PendingDraw.h"
+#include "kite/geom/ColorTransform.h"
 #include "kite/geom/Rectangle.h"
 #include "plat/math/Matrix4.h"
+#include "plat/utils/TypedArray.h"
 
 namespace kite::display3D {
 class Context3D;
+class VertexBuffer3D;
 }
 namespace plat::graphics::_internal {
 class NativeOpenGLRenderContext;
@@ -35,7 +43,7 @@ namespace kite::display::_internal {
 
 class ShaderBuffer;
 
-class OpenGLRenderer : public DisplayObjectRenderer, public HardwareRenderer {
+class OpenGLRenderer : public DisplayObjectRenderer, public HardwareRenderer, public display3D::_internal::PendingDraw {
 public:
     using GL = plat::graphics::_internal::NativeOpenGLRenderContext;
     using FloatValues = ShaderParameter_Float::Values;
@@ -124,6 +132,10 @@ public:
     void copyShader(OpenGLRenderer& other);
     void applyAlpha(double alpha);
     void applyBitmapData(BitmapData* bitmapData, bool smooth, bool repeat = false);
+    // applyBitmapData with the sampling decided: smooth is not weighed against allowSmoothing_ again.
+    void applyTexture_(BitmapData* bitmapData, bool smooth, bool repeat);
+    // applyAlpha of an alpha that already includes the renderer's world alpha.
+    void applyDrawnAlpha_(double alpha);
     void applyColorTransform(const geom::ColorTransform* colorTransform);
     void applyHasColorTransform(bool enabled);
     void applyMatrix(const rt::Ref<FloatValues>& matrix);
@@ -134,6 +146,17 @@ public:
     int32_t textureCoordIndex_() const;
     // Binds the bitmap data's quad (position, then texture coordinate) to the current shader and draws it.
     void drawQuad_(BitmapData& data);
+
+    // ---- Runs of bitmaps
+    // Adds the quad of `data`, placed by the transform and snapping as a bitmap's, to the run of quads held
+    // back to be drawn as one; a run of another bitmap data or drawn otherwise (sampling, alpha, colour
+    // transform) is drawn first. False, adding nothing, when the quad cannot join a run.
+    bool addToBitmapRun_(BitmapData& data, const geom::Matrix& transform, std::optional<PixelSnapping> pixelSnapping,
+                         bool smooth, double alpha, const geom::ColorTransform& colorTransform);
+    // Draws this renderer's held-back run now, if it has one.
+    void flushBitmapRun_();
+    // The context sends the run: one draw of the default display shader for every 16383 quads.
+    void sendPendingDraw_() override;
 
     // ---- Render targets
     void setRenderTarget(BitmapData* renderTarget);
@@ -161,6 +184,22 @@ private:
         bool mask = false;
     };
     std::vector<MaskObjectPush> maskObjectPushes_;
+
+    // The run of bitmaps held back, and how all of its quads are drawn.
+    struct BitmapRun {
+        rt::Ref<BitmapData> data;
+        bool smooth = false;
+        double alpha = 1;  // with the renderer's world alpha
+        geom::ColorTransform colorTransform;
+        int32_t quads = 0;
+    };
+    BitmapRun run_;
+    // 16 floats a quad: clip-space x and y, then u and v, of its four corners in the bitmap quad's order.
+    // Grows and never shrinks; the upload view covers the quads of the run being sent.
+    plat::utils::Float32Array runVertices_;
+    rt::Ref<plat::utils::ArrayBufferView> runUpload_;
+    rt::Ref<display3D::VertexBuffer3D> runBuffer_;
+    rt::Ref<FloatValues> identity_;  // the run's matrix: its corners are in clip space already
 
     void initShaders_();
     void popStencil();

@@ -77,6 +77,7 @@ rt::Ref<Shader> OpenGLRenderer::initShaderBuffer_(ShaderBuffer* shaderBuffer) {
 }
 
 void OpenGLRenderer::setShader(Shader* shader) {
+    flushBitmapRun_();  // before the current shader changes: the run sets its own
     currentShaderBuffer_ = nullptr;
     if (shader == currentShader_.get()) return;
     currentShader_ = rt::Ref<Shader>(shader);
@@ -136,6 +137,7 @@ void OpenGLRenderer::clearShader_() {
 }
 
 void OpenGLRenderer::copyShader(OpenGLRenderer& other) {
+    flushBitmapRun_();
     currentShader_ = other.currentShader_;
     currentShaderBuffer_ = other.currentShaderBuffer_;
 }
@@ -152,13 +154,19 @@ int32_t OpenGLRenderer::textureCoordIndex_() const {
 
 // ---- Per-draw values
 
-void OpenGLRenderer::applyAlpha(double alpha) {
-    alphaValue_->items[0] = alpha * worldAlpha_;
+void OpenGLRenderer::applyAlpha(double alpha) { applyDrawnAlpha_(alpha * worldAlpha_); }
+
+void OpenGLRenderer::applyDrawnAlpha_(double alpha) {
+    alphaValue_->items[0] = alpha;
     if (currentShaderBuffer_) currentShaderBuffer_->addFloatOverride("kite_Alpha", alphaValue_);
     else if (currentShader_) setValue(currentShader_->alpha_, alphaValue_);
 }
 
 void OpenGLRenderer::applyBitmapData(BitmapData* bitmapData, bool smooth, bool repeat) {
+    applyTexture_(bitmapData, smooth && allowSmoothing_, repeat);
+}
+
+void OpenGLRenderer::applyTexture_(BitmapData* bitmapData, bool smooth, bool repeat) {
     if (currentShaderBuffer_) {
         if (!bitmapData) return;
         textureSizeValue_->items = {double(bitmapData->textureWidth_), double(bitmapData->textureHeight_)};
@@ -167,8 +175,7 @@ void OpenGLRenderer::applyBitmapData(BitmapData* bitmapData, bool smooth, bool r
     }
     if (!currentShader_) return;
     Shader& shader = *currentShader_;
-    const int32_t filter = smooth && allowSmoothing_ ? display3D::Context3DTextureFilter::LINEAR
-                                                     : display3D::Context3DTextureFilter::NEAREST;
+    const int32_t filter = smooth ? display3D::Context3DTextureFilter::LINEAR : display3D::Context3DTextureFilter::NEAREST;
     for (ShaderInput* input : {shader.bitmap_.get(), shader.texture_.get()}) {
         if (!input) continue;
         input->input = rt::Ref<BitmapData>(bitmapData);
