@@ -1,6 +1,7 @@
 // Vector quads, triangles and tile trees built from fuzz bytes go through the hardware renderer's buffer
 // building, its GPU draw of the command list and both tile-map passes, over a GL interface that only
-// records (no GL context). Every quad or tile the renderer counts must lie inside the data it built.
+// records (no GL context), between bitmaps that the renderer draws in runs. Every quad or tile the renderer
+// counts must lie inside the data it built, and no run is left held back after a frame.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include "FuzzInput.h"
 #include "kite/Classes.h"
 #include "kite/Vector.h"
+#include "kite/display/Bitmap.h"
 #include "kite/display/BitmapData.h"
 #include "kite/display/Graphics.h"
 #include "kite/display/Shape.h"
@@ -129,6 +131,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         root->addChild(shape);
 
+        // Bitmaps of the shared bitmap data or another, placed, faded and blended by the bytes.
+        auto other = rt::make<BitmapData>(1 + in.below(4), 1 + in.below(4), true, 0);
+        for (int b = in.below(8); b > 0 && !in.empty(); --b) {
+            const uint8_t kind = in.byte();
+            auto item = rt::make<Bitmap>(kind & 1 ? other : bitmap);
+            item->set_x(in.number());
+            item->set_y(in.number());
+            if (kind & 2) item->set_scaleX(in.number());
+            if (kind & 4) item->set_rotation(in.number());
+            item->set_alpha(in.number());
+            if (kind & 8) item->set_blendMode(BlendMode::ADD);
+            item->smoothing = kind & 16;
+            root->addChild(item);
+        }
+
         auto tileset = rt::make<Tileset>(bitmap);
         for (int r = in.below(4); r > 0; --r) {
             const kite::geom::Rectangle rect(in.below(8), in.below(8), in.below(8), in.below(8));
@@ -146,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 renderer->render_(*root);
             } catch (const rt::Thrown&) {
             }
+            check(!context->pendingDraw_);
             if (auto quads = rt::cast<_internal::Context3DBuffer>(g.quadBuffer_))
                 check(quads->vertexBufferData.get_length() >= quads->elementCount * 16);
             if (auto tiles = rt::cast<_internal::Context3DBuffer>(map->buffer_))

@@ -170,12 +170,21 @@ void OpenGLRenderer::render_(IBitmapDrawable& object) {
         context.setScissorRectangle(&scissorRectangle_);
     }
 
+    // A frame cut short by a throw still draws the run it held back, where it stands.
+    auto draw = [this](IBitmapDrawable& drawable) {
+        try {
+            renderDrawable_(&drawable);
+        } catch (...) {
+            flushBitmapRun_();
+            throw;
+        }
+    };
     if (defaultRenderTarget_) {
         DetachedClip detached(dynamic_cast<DisplayObject*>(&object));
-        renderDrawable_(&object);
+        draw(object);
     } else {
         upscaled_ = worldTransform_ && (worldTransform_->a != 1 || worldTransform_->d != 1);
-        renderDrawable_(&object);
+        draw(object);
         if (offsetX_ > 0 || offsetY_ > 0) {
             if (offsetX_ > 0) {
                 fillBar(0, 0, offsetX_, height_);
