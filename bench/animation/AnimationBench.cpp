@@ -1,6 +1,6 @@
 // A large generated library loaded from its zip bytes, beside raw zlib inflate of its document plus
-// simdjson's parse of it; and a timeline step over 200 children, beside applying that frame's records
-// to the children directly.
+// simdjson's parse of it and the symbols read into plain structs; and a timeline step over 200
+// children, beside applying that frame's records to the children directly.
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 #include <zlib.h>
@@ -107,6 +107,58 @@ void Library_loadFromBytes(benchmark::State& state) {
 }
 BENCHMARK(Library_loadFromBytes)->Name("Library/loadFromBytes")->Unit(benchmark::kMillisecond);
 
+// What the library keeps of each symbol, in plain structs: its type, id, class name and drawing
+// commands, and for a sprite its frames' placement records (matrix and colour transform when given).
+struct Placement {
+    int64_t type = 0, id = 0, symbol = 0, depth = 0;
+    std::vector<double> matrix, colorTransform;
+};
+struct Symbol {
+    int64_t type = 0, id = 0;
+    std::string className;
+    std::vector<double> commands;
+    std::vector<std::vector<Placement>> frames;
+};
+
+// The numbers of an array field; none when the field is absent.
+std::vector<double> numbers(simdjson::simdjson_result<simdjson::dom::element> field) {
+    std::vector<double> out;
+    simdjson::dom::array a;
+    if (field.get(a) == simdjson::SUCCESS) {
+        out.reserve(a.size());
+        for (auto v : a) out.push_back(double(v));
+    }
+    return out;
+}
+
+std::vector<Symbol> keepSymbols(simdjson::dom::element doc) {
+    std::vector<Symbol> symbols;
+    for (simdjson::dom::object o : doc["symbols"].get_array()) {
+        Symbol& s = symbols.emplace_back();
+        s.type = int64_t(o["type"]);
+        s.id = int64_t(o["id"]);
+        std::string_view name;
+        if (o["className"].get(name) == simdjson::SUCCESS) s.className = name;
+        s.commands = numbers(o["commands"]);
+        simdjson::dom::array frames;
+        if (o["frames"].get(frames) != simdjson::SUCCESS) continue;
+        for (simdjson::dom::object f : frames) {
+            std::vector<Placement>& records = s.frames.emplace_back();
+            for (simdjson::dom::object r : f["objects"].get_array()) {
+                Placement& p = records.emplace_back();
+                p.type = int64_t(r["type"]);
+                p.id = int64_t(r["id"]);
+                int64_t v;
+                if (r["symbol"].get(v) == simdjson::SUCCESS) p.symbol = v;
+                if (r["depth"].get(v) == simdjson::SUCCESS) p.depth = v;
+                p.matrix = numbers(r["matrix"]);
+                p.colorTransform = numbers(r["colorTransform"]);
+            }
+        }
+    }
+    return symbols;
+}
+
 void Library_baseline(benchmark::State& state) {
     simdjson::dom::parser parser;
     for (auto _ : state) {
@@ -121,7 +173,8 @@ void Library_baseline(benchmark::State& state) {
         inflateEnd(&z);
         simdjson::dom::element doc;
         if (parser.parse(out).get(doc)) state.SkipWithError("simdjson refused the document");
-        benchmark::DoNotOptimize(doc);
+        std::vector<Symbol> kept = keepSymbols(doc);
+        benchmark::DoNotOptimize(kept);
     }
 }
 BENCHMARK(Library_baseline)->Name("Library/baseline")->Unit(benchmark::kMillisecond);

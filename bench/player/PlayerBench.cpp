@@ -2,7 +2,7 @@
 // (frame handlers, timeline step, update pass and cairo render of 640 × 480) against raw cairo drawing
 // the frame's content (the gradient backdrop and its band, the stroked hill, the moon, the tiled
 // stars, the disc-masked tile and the plates); and the data file's read against simdjson's parse of
-// its two lines.
+// its two lines, keeping the values it reads.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <simdjson.h>
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "JsonValues.h"
 #include "kite/display/CairoRenderer.h"
 #include "kite/display/MovieClip.h"
 #include "kite/display/Stage.h"
@@ -173,7 +174,8 @@ void dataFileRead(benchmark::State& state) {
     }
 }
 
-// simdjson's parse of the file's two lines, split at the first line feed.
+// simdjson's parse of the file's two lines, split at the first line feed, keeping the second line's
+// values (the reader hands them on as the clip's frame sounds) in plain C++ containers.
 void dataFileBaseline(benchmark::State& state) {
     const std::string& text = dataFile();
     simdjson::dom::parser parser;
@@ -186,9 +188,8 @@ void dataFileBaseline(benchmark::State& state) {
         if (a["width"].get(width) != simdjson::SUCCESS) return state.SkipWithError("width");
         benchmark::DoNotOptimize(width);
         if (parser.parse(line2).get(b) != simdjson::SUCCESS) return state.SkipWithError("line 2");
-        size_t n = 0;
-        for (auto field : simdjson::dom::object(b)) n += field.key.size();
-        benchmark::DoNotOptimize(n);
+        bench::JsonValue kept = bench::keepJson(b);
+        benchmark::DoNotOptimize(kept);
     }
 }
 

@@ -4,9 +4,8 @@
 #include <simdjson.h>
 
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "JsonValues.h"
 #include "runtime/Json.h"
 
 namespace {
@@ -23,39 +22,6 @@ std::string document() {
     return s;
 }
 
-// The values kept in plain C++: every object's fields in order, every array's items and every string
-// copied out of the parser's buffer. This is the least a reader that keeps the values must build, with
-// none of the lookup by name that the dynamic objects also give.
-struct Value {
-    enum Kind : uint8_t { Null, Bool, Number, Text, List, Fields } kind = Null;
-    double number = 0;
-    std::string text;
-    std::vector<Value> items;
-    std::vector<std::pair<std::string, Value>> fields;
-};
-
-Value build(simdjson::dom::element e) {
-    using T = simdjson::dom::element_type;
-    Value v;
-    switch (e.type()) {
-        case T::OBJECT:
-            v.kind = Value::Fields;
-            for (auto field : simdjson::dom::object(e)) v.fields.emplace_back(std::string(field.key), build(field.value));
-            break;
-        case T::ARRAY:
-            v.kind = Value::List;
-            for (auto child : simdjson::dom::array(e)) v.items.push_back(build(child));
-            break;
-        case T::INT64: v.kind = Value::Number, v.number = static_cast<double>(int64_t(e)); break;
-        case T::UINT64: v.kind = Value::Number, v.number = static_cast<double>(uint64_t(e)); break;
-        case T::DOUBLE: v.kind = Value::Number, v.number = double(e); break;
-        case T::STRING: v.kind = Value::Text, v.text = std::string_view(e); break;
-        case T::BOOL: v.kind = Value::Bool, v.number = bool(e) ? 1 : 0; break;
-        case T::NULL_VALUE: break;
-    }
-    return v;
-}
-
 void Json_parse(benchmark::State& state) {
     std::string text = document();
     for (auto _ : state) benchmark::DoNotOptimize(rt::Json::parse(text));
@@ -68,7 +34,7 @@ void Json_baseline(benchmark::State& state) {
     for (auto _ : state) {
         simdjson::dom::element root;
         if (parser.parse(text.data(), text.size()).get(root)) state.SkipWithError("parse failed");
-        Value kept = build(root);
+        bench::JsonValue kept = bench::keepJson(root);
         benchmark::DoNotOptimize(kept);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));

@@ -3,11 +3,13 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/Anon.h"
 #include "runtime/Array.h"
@@ -128,15 +130,22 @@ Dynamic integer(int64_t i) {
 
 // Object keys repeat across the records of a document: one string per distinct key, shared by every
 // record, saves an allocation per field. A small direct-mapped table; a collision just makes a new one.
+// The table is made at the first key, sized to the text (a short text has few keys), so a small
+// document does not clear and release a table of the largest size.
 class KeyCache {
 public:
+    // `textSize` 0: unknown, the largest table.
+    explicit KeyCache(size_t textSize)
+        : slotCount_(textSize == 0 ? kMaxSlots : std::clamp<size_t>(std::bit_ceil(textSize / 8 + 1), 8, kMaxSlots)) {}
+
     String get(std::string_view key) {
         // The length and the first and last eight bytes tell the keys of one document apart well enough.
         size_t n = std::min<size_t>(key.size(), 8);
         uint64_t hash = (load(key.data(), n) * 0x9E3779B97F4A7C15ull) ^
                         (load(key.data() + key.size() - n, n) * 0xC2B2AE3D27D4EB4Full) ^ key.size();
         hash ^= hash >> 29;
-        Slot& s = slots_[hash % kSlots];
+        if (slots_.empty()) slots_.resize(slotCount_);
+        Slot& s = slots_[hash & (slotCount_ - 1)];
         if (s.hash != hash || s.name.isNull() || s.name.view() != key) s = Slot{hash, String(key)};
         return s.name;
     }
@@ -150,19 +159,20 @@ private:
             for (size_t i = 0; i < n; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
         return v;
     }
-    static constexpr size_t kSlots = 256;
+    static constexpr size_t kMaxSlots = 256;
     struct Slot {
         uint64_t hash = 0;
         String name;
     };
-    Slot slots_[kSlots];
+    size_t slotCount_;  // a power of two
+    std::vector<Slot> slots_;
 };
 
 // Builds dynamic values from the DOM with a stack of open containers in place of recursion, sizing
 // each container from the count the DOM holds.
 class DomBuilder {
 public:
-    explicit DomBuilder(std::string_view text) : text_(text) {}
+    explicit DomBuilder(std::string_view text) : text_(text), keys_(text.size()) {}
 
     Dynamic build(const dom::element& root) {
         Level level;

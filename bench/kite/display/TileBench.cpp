@@ -3,6 +3,8 @@
 // same divisions, and a 100k-rectangle tileset built by addRect against the same table appended raw.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -83,6 +85,15 @@ void uvAddRect(benchmark::State& state) {
     }
 }
 
+// A double truncated to 32 bits as the tileset must: NaN gives 0, values beyond the range saturate
+// (a bare cast is undefined there).
+int32_t truncSaturated(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= 2147483647.0) return INT32_MAX;
+    if (d <= -2147483648.0) return INT32_MIN;
+    return int32_t(d);
+}
+
 // The raw way to build the same table: the values as given appended to one array, and a record of the
 // truncated rectangle and its four quotients appended to another, both grown from empty.
 void addRectBaseline(benchmark::State& state) {
@@ -97,7 +108,8 @@ void addRectBaseline(benchmark::State& state) {
         std::vector<Record> records;
         for (const auto& r : list) {
             values.insert(values.end(), {r->x, r->y, r->width, r->height});
-            const auto x = int32_t(r->x), y = int32_t(r->y), rw = int32_t(r->width), rh = int32_t(r->height);
+            const int32_t x = truncSaturated(r->x), y = truncSaturated(r->y), rw = truncSaturated(r->width),
+                          rh = truncSaturated(r->height);
             records.push_back({rh, rw, x, y, (y + int64_t(rh)) / h, (x + int64_t(rw)) / w, x / w, y / h});
         }
         benchmark::DoNotOptimize(records.back().uvHeight);

@@ -3,6 +3,7 @@
 // integer steps and std::function calls over arrays, and a goto by label against a string-compare scan.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,10 +60,23 @@ void frameCycle(benchmark::State& state, bool withLabels) {
 }
 
 // The same arithmetic per clip: elapsed time to steps at 33 ms, the wrap, the remainder, and a
-// std::function call on each frame passed that has a script.
-void frameCycleBaseline(benchmark::State& state) {
+// std::function call on each frame passed that has a script. With labels, each clip's labels sit in
+// one array in frame order and the current one is followed from the last answer (one step forward,
+// or a search after a wrap), as the clips must name their current label on every new frame.
+void frameCycleBaseline(benchmark::State& state, bool withLabels) {
+    struct Label {
+        int32_t frame;
+        std::string name;
+    };
     std::vector<int32_t> current(kClips), elapsed(kClips, 0), shown(kClips, -1);
-    for (int i = 0; i < kClips; ++i) current[i] = 1 + i % kFrames;
+    std::vector<std::vector<Label>> labels(kClips);
+    std::vector<size_t> labelEnd(kClips, 0);              // the first label beyond the shown frame
+    std::vector<const std::string*> currentLabel(kClips);  // the last label on or before it
+    for (int i = 0; i < kClips; ++i) {
+        current[i] = 1 + i % kFrames;
+        if (withLabels)
+            for (int f = 1; f <= kFrames; f += kEvery) labels[i].push_back({f, "label" + std::to_string(f)});
+    }
     std::vector<std::function<void()>> scripts(kFrames + 1);
     for (int f = 1; f <= kFrames; f += kEvery) scripts[f] = [] { ++scriptCalls; };
     int32_t delta = 16;
@@ -78,11 +92,25 @@ void frameCycleBaseline(benchmark::State& state) {
                 if (scripts[f]) scripts[f]();
             }
             current[i] = next;
-            if (shown[i] != next) shown[i] = next;
+            if (shown[i] != next) {
+                shown[i] = next;
+                const std::vector<Label>& l = labels[i];
+                size_t end = labelEnd[i];
+                if (end > 0 && l[end - 1].frame > next) {  // wrapped
+                    end = size_t(std::upper_bound(l.begin(), l.end(), next,
+                                                  [](int32_t f, const Label& x) { return f < x.frame; }) -
+                                 l.begin());
+                } else {
+                    while (end < l.size() && l[end].frame <= next) ++end;
+                }
+                labelEnd[i] = end;
+                currentLabel[i] = end ? &l[end - 1].name : nullptr;
+            }
         }
         delta = 33 - delta;
     }
     benchmark::DoNotOptimize(current.data());
+    benchmark::DoNotOptimize(currentLabel.data());
     benchmark::DoNotOptimize(scriptCalls);
 }
 
@@ -140,10 +168,11 @@ void gotoLabelBaseline(benchmark::State& state) {
 
 int registerAll() {
     kite::registerClasses();
-    benchmark::RegisterBenchmark("ClipCycle1k/baseline", frameCycleBaseline);
+    benchmark::RegisterBenchmark("ClipCycle1k/baseline", [](benchmark::State& s) { frameCycleBaseline(s, true); });
     benchmark::RegisterBenchmark("ClipCycle1k/enterFrame", [](benchmark::State& s) { frameCycle(s, true); });
     // The same without labels: what the label walk of each new frame costs.
-    benchmark::RegisterBenchmark("ClipCycle1k/noLabels", [](benchmark::State& s) { frameCycle(s, false); });
+    benchmark::RegisterBenchmark("ClipCycle1kNoLabels/baseline", [](benchmark::State& s) { frameCycleBaseline(s, false); });
+    benchmark::RegisterBenchmark("ClipCycle1kNoLabels/enterFrame", [](benchmark::State& s) { frameCycle(s, false); });
     benchmark::RegisterBenchmark("GotoLabel100/baseline", gotoLabelBaseline);
     benchmark::RegisterBenchmark("GotoLabel100/resolve", resolveLabel);
     benchmark::RegisterBenchmark("GotoLabel100/gotoAndStop", gotoLabel);

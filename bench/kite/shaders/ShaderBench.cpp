@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "AllocCounter.h"
 #include "GpuBenchWindow.h"
@@ -178,7 +179,8 @@ void Discovery_shader(benchmark::State& state) {
     rt::Registry::reset();
 }
 
-// The same three scans with raw PCRE2, keeping only the matched words.
+// The same three scans with raw PCRE2, keeping what each match names (the type and the name, copied
+// out) as the least record a discovered parameter needs.
 void Discovery_baseline(benchmark::State& state) {
     const std::string vertex(GraphicsShader::VERTEX_SOURCE), fragment(GraphicsShader::FRAGMENT_SOURCE);
     auto compile = [](const char* p) {
@@ -189,18 +191,24 @@ void Discovery_baseline(benchmark::State& state) {
     pcre2_code* attribute = compile("attribute ([A-Za-z0-9]+) ([A-Za-z0-9_]+)");
     pcre2_code* uniform = compile("uniform ([A-Za-z0-9]+) ([A-Za-z0-9_]+)");
     pcre2_match_data* md = pcre2_match_data_create_from_pattern(uniform, nullptr);
-    auto scan = [&](pcre2_code* code, const std::string& text) {
-        size_t found = 0;
+    struct Found {
+        std::string type, name;
+    };
+    auto scan = [&](pcre2_code* code, const std::string& text, std::vector<Found>& out) {
         PCRE2_SIZE from = 0;
         while (pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0, md, nullptr) > 2) {
             const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
-            found += ov[5] - ov[4];
+            out.push_back({text.substr(ov[2], ov[3] - ov[2]), text.substr(ov[4], ov[5] - ov[4])});
             from = ov[1];
         }
-        return found;
     };
-    for (auto _ : state)
-        benchmark::DoNotOptimize(scan(attribute, vertex) + scan(uniform, vertex) + scan(uniform, fragment));
+    for (auto _ : state) {
+        std::vector<Found> found;
+        scan(attribute, vertex, found);
+        scan(uniform, vertex, found);
+        scan(uniform, fragment, found);
+        benchmark::DoNotOptimize(found.data());
+    }
     pcre2_match_data_free(md);
     pcre2_code_free(attribute);
     pcre2_code_free(uniform);

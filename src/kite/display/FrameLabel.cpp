@@ -9,7 +9,9 @@ FrameLabel::FrameLabel(rt::String name, int32_t frame) : frame(frame), name(std:
 void FrameLabel::registerClass() {
     rt::ClassBuilder<FrameLabel, events::EventDispatcher>("kite.display.FrameLabel")
         .constructor<rt::String, int32_t>(rt::defaults(rt::String(), 0))
-        .field("frame", &FrameLabel::frame)
+        .property(
+            "frame", [](const FrameLabel& self) { return int32_t(self.frame); },
+            [](FrameLabel& self, int32_t value) { self.frame = value; }, rt::listed)
         .field("name", &FrameLabel::name);
 }
 

@@ -189,22 +189,6 @@ bool Tile::set_visible(bool value) {
     return value;
 }
 
-double Tile::set_x(double value) {
-    if (value != matrix_.tx) {
-        matrix_.tx = value;
-        setRenderDirty_();
-    }
-    return value;
-}
-
-double Tile::set_y(double value) {
-    if (value != matrix_.ty) {
-        matrix_.ty = value;
-        setRenderDirty_();
-    }
-    return value;
-}
-
 rt::Ref<Tile> Tile::clone() {
     auto copy = rt::make<Tile>(id_);
     copy->alpha_ = alpha_;

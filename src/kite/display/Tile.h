@@ -27,16 +27,18 @@ public:
                   double originX = 0, double originY = 0);
     ~Tile() override;
 
-    rt::Dynamic data;                 // user data, never read here
+    // The fields a move touches first, side by side: a position write reads and writes one or two
+    // cache lines of the tile, not three.
+    geom::Matrix matrix_;
     TileContainer* parent = nullptr;  // the container that lists this tile; written by the containers only
+    bool dirty_ = true;
 
+    rt::Dynamic data;  // user data, never read here
     double alpha_ = 1;
     std::optional<BlendMode> blendMode_;  // none: the mode handed down by the container or tile map
     std::optional<geom::ColorTransform> colorTransform_;
-    bool dirty_ = true;
     int32_t id_ = 0;      // -1: draw rect_ instead of a tileset rectangle; containers carry -1
     int32_t length_ = 0;  // the child count of a container, 0 for a plain tile
-    geom::Matrix matrix_;
     double originX_ = 0;
     double originY_ = 0;
     std::optional<geom::Rectangle> rect_;
@@ -81,9 +83,21 @@ public:
     bool get_visible() const { return visible_; }
     bool set_visible(bool value);
     double get_x() const { return matrix_.tx; }
-    double set_x(double value);
+    double set_x(double value) {
+        if (value != matrix_.tx) {
+            matrix_.tx = value;
+            setRenderDirty_();
+        }
+        return value;
+    }
     double get_y() const { return matrix_.ty; }
-    double set_y(double value);
+    double set_y(double value) {
+        if (value != matrix_.ty) {
+            matrix_.ty = value;
+            setRenderDirty_();
+        }
+        return value;
+    }
 
     // A copy with this tile's id, alpha, blend mode, origin, rectangle, matrix, shader, own tileset and
     // colour transform; visible, no parent, no data, dirty.

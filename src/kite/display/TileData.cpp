@@ -18,14 +18,6 @@ void TileData::update_(const BitmapData* bitmapData) noexcept {
     if (bitmapData) update_(bitmapData->width, bitmapData->height);
 }
 
-void TileData::update_(double bitmapWidth, double bitmapHeight) noexcept {
-    // The edges are summed in 64 bits, so that saturated extremes cannot overflow.
-    uvX_ = x / bitmapWidth;
-    uvY_ = y / bitmapHeight;
-    uvWidth_ = static_cast<double>(int64_t(x) + width) / bitmapWidth;
-    uvHeight_ = static_cast<double>(int64_t(y) + height) / bitmapHeight;
-}
-
 void TileData::registerClass() {
     rt::ClassBuilder<TileData>("kite.display._Tileset.TileData")
         .constructor<const geom::Rectangle*>(rt::defaults(static_cast<const geom::Rectangle*>(nullptr)))

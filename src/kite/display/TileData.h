@@ -29,7 +29,16 @@ public:
     // The coordinates from the bitmap's size; nothing without a bitmap. A bitmap 0 wide or high gives
     // the floating-point quotients (infinite, or NaN for 0 / 0).
     void update_(const BitmapData* bitmapData) noexcept;
-    void update_(double bitmapWidth, double bitmapHeight) noexcept;
+    // Inline, so that a loop over many records can pair the divisions.
+    void update_(double bitmapWidth, double bitmapHeight) noexcept {
+        // The edges are summed as doubles, where sums of two 32-bit integers are exact (no overflow at
+        // saturated extremes), and in pairs, which the compiler can divide two at a time.
+        const double left = x, top = y;
+        uvX_ = left / bitmapWidth;
+        uvY_ = top / bitmapHeight;
+        uvWidth_ = (left + width) / bitmapWidth;
+        uvHeight_ = (top + height) / bitmapHeight;
+    }
 
     static void registerClass();
 };

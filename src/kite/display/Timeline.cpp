@@ -109,8 +109,18 @@ int32_t Timeline::getNextFrame_(int32_t deltaTime) {
         int64_t next = int64_t(currentFrame_) + 1;
         return next > totalFrames_ ? 1 : toFrame(next);
     }
-    timeElapsed_ = rt::num::wrapToInt32(double(timeElapsed_) + double(deltaTime));
-    int64_t steps = rt::num::truncToInt32(std::floor(double(timeElapsed_) / double(frameTime_)));
+    // The sum wraps to 32 bits; the steps are the floor of the quotient. In integers: a quotient of
+    // numbers under 2^31 by a divisor up to 2^20 lies at least 2^-20 from an integer unless it is one,
+    // farther than a double's rounding there, so this matches the floating-point definition; larger
+    // frame times (rates under about 0.001 fps) take that definition as it stands.
+    timeElapsed_ = static_cast<int32_t>(static_cast<uint32_t>(int64_t{timeElapsed_} + deltaTime));
+    int64_t steps;
+    if (frameTime_ <= (1 << 20)) {
+        steps = timeElapsed_ / frameTime_;
+        if (timeElapsed_ % frameTime_ != 0 && timeElapsed_ < 0) --steps;
+    } else {
+        steps = rt::num::truncToInt32(std::floor(double(timeElapsed_) / double(frameTime_)));
+    }
     int64_t next = int64_t(currentFrame_) + steps;
     if (next < 1) next = 1;
     if (next > totalFrames_ && totalFrames_ > 0) next = (next - 1) % totalFrames_ + 1;
@@ -248,21 +258,44 @@ int32_t Timeline::resolveFrameReference_(const rt::Dynamic& frame) {
 }
 
 void Timeline::updateFrameLabel_() {
-    // The last label on or before the frame, and the last one on it, read from the labels themselves
-    // (a label's frame may change after attaching). The walk ends at the first label beyond the frame:
-    // labels come in ascending frame order, as the symbol runtime makes them. It compares frames only;
-    // the two names are taken once at the end.
-    const FrameLabel* before = nullptr;
-    const FrameLabel* on = nullptr;
+    // The last label on or before the frame, and the last one on it, at the labels' frames of now (a
+    // label's frame may change after attaching: any such write moves the tally and the frames are read
+    // again). The walk ends at the first label beyond the frame: labels come in ascending frame order,
+    // as the symbol runtime makes them. It compares frames only; the two names are taken at the end.
+    const size_t n = currentLabels_.size();
+    if (labelFrames_.size() != n || labelListChanges_ != currentLabels_.changes() ||
+        labelFramesRead_ != FrameLabelFrame::writes())
+        readLabelFrames_();
     const int32_t frame = currentFrame_;
-    for (size_t i = 0, n = currentLabels_.size(); i < n; ++i) {
-        const FrameLabel* label = currentLabels_[i].get();
-        if (label->frame > frame) break;
-        before = label;
-        if (label->frame == frame) on = label;
+    const int32_t* frames = labelFrames_.data();
+    constexpr size_t none = ~size_t(0);
+    size_t before = none, on = none;
+    if (labelsAscending_) {
+        // The walk's end is the first label beyond the frame; the labels on the frame come just before it.
+        auto fits = [&](size_t k) { return (k == 0 || frames[k - 1] <= frame) && (k == n || frames[k] > frame); };
+        size_t end = std::min(labelsEnd_, n);
+        if (!fits(end)) end = end < n && fits(end + 1) ? end + 1 : size_t(std::upper_bound(frames, frames + n, frame) - frames);
+        labelsEnd_ = end;
+        if (end > 0) {
+            before = end - 1;
+            if (frames[before] == frame) on = before;
+        }
+    } else {
+        for (size_t i = 0; i < n && frames[i] <= frame; ++i) {
+            before = i;
+            if (frames[i] == frame) on = i;
+        }
     }
-    assignName(currentLabel_, before);
-    assignName(currentFrameLabel_, on);
+    assignName(currentLabel_, before == none ? nullptr : currentLabels_[before].get());
+    assignName(currentFrameLabel_, on == none ? nullptr : currentLabels_[on].get());
+}
+
+void Timeline::readLabelFrames_() {
+    labelFramesRead_ = FrameLabelFrame::writes();
+    labelListChanges_ = currentLabels_.changes();
+    labelFrames_.resize(currentLabels_.size());
+    for (size_t i = 0; i < currentLabels_.size(); ++i) labelFrames_[i] = currentLabels_[i]->frame;
+    labelsAscending_ = std::is_sorted(labelFrames_.begin(), labelFrames_.end());
 }
 
 rt::Callback<void()> Timeline::frameScriptOf_(const rt::Ref<rt::Function>& method) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kite/display/FrameScript.h"
+#include "kite/display/_internal/FrameLabelList.h"
 #include "kite/display/_internal/FrameScriptMap.h"
 #include "runtime/Array.h"
 #include "runtime/Dynamic.h"
@@ -39,7 +40,7 @@ public:
     int32_t currentFrame_ = 1;
     rt::String currentFrameLabel_;  // the label on the current frame, or null
     rt::String currentLabel_;       // the last label on or before the current frame, or null
-    std::vector<rt::Ref<FrameLabel>> currentLabels_;  // every scene's labels, scene by scene
+    _internal::FrameLabelList currentLabels_;  // every scene's labels, scene by scene
     rt::Ref<Scene> currentScene_;
     std::optional<ScriptMap> frameScripts_;  // by 1-based frame
     int32_t framesLoaded_ = 1;
@@ -50,6 +51,14 @@ public:
     std::vector<int32_t> runningScripts_;
     int32_t lastFrameUpdate_ = -1;
     MovieClip* scope_ = nullptr;  // the clip driven; cleared by the clip when it lets go
+    // The frames of currentLabels_ as last read, with the list's change count and the label frame-write
+    // tally at that reading: while both stand, the label walk of each new frame reads these instead of
+    // every label object. Ascending frames (the usual case) are searched from the last answer.
+    std::vector<int32_t> labelFrames_;
+    uint64_t labelListChanges_ = 0;
+    size_t labelsEnd_ = 0;  // the first label beyond the frame at the last walk
+    bool labelsAscending_ = true;
+    uint64_t labelFramesRead_ = 0;
     int32_t timeElapsed_ = 0;
     int32_t totalFrames_ = 1;
 
@@ -84,6 +93,8 @@ public:
     bool evaluateFrameScripts_(int32_t advanceToFrame);
     int32_t resolveFrameReference_(const rt::Dynamic& frame);
     void updateFrameLabel_();
+    // Reads every label's frame into labelFrames_.
+    void readLabelFrames_();
     void goto_(int32_t frame);
     // Hands the current frame to enterFrame when it differs from the last one handed.
     void updateSymbol_(int32_t frame);

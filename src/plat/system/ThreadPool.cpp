@@ -43,6 +43,7 @@ void MessageDeque::add(rt::Ref<ThreadPoolMessage> message) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         items_.push_back(std::move(message));
+        size_.store(items_.size(), std::memory_order_release);
     }
     ready_.notify_one();
 }
@@ -53,7 +54,20 @@ rt::Ref<ThreadPoolMessage> MessageDeque::pop(bool block) {
     if (items_.empty()) return nullptr;
     rt::Ref<ThreadPoolMessage> m = std::move(items_.front());
     items_.pop_front();
+    size_.store(items_.size(), std::memory_order_release);
     return m;
+}
+
+void MessageDeque::takeAll(std::deque<rt::Ref<ThreadPoolMessage>>& into) {
+    if (size_.load(std::memory_order_acquire) == 0) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (into.empty()) {
+        into.swap(items_);
+    } else {
+        for (rt::Ref<ThreadPoolMessage>& m : items_) into.push_back(std::move(m));
+        items_.clear();
+    }
+    size_.store(0, std::memory_order_release);
 }
 
 ThreadPool::ThreadPool(int32_t minThreads, int32_t maxThreads)
@@ -119,10 +133,20 @@ void ThreadPool::sendComplete(rt::Dynamic state) { send(ThreadPoolMessageType::C
 void ThreadPool::sendError(rt::Dynamic state) { send(ThreadPoolMessageType::ERROR, std::move(state), onError); }
 void ThreadPool::sendProgress(rt::Dynamic state) { send(ThreadPoolMessageType::PROGRESS, std::move(state), onProgress); }
 
+// The workers' results are taken in batches, one lock for all that wait, and handed out one at a
+// time, so a listener that throws leaves the rest for the next update, as a queue popped singly would.
+rt::Ref<ThreadPoolMessage> ThreadPool::nextResult_() {
+    if (results_.empty()) workResult_->takeAll(results_);
+    if (results_.empty()) return nullptr;
+    rt::Ref<ThreadPoolMessage> m = std::move(results_.front());
+    results_.pop_front();
+    return m;
+}
+
 void ThreadPool::update_(int32_t) {
     rt::Ref<ThreadPool> keep(this);
     if (workQueued_ > workCompleted_) {
-        while (rt::Ref<ThreadPoolMessage> m = workResult_->pop(false)) {
+        while (rt::Ref<ThreadPoolMessage> m = nextResult_()) {
             switch (m->type) {
                 case ThreadPoolMessageType::COMPLETE:
                 case ThreadPoolMessageType::ERROR:

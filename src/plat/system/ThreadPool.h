@@ -35,11 +35,14 @@ public:
     void add(rt::Ref<ThreadPoolMessage> message);
     // The front message; waits for one when `block`, else null when the queue is empty.
     rt::Ref<ThreadPoolMessage> pop(bool block);
+    // Moves every message, in order, to the back of `into`, in one lock; an empty queue takes no lock.
+    void takeAll(std::deque<rt::Ref<ThreadPoolMessage>>& into);
 
 private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<rt::Ref<ThreadPoolMessage>> items_;
+    std::atomic<size_t> size_{0};  // items_.size(), written under the lock, read without it
 };
 
 class ThreadPool : public rt::Object {
@@ -76,6 +79,10 @@ public:
 private:
     void send(ThreadPoolMessageType type, rt::Dynamic state, const rt::Ref<app::Event_Dynamic_Void>& signal);
     void startWorker();
+    // The next result for the main thread: from those taken already, else from the result queue.
+    rt::Ref<ThreadPoolMessage> nextResult_();
+    // Results taken from workResult_ in one go and not yet delivered; main thread only.
+    std::deque<rt::Ref<ThreadPoolMessage>> results_;
     // The update listener, made once, so the same entry is found again for has() and remove().
     rt::Callback<void(int32_t)> updateListener_;
 };

@@ -314,6 +314,11 @@ TEST_F(TimelineTest, LabelsFollowTheCurrentFrame) {
     rt::Reflect::setField(rt::Dynamic(t->currentLabels_[0]), "frame", rt::Dynamic(2));
     clip->gotoAndStop(rt::Dynamic(1));
     EXPECT_TRUE(clip->get_currentLabel().isNull());
+    // A list refilled to the same length is read anew.
+    t->currentLabels_.clear();
+    for (int32_t f : {1, 3, 4}) t->currentLabels_.push_back(rt::make<FrameLabel>(rt::String("new" + std::to_string(f)), f));
+    clip->gotoAndStop(rt::Dynamic(3));
+    EXPECT_EQ(clip->get_currentFrameLabel(), "new3");
 }
 
 TEST_F(TimelineTest, LabelsOutOfOrderEndTheWalkAtTheFirstLabelBeyond) {

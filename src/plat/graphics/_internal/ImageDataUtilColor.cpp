@@ -46,11 +46,16 @@ void ImageDataUtil::fillRect(Image& image, Rectangle& rect, int32_t color, Pixel
     if (buffer.premultiplied) c.multiplyAlpha();
     uint8_t bytes[4];
     c.writeUInt8(bytes, 0, buffer.format, false);
+    // The pixel and the width are held in locals, which stores into the image cannot change, so rows
+    // fill in wide stores.
+    uint32_t pixel;
+    std::memcpy(&pixel, bytes, 4);
     ImageDataView view(&image, &rect);
     uint8_t* d = view.data();
+    const int32_t width = view.width;
     for (int32_t j = 0; j < view.height; ++j) {
         uint8_t* p = d + view.row(j);
-        for (int32_t i = 0; i < view.width; ++i, p += 4) std::memcpy(p, bytes, 4);
+        for (int32_t i = 0; i < width; ++i, p += 4) std::memcpy(p, &pixel, 4);
     }
     markChanged(image);
 }
