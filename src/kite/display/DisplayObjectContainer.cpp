@@ -112,8 +112,13 @@ rt::Ref<DisplayObject> DisplayObjectContainer::removeChild(const rt::Ref<Display
         child->dispatchWithCapture_(*offStage);
         child->dispatchChildren_(*offStage);
         if (child->parent != this) return child;
-        child->setStageReference_(nullptr);
     }
+    detachChild_(child);
+    return child;
+}
+
+void DisplayObjectContainer::detachChild_(const rt::Ref<DisplayObject>& child) {
+    if (stage) child->setStageReference_(nullptr);
     child->parent = nullptr;
     children_.erase(std::find(children_.begin(), children_.end(), child));
     if (child->hasFrameStep_()) countFrameStep_(-1);
@@ -127,7 +132,44 @@ rt::Ref<DisplayObject> DisplayObjectContainer::removeChild(const rt::Ref<Display
         child->cleanup_();
     }
     child->setTransformDirty_();
-    return child;
+}
+
+void DisplayObjectContainer::setChildren_(const ChildList& list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        const rt::Ref<DisplayObject>& child = list[i];
+        if (!child) throwWithId<errors::TypeError>("Error #2007: Parameter child must be non-null.", 2007);
+        if (child->stage == child.get())
+            throwWithId<errors::ArgumentError>(
+                "Error #3783: A Stage object cannot be added as the child of another object.", 3783);
+        if (updatedThrough_(child.get()))
+            throwWithId<errors::ArgumentError>("Parameter child must not be this container or one of its ancestors.",
+                                               0);
+        if (std::find(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i), child) !=
+            list.begin() + static_cast<std::ptrdiff_t>(i))
+            throwWithId<errors::ArgumentError>("Parameter child must not be listed twice.", 0);
+    }
+    rt::Ref<DisplayObjectContainer> keep(this);
+    ChildList old = children_;
+    // Those that leave, as a removal leaves them (stage, parent, counts, clean-up), with no event.
+    for (const auto& child : old)
+        if (child->parent == this && std::find(list.begin(), list.end(), child) == list.end()) detachChild_(child);
+    // Those of another container leave it first.
+    for (const auto& child : list)
+        if (child->parent && child->parent != this) rt::Ref<DisplayObjectContainer>(child->parent)->detachChild_(child);
+    bool had = hasFrameStep_();
+    children_ = list;
+    int32_t counted = 0;
+    for (const auto& child : children_) {
+        if (child->hasFrameStep_()) ++counted;
+        if (child->parent == this) continue;
+        child->parent = this;
+        if (stage && !child->stage) child->setStageReference_(stage);
+        child->setTransformDirty_();
+        child->setRenderDirty_();
+    }
+    frameStepChildren_ = counted;
+    if (parent && had != hasFrameStep_()) parent->countFrameStep_(had ? -1 : 1);
+    setRenderDirty_();
 }
 
 rt::Ref<DisplayObject> DisplayObjectContainer::removeChildAt(int32_t index) {
@@ -449,7 +491,17 @@ void DisplayObjectContainer::registerClass() {
         .property("numChildren", &DisplayObjectContainer::get_numChildren, rt::accessors)
         .property("tabChildren", &DisplayObjectContainer::get_tabChildren, &DisplayObjectContainer::set_tabChildren,
                   rt::accessors)
-        .property("__children", &DisplayObjectContainer::children_)
+        .property("__children", &DisplayObjectContainer::children_,
+                  [](DisplayObjectContainer& self, const rt::Dynamic& value) {
+                      // Null is the absent list; anything else that is not an array is refused.
+                      ChildList list;
+                      if (!value.isNull()) {
+                          auto array = value.as<rt::Array>();
+                          if (!array) errors::throwNew<errors::TypeError>("Parameter __children must be an array.");
+                          for (const rt::Dynamic& item : array->items) list.push_back(item.as<DisplayObject>());
+                      }
+                      self.setChildren_(list);
+                  })
         .property("__removedChildren", &DisplayObjectContainer::removedChildren_)
         .field("__tabChildren", &DisplayObjectContainer::tabChildren_)
         .method("addChild", &DisplayObjectContainer::addChild)

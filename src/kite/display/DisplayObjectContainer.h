@@ -40,6 +40,11 @@ public:
     bool areInaccessibleObjectsUnderPoint(const geom::Point&) const { return false; }
     void stopAllMovieClips() { stopAllMovieClips_(); }
     void cleanupRemovedChildren_();
+    // Replaces the child list as a by-name write of the list does: no event, but every entry is checked
+    // as addChildAt checks it (nothing changes on an error), an entry of another container leaves that
+    // one, the entries that left lose their parent and stage, the new ones gain them, and everything is
+    // marked as the membership operations mark it.
+    void setChildren_(const ChildList& list);
 
     void cleanup_() override;
     void dispatchChildren_(events::Event& event) override;
@@ -72,6 +77,8 @@ private:
     // Counts a child whose subtree gained (+1) or lost (-1) its frame step, passing the change up the
     // chain of parents for as long as a container's own answer flips.
     void countFrameStep_(int32_t delta);
+    // Takes the child out of the list with no event: what removeChild does to the data.
+    void detachChild_(const rt::Ref<DisplayObject>& child);
 };
 
 }  // namespace kite::display
