@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "kite/display/Sprite.h"
 #include "kite/display/Stage.h"
 #include "kite/errors/ArgumentError.h"
 #include "kite/errors/RangeError.h"
@@ -16,15 +17,37 @@ namespace kite::display {
 
 namespace {
 
-// How many children ahead a walk asks for the memory it will read: a pass over many objects is bound
-// by cache misses, which overlap when they are asked for early.
-constexpr size_t kPrefetchAhead = 8;
+constexpr size_t kPrefetchAhead = DisplayObject::prefetchAhead_;
 
 // Asks for the child a hit test walking down from index i reaches kPrefetchAhead steps later, and for
-// the drawing of the one half as far ahead, whose own fields have arrived by then.
+// the hit area field of the sprite half as far ahead, whose first line has arrived by then.
 void prefetchHitTest(const DisplayObjectContainer::ChildList& children, size_t i) {
-    if (i >= kPrefetchAhead) DisplayObject::prefetchHot_(children[i - kPrefetchAhead].get());
-    if (i >= kPrefetchAhead / 2) DisplayObject::prefetchDrawing_(children[i - kPrefetchAhead / 2].get());
+    if (i >= kPrefetchAhead) DisplayObject::prefetchHit_(children[i - kPrefetchAhead].get());
+    if (i >= kPrefetchAhead / 2) {
+        const DisplayObject* c = children[i - kPrefetchAhead / 2].get();
+        if (c->hitKind_ == DisplayObject::HitKind::Sprite) __builtin_prefetch(&static_cast<const Sprite*>(c)->hitArea);
+    }
+}
+
+// A child's answers to the hit test walk, without a virtual call where its exact class is known (each
+// known class keeps the answer of the class named here).
+bool interactiveOf(DisplayObject* c) {
+    switch (c->hitKind_) {
+        case DisplayObject::HitKind::Sprite: return true;
+        case DisplayObject::HitKind::Drawing: return false;
+        default: return c->getInteractive_(nullptr);
+    }
+}
+
+bool hitTestOf(DisplayObject* c, double x, double y, bool shapeFlag, std::vector<rt::Ref<DisplayObject>>* stack,
+               bool interactiveOnly) {
+    switch (c->hitKind_) {
+        case DisplayObject::HitKind::Sprite:
+            return static_cast<Sprite*>(c)->Sprite::hitTest_(x, y, shapeFlag, stack, interactiveOnly, c);
+        case DisplayObject::HitKind::Drawing:
+            return c->DisplayObject::hitTest_(x, y, shapeFlag, stack, interactiveOnly, c);
+        default: return c->hitTest_(x, y, shapeFlag, stack, interactiveOnly, c);
+    }
 }
 
 template <class E>
@@ -297,25 +320,8 @@ void DisplayObjectContainer::cleanup_() {
 // ---- Recursive passes
 
 void DisplayObjectContainer::update_(bool transformOnly, bool updateChildren) {
-    DisplayObject::update_(transformOnly, updateChildren);
-    if (!updateChildren) return;
-    // Each child is borrowed, not referenced: an update runs no listener, and a borrow costs no
-    // atomic operation, where a reference costs two per child per frame.
-    for (size_t i = 0; i < children_.size(); ++i) {
-        if (i + kPrefetchAhead < children_.size()) prefetchHot_(children_[i + kPrefetchAhead].get());
-        DisplayObject* c = children_[i].get();
-        rt::detail::Borrow keep(c);
-        c->update_(transformOnly, true);
-    }
-}
-
-void DisplayObjectContainer::setWorldTransformInvalid_() {
-    if (worldTransformInvalid_) return;
-    worldTransformInvalid_ = true;
-    for (size_t i = 0; i < children_.size(); ++i) {
-        if (i + kPrefetchAhead < children_.size()) prefetchHot_(children_[i + kPrefetchAhead].get());
-        children_[i]->setWorldTransformInvalid_();
-    }
+    if (updateChildren) updateTree_(transformOnly);
+    else DisplayObject::update_(transformOnly, false);
 }
 
 void DisplayObjectContainer::countFrameStep_(int32_t delta) {
@@ -431,7 +437,7 @@ bool DisplayObjectContainer::hitTest_(double x, double y, bool shapeFlag, std::v
             prefetchHitTest(children_, i);
             DisplayObject* c = children_[i].get();
             rt::detail::Borrow keepChild(c);
-            if (c->hitTest_(x, y, shapeFlag, stack, false, c)) {
+            if (hitTestOf(c, x, y, shapeFlag, stack, false)) {
                 if (!stack) return true;
                 hit = true;
             }
@@ -446,9 +452,9 @@ bool DisplayObjectContainer::hitTest_(double x, double y, bool shapeFlag, std::v
             prefetchHitTest(children_, i);
             DisplayObject* c = children_[i].get();
             rt::detail::Borrow keepChild(c);
-            bool interactive = c->getInteractive_(nullptr);
+            bool interactive = interactiveOf(c);
             if (!interactive && !(mouseEnabled && !hit)) continue;
-            if (c->hitTest_(x, y, shapeFlag, stack, true, c)) {
+            if (hitTestOf(c, x, y, shapeFlag, stack, true)) {
                 hit = true;
                 if (interactive && stack->size() > length) break;
             }
@@ -463,7 +469,7 @@ bool DisplayObjectContainer::hitTest_(double x, double y, bool shapeFlag, std::v
         prefetchHitTest(children_, i);
         DisplayObject* c = children_[i].get();
         rt::detail::Borrow keepChild(c);
-        if (c->hitTest_(x, y, shapeFlag, nullptr, true, c)) {
+        if (hitTestOf(c, x, y, shapeFlag, nullptr, true)) {
             if (stack) stack->push_back(rt::Ref<DisplayObject>(hitObject));
             return true;
         }
@@ -491,7 +497,7 @@ void DisplayObjectContainer::registerClass() {
         .property("numChildren", &DisplayObjectContainer::get_numChildren, rt::accessors)
         .property("tabChildren", &DisplayObjectContainer::get_tabChildren, &DisplayObjectContainer::set_tabChildren,
                   rt::accessors)
-        .property("__children", &DisplayObjectContainer::children_,
+        .property("__children", &DisplayObject::children_,
                   [](DisplayObjectContainer& self, const rt::Dynamic& value) {
                       // Null is the absent list; anything else that is not an array is refused.
                       ChildList list;

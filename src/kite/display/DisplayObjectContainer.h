@@ -9,13 +9,11 @@ namespace kite::display {
 
 class DisplayObjectContainer : public InteractiveObject, public utils::_internal::ChildContainer {
 public:
-    using ChildList = std::vector<rt::Ref<DisplayObject>>;
-
     DisplayObjectContainer();
     ~DisplayObjectContainer() override;
 
+    // The child list is the display object's children_, in its hot part.
     bool mouseChildren = true;
-    ChildList children_;          // index 0 at the bottom
     ChildList removedChildren_;   // removed since the last draw or clean-up, each once
     bool tabChildren_ = true;
 
@@ -57,7 +55,6 @@ public:
     bool hitTestMask_(double x, double y) override;
     void readGraphicsData_(rt::Array& graphicsData, bool recurse) override;
     void setStageReference_(Stage* stage) override;
-    void setWorldTransformInvalid_() override;
     void stopAllMovieClips_() override;
     void update_(bool transformOnly, bool updateChildren) override;
     void tabTest_(std::vector<rt::Ref<InteractiveObject>>& stack) override;
