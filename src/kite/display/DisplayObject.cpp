@@ -466,11 +466,6 @@ const geom::Matrix& DisplayObject::getWorldTransform_() {
     return worldTransform_;
 }
 
-const geom::Matrix& DisplayObject::getRenderTransform_() {
-    getWorldTransform_();
-    return renderTransform_;
-}
-
 void DisplayObject::cleanup_() {
     cairo_ = nullptr;
     if (graphics_) graphics_->cleanup_();

@@ -179,15 +179,24 @@ public:
     // How many children ahead a walk asks for the memory it will read.
     static constexpr size_t prefetchAhead_ = 8;
     // Only the first hot line: what the invalidation walk reads.
-    static void prefetchLinks_(const DisplayObject* o) noexcept { __builtin_prefetch(&o->children_); }
+    static void prefetchLinks_(const DisplayObject* o) noexcept { prefetchLine_(&o->children_); }
     // What a hit test that the box decides reads: the first hot line, the render transform and the box.
     static void prefetchHit_(const DisplayObject* o) noexcept {
-        __builtin_prefetch(&o->children_);
+        prefetchLine_(&o->children_);
         prefetchRange_(&o->renderTransform_, &o->hitBox_ + 1);
     }
     static void prefetchRange_(const void* begin, const void* end) noexcept {
         for (auto p = reinterpret_cast<uintptr_t>(begin) & ~uintptr_t(63); p < reinterpret_cast<uintptr_t>(end); p += 64)
-            __builtin_prefetch(reinterpret_cast<const void*>(p));
+            prefetchLine_(reinterpret_cast<const void*>(p));
+    }
+    // One cache line. The compiler's own prefetch may be dropped as dead code where nothing after it
+    // reads what it computed (GCC does so in some of the walks); this one always stays.
+    static void prefetchLine_(const void* p) noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+        asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+        __builtin_prefetch(p);
+#endif
     }
 
     // ---- Properties
@@ -254,8 +263,12 @@ public:
     // the class is known to keep the update of display objects and containers.
     void updateTree_(bool transformOnly);
     void updateTransforms_(const geom::Matrix* overrideTransform) override;
-    const geom::Matrix& getWorldTransform_() override;
-    const geom::Matrix& getRenderTransform_();
+    const geom::Matrix& getWorldTransform_() final;
+    // Inline and without a virtual call: the hit tests ask it of every object they pass.
+    const geom::Matrix& getRenderTransform_() {
+        if (transformDirty_ || worldTransformInvalid_) getWorldTransform_();
+        return renderTransform_;
+    }
     static void calculateAbsoluteTransform_(const geom::Matrix& local, const geom::Matrix& parentTransform,
                                             geom::Matrix& target);
     virtual void cleanup_();

@@ -19,13 +19,17 @@ namespace {
 
 constexpr size_t kPrefetchAhead = DisplayObject::prefetchAhead_;
 
-// Asks for the child a hit test walking down from index i reaches kPrefetchAhead steps later, and for
-// the hit area field of the sprite half as far ahead, whose first line has arrived by then.
+// A hit test that a box decides does little per child, so it asks further ahead than the update pass
+// for the memory to arrive in time.
+constexpr size_t kHitAhead = 4 * kPrefetchAhead;
+
+// Asks for the child a hit test walking down from index i reaches kHitAhead steps later, and for the
+// hit area field of the sprite half as far ahead, whose first line has arrived by then.
 void prefetchHitTest(const DisplayObjectContainer::ChildList& children, size_t i) {
-    if (i >= kPrefetchAhead) DisplayObject::prefetchHit_(children[i - kPrefetchAhead].get());
-    if (i >= kPrefetchAhead / 2) {
-        const DisplayObject* c = children[i - kPrefetchAhead / 2].get();
-        if (c->hitKind_ == DisplayObject::HitKind::Sprite) __builtin_prefetch(&static_cast<const Sprite*>(c)->hitArea);
+    if (i >= kHitAhead) DisplayObject::prefetchHit_(children[i - kHitAhead].get());
+    if (i >= kHitAhead / 2) {
+        const DisplayObject* c = children[i - kHitAhead / 2].get();
+        if (c->hitKind_ == DisplayObject::HitKind::Sprite) DisplayObject::prefetchLine_(&static_cast<const Sprite*>(c)->hitArea);
     }
 }
 
