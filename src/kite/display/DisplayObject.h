@@ -50,9 +50,8 @@ public:
 
     // What every update, invalidation walk, hit test and dispatch reads comes first, together, in as few
     // cache lines as it fits, after the local matrix and scales of the transform host: a pass over many
-    // objects is bound by the memory it touches. The first line holds what the invalidation walk reads.
-    // The block starts a cache line; its first line holds what the invalidation walk and the hit
-    // tests' first checks read.
+    // objects is bound by the memory it touches. The block starts a cache line, and its first line holds
+    // what the invalidation walk and the hit tests' first checks read.
     alignas(64) ChildList children_;           // filled by containers only; index 0 at the bottom
     DisplayObjectContainer* parent = nullptr;  // written by the containers
     rt::Ref<Graphics> graphics_;
