@@ -1,6 +1,8 @@
 #include "kite/display/DisplayObject.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <typeinfo>
 
@@ -8,6 +10,7 @@
 #include "kite/display/BitmapData.h"
 #include "kite/display/DisplayObjectContainer.h"
 #include "kite/display/Graphics.h"
+#include "kite/display/MovieClip.h"
 #include "kite/display/Shader.h"
 #include "kite/display/Shape.h"
 #include "kite/display/Sprite.h"
@@ -96,6 +99,11 @@ void DisplayObject::constructed_() {
     ownFrameStep_ = type != typeid(DisplayObject) && type != typeid(InteractiveObject) &&
                     type != typeid(DisplayObjectContainer) && type != typeid(Sprite) && type != typeid(Shape) &&
                     type != typeid(Stage);
+    plainUpdate_ = type == typeid(DisplayObject) || type == typeid(InteractiveObject) ||
+                   type == typeid(DisplayObjectContainer) || type == typeid(Sprite) || type == typeid(Shape) ||
+                   type == typeid(MovieClip) || type == typeid(Bitmap);
+    if (type == typeid(Sprite) || type == typeid(MovieClip)) hitKind_ = HitKind::Sprite;
+    else if (type == typeid(Shape) || type == typeid(DisplayObject)) hitKind_ = HitKind::Drawing;
     if (!initStage_) return;
     Stage* s = initStage_;
     stage = s;
@@ -133,7 +141,17 @@ void DisplayObject::setTransformDirty_() {
     setParentRenderDirty_();
 }
 
-void DisplayObject::setWorldTransformInvalid_() { worldTransformInvalid_ = true; }
+void DisplayObject::setWorldTransformInvalid_() {
+    if (worldTransformInvalid_) return;
+    worldTransformInvalid_ = true;
+    // Runs no code of its own, so the list cannot change meanwhile.
+    const ChildList& children = children_;
+    size_t n = children.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + prefetchAhead_ < n) prefetchLinks_(children[i + prefetchAhead_].get());
+        children[i]->setWorldTransformInvalid_();
+    }
+}
 
 // ---- Properties
 
@@ -370,7 +388,8 @@ void DisplayObject::update_(bool transformOnly, bool updateChildren) {
     DisplayObject* r = renderParentOrParent_();
     if (!r && isMask_) r = maskTarget_;
     renderable_ = visible_ && scaleX_ != 0 && scaleY_ != 0 && !isMask_ && (!r || !r->isMask_);
-    updateTransforms_(nullptr);
+    if (plainUpdate_) DisplayObject::updateTransforms_(nullptr);
+    else updateTransforms_(nullptr);
     transformDirty_ = false;
     worldTransformInvalid_ = false;
     if (!transformOnly) {
@@ -411,6 +430,23 @@ void DisplayObject::update_(bool transformOnly, bool updateChildren) {
     }
 }
 
+void DisplayObject::updateTree_(bool transformOnly) {
+    // The first children are asked for before this object's own work, which then overlaps their
+    // misses; the walk asks for the later ones as it goes.
+    size_t first = std::min(children_.size(), prefetchAhead_);
+    for (size_t i = 0; i < first; ++i) prefetchHot_(children_[i].get());
+    DisplayObject::update_(transformOnly, true);
+    // Each child is borrowed, not referenced: an update runs no listener, and a borrow costs no
+    // atomic operation, where a reference costs two per child per frame.
+    for (size_t i = 0; i < children_.size(); ++i) {
+        if (i + prefetchAhead_ < children_.size()) prefetchHot_(children_[i + prefetchAhead_].get());
+        DisplayObject* c = children_[i].get();
+        rt::detail::Borrow keep(c);
+        if (c->plainUpdate_) c->updateTree_(transformOnly);
+        else c->update_(transformOnly, true);
+    }
+}
+
 const geom::Matrix& DisplayObject::getWorldTransform_() {
     if (!transformDirty_ && !worldTransformInvalid_) return worldTransform_;
     if (!parent) {
@@ -428,11 +464,6 @@ const geom::Matrix& DisplayObject::getWorldTransform_() {
     for (size_t i = ancestors_.size(); i-- > base;) ancestors_[i]->update_(true, false);
     ancestors_.resize(base);
     return worldTransform_;
-}
-
-const geom::Matrix& DisplayObject::getRenderTransform_() {
-    getWorldTransform_();
-    return renderTransform_;
 }
 
 void DisplayObject::cleanup_() {
@@ -525,15 +556,82 @@ void DisplayObject::getFilterBounds_(geom::Rectangle& rect, const geom::Matrix& 
 bool DisplayObject::hitTest_(double x, double y, bool shapeFlag, std::vector<rt::Ref<DisplayObject>>* stack,
                              bool interactiveOnly, DisplayObject* hitObject) {
     if (!graphics_) return false;
+    // Every check before the drawing's only returns false, and asks nothing with effects.
+    if (!drawingMayHit_(x, y)) return false;
     if (!hitObject->visible_ || isMask_) return false;
     if (mask_ && !mask_->hitTestMask_(x, y)) return false;
-    if (!graphics_->hitTest_(x, y, shapeFlag, getRenderTransform_())) return false;
+    if (!graphics_->hitTest_(x, y, shapeFlag, renderTransform_)) return false;
     if (stack && !interactiveOnly) stack->push_back(rt::Ref<DisplayObject>(hitObject));
     return true;
 }
 
-bool DisplayObject::hitTestMask_(double x, double y) {
-    return graphics_ && graphics_->hitTest_(x, y, true, getRenderTransform_());
+bool DisplayObject::hitTestMask_(double x, double y) { return graphics_ && hitDrawing_(x, y, true); }
+
+namespace {
+
+bool sameMatrix(const geom::Matrix& m, const geom::Matrix& n) {
+    // Bit for bit, so that a NaN matches itself and the box is not remade on every test.
+    return std::memcmp(&m.a, &n.a, sizeof(double)) == 0 && std::memcmp(&m.b, &n.b, sizeof(double)) == 0 &&
+           std::memcmp(&m.c, &n.c, sizeof(double)) == 0 && std::memcmp(&m.d, &n.d, sizeof(double)) == 0 &&
+           std::memcmp(&m.tx, &n.tx, sizeof(double)) == 0 && std::memcmp(&m.ty, &n.ty, sizeof(double)) == 0;
+}
+
+// The box's slack, per unit of the coordinates involved: the drawing's exact test maps the point back
+// through the inverse matrix, whose rounding, for a matrix no more skewed than kMaxSkew allows, stays
+// far below it.
+constexpr double kSlack = 1e-6;
+constexpr double kMaxSkew = 1e4;
+
+}  // namespace
+
+bool DisplayObject::drawingMayHit_(double x, double y) {
+    const geom::Matrix& m = getRenderTransform_();
+    HitBox& box = hitBox_;
+    if (box.epoch != Graphics::boundsEpoch_ || box.graphics != graphics_.get() || !sameMatrix(box.matrix, m)) {
+        box.matrix = m;
+        box.graphics = graphics_.get();
+        box.epoch = Graphics::boundsEpoch_;
+        const std::optional<geom::Rectangle>& bounds = graphics_->bounds_;
+        double det = m.a * m.d - m.b * m.c;
+        double spread = std::fabs(m.a) + std::fabs(m.b) + std::fabs(m.c) + std::fabs(m.d);
+        if (!bounds) {
+            // No drawing: nothing hits.
+            box.usable = true;
+            box.minX = box.minY = HUGE_VAL;
+            box.maxX = box.maxY = -HUGE_VAL;
+        } else if (!std::isfinite(det) || !std::isfinite(m.tx) || !std::isfinite(m.ty) || det == 0 ||
+                   !(spread * spread <= kMaxSkew * std::fabs(det)) || !std::isfinite(bounds->x) ||
+                   !std::isfinite(bounds->y) || !std::isfinite(bounds->width) || !std::isfinite(bounds->height)) {
+            box.usable = false;
+        } else {
+            const geom::Rectangle& b = *bounds;
+            double xs[2] = {b.x, b.x + b.width}, ys[2] = {b.y, b.y + b.height};
+            box.minX = box.minY = HUGE_VAL;
+            box.maxX = box.maxY = -HUGE_VAL;
+            for (double bx : xs)
+                for (double by : ys) {
+                    double px = bx * m.a + by * m.c + m.tx, py = bx * m.b + by * m.d + m.ty;
+                    box.minX = std::min(box.minX, px);
+                    box.maxX = std::max(box.maxX, px);
+                    box.minY = std::min(box.minY, py);
+                    box.maxY = std::max(box.maxY, py);
+                }
+            double pad = kSlack * (1 + std::fabs(m.tx) + std::fabs(m.ty) +
+                                   spread * (std::fabs(b.x) + std::fabs(b.y) + std::fabs(b.width) + std::fabs(b.height)));
+            box.minX -= pad;
+            box.minY -= pad;
+            box.maxX += pad;
+            box.maxY += pad;
+            box.usable = std::isfinite(box.minX + box.maxX + box.minY + box.maxY);
+        }
+    }
+    if (!box.usable) return true;
+    double slack = kSlack * (std::fabs(x) + std::fabs(y));
+    return x >= box.minX - slack && x <= box.maxX + slack && y >= box.minY - slack && y <= box.maxY + slack;
+}
+
+bool DisplayObject::hitDrawing_(double x, double y, bool shapeFlag) {
+    return drawingMayHit_(x, y) && graphics_->hitTest_(x, y, shapeFlag, renderTransform_);
 }
 
 bool DisplayObject::hitTestPoint(double x, double y, bool shapeFlag) {

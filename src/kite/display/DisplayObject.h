@@ -46,38 +46,64 @@ public:
     // Joins the stage that __initStage names, once the object is finished.
     void constructed_() override;
 
-    // What every update, hit test and dispatch reads comes first, together, in as few cache lines as it
-    // fits: a pass over many objects is bound by the memory it touches.
+    using ChildList = std::vector<rt::Ref<DisplayObject>>;
+
+    // What every update, invalidation walk, hit test and dispatch reads comes first, together, in as few
+    // cache lines as it fits, after the local matrix and scales of the transform host: a pass over many
+    // objects is bound by the memory it touches. The block starts a cache line, and its first line holds
+    // what the invalidation walk and the hit tests' first checks read.
+    alignas(64) ChildList children_;           // filled by containers only; index 0 at the bottom
     DisplayObjectContainer* parent = nullptr;  // written by the containers
-    Stage* stage = nullptr;                    // written by setStageReference_
-    DisplayObject* renderParent_ = nullptr;    // cleared by the object that set it
-    DisplayObject* maskTarget_ = nullptr;      // cleared by the target when it drops the mask
-    rt::Ref<DisplayObject> mask_;
-    rt::Ref<geom::Transform> objectTransform_;
     rt::Ref<Graphics> graphics_;
-    rt::Ref<Shader> shader_;
-    rt::Ref<Shader> worldShader_;
-    double alpha_ = 1;
-    double worldAlpha_ = 1;
-    std::optional<BlendMode> blendMode_ = BlendMode::NORMAL;
-    std::optional<BlendMode> worldBlendMode_ = BlendMode::NORMAL;
+    Stage* stage = nullptr;  // written by setStageReference_
+    bool worldTransformInvalid_ = false;
+    bool transformDirty_ = false;
+    bool visible_ = true;
     bool isMask_ = false;
     bool renderable_ = false;
-    bool transformDirty_ = false;
     bool updatingAsMask_ = false;  // its update runs for the object it masks, further out
-    bool visible_ = true;
-    bool worldTransformInvalid_ = false;
     // Whether this object's own enterFrame_ may do work: false only for the classes known to keep the
     // default (set once construction is over). Containers count the children whose subtree holds an
     // object with a step, and the frame walk skips the subtrees that hold none.
     bool ownFrameStep_ = true;
+    // Whether the object's class is known to keep the update and transform refresh of display objects
+    // and containers (set once construction is over): the update pass then runs them without a virtual
+    // call, which would read one more cache line of every object.
+    bool plainUpdate_ = false;
     int32_t frameStepChildren_ = 0;
+    // What the object's exact class is known to do in a hit test, so that a container's walk calls it
+    // without a virtual call (set once construction is over).
+    enum class HitKind : uint8_t { Other, Sprite, Drawing };
+    HitKind hitKind_ = HitKind::Other;
+    DisplayObject* renderParent_ = nullptr;  // cleared by the object that set it
+    rt::Ref<DisplayObject> mask_;
+    rt::Ref<geom::Transform> objectTransform_;
+    double alpha_ = 1;
+    double worldAlpha_ = 1;
+    std::optional<BlendMode> blendMode_ = BlendMode::NORMAL;
+    std::optional<BlendMode> worldBlendMode_ = BlendMode::NORMAL;
+    rt::Ref<Shader> shader_;
+    rt::Ref<Shader> worldShader_;
     geom::Matrix worldTransform_;
     geom::Matrix renderTransform_;
+    // A stage-space box around the drawing under the render transform, for the hit tests: a point
+    // outside it misses the drawing, so most objects a hit test passes cost a few compares. It holds
+    // while the drawing is the one it was made from (the same graphics, and no bounds changed anywhere
+    // since: Graphics::boundsEpoch_) and the render transform equals the one it was made with, compared
+    // as values since by-name writes change fields without marking anything.
+    struct HitBox {
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        geom::Matrix matrix;
+        const Graphics* graphics = nullptr;
+        uint64_t epoch = 0;   // never made
+        bool usable = false;  // the matrix is singular, not finite or too skewed for a box: no box
+    };
+    HitBox hitBox_;
     geom::ColorTransform worldColorTransform_;
+    std::optional<geom::Rectangle> scrollRect_;
     std::optional<geom::Rectangle> scale9Grid_;
     std::optional<geom::Rectangle> worldScale9Grid_;
-    std::optional<geom::Rectangle> scrollRect_;
+    DisplayObject* maskTarget_ = nullptr;  // cleared by the target when it drops the mask
 
     std::optional<int32_t> opaqueBackground;
 
@@ -142,16 +168,34 @@ public:
     // Scratch ancestor lists of the capture phase, reused.
     static std::vector<std::vector<rt::Ref<DisplayObject>>> tempStack_;
 
-    // Asks the memory system for the fields of `o` that the update pass and the hit tests read, so that
-    // a walk over many children overlaps the cache misses of the next ones with the work on this one.
+    // Asks the memory system for the fields of `o` that the update pass reads (the transform host's
+    // matrix and scales and the hot fields above but the hit box), so that a walk over many children
+    // overlaps the cache misses of the next ones with the work on this one.
     static void prefetchHot_(const DisplayObject* o) noexcept {
-        const char* base = reinterpret_cast<const char*>(o);
-        const char* end = reinterpret_cast<const char*>(&o->scrollRect_ + 1);
-        for (const char* p = base; p < end; p += 64) __builtin_prefetch(p);
+        prefetchRange_(static_cast<const geom::TransformHost*>(o), &o->hitBox_);
+        prefetchRange_(&o->worldColorTransform_, &o->maskTarget_ + 1);
     }
-    // The same for the bounds of its drawing, once its own fields are in the cache.
-    static void prefetchDrawing_(const DisplayObject* o) noexcept {
-        if (o->graphics_) __builtin_prefetch(o->graphics_.get());
+    // How many children ahead a walk asks for the memory it will read.
+    static constexpr size_t prefetchAhead_ = 8;
+    // Only the first hot line: what the invalidation walk reads.
+    static void prefetchLinks_(const DisplayObject* o) noexcept { prefetchLine_(&o->children_); }
+    // What a hit test that the box decides reads: the first hot line, the render transform and the box.
+    static void prefetchHit_(const DisplayObject* o) noexcept {
+        prefetchLine_(&o->children_);
+        prefetchRange_(&o->renderTransform_, &o->hitBox_ + 1);
+    }
+    static void prefetchRange_(const void* begin, const void* end) noexcept {
+        for (auto p = reinterpret_cast<uintptr_t>(begin) & ~uintptr_t(63); p < reinterpret_cast<uintptr_t>(end); p += 64)
+            prefetchLine_(reinterpret_cast<const void*>(p));
+    }
+    // One cache line. The compiler's own prefetch may be dropped as dead code where nothing after it
+    // reads what it computed (GCC does so in some of the walks); this one always stays.
+    static void prefetchLine_(const void* p) noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+        asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+        __builtin_prefetch(p);
+#endif
     }
 
     // ---- Properties
@@ -203,7 +247,9 @@ public:
     void setRenderDirty_();
     void setParentRenderDirty_() override;
     void setTransformDirty_() override;
-    virtual void setWorldTransformInvalid_();
+    // Raises the flag of this object and of every descendant (a container's children follow their
+    // parent's world transform), stopping at objects already marked.
+    void setWorldTransformInvalid_();
     // The render parent: renderParent_, else parent.
     DisplayObject* renderParentOrParent_() const;
     // Whether an update of `other` reaches this object: `other` is this object, or found going up
@@ -212,9 +258,16 @@ public:
 
     // ---- Update pass and transforms
     void update_(bool transformOnly, bool updateChildren) override;
+    // The update of the pass over a subtree, update_(transformOnly, true) without a virtual call where
+    // the class is known to keep the update of display objects and containers.
+    void updateTree_(bool transformOnly);
     void updateTransforms_(const geom::Matrix* overrideTransform) override;
-    const geom::Matrix& getWorldTransform_() override;
-    const geom::Matrix& getRenderTransform_();
+    const geom::Matrix& getWorldTransform_() final;
+    // Inline and without a virtual call: the hit tests ask it of every object they pass.
+    const geom::Matrix& getRenderTransform_() {
+        if (transformDirty_ || worldTransformInvalid_) getWorldTransform_();
+        return renderTransform_;
+    }
     static void calculateAbsoluteTransform_(const geom::Matrix& local, const geom::Matrix& parentTransform,
                                             geom::Matrix& target);
     virtual void cleanup_();
@@ -234,6 +287,10 @@ public:
     virtual bool hitTest_(double x, double y, bool shapeFlag, std::vector<rt::Ref<DisplayObject>>* stack,
                           bool interactiveOnly, DisplayObject* hitObject);
     virtual bool hitTestMask_(double x, double y);
+    // Whether the drawing may hold the stage point: false only when it surely does not. Needs graphics_.
+    bool drawingMayHit_(double x, double y);
+    // The drawing's hit test under the render transform, the box first. Needs graphics_.
+    bool hitDrawing_(double x, double y, bool shapeFlag);
     virtual void readGraphicsData_(rt::Array& graphicsData, bool recurse);
 
     // ---- Events

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "kite/display/Sprite.h"
 #include "kite/display/Stage.h"
 #include "kite/errors/ArgumentError.h"
 #include "kite/errors/RangeError.h"
@@ -16,15 +17,41 @@ namespace kite::display {
 
 namespace {
 
-// How many children ahead a walk asks for the memory it will read: a pass over many objects is bound
-// by cache misses, which overlap when they are asked for early.
-constexpr size_t kPrefetchAhead = 8;
+constexpr size_t kPrefetchAhead = DisplayObject::prefetchAhead_;
 
-// Asks for the child a hit test walking down from index i reaches kPrefetchAhead steps later, and for
-// the drawing of the one half as far ahead, whose own fields have arrived by then.
+// A hit test that a box decides does little per child, so it asks further ahead than the update pass
+// for the memory to arrive in time.
+constexpr size_t kHitAhead = 4 * kPrefetchAhead;
+
+// Asks for the child a hit test walking down from index i reaches kHitAhead steps later, and for the
+// hit area field of the sprite half as far ahead, whose first line has arrived by then.
 void prefetchHitTest(const DisplayObjectContainer::ChildList& children, size_t i) {
-    if (i >= kPrefetchAhead) DisplayObject::prefetchHot_(children[i - kPrefetchAhead].get());
-    if (i >= kPrefetchAhead / 2) DisplayObject::prefetchDrawing_(children[i - kPrefetchAhead / 2].get());
+    if (i >= kHitAhead) DisplayObject::prefetchHit_(children[i - kHitAhead].get());
+    if (i >= kHitAhead / 2) {
+        const DisplayObject* c = children[i - kHitAhead / 2].get();
+        if (c->hitKind_ == DisplayObject::HitKind::Sprite) DisplayObject::prefetchLine_(&static_cast<const Sprite*>(c)->hitArea);
+    }
+}
+
+// A child's answers to the hit test walk, without a virtual call where its exact class is known (each
+// known class keeps the answer of the class named here).
+bool interactiveOf(DisplayObject* c) {
+    switch (c->hitKind_) {
+        case DisplayObject::HitKind::Sprite: return true;
+        case DisplayObject::HitKind::Drawing: return false;
+        default: return c->getInteractive_(nullptr);
+    }
+}
+
+bool hitTestOf(DisplayObject* c, double x, double y, bool shapeFlag, std::vector<rt::Ref<DisplayObject>>* stack,
+               bool interactiveOnly) {
+    switch (c->hitKind_) {
+        case DisplayObject::HitKind::Sprite:
+            return static_cast<Sprite*>(c)->Sprite::hitTest_(x, y, shapeFlag, stack, interactiveOnly, c);
+        case DisplayObject::HitKind::Drawing:
+            return c->DisplayObject::hitTest_(x, y, shapeFlag, stack, interactiveOnly, c);
+        default: return c->hitTest_(x, y, shapeFlag, stack, interactiveOnly, c);
+    }
 }
 
 template <class E>
@@ -112,8 +139,13 @@ rt::Ref<DisplayObject> DisplayObjectContainer::removeChild(const rt::Ref<Display
         child->dispatchWithCapture_(*offStage);
         child->dispatchChildren_(*offStage);
         if (child->parent != this) return child;
-        child->setStageReference_(nullptr);
     }
+    detachChild_(child);
+    return child;
+}
+
+void DisplayObjectContainer::detachChild_(const rt::Ref<DisplayObject>& child) {
+    if (stage) child->setStageReference_(nullptr);
     child->parent = nullptr;
     children_.erase(std::find(children_.begin(), children_.end(), child));
     if (child->hasFrameStep_()) countFrameStep_(-1);
@@ -127,7 +159,44 @@ rt::Ref<DisplayObject> DisplayObjectContainer::removeChild(const rt::Ref<Display
         child->cleanup_();
     }
     child->setTransformDirty_();
-    return child;
+}
+
+void DisplayObjectContainer::setChildren_(const ChildList& list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        const rt::Ref<DisplayObject>& child = list[i];
+        if (!child) throwWithId<errors::TypeError>("Error #2007: Parameter child must be non-null.", 2007);
+        if (child->stage == child.get())
+            throwWithId<errors::ArgumentError>(
+                "Error #3783: A Stage object cannot be added as the child of another object.", 3783);
+        if (updatedThrough_(child.get()))
+            throwWithId<errors::ArgumentError>("Parameter child must not be this container or one of its ancestors.",
+                                               0);
+        if (std::find(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i), child) !=
+            list.begin() + static_cast<std::ptrdiff_t>(i))
+            throwWithId<errors::ArgumentError>("Parameter child must not be listed twice.", 0);
+    }
+    rt::Ref<DisplayObjectContainer> keep(this);
+    ChildList old = children_;
+    // Those that leave, as a removal leaves them (stage, parent, counts, clean-up), with no event.
+    for (const auto& child : old)
+        if (child->parent == this && std::find(list.begin(), list.end(), child) == list.end()) detachChild_(child);
+    // Those of another container leave it first.
+    for (const auto& child : list)
+        if (child->parent && child->parent != this) rt::Ref<DisplayObjectContainer>(child->parent)->detachChild_(child);
+    bool had = hasFrameStep_();
+    children_ = list;
+    int32_t counted = 0;
+    for (const auto& child : children_) {
+        if (child->hasFrameStep_()) ++counted;
+        if (child->parent == this) continue;
+        child->parent = this;
+        if (stage && !child->stage) child->setStageReference_(stage);
+        child->setTransformDirty_();
+        child->setRenderDirty_();
+    }
+    frameStepChildren_ = counted;
+    if (parent && had != hasFrameStep_()) parent->countFrameStep_(had ? -1 : 1);
+    setRenderDirty_();
 }
 
 rt::Ref<DisplayObject> DisplayObjectContainer::removeChildAt(int32_t index) {
@@ -255,25 +324,8 @@ void DisplayObjectContainer::cleanup_() {
 // ---- Recursive passes
 
 void DisplayObjectContainer::update_(bool transformOnly, bool updateChildren) {
-    DisplayObject::update_(transformOnly, updateChildren);
-    if (!updateChildren) return;
-    // Each child is borrowed, not referenced: an update runs no listener, and a borrow costs no
-    // atomic operation, where a reference costs two per child per frame.
-    for (size_t i = 0; i < children_.size(); ++i) {
-        if (i + kPrefetchAhead < children_.size()) prefetchHot_(children_[i + kPrefetchAhead].get());
-        DisplayObject* c = children_[i].get();
-        rt::detail::Borrow keep(c);
-        c->update_(transformOnly, true);
-    }
-}
-
-void DisplayObjectContainer::setWorldTransformInvalid_() {
-    if (worldTransformInvalid_) return;
-    worldTransformInvalid_ = true;
-    for (size_t i = 0; i < children_.size(); ++i) {
-        if (i + kPrefetchAhead < children_.size()) prefetchHot_(children_[i + kPrefetchAhead].get());
-        children_[i]->setWorldTransformInvalid_();
-    }
+    if (updateChildren) updateTree_(transformOnly);
+    else DisplayObject::update_(transformOnly, false);
 }
 
 void DisplayObjectContainer::countFrameStep_(int32_t delta) {
@@ -389,7 +441,7 @@ bool DisplayObjectContainer::hitTest_(double x, double y, bool shapeFlag, std::v
             prefetchHitTest(children_, i);
             DisplayObject* c = children_[i].get();
             rt::detail::Borrow keepChild(c);
-            if (c->hitTest_(x, y, shapeFlag, stack, false, c)) {
+            if (hitTestOf(c, x, y, shapeFlag, stack, false)) {
                 if (!stack) return true;
                 hit = true;
             }
@@ -404,9 +456,9 @@ bool DisplayObjectContainer::hitTest_(double x, double y, bool shapeFlag, std::v
             prefetchHitTest(children_, i);
             DisplayObject* c = children_[i].get();
             rt::detail::Borrow keepChild(c);
-            bool interactive = c->getInteractive_(nullptr);
+            bool interactive = interactiveOf(c);
             if (!interactive && !(mouseEnabled && !hit)) continue;
-            if (c->hitTest_(x, y, shapeFlag, stack, true, c)) {
+            if (hitTestOf(c, x, y, shapeFlag, stack, true)) {
                 hit = true;
                 if (interactive && stack->size() > length) break;
             }
@@ -421,7 +473,7 @@ bool DisplayObjectContainer::hitTest_(double x, double y, bool shapeFlag, std::v
         prefetchHitTest(children_, i);
         DisplayObject* c = children_[i].get();
         rt::detail::Borrow keepChild(c);
-        if (c->hitTest_(x, y, shapeFlag, nullptr, true, c)) {
+        if (hitTestOf(c, x, y, shapeFlag, nullptr, true)) {
             if (stack) stack->push_back(rt::Ref<DisplayObject>(hitObject));
             return true;
         }
@@ -449,7 +501,17 @@ void DisplayObjectContainer::registerClass() {
         .property("numChildren", &DisplayObjectContainer::get_numChildren, rt::accessors)
         .property("tabChildren", &DisplayObjectContainer::get_tabChildren, &DisplayObjectContainer::set_tabChildren,
                   rt::accessors)
-        .property("__children", &DisplayObjectContainer::children_)
+        .property("__children", &DisplayObject::children_,
+                  [](DisplayObjectContainer& self, const rt::Dynamic& value) {
+                      // Null is the absent list; anything else that is not an array is refused.
+                      ChildList list;
+                      if (!value.isNull()) {
+                          auto array = value.as<rt::Array>();
+                          if (!array) errors::throwNew<errors::TypeError>("Parameter __children must be an array.");
+                          for (const rt::Dynamic& item : array->items) list.push_back(item.as<DisplayObject>());
+                      }
+                      self.setChildren_(list);
+                  })
         .property("__removedChildren", &DisplayObjectContainer::removedChildren_)
         .field("__tabChildren", &DisplayObjectContainer::tabChildren_)
         .method("addChild", &DisplayObjectContainer::addChild)

@@ -9,13 +9,11 @@ namespace kite::display {
 
 class DisplayObjectContainer : public InteractiveObject, public utils::_internal::ChildContainer {
 public:
-    using ChildList = std::vector<rt::Ref<DisplayObject>>;
-
     DisplayObjectContainer();
     ~DisplayObjectContainer() override;
 
+    // The child list is the display object's children_, in its hot part.
     bool mouseChildren = true;
-    ChildList children_;          // index 0 at the bottom
     ChildList removedChildren_;   // removed since the last draw or clean-up, each once
     bool tabChildren_ = true;
 
@@ -40,6 +38,11 @@ public:
     bool areInaccessibleObjectsUnderPoint(const geom::Point&) const { return false; }
     void stopAllMovieClips() { stopAllMovieClips_(); }
     void cleanupRemovedChildren_();
+    // Replaces the child list as a by-name write of the list does: no event, but every entry is checked
+    // as addChildAt checks it (nothing changes on an error), an entry of another container leaves that
+    // one, the entries that left lose their parent and stage, the new ones gain them, and everything is
+    // marked as the membership operations mark it.
+    void setChildren_(const ChildList& list);
 
     void cleanup_() override;
     void dispatchChildren_(events::Event& event) override;
@@ -52,7 +55,6 @@ public:
     bool hitTestMask_(double x, double y) override;
     void readGraphicsData_(rt::Array& graphicsData, bool recurse) override;
     void setStageReference_(Stage* stage) override;
-    void setWorldTransformInvalid_() override;
     void stopAllMovieClips_() override;
     void update_(bool transformOnly, bool updateChildren) override;
     void tabTest_(std::vector<rt::Ref<InteractiveObject>>& stack) override;
@@ -72,6 +74,8 @@ private:
     // Counts a child whose subtree gained (+1) or lost (-1) its frame step, passing the change up the
     // chain of parents for as long as a container's own answer flips.
     void countFrameStep_(int32_t delta);
+    // Takes the child out of the list with no event: what removeChild does to the data.
+    void detachChild_(const rt::Ref<DisplayObject>& child);
 };
 
 }  // namespace kite::display

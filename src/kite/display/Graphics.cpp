@@ -45,9 +45,13 @@ Graphics::Graphics(DisplayObject* owner)
     : commands_(rt::make<DrawCommandBuffer>()),
       shaderBufferPool_(rt::make<plat::utils::ObjectPool<ShaderBuffer>>(
           plat::utils::ObjectPool<ShaderBuffer>::Create([] { return rt::make<ShaderBuffer>(); }))),
-      owner_(owner) {}
+      owner_(owner) {
+    ++boundsEpoch_;
+}
 
-Graphics::~Graphics() = default;
+Graphics::~Graphics() { ++boundsEpoch_; }
+
+uint64_t Graphics::boundsEpoch_ = 1;
 
 bool Graphics::set_dirty_(bool value) {
     if (value) {
@@ -69,6 +73,7 @@ int32_t Graphics::maxRasterHeight_() { return maxTextureHeight.value_or(defaultM
 void Graphics::inflateBounds_(double x, double y) {
     // A point that is not finite is never measured, so the bounds stay finite.
     if (!finite(x, y)) return;
+    ++boundsEpoch_;
     if (!bounds_) {
         bounds_ = geom::Rectangle(x, y, 0, 0);
         transformDirty_ = true;
@@ -421,6 +426,7 @@ void Graphics::clear() {
     if (bounds_) {
         set_dirty_(true);
         bounds_.reset();
+        ++boundsEpoch_;
         transformDirty_ = true;
     }
     visible_ = false;
@@ -429,6 +435,7 @@ void Graphics::clear() {
 
 void Graphics::copyFrom(const Graphics& source) {
     bounds_ = source.bounds_;
+    ++boundsEpoch_;
     commands_ = source.commands_->copy();
     set_dirty_(true);
     strokePadding_ = source.strokePadding_;

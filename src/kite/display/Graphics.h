@@ -78,6 +78,11 @@ public:
     // The raster side used when no GPU cap is set: 8192² pixels is the most an image may hold.
     static constexpr int32_t defaultMaxRasterSide_ = 8192;
 
+    // Counts changes of any drawing's bounds, over all drawings (a new drawing counts as one): what was
+    // measured from a drawing at one count holds while the count stays (display objects' hit boxes).
+    // It only grows, and is never reset.
+    static uint64_t boundsEpoch_;
+
     // Raising the flag also raises the software and hardware flags and marks the owner render-dirty.
     bool set_dirty_(bool value);
 

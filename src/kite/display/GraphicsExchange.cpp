@@ -206,7 +206,12 @@ void Graphics::registerClass() {
     const auto gradientDefaults = rt::defaults(std::optional<int32_t>(0), std::optional<int32_t>(1), 0.0);
     rt::Registry::addResetHook([] { maxTextureWidth = maxTextureHeight = std::nullopt; });
     rt::ClassBuilder<Graphics>("kite.display.Graphics")
-        .field("__bounds", &G::bounds_)
+        .property("__bounds", &G::bounds_,
+                  [](G& self, const std::optional<geom::Rectangle>& value) {
+                      self.bounds_ = value;
+                      ++boundsEpoch_;
+                  },
+                  rt::listed)
         .field("__commands", &G::commands_)
         .property("__dirty", &G::dirty_, &G::set_dirty_)
         .method("set___dirty", &G::set_dirty_)

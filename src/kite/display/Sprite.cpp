@@ -77,6 +77,12 @@ void Sprite::bind_(const rt::Ref<utils::AssetLibrary>& library, const rt::String
 
 bool Sprite::hitTest_(double x, double y, bool shapeFlag, std::vector<rt::Ref<DisplayObject>>* stack,
                       bool interactiveOnly, DisplayObject* hitObject) {
+    // Without children, a drawing that surely misses leaves only the hit area, which every check below
+    // falls back to; those checks ask nothing with effects, so they can be skipped.
+    if (children_.empty() && (!graphics_ || !drawingMayHit_(x, y))) {
+        if (!hitArea || (interactiveOnly && !mouseEnabled && !mouseChildren)) return false;
+        return hitTestHitArea_(x, y, shapeFlag, stack, interactiveOnly, hitObject);
+    }
     if (interactiveOnly && !mouseEnabled && !mouseChildren) return false;
     if (!hitObject->get_visible() || isMask_) return hitTestHitArea_(x, y, shapeFlag, stack, interactiveOnly, hitObject);
     if (mask_ && !mask_->hitTestMask_(x, y)) return hitTestHitArea_(x, y, shapeFlag, stack, interactiveOnly, hitObject);
@@ -84,7 +90,7 @@ bool Sprite::hitTest_(double x, double y, bool shapeFlag, std::vector<rt::Ref<Di
         return hitTestHitArea_(x, y, shapeFlag, stack, interactiveOnly, hitObject);
     if (DisplayObjectContainer::hitTest_(x, y, shapeFlag, stack, interactiveOnly, hitObject))
         return !stack || interactiveOnly;
-    if (!hitArea && graphics_ && graphics_->hitTest_(x, y, shapeFlag, getRenderTransform_())) {
+    if (!hitArea && graphics_ && hitDrawing_(x, y, shapeFlag)) {
         if (stack && (!interactiveOnly || mouseEnabled)) stack->push_back(rt::Ref<DisplayObject>(hitObject));
         return true;
     }
@@ -110,7 +116,7 @@ bool Sprite::hitTestHitArea_(double x, double y, bool shapeFlag, std::vector<rt:
 
 bool Sprite::hitTestMask_(double x, double y) {
     if (DisplayObjectContainer::hitTestMask_(x, y)) return true;
-    return graphics_ && graphics_->hitTest_(x, y, true, getRenderTransform_());
+    return graphics_ && hitDrawing_(x, y, true);
 }
 
 void Sprite::registerClass() {

@@ -20,9 +20,9 @@ public:
     // Completes a pending binding, else runs the class-wide construction hook once.
     void constructed_() override;
 
+    rt::Ref<Sprite> hitArea;  // first: a container's hit test reads it of every sprite it passes
     bool buttonMode_ = false;
     rt::Ref<DisplayObject> dropTarget;
-    rt::Ref<Sprite> hitArea;
     bool useHandCursor = true;
     rt::String pendingBindClassName_;
     rt::Ref<utils::AssetLibrary> pendingBindLibrary_;

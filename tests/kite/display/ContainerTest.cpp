@@ -17,6 +17,8 @@
 #include "kite/errors/ArgumentError.h"
 #include "kite/errors/RangeError.h"
 #include "kite/errors/TypeError.h"
+#include "runtime/Array.h"
+#include "runtime/Reflect.h"
 #include "runtime/Thrown.h"
 
 namespace kite::display {
@@ -260,6 +262,54 @@ TEST_F(ContainerTest, FrameWalkReachesEveryFrameStepAfterMoves) {
     root->enterFrame_(4);
     EXPECT_EQ(step->seen, (std::vector<int32_t>{1, 3}));
     EXPECT_EQ(added->seen, std::vector<int32_t>{3});
+}
+
+// A by-name write of the child list keeps what the membership operations keep: parent and stage links
+// and the frame-step counts follow the new list, and bad lists change nothing.
+TEST_F(ContainerTest, ChildListWrittenByNameKeepsLinksAndCounts) {
+    struct Step : Sprite {
+        int32_t frames = 0;
+        void enterFrame_(int32_t) override { ++frames; }
+    };
+    auto stage = rt::make<Stage>(nullptr, 0);
+    auto root = rt::make<Sprite>(), other = rt::make<Sprite>(), a = rt::make<Sprite>();
+    auto step = rt::make<Step>(), oldStep = rt::make<Step>();
+    auto c = rt::make<Shape>();
+    stage->addChild(root);
+    root->addChild(a);
+    a->addChild(oldStep);
+    other->addChild(step);
+    auto write = [&](std::vector<rt::Ref<DisplayObject>> list) {
+        auto array = rt::make<rt::Array>();
+        for (auto& o : list) array->push(rt::Dynamic(o));
+        rt::Reflect::setField(rt::Dynamic(root), "__children", rt::Dynamic(array));
+    };
+    write({step, c});
+    EXPECT_TRUE(!a->parent && !a->stage && !oldStep->stage);
+    EXPECT_EQ(root->removedChildren_, DisplayObjectContainer::ChildList{a});
+    EXPECT_TRUE(step->parent == root.get() && step->stage == stage.get() && c->parent == root.get() &&
+                c->stage == stage.get());
+    EXPECT_EQ(other->get_numChildren(), 0);
+    EXPECT_FALSE(other->hasFrameStep_());
+    stage->enterFrame_(1);
+    EXPECT_EQ(step->frames, 1);
+    EXPECT_EQ(oldStep->frames, 0);
+    EXPECT_TRUE(step->transformDirty_ && root->renderDirty_);
+
+    // A child of this list that leaves it is no longer counted.
+    write({c});
+    EXPECT_FALSE(step->parent || step->stage);
+    EXPECT_FALSE(root->hasFrameStep_());
+    stage->enterFrame_(2);
+    EXPECT_EQ(step->frames, 1);
+
+    std::vector<std::vector<rt::Ref<DisplayObject>>> bads = {{c, c}, {c, stage}, {c, root}, {c, nullptr}};
+    for (const auto& bad : bads)
+        EXPECT_NE(thrown([&] { write(bad); }), "nothing");
+    EXPECT_EQ(root->children_, DisplayObjectContainer::ChildList{c});
+    EXPECT_NE(thrown([&] { rt::Reflect::setField(rt::Dynamic(root), "__children", rt::Dynamic(1)); }), "nothing");
+    rt::Reflect::setField(rt::Dynamic(root), "__children", rt::Dynamic());
+    EXPECT_TRUE(root->children_.empty() && !c->parent);
 }
 
 }  // namespace

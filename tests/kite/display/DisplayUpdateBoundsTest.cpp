@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "kite/KiteTest.h"
 #include "kite/events/Event.h"
 
@@ -7,6 +9,8 @@
 #include "kite/display/Sprite.h"
 #include "kite/display/Stage.h"
 #include "kite/filters/BlurFilter.h"
+#include "runtime/Boxed.h"
+#include "runtime/Reflect.h"
 
 namespace kite::display {
 namespace {
@@ -292,6 +296,63 @@ TEST_F(DisplayHitTest, HitAreaServesOnlyAVisibleOwner) {
     EXPECT_FALSE(area->mouseEnabled);
     owner->set_visible(false);
     EXPECT_FALSE(owner->hitTest_(105, 105, false, nullptr, true, owner.get()));
+}
+
+// Hit tests first compare a cached box around the drawing; it must never change an answer, whatever
+// changed since it was made: the matrix (also written by name, which marks nothing), the drawing (drawn
+// on, cleared, its bounds written by name, or another drawing put in its place), and matrices that are
+// singular, skewed far or at an edge.
+TEST_F(DisplayHitTest, CachedBoxesNeverChangeTheAnswer) {
+    auto stage = rt::make<Stage>(nullptr, 0);
+    auto holder = rt::make<Sprite>();
+    auto sprite = rt::make<Sprite>();
+    auto shape = rt::make<Shape>();
+    sprite->get_graphics().drawRect(0, 0, 10, 10);
+    shape->get_graphics().drawRect(0, 0, 10, 10);
+    holder->addChild(sprite);
+    holder->addChild(shape);
+    stage->addChild(holder);
+    std::vector<std::pair<double, double>> points = {{5, 5},     {0, 0},       {10, 10},   {-1e-9, 5},  {5, 10 + 1e-9},
+                                                     {25, 5},    {150, 150},   {-30, 40},  {1e6, -1e6}, {1e-300, 9.99},
+                                                     {NAN, 5},   {5, INFINITY}};
+    // Each object's answer against the drawing's own test under its render transform.
+    auto agree = [&](const char* when) {
+        for (DisplayObject* o : {static_cast<DisplayObject*>(sprite.get()), static_cast<DisplayObject*>(shape.get())})
+            for (auto [x, y] : points)
+                for (bool shapeFlag : {false, true}) {
+                    const geom::Matrix& m = o->getRenderTransform_();
+                    bool expected = o->graphics_ && o->graphics_->hitTest_(x, y, shapeFlag, m);
+                    EXPECT_EQ(o->hitTest_(x, y, shapeFlag, nullptr, false, o), expected)
+                        << when << " at (" << x << ", " << y << ") shapeFlag " << shapeFlag;
+                    EXPECT_EQ(o->hitTestMask_(x, y), o->graphics_ && o->graphics_->hitTest_(x, y, true, m)) << when;
+                }
+    };
+    agree("first");
+    EXPECT_TRUE(sprite->hitTest_(5, 5, false, nullptr, false, sprite.get()));
+    holder->set_x(20);
+    agree("after a move");
+    EXPECT_TRUE(sprite->hitTest_(25, 5, false, nullptr, false, sprite.get()));
+    for (auto& m : {geom::Matrix(0, 1, -1, 0, 3, 4), geom::Matrix(0, 0, 0, 1, 5, 5), geom::Matrix(1, 0, 0, 0, 5, 5),
+                    geom::Matrix(1e-8, 0, 0, 1e8, 0, 0), geom::Matrix(1, 1, 1, 1 + 1e-12, 0, 0),
+                    geom::Matrix(NAN, 0, 0, 1, 0, 0), geom::Matrix(1e300, 0, 0, 1e300, 0, 0), geom::Matrix(-2, 0, 0, -3, 40, 50)}) {
+        sprite->renderTransform_ = shape->renderTransform_ = m;  // as a by-name write leaves it: nothing marked
+        agree("under a written matrix");
+    }
+    holder->set_x(0);
+    stage->update_(false, true);
+    sprite->get_graphics().drawRect(30, 0, 10, 10);  // the drawing grows
+    shape->get_graphics().clear();
+    agree("after drawing");
+    EXPECT_TRUE(sprite->hitTest_(35, 5, false, nullptr, false, sprite.get()));
+    rt::Reflect::setField(rt::Dynamic(rt::Ref<Graphics>(sprite->graphics_)), "__bounds",
+                          rt::Dynamic(rt::make<rt::Boxed<geom::Rectangle>>(geom::Rectangle(100, 100, 10, 10))));
+    agree("after bounds written by name");
+    EXPECT_TRUE(sprite->hitTest_(105, 105, false, nullptr, false, sprite.get()));
+    auto other = rt::make<Shape>();
+    other->get_graphics().drawRect(200, 0, 10, 10);
+    shape->graphics_ = other->graphics_;  // another drawing in its place
+    agree("with another drawing");
+    EXPECT_TRUE(shape->hitTest_(205, 5, false, nullptr, false, shape.get()));
 }
 
 TEST_F(DisplayHitTest, CoordinatesRoundTripAndMouse) {

@@ -183,6 +183,7 @@ void CairoTextField::render(TextField& field, CairoRenderer& renderer, const geo
                 bounds.y = engine.bounds.y;
             }
         }
+        if (!graphics.bounds_ || !graphics.bounds_->equals(&bounds)) ++Graphics::boundsEpoch_;
         graphics.bounds_ = bounds;
     }
 
