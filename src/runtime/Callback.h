@@ -77,6 +77,12 @@ public:
     explicit operator bool() const noexcept { return static_cast<bool>(impl_); }
     // Where the callable's state lives, for a caller that asks the memory for it ahead of a call.
     const void* address_() const noexcept { return impl_.get(); }
+    // The call of callOnMain_ made from that address alone, by a dispatcher that took it from a
+    // callback which is not null and keeps it alive until the call starts.
+    static R callOnMainAt_(const void* address, detail::OnMainThread, CallArg<A>... args) {
+        Impl* i = static_cast<Impl*>(const_cast<void*>(address));
+        return i->callMain(*i, args...);
+    }
     // True for a bound callback whose object is gone (read on the object's thread).
     bool expired() const noexcept { return impl_ && impl_->identity && !impl_->identity->alive(); }
 

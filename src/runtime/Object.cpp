@@ -36,14 +36,50 @@ Object* detail::aliveElsewhere(const WeakBlock& b) noexcept {
 }
 
 namespace {
-// The outermost frame of this thread that borrows o, else null.
-detail::Borrow* outermostBorrow(const Object* o) noexcept {
-    detail::Borrow* found = nullptr;
-    for (detail::Borrow* f = detail::tBorrowed; f; f = f->below)
-        if (f->object == o) found = f;
+// The outermost frame of this thread that borrows o, and where it keeps o's "released" flag.
+struct Found {
+    detail::Borrow* frame = nullptr;
+    bool* flag = nullptr;
+};
+Found outermostBorrow(const Object* o) noexcept {
+    Found found;
+    for (detail::Borrow* f = detail::tBorrowed; f; f = f->below) {
+        if (f->object == o) found = {f, &f->released};
+        else if (!f->object) [[unlikely]]
+            if (auto* e = static_cast<detail::BorrowSpan*>(f)->find(o)) found = {f, &e->released};
+    }
     return found;
 }
 }  // namespace
+
+detail::BorrowSpan::BorrowSpan(Entry* entries, size_t count) noexcept
+    : Borrow(SpanFrame{}), entries(entries), count(count) {
+    for (size_t i = 0; i < count; ++i) entries[i].released = false;
+    if (onMainThread()) [[likely]] {
+        below = tBorrowed;
+        tBorrowed = this;
+    } else {
+        held = true;
+        for (size_t i = 0; i < count; ++i) entries[i].object->retain_();
+    }
+}
+
+void detail::Borrow::endSpan_() noexcept {
+    if (object) {  // a single object, held by reference off the main thread
+        object->release_();
+        return;
+    }
+    auto& span = *static_cast<BorrowSpan*>(this);
+    if (held) {
+        for (size_t i = 0; i < span.count; ++i) span.entries[i].object->release_();
+        return;
+    }
+    tBorrowed = below;
+    if (released)
+        for (size_t i = 0; i < span.count; ++i)
+            if (span.entries[i].released) span.entries[i].object->borrowEnded_();
+    if (!below) freeDeferred();
+}
 
 namespace {
 std::mutex gDeferredLock;
@@ -72,8 +108,9 @@ void detail::freeDeferredSlow() noexcept {
 void Object::destroy_() const noexcept {
     // A borrowed object outlives the call that borrows it: the outermost frame frees it at its end.
     if (detail::tBorrowed) {
-        if (detail::Borrow* f = outermostBorrow(this)) {
-            f->released = true;
+        if (Found f = outermostBorrow(this); f.frame) {
+            *f.flag = true;
+            f.frame->released = true;  // for a span: one of its objects waits for its end
             return;
         }
     }
@@ -106,8 +143,8 @@ void Object::free_() const noexcept {
 
 bool detail::borrowedRelease(const Object* o) noexcept {
     if (!tBorrowed) return false;
-    Borrow* f = outermostBorrow(o);
-    return f && f->released;
+    Found f = outermostBorrow(o);
+    return f.frame && *f.flag;
 }
 
 detail::WeakBlock* Object::weakBlock_() const {

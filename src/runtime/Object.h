@@ -84,10 +84,36 @@ struct Borrow {
     Borrow(const Borrow&) = delete;
     Borrow& operator=(const Borrow&) = delete;
     inline ~Borrow();
-    const Object* object;
+    const Object* object;  // null in a frame over several objects (BorrowSpan)
     Borrow* below = nullptr;
     bool held = false;      // not the main thread: the frame holds a strong reference
-    bool released = false;  // the last reference went while the frame stood
+    bool released = false;  // the last reference went while the frame stood (for a span: one of them)
+
+protected:
+    struct SpanFrame {};
+    explicit Borrow(SpanFrame) noexcept : object(nullptr) {}
+
+private:
+    void endSpan_() noexcept;
+};
+
+// One frame that borrows several objects at once, as a Borrow borrows one: a dispatch along a path of
+// objects keeps the whole path with a single frame. The objects must be alive when the frame starts;
+// the array must outlive the frame and keep its objects meanwhile.
+struct BorrowSpan : Borrow {
+    struct Entry {
+        Object* object;
+        bool released;  // the last reference went while the frame stood (cleared by the frame)
+    };
+    BorrowSpan(Entry* entries, size_t count) noexcept;
+    // Where the entry of o is, or null when the frame does not borrow o.
+    Entry* find(const Object* o) const noexcept {
+        for (size_t i = 0; i < count; ++i)
+            if (entries[i].object == o) return &entries[i];
+        return nullptr;
+    }
+    Entry* entries;
+    size_t count;
 };
 }  // namespace detail
 
@@ -156,8 +182,8 @@ inline Borrow::Borrow(const Object* o) noexcept : object(o) {
     }
 }
 inline Borrow::~Borrow() {
-    if (held) [[unlikely]] {
-        object->release_();
+    if (held || !object) [[unlikely]] {
+        endSpan_();  // a span, or a frame off the main thread
         return;
     }
     tBorrowed = below;

@@ -109,6 +109,38 @@ TEST(CallbackTest, CallBorrowsItsObjectUntilItReturns) {
     Dropper::trail.clear();
 }
 
+// One frame over several objects: each dropped during the frame stays whole and weakly reachable until
+// the frame ends, also past an inner frame of its own; one attached again meanwhile lives on.
+TEST(CallbackTest, ASpanFrameKeepsEachOfItsObjectsUntilItEnds) {
+    struct Noted : rt::Object {
+        std::string& trail;
+        char name;
+        Noted(std::string& t, char n) : trail(t), name(n) {}
+        ~Noted() override { trail += name; }
+    };
+    std::string trail;
+    rt::Ref<Noted> a = rt::make<Noted>(trail, 'a'), b = rt::make<Noted>(trail, 'b'), c = rt::make<Noted>(trail, 'c');
+    rt::WeakRef<Noted> wa(a), wb(b), wc(c);
+    rt::Ref<Noted> again;
+    {
+        rt::detail::BorrowSpan::Entry path[] = {{a.get(), false}, {b.get(), false}, {c.get(), false}};
+        rt::detail::BorrowSpan keep(path, 3);
+        a = nullptr;
+        {
+            rt::detail::Borrow inner(b.get());
+            b = nullptr;
+        }
+        Noted* cp = c.get();
+        c = nullptr;
+        EXPECT_EQ(trail, "");
+        EXPECT_TRUE(wa.lock() && wb.lock() && wc.lock());
+        again = rt::Ref<Noted>(cp);
+    }
+    EXPECT_EQ(trail, "ab");
+    EXPECT_TRUE(wa.expired() && wb.expired());
+    EXPECT_EQ(wc.lock(), again);
+}
+
 TEST(CallbackTest, LambdaStateOutlivesItsCallbackDuringTheCall) {
     std::string seen;
     rt::Callback<void()> slot;

@@ -35,7 +35,12 @@ void frameListeners(benchmark::State& state) {
         objects.push_back(s);
     }
     stage->onPlatRender_(nullptr);
+    // No renderer clears the flag here: as after a drawn frame, nothing is left to update.
+    stage->renderDirty_ = false;
+    size_t before = bench::allocations.load();
     for (auto _ : state) stage->onPlatRender_(nullptr);
+    state.counters["allocs/frame"] =
+        static_cast<double>(bench::allocations.load() - before) / static_cast<double>(state.iterations());
     benchmark::DoNotOptimize(calls);
     if (calls != 3 * kListeners * static_cast<int64_t>(state.iterations() + 1)) state.SkipWithError("missed calls");
     // Off the stage they would go on hearing frames, with a listener pointing at this run's counter.

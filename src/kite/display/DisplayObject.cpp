@@ -31,19 +31,21 @@ namespace kite::display {
 
 std::map<rt::String, std::vector<rt::Ref<DisplayObject>>> DisplayObject::broadcastEvents_;
 std::vector<DisplayObject::BroadcastWalk*> DisplayObject::broadcastWalks_;
-std::map<rt::String, std::vector<DisplayObject::BroadcastAhead>> DisplayObject::broadcastAhead_;
+std::map<rt::String, DisplayObject::BroadcastPlan> DisplayObject::broadcastPlans_;
 
-DisplayObject::BroadcastAhead DisplayObject::broadcastAheadOf_(const rt::String& type) const {
-    BroadcastAhead a;
-    a.at[0] = this;
-    a.at[1] = &stage;
-    if (const TypeSlot* slot = listeners_(type)) {
-        a.at[2] = slot->list.data();
-        const events::_EventDispatcher::Listener* first = slot->list.front().get();
-        a.at[3] = first;
-        a.at[4] = first->callback.address_();
+void DisplayObject::BroadcastPlan::refresh(const rt::String& type, const std::vector<rt::Ref<DisplayObject>>& list) {
+    if (made && madeAt == events::EventDispatcher::listenerChanges_ && entries.size() == list.size()) return;
+    entries.resize(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        DisplayObject* o = list[i].get();
+        entries[i] = {o, nullptr};
+        const TypeSlot* slot = o->listeners_(type);
+        if (slot && slot->list.size() == 1 && !slot->list[0]->useCapture && slot->list[0]->callback &&
+            !(o->dispatchOverrides_ & overridesDispatch_))
+            entries[i].call = slot->list[0]->callback.address_();
     }
-    return a;
+    madeAt = events::EventDispatcher::listenerChanges_;
+    made = true;
 }
 
 DisplayObject::BroadcastWalk::BroadcastWalk(const std::vector<rt::Ref<DisplayObject>>* list, size_t next)
@@ -60,7 +62,7 @@ DisplayObject::BroadcastWalk::~BroadcastWalk() {
 }
 Stage* DisplayObject::initStage_ = nullptr;
 int32_t DisplayObject::instanceCount_ = 0;
-std::vector<std::vector<rt::Ref<DisplayObject>>> DisplayObject::tempStack_;
+std::vector<std::vector<rt::detail::BorrowSpan::Entry>> DisplayObject::tempStack_;
 std::vector<DisplayObject*> DisplayObject::ancestors_;
 
 namespace {
@@ -725,7 +727,7 @@ void DisplayObject::addEventListener(const rt::String& type, const events::Event
         for (const auto& o : list) listed = listed || o.get() == this;
         if (!listed) {
             list.push_back(rt::Ref<DisplayObject>(this));
-            broadcastAhead_[type].emplace_back();
+            ++listenerChanges_;
         }
     } else if (isCustomRenderType(type.view()) && !customRenderEvent_) {
         customRenderEvent_ = rt::make<events::RenderEvent>(rt::String(), false, false,
@@ -748,9 +750,7 @@ void DisplayObject::removeEventListener(const rt::String& type, const events::Ev
                 for (size_t i = 0; i < list.size(); ++i) {
                     if (list[i].get() == this) {
                         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-                        auto ahead = broadcastAhead_.find(type);
-                        if (ahead != broadcastAhead_.end() && i < ahead->second.size())
-                            ahead->second.erase(ahead->second.begin() + static_cast<std::ptrdiff_t>(i));
+                        ++listenerChanges_;
                         for (BroadcastWalk* w : broadcastWalks_)
                             if (w->list == &list && i < w->next) --w->next;
                         break;
@@ -791,39 +791,103 @@ struct BorrowIfAny {
     std::optional<rt::detail::Borrow> frame;
 };
 
-// One object of the capture path, linked toward the target.
-struct PathFrame {
-    DisplayObject* object;
-    const PathFrame* inner;
+// An object and its ancestors, read once. A short path stays on the stack; a longer one takes a scratch
+// vector from the pool and gives it back when the dispatch ends.
+class ScratchPath {
+public:
+    using Entry = rt::detail::BorrowSpan::Entry;
+    explicit ScratchPath(DisplayObject* from) {
+        DisplayObject* o = from;
+        while (o && size_ < kShort) {
+            short_[size_++].object = o;
+            o = o->parent;
+        }
+        if (!o) return;
+        auto& pool = DisplayObject::tempStack_;
+        if (!pool.empty()) {
+            long_ = std::move(pool.back());
+            pool.pop_back();
+        }
+        long_.assign(short_, short_ + size_);
+        for (; o; o = o->parent) long_.push_back({o, false});
+        data_ = long_.data();
+        size_ = long_.size();
+        pooled_ = true;
+    }
+    ~ScratchPath() {
+        if (!pooled_) return;
+        long_.clear();
+        DisplayObject::tempStack_.push_back(std::move(long_));
+    }
+    ScratchPath(const ScratchPath&) = delete;
+    ScratchPath& operator=(const ScratchPath&) = delete;
+    Entry* data() noexcept { return data_; }
+    size_t size() const noexcept { return size_; }
+
+private:
+    static constexpr size_t kShort = 24;
+    Entry short_[kShort];
+    Entry* data_ = short_;
+    size_t size_ = 0;
+    std::vector<Entry> long_;
+    bool pooled_ = false;
 };
 
-// The capture phase over o and its ancestors, outermost first, then the target and bubble phases from
-// `target`. Each frame borrows its object and reads its parent before any listener runs, so the path is
-// fixed when the first listener is called; every frame stands until the whole dispatch is over, so an
-// object a listener drops stays until then, and the event's current target may borrow any of them. No
-// list is built and no reference is taken.
-bool capturePath(DisplayObject* o, const PathFrame* inner, DisplayObject* target, events::Event& event) {
-    rt::detail::Borrow keep(o);
-    const PathFrame frame{o, inner};
-    if (DisplayObject* p = o->parent) return capturePath(p, &frame, target, event);
-    for (const PathFrame* f = &frame; f; f = f->inner) f->object->dispatch_(event);
-    event.eventPhase = 2;
-    return target->dispatchEvent_(event);
-}
+DisplayObject* at(const rt::detail::BorrowSpan::Entry& e) { return static_cast<DisplayObject*>(e.object); }
 
 }  // namespace
 
+// The path (this object, its parent, and so on to the top) is read before any listener runs, and one
+// frame borrows all of it until the whole dispatch is over: an object a listener drops stays until
+// then, and the event's current target may borrow any of them. No reference is taken.
 bool DisplayObject::dispatchWithCapture_(events::Event& event) {
-    rt::detail::Borrow keep(this);
+    ScratchPath path(this);
+    rt::detail::BorrowSpan keep(path.data(), path.size());
     if (!event.target.identity_()) event.target = rt::WeakRef<rt::Object>(this);
-    // Declared after the borrow of this object: the current target settles while it stands.
+    // This object is kept: while the event names it as its target, no level checks that it lives.
+    const void* living = event.target.get_() == this ? event.target.identity_() : nullptr;
+    // Declared after the borrow: the current target settles while the path is still kept.
     events::Event::DispatchScope_ scope(event);
-    if (parent) {
+    if (path.size() > 1) {
+        // Every ancestor gets its turn, whatever the stop flags say.
         event.eventPhase = 1;
-        return capturePath(parent, nullptr, this, event);
+        for (size_t i = path.size() - 1; i > 0; --i) {
+            DisplayObject* o = at(path.data()[i]);
+            if (o->dispatchOverrides_ & overridesDispatch_) o->dispatch_(event);
+            else o->dispatchBorrowed_(event, living);
+        }
     }
     event.eventPhase = 2;
-    return dispatchEvent_(event);
+    if (dispatchOverrides_ & overridesDispatchEvent_) return dispatchEvent_(event);
+    return bubbleAlong_(event, path.data(), path.size(), living);
+}
+
+bool DisplayObject::bubbleAlong_(events::Event& event, const rt::detail::BorrowSpan::Entry* path, size_t count,
+                                 const void* living) {
+    DisplayObject* o = this;
+    bool result = true;
+    for (size_t i = 0;; ++i) {
+        // The parent as it stands before the listeners run, kept for the bubble phase.
+        DisplayObject* p = event.bubbles ? static_cast<DisplayObject*>(o->parent) : nullptr;
+        if (p && (i + 1 >= count || at(path[i + 1]) != p)) {
+            // A listener moved an object of the path: from here on each level keeps the parent it read.
+            const bool r = o->DisplayObject::dispatchEvent_(event);
+            return i == 0 ? r : result;
+        }
+        const bool r = o->dispatchBorrowed_(event, living);
+        if (i == 0) result = event.isCanceled_ ? true : r;
+        if (event.isCanceled_ || !p || p == o) break;
+        event.eventPhase = 3;
+        if (!event.target.identity_()) event.target = rt::WeakRef<rt::Object>(o);
+        if (p->dispatchOverrides_ & overridesDispatchEvent_) {
+            p->dispatchEvent_(event);
+            return result;
+        }
+        o = p;
+    }
+    // The end of the path: every object the current target may name is still borrowed.
+    if (event.dispatchDepth_ == 1) event.currentTarget.settle_();
+    return result;
 }
 
 bool DisplayObject::dispatch_(events::Event& event) {
@@ -1007,7 +1071,7 @@ void DisplayObject::registerClass() {
         .staticMethod("__calculateAbsoluteTransform", &DisplayObject::calculateAbsoluteTransform_);
     rt::Registry::addResetHook([] {
         broadcastEvents_.clear();
-        broadcastAhead_.clear();
+        broadcastPlans_.clear();
         initStage_ = nullptr;
         instanceCount_ = 0;
         tempStack_.clear();

@@ -71,6 +71,10 @@ public:
     // call, which would read one more cache line of every object.
     bool plainUpdate_ = false;
     int32_t frameStepChildren_ = 0;
+    // Which dispatch steps the object's class replaces (its constructor sets the bits): a dispatch
+    // along the tree calls those through their virtuals and runs the base steps in place.
+    enum DispatchOverride_ : uint8_t { overridesDispatch_ = 1, overridesDispatchEvent_ = 2 };
+    uint8_t dispatchOverrides_ = 0;
     // What the object's exact class is known to do in a hit test, so that a container's walk calls it
     // without a virtual call (set once construction is over).
     enum class HitKind : uint8_t { Other, Sprite, Drawing };
@@ -152,21 +156,29 @@ public:
         size_t next;
     };
     static std::vector<BroadcastWalk*> broadcastWalks_;
-    // Beside each broadcast list, position for position, what a walk over it reads for each object
-    // (the object, its stage field, its listener list, its first listener and that one's callback), so
-    // that the walk asks for them some objects ahead of use. Only a hint, refreshed by each walk: an
-    // entry out of date costs time, nothing else.
-    struct BroadcastAhead {
-        const void* at[5] = {};
+    // Beside each broadcast list, position for position, what a walk over it needs, worked out before
+    // the walk: the object, and its listener of the type when it has exactly one that the walk may call
+    // directly (of the target phase, on an object whose class keeps the base dispatch_). The plan
+    // stands while no listener was added or removed anywhere (EventDispatcher::listenerChanges_); a
+    // walk gives an object whose entry does not stand the whole dispatch. The walk also reads the plan
+    // ahead, to ask the memory system for the next objects early.
+    struct BroadcastPlan {
+        struct Entry {
+            DisplayObject* object;
+            const void* call;  // its listener's callable (rt::Callback::address_), or null
+        };
+        std::vector<Entry> entries;
+        uint64_t madeAt = 0;
+        bool made = false;
+        // Makes the plan again when the list or any listener changed since it was made.
+        void refresh(const rt::String& type, const std::vector<rt::Ref<DisplayObject>>& list);
     };
-    static std::map<rt::String, std::vector<BroadcastAhead>> broadcastAhead_;
-    // The hint of this object for a broadcast type.
-    BroadcastAhead broadcastAheadOf_(const rt::String& type) const;
+    static std::map<rt::String, BroadcastPlan> broadcastPlans_;
     // When set, the next display object made joins this stage.
     static Stage* initStage_;
     static int32_t instanceCount_;
-    // Scratch ancestor lists of the capture phase, reused.
-    static std::vector<std::vector<rt::Ref<DisplayObject>>> tempStack_;
+    // Scratch paths (an object and its ancestors) of the capture phase, reused.
+    static std::vector<std::vector<rt::detail::BorrowSpan::Entry>> tempStack_;
 
     // Asks the memory system for the fields of `o` that the update pass reads (the transform host's
     // matrix and scales and the hot fields above but the hit box), so that a walk over many children
@@ -299,12 +311,17 @@ public:
     void removeEventListener(const rt::String& type, const events::EventListener& listener,
                              bool useCapture = false) override;
     bool dispatchEvent(events::Event& event) override;
-    // Target and bubble phases from this object.
+    // Target and bubble phases from this object. A class that overrides it sets
+    // overridesDispatchEvent_ in dispatchOverrides_.
     bool dispatchEvent_(events::Event& event) override;
-    // This object's own listeners only.
+    // This object's own listeners only. A class that overrides it sets overridesDispatch_.
     virtual bool dispatch_(events::Event& event);
     // All three phases with this object as target.
     bool dispatchWithCapture_(events::Event& event);
+    // The target and bubble phases from path[0], this object, while a frame borrows the path (each
+    // entry's successor its parent when the dispatch started); `living` as for dispatchBorrowed_.
+    bool bubbleAlong_(events::Event& event, const rt::detail::BorrowSpan::Entry* path, size_t count,
+                      const void* living);
     virtual void invalidate();
 
     // ---- Tree hooks

@@ -44,6 +44,7 @@ DisplayObject* rootObject() { return dynamic_cast<DisplayObject*>(utils::_intern
 
 Stage::Stage(plat::ui::Window* window, std::optional<int32_t> color) : window(window) {
     drawableType_ = 5;
+    dispatchOverrides_ = overridesDispatchEvent_;  // its listeners run under the error guard
     name_ = rt::String();
     renderDirty_ = true;
     stage = this;

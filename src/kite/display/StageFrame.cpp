@@ -116,6 +116,32 @@ void Stage::onPlatModuleExit_(int32_t) {
 
 // ---- Broadcasting
 
+namespace {
+
+// The one listener of an object that keeps the base dispatch_, called as the object's whole dispatch
+// would call it (see EventDispatcher::dispatchEvent_): the event points at the object, the listener's
+// own dispatches of the event count afresh, and a turn that ends by an exception leaves the current
+// target weak while the object is still borrowed.
+void callAlone(DisplayObject& object, const void* listener, events::Event& event) {
+    struct Turn {
+        events::Event& event;
+        DisplayObject& object;
+        bool done = false;
+        ~Turn() {
+            if (!done && event.currentTarget.borrows_(&object)) event.currentTarget.settle_();
+        }
+    } turn{event, object};
+    object.pointTarget_(event);
+    event.currentTarget.borrow_(&object);
+    {
+        events::Event::ListenerScope_ call(event, &object);
+        events::EventListener::callOnMainAt_(listener, rt::detail::onMain, event);
+    }
+    turn.done = true;
+}
+
+}  // namespace
+
 void Stage::broadcastEvent_(events::Event& event) {
     auto found = broadcastEvents_.find(event.type);
     if (found == broadcastEvents_.end()) return;
@@ -123,27 +149,43 @@ void Stage::broadcastEvent_(events::Event& event) {
     // object that leaves the list makes no later one miss its turn; objects appended meanwhile are
     // reached in this pass.
     BroadcastWalk walk{&found->second, 0};
-    // The objects are scattered in memory: the walk asks for what it will read a few objects ahead.
-    std::vector<BroadcastAhead>& ahead = broadcastAhead_[event.type];
-    constexpr size_t kAhead = 6;
+    // While no listener changes, each object with one listener gets it called directly; from the first
+    // change on (a listener added or removed anywhere), every object gets its whole dispatch.
+    BroadcastPlan& plan = broadcastPlans_[event.type];
+    plan.refresh(event.type, *walk.list);
+    const uint64_t planned = rt::detail::onMainThread() ? plan.madeAt : ~uint64_t(0);
+    constexpr size_t kAhead = 12;
     // One dispatch scope over the whole walk: the event's current target borrows each object in turn
     // and settles once, at the end, instead of once per object.
     events::Event::DispatchScope_ scope(event);
     while (walk.next < walk.list->size()) {
-        if (ahead.size() != walk.list->size()) ahead.resize(walk.list->size());
-        if (walk.next + kAhead < ahead.size())
-            for (const void* p : ahead[walk.next + kAhead].at) __builtin_prefetch(p);
+        const size_t i = walk.next++;
+        const bool standing = listenerChanges_ == planned;
+        // The objects are scattered in memory: the walk asks for what it will read a few objects ahead.
+        if (standing && i + kAhead < plan.entries.size()) {
+            const BroadcastPlan::Entry& next = plan.entries[i + kAhead];
+            __builtin_prefetch(&next.object->stage);
+            __builtin_prefetch(next.call);
+        }
         // Borrowed, not referenced: the list holds it now, and a listener that drops it leaves it
         // alive until its turn is over.
-        DisplayObject* object = (*walk.list)[walk.next++].get();
+        DisplayObject* object = (*walk.list)[i].get();
         if (object->stage && object->stage != this) continue;
         rt::detail::Borrow keep(object);
-        guarded_([&] { object->dispatch_(event); });
+        const void* alone = standing && i < plan.entries.size() && plan.entries[i].object == object &&
+                                    event.eventPhase != 1
+                                ? plan.entries[i].call
+                                : nullptr;
+        if (alone) {
+            guarded_([&] { callAlone(*object, alone, event); });
+            if (listenerChanges_ == planned) continue;  // nothing changed: the object is still listed
+        } else {
+            guarded_([&] { object->dispatch_(event); });
+        }
         // An object still listed is kept by the list until a listener removes it, and a listener runs
         // only after the current target moved on. One that left the list may go when its turn ends.
         const bool listed =
             walk.next > 0 && walk.next <= walk.list->size() && (*walk.list)[walk.next - 1].get() == object;
-        if (listed && walk.next <= ahead.size()) ahead[walk.next - 1] = object->broadcastAheadOf_(event.type);
         if (event.currentTarget.borrows_(object) && !listed) event.currentTarget.settle_();
     }
 }

@@ -18,11 +18,8 @@ EventDispatcher::EventDispatcher(IEventDispatcher* target) {
     if (auto* o = dynamic_cast<rt::Object*>(target)) targetDispatcher_ = rt::WeakRef<rt::Object>(o);
 }
 
-EventDispatcher::TypeSlot* EventDispatcher::find_(const rt::String& type) const {
+EventDispatcher::TypeSlot* EventDispatcher::findMore_(const rt::String& type) const {
     const char* text = type.view().data();
-    auto* self = const_cast<EventDispatcher*>(this);
-    for (TypeSlot& s : self->slots_)
-        if (s.used && s.type.view().data() == text) return &s;
     if (moreSlots_) {
         for (const auto& s : *moreSlots_)
             if (s->type.view().data() == text) return s.get();
@@ -123,6 +120,7 @@ void EventDispatcher::addEventListener(const rt::String& type, const EventListen
     rt::Ref<Listener> l = newListener_(listener, useCapture, priority);
     l->addedAt_ = ++additions_;
     const size_t at = addListenerByPriority_(slot->list, std::move(l));
+    ++listenerChanges_;
     slot->captures += useCapture;
     for (Walk_* w = slot->walks; w; w = w->outer)
         if (at < w->next) ++w->next;
@@ -155,6 +153,7 @@ size_t EventDispatcher::addListenerByPriority_(ListenerList& list, rt::Ref<Liste
 }
 
 void EventDispatcher::removeAt_(TypeSlot& slot, size_t i) {
+    ++listenerChanges_;
     slot.captures -= slot.list[i]->useCapture;
     for (Walk_* w = slot.walks; w; w = w->outer)
         if (i < w->next) --w->next;
@@ -187,6 +186,7 @@ bool EventDispatcher::hasEventListener(const rt::String& type) const { return li
 
 void EventDispatcher::removeAllListeners_() {
     // Slots that walks run over stay, emptied, until the walks end; the lists go as a whole.
+    ++listenerChanges_;
     auto clear = [](TypeSlot& s) {
         ListenerList gone;
         gone.swap(s.list);
@@ -263,37 +263,18 @@ struct TurnGuard {
 
 }  // namespace
 
-bool EventDispatcher::dispatchEvent_(Event& event) {
-    TypeSlot* slot = find_(event.type);
-    if (!slot || slot->list.empty()) return true;
-    const bool capture = event.eventPhase == 1;
-    // No listener of this phase (a bubbling listener passed in the capture phase, say): the event is
-    // pointed here as the walk would point it, and nothing runs.
-    const size_t matching = capture ? slot->captures : slot->list.size() - slot->captures;
-    if (matching == 0) {
-        if (!event.target.identity_() || (!event.target.get_() && event.target.identity_() != weakBlock_())) {
-            if (targetDispatcher_.identity_()) event.target = targetDispatcher_;
-            else event.target = rt::WeakRef<rt::Object>(this);
-        }
-        event.currentTarget.borrow_(this);
-        // Outside any dispatch scope the borrow would outlive this call: it settles at once.
-        if (event.dispatchDepth_ == 0) event.currentTarget.settle_();
-        return !event.isDefaultPrevented();
-    }
-    const bool onMain = rt::detail::onMainThread();
-    // A listener may drop this dispatcher, and with it the slot: both stay until the walk is over. The
-    // event's current target borrows this dispatcher meanwhile.
-    rt::detail::Borrow keepThis(this);
+void EventDispatcher::pointTargetSlow_(Event& event) {
     if (!event.target.identity_() || (!event.target.get_() && event.target.identity_() != weakBlock_())) {
         if (targetDispatcher_.identity_()) event.target = targetDispatcher_;
         else event.target = rt::WeakRef<rt::Object>(this);
     }
-    Event::DispatchScope_ scope(event);
-    event.currentTarget.borrow_(this);
-    TurnGuard turn{event, this};
-    WalkScope_ walking(*this, *slot);
+}
+
+void EventDispatcher::walk_(Event& event, TypeSlot& slot, bool capture) {
+    const bool onMain = rt::detail::onMainThread();
+    WalkScope_ walking(*this, slot);
     Walk_& walk = walking.walk;
-    ListenerList& list = slot->list;
+    ListenerList& list = slot.list;
     while (walk.next < list.size()) {
         // No reference is taken: the call borrows what it runs. A bound listener whose object is gone
         // does nothing when called.
@@ -306,7 +287,39 @@ bool EventDispatcher::dispatchEvent_(Event& event) {
         }
         if (event.isCanceledNow_) break;
     }
+}
+
+bool EventDispatcher::dispatchEvent_(Event& event) {
+    TypeSlot* slot = find_(event.type);
+    if (!slot || slot->list.empty()) return true;
+    const bool capture = event.eventPhase == 1;
+    // No listener of this phase (a bubbling listener passed in the capture phase, say): the event is
+    // pointed here as the walk would point it, and nothing runs.
+    const size_t matching = capture ? slot->captures : slot->list.size() - slot->captures;
+    if (matching == 0) {
+        pointTarget_(event);
+        event.currentTarget.borrow_(this);
+        // Outside any dispatch scope the borrow would outlive this call: it settles at once.
+        if (event.dispatchDepth_ == 0) event.currentTarget.settle_();
+        return !event.isDefaultPrevented();
+    }
+    // A listener may drop this dispatcher, and with it the slot: both stay until the walk is over. The
+    // event's current target borrows this dispatcher meanwhile.
+    rt::detail::Borrow keepThis(this);
+    pointTarget_(event);
+    Event::DispatchScope_ scope(event);
+    event.currentTarget.borrow_(this);
+    TurnGuard turn{event, this};
+    walk_(event, *slot, capture);
     turn.done = true;
+    return !event.isDefaultPrevented();
+}
+
+bool EventDispatcher::dispatchBorrowed_(Event& event, TypeSlot& slot, const void* living) {
+    const bool capture = event.eventPhase == 1;
+    if (!living || event.target.identity_() != living) pointTarget_(event);
+    event.currentTarget.borrow_(this);
+    if ((capture ? slot.captures : slot.list.size() - slot.captures) != 0) walk_(event, slot, capture);
     return !event.isDefaultPrevented();
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "kite/events/Event.h"
 #include "kite/events/IEventDispatcher.h"
 #include "kite/events/_EventDispatcher/DispatchIterator.h"
 
@@ -48,6 +49,25 @@ public:
     // Runs this object's listeners of the event's type for its phase; returns whether the default
     // action was not prevented.
     virtual bool dispatchEvent_(Event& event);
+    // The same for a dispatch along a path that keeps this object borrowed and holds an
+    // Event::DispatchScope_ of the event until its objects are no longer kept (the scope settles the
+    // current target): no frame of its own.
+    // `living` names (by rt::WeakRef::identity_) a target the caller keeps alive, whose liveness the
+    // dispatch then need not check; null for none.
+    bool dispatchBorrowed_(Event& event, const void* living) {
+        TypeSlot* slot = find_(event.type);
+        if (!slot || slot->list.empty()) return true;
+        return dispatchBorrowed_(event, *slot, living);
+    }
+    // Points the event at this object (or the target it names) unless it has a living target.
+    void pointTarget_(Event& event) {
+        if (event.target.identity_() && event.target.get_()) [[likely]]
+            return;
+        pointTargetSlow_(event);
+    }
+    // Counts every addition and removal of a listener on any dispatcher, so that a walk planned over
+    // many dispatchers can tell whether its plan still stands (main thread).
+    static inline uint64_t listenerChanges_ = 0;
     // Inserts before the first listener of a strictly lower priority; returns the position.
     static size_t addListenerByPriority_(_EventDispatcher::ListenerList& list, rt::Ref<_EventDispatcher::Listener> listener);
     void removeAllListeners_();
@@ -64,7 +84,16 @@ private:
     static rt::Ref<_EventDispatcher::Listener> newListener_(const EventListener& callback, bool useCapture,
                                                             int32_t priority);
     // Finds a type by the address of its text (the same type constant on both sides), else by its text.
-    TypeSlot* find_(const rt::String& type) const;
+    TypeSlot* find_(const rt::String& type) const {
+        const char* text = type.view().data();
+        auto* self = const_cast<EventDispatcher*>(this);
+        if (slots_[0].used && slots_[0].type.view().data() == text) return &self->slots_[0];
+        if (slots_[1].used && slots_[1].type.view().data() == text) return &self->slots_[1];
+        return findMore_(type);
+    }
+    TypeSlot* findMore_(const rt::String& type) const;
+    bool dispatchBorrowed_(Event& event, TypeSlot& slot, const void* living);
+    void pointTargetSlow_(Event& event);
     TypeSlot* findByText_(const rt::String& type) const;
     TypeSlot& addSlot_(const rt::String& type);
     // The removal of list position i, with every walk of the type kept in step.
@@ -73,6 +102,8 @@ private:
     static void dropDead_(TypeSlot& slot);
     // Gives back a slot without listeners once no walk runs over it.
     void releaseSlot_(TypeSlot& slot);
+    // Calls the slot's listeners of the phase that were there when the walk started.
+    void walk_(Event& event, TypeSlot& slot, bool capture);
     struct WalkScope_;
 
     TypeSlot slots_[2];

@@ -25,6 +25,7 @@ std::unordered_map<std::string, bool> TextField::missingFontWarning_;
 
 TextField::TextField() {
     drawableType_ = 7;
+    dispatchOverrides_ = overridesDispatch_;  // a link opens on "mouseUp"
     graphics_ = rt::make<display::Graphics>(this);
     textEngine_ = rt::make<TextEngine>(this);
     text_ = "";

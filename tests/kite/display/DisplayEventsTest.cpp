@@ -189,6 +189,45 @@ TEST_F(DisplayEventsTest, BroadcastSkipsAnObjectFreedBeforeItsTurn) {
     EXPECT_TRUE(c.expired());
 }
 
+// Bubbling reads each object's parent when its turn comes. On stage > a > b > c > target (and d on the
+// stage): a target listener that moves c under d sends the event from c on through d to the stage; one
+// that takes a off the stage and drops it ends the bubble at a, which goes when the dispatch ends.
+TEST_F(DisplayEventsTest, BubblingFollowsTheParentEachObjectHasAtItsTurn) {
+    for (int moveC = 1; moveC >= 0; --moveC) {
+        auto stage = rt::make<Stage>(nullptr, 0);
+        auto target = rt::make<Sprite>();
+        auto d = rt::make<Sprite>();
+        stage->addChild(d);
+        std::string log;
+        auto note = [&log](const char* who) { return [&log, who](events::Event&) { log += who; }; };
+        rt::WeakRef<Sprite> gone;
+        {
+            auto a = rt::make<Sprite>(), b = rt::make<Sprite>(), c = rt::make<Sprite>();
+            stage->addChild(a);
+            a->addChild(b);
+            b->addChild(c);
+            c->addChild(target);
+            const std::pair<Sprite*, const char*> named[] = {{a.get(), "a"}, {b.get(), "b"}, {c.get(), "c"}, {d.get(), "d"}};
+            for (auto [o, who] : named) o->addEventListener("x", note(who));
+            gone = rt::WeakRef<Sprite>(a);
+        }
+        stage->addEventListener("x", note("s"));
+        target->addEventListener("x", [&](events::Event&) {
+            log += "t";
+            if (moveC) {
+                d->addChild(rt::Ref<DisplayObject>(target->parent));
+            } else {
+                stage->removeChildAt(1);
+                stage->cleanupRemovedChildren_();
+            }
+        });
+        auto e = rt::make<events::Event>("x", true);
+        EXPECT_TRUE(target->dispatchEvent(*e));
+        EXPECT_EQ(log, moveC ? "tcds" : "tcba");
+        EXPECT_EQ(gone.expired(), !moveC);
+    }
+}
+
 TEST_F(DisplayEventsTest, MouseEventStageCoordinatesFromTheRenderTransform) {
     Tree t;
     t.target->set_x(100);
@@ -198,6 +237,28 @@ TEST_F(DisplayEventsTest, MouseEventStageCoordinatesFromTheRenderTransform) {
     EXPECT_EQ(e->stageX, 105);
     EXPECT_EQ(e->stageY, 57);
     EXPECT_EQ(e->get_target().get(), t.target.get());
+}
+
+// stopImmediatePropagation in a broadcast stops the rest of that object's listeners only; each later
+// object still runs its first one.
+TEST_F(DisplayEventsTest, StoppingABroadcastEndsOnlyTheRestOfEachObjectsListeners) {
+    auto stage = rt::make<Stage>(nullptr, 0);
+    std::string log;
+    std::vector<rt::Ref<Shape>> objects;
+    auto add = [&](const char* names, bool stops) {
+        objects.push_back(rt::make<Shape>());
+        for (const char* n = names; *n; ++n)
+            objects.back()->addEventListener("enterFrame", [&log, n, stops](events::Event& e) {
+                log += *n;
+                if (stops) e.stopImmediatePropagation();
+            });
+    };
+    add("a", false);
+    add("bB", true);
+    add("c", false);
+    add("dD", false);
+    stage->broadcastEvent_(*rt::make<events::Event>("enterFrame"));
+    EXPECT_EQ(log, "abcd");
 }
 
 TEST_F(DisplayEventsTest, BroadcastRegistryListsAnObjectOncePerType) {

@@ -232,14 +232,14 @@ TEST_F(ShaderTest, SourcesMarkDirtyOnlyWhenChangedAndRediscoveryStartsEmpty) {
     EXPECT_FALSE(s->glSourceDirty_);
     s->set_glVertexSource(rt::String("uniform vec4 a; uniform vec4 b;"));
     EXPECT_FALSE(s->glSourceDirty_);
-    auto* oldA = s->floatParameter("a");
+    rt::Ref<ShaderParameter_Float> oldA(s->floatParameter("a"));  // held, so that its address is not reused
 
     // The new sources declare "a" again: it is made anew and listed.
     s->set_glVertexSource(rt::String("uniform vec4 a;"));
     EXPECT_TRUE(s->glSourceDirty_);
     s->initGL_();
     EXPECT_EQ(namesOf(s->paramFloat_), std::vector<std::string>{"a"});
-    EXPECT_NE(s->floatParameter("a"), oldA);
+    EXPECT_NE(s->floatParameter("a"), oldA.get());
     EXPECT_FALSE(s->floatParameter("b"));
 
     // A generated shader keeps sources set before it was made; get_data discovers.
