@@ -33,8 +33,8 @@ constexpr unsigned kChildSeconds = 300;
 // The child's status when the harness itself failed in it.
 constexpr int kHarnessFailed = 121;
 
-// The wave file of the running child (set before the fork).
-fs::path gWave;
+// The wave file and the standard output file of the running child (set before the fork).
+fs::path gWave, gOut;
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p);
@@ -87,6 +87,7 @@ ChildRun runEntry(std::vector<std::string> args, const std::function<void()>& se
     if (options.tree == Tree::Generated)
         fs::copy(KITE_DEMO_ASSETS_DIR, dir / "run", fs::copy_options::recursive);
     fs::path out = dir / "out.txt", err = dir / "err.txt";
+    gOut = out;
     gWave = options.wave ? dir / "out.wav" : fs::path();
     if (options.wave)
         std::ofstream(dir / "alsoft.conf") << "[general]\ndrivers=wave\nperiod_size=256\nchannels=stereo\n"
@@ -153,6 +154,11 @@ long waveBytesSoFar() {
             if (line.rfind("pos:", 0) == 0) return std::stol(line.substr(4));
     }
     return 0;
+}
+
+std::string outputSoFar() {
+    std::fflush(stdout);
+    return slurp(gOut);
 }
 
 void everyUpdate(std::function<void(int, kite::display::Window*)> step) {

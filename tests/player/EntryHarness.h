@@ -39,6 +39,9 @@ ChildRun runEntry(std::vector<std::string> args, const std::function<void()>& se
 // In the child: the bytes the wave output holds so far (0 before it exists).
 long waveBytesSoFar();
 
+// In the child: what it has written to standard output so far.
+std::string outputSoFar();
+
 // In the child, each update once the application has a window: calls `step` with the update count.
 void everyUpdate(std::function<void(int, kite::display::Window*)> step);
 

@@ -428,8 +428,8 @@ void writeDataFile(const std::string& text) {
     demo::writeFile("manifest/default.json", defaults.manifest(".."));
 }
 
-// Lets the run go `updates` updates after start-up (clicking the stage centre on update `clickAt`, when
-// given), then prints the player's state and closes.
+// Lets the run go `updates` updates once the main library's load has answered (clicking the stage centre
+// on update `clickAt`, when given), then prints the player's state and closes.
 void runFor(int updates, int clickAt = -1) {
     auto clock = std::make_shared<double>(0);
     plat::system::System::pinClock_(0);
@@ -437,7 +437,10 @@ void runFor(int updates, int clickAt = -1) {
     everyUpdate([clock, started, updates, clickAt](int n, kite::display::Window* w) {
         plat::system::System::pinClock_(*clock += 1000.0 / 30);
         Main* m = document();
-        if (!m) {
+        // The main library is read on a worker, which a busy machine may hold up for many frames: the
+        // updates count from its answer (the player leaves LOADING, or traces the failure).
+        if (!m || (*started == 0 && m->stageF == STAGE_F::LOADING &&
+                   outputSoFar().find("Source/Main.cpp:210:") == std::string::npos)) {
             if (n > 3000) pushClose(w);
             return;
         }

@@ -33,7 +33,7 @@ int32_t ShaderParameterType::arrayLengthOf(std::optional<int32_t> type) {
 
 void ShaderParameterType::registerClass() {
     display3D::_internal::registerCodeEnum<ShaderParameterType>(
-        "kite.display._ShaderParameterType.ShaderParameterType_Impl_", constants, names);
+        "kite.display._ShaderParameterType.ShaderParameterType_Impl_", constants);
 }
 
 }  // namespace kite::display

@@ -13,8 +13,7 @@ rt::String ShaderPrecision::toString(std::optional<int32_t> value) {
 }
 
 void ShaderPrecision::registerClass() {
-    display3D::_internal::registerCodeEnum<ShaderPrecision>("kite.display._ShaderPrecision.ShaderPrecision_Impl_",
-                                                            constants, names);
+    display3D::_internal::registerCodeEnum<ShaderPrecision>("kite.display._ShaderPrecision.ShaderPrecision_Impl_", constants);
 }
 
 }  // namespace kite::display

@@ -11,7 +11,7 @@ std::optional<int32_t> Context3DRenderMode_Impl_::fromString(const rt::String& t
 rt::String Context3DRenderMode_Impl_::toString(std::optional<int32_t> value) { return _internal::nameOfCode(names, value); }
 
 void Context3DRenderMode_Impl_::registerClass() {
-    _internal::registerCodeEnum<Context3DRenderMode_Impl_>("kite.display3D._Context3DRenderMode.Context3DRenderMode_Impl_", constants, names);
+    _internal::registerCodeEnum<Context3DRenderMode_Impl_>("kite.display3D._Context3DRenderMode.Context3DRenderMode_Impl_", constants);
 }
 
 }  // namespace kite::display3D

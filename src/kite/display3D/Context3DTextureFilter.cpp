@@ -11,7 +11,7 @@ std::optional<int32_t> Context3DTextureFilter_Impl_::fromString(const rt::String
 rt::String Context3DTextureFilter_Impl_::toString(std::optional<int32_t> value) { return _internal::nameOfCode(names, value); }
 
 void Context3DTextureFilter_Impl_::registerClass() {
-    _internal::registerCodeEnum<Context3DTextureFilter_Impl_>("kite.display3D._Context3DTextureFilter.Context3DTextureFilter_Impl_", constants, names);
+    _internal::registerCodeEnum<Context3DTextureFilter_Impl_>("kite.display3D._Context3DTextureFilter.Context3DTextureFilter_Impl_", constants);
 }
 
 }  // namespace kite::display3D

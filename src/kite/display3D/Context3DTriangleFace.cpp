@@ -11,7 +11,7 @@ std::optional<int32_t> Context3DTriangleFace_Impl_::fromString(const rt::String&
 rt::String Context3DTriangleFace_Impl_::toString(std::optional<int32_t> value) { return _internal::nameOfCode(names, value); }
 
 void Context3DTriangleFace_Impl_::registerClass() {
-    _internal::registerCodeEnum<Context3DTriangleFace_Impl_>("kite.display3D._Context3DTriangleFace.Context3DTriangleFace_Impl_", constants, names);
+    _internal::registerCodeEnum<Context3DTriangleFace_Impl_>("kite.display3D._Context3DTriangleFace.Context3DTriangleFace_Impl_", constants);
 }
 
 }  // namespace kite::display3D

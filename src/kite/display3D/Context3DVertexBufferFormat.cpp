@@ -11,7 +11,7 @@ std::optional<int32_t> Context3DVertexBufferFormat_Impl_::fromString(const rt::S
 rt::String Context3DVertexBufferFormat_Impl_::toString(std::optional<int32_t> value) { return _internal::nameOfCode(names, value); }
 
 void Context3DVertexBufferFormat_Impl_::registerClass() {
-    _internal::registerCodeEnum<Context3DVertexBufferFormat_Impl_>("kite.display3D._Context3DVertexBufferFormat.Context3DVertexBufferFormat_Impl_", constants, names);
+    _internal::registerCodeEnum<Context3DVertexBufferFormat_Impl_>("kite.display3D._Context3DVertexBufferFormat.Context3DVertexBufferFormat_Impl_", constants);
 }
 
 }  // namespace kite::display3D

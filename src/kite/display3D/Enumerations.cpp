@@ -17,7 +17,7 @@ namespace {
 
 template <class E>
 void codes(std::string_view className) {
-    _internal::registerCodeEnum<E>(className, E::names, E::strings);
+    _internal::registerCodeEnum<E>(className, E::names);
 }
 
 }  // namespace

@@ -33,10 +33,7 @@ struct GameInputTest : plat::testing::ShellFixture {
             pad->onDisconnect->add([raw] { GameInput::onGamepadDisconnect_(rt::Ref<plat::ui::Gamepad>(raw)); });
         });
     }
-    void frame() {
-        run(1);
-        stop_ = false;
-    }
+    void frame() { run(1); }
     static rt::Dynamic recorder(std::vector<std::string>& log, std::string tag) {
         return rt::Dynamic(rt::make<rt::Function>([&log, tag](rt::Args a) {
             auto* e = a[0].as<events::Event>().get();

@@ -45,6 +45,7 @@ struct ShellFixture : ::testing::Test {
     }
     // Runs the loop until `updates` updates were delivered (the last one's render included).
     int32_t run(int updates, std::function<void()> afterUpdate = nullptr) {
+        stop_ = false;
         int seen = 0;
         // These two name this call's locals, so they leave when the loop returns: a later run must not reach
         // a finished call's stack.

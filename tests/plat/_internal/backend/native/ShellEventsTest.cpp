@@ -22,7 +22,7 @@ using ui::KeyModifier_Impl_;
 
 struct ShellEventsTest : ShellFixture {
     // Runs one frame: every event pushed so far is handled before its update.
-    void frame() { run(1); stop_ = false; }
+    void frame() { run(1); }
 };
 
 TEST_F(ShellEventsTest, ResizeUpdatesTheCacheBeforeListenersRun) {
