@@ -72,13 +72,11 @@ public:
 
     void writeBoolean(bool value) override { writeByte(value ? 1 : 0); }
     void writeByte(int32_t value) override {
-        // Fast path: the byte lies inside the capacity. A byte store may alias any field, so the fields
-        // are read before it and written after it: a loop of writes then keeps them in registers.
-        const int32_t at = position, used = length;
-        if (at >= 0 && at < length_) {
-            b->bytes[static_cast<uint32_t>(at)] = static_cast<uint8_t>(value);
-            if (used <= at) length = at + 1;
-            position = at + 1;
+        // Fast path: the byte lies inside the capacity.
+        if (position >= 0 && position < length_) {
+            b->bytes[static_cast<uint32_t>(position)] = static_cast<uint8_t>(value);
+            if (length <= position) length = position + 1;
+            ++position;
             return;
         }
         writeByteSlow(value);
