@@ -26,7 +26,6 @@
 #include "plat/utils/_internal/AssetRecords.h"
 #include "runtime/Anon.h"
 #include "runtime/ClassBuilder.h"
-#include "runtime/Json.h"
 #include "runtime/Number.h"
 
 namespace animation {
@@ -122,12 +121,9 @@ void AnimationLibrary::completeLoad_(const rt::Ref<LibraryPromise>& promise, con
 
 void AnimationLibrary::readDocument_(const rt::String& text) {
     entry(id).cached[plat::utils::AssetEntry::CachedText] = rt::Dynamic(text);
-    rt::Dynamic parsed = rt::Json::parse(text.isNull() ? std::string_view() : text.view());
-    reader::Document doc = reader::document(parsed);
     // Every record is read before anything is registered, so a refused document changes nothing.
-    std::vector<rt::Ref<AnimationSymbol>> read;
-    read.reserve(doc.symbols->items.size());
-    for (const rt::Dynamic& value : doc.symbols->items) read.push_back(reader::symbol(value));
+    reader::Read doc = reader::read(text.isNull() ? std::string_view() : text.view());
+    const std::vector<rt::Ref<AnimationSymbol>>& read = doc.symbols;
 
     frameRate = doc.frameRate;
     root = nullptr;

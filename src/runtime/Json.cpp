@@ -430,14 +430,18 @@ private:
 
 // The DOM parser is dispatched at run time to the machine's SIMD kernels; it reads every valid text
 // except what Walker reads. It keeps its buffers between documents, one parser per thread.
-simdjson::error_code readDom(std::string_view text, dom::element& root) {
+dom::parser& domParser() {
     thread_local dom::parser parser = [] {
         dom::parser p;
         // One level more than kMaxDepth: the DOM counts an object's depth one higher than an array's.
         if (p.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, static_cast<size_t>(kMaxDepth) + 1)) throw std::bad_alloc();
         return p;
     }();
-    auto e = parser.parse(text.data(), text.size()).get(root);
+    return parser;
+}
+
+simdjson::error_code readDom(std::string_view text, dom::element& root) {
+    auto e = domParser().parse(text.data(), text.size()).get(root);
     if (e == simdjson::DEPTH_ERROR) failDepth(deepPosition(text));
     return e;
 }
@@ -543,6 +547,25 @@ Dynamic parse(std::string_view text) {
 bool parseDom(std::string_view text, simdjson::dom::element& root) {
     dom::element r;
     if (readDom(text, r)) return false;
+    // The DOM takes one level more than parse() does: its tape, one word per container mark and scalar
+    // (two for a number), tells whether the text opens a level past kMaxDepth.
+    const uint64_t* tape = domParser().doc.tape.get();
+    size_t end = static_cast<size_t>(tape[0] & simdjson::internal::JSON_VALUE_MASK);
+    int32_t depth = 0;
+    for (size_t i = 1; i < end; ++i) {
+        switch (static_cast<char>(tape[i] >> 56)) {
+            case '[':
+            case '{':
+                if (++depth > kMaxDepth) failDepth(deepPosition(text));
+                break;
+            case ']':
+            case '}': --depth; break;
+            case 'l':
+            case 'u':
+            case 'd': ++i; break;
+            default: break;
+        }
+    }
     root = r;
     return true;
 }

@@ -25,8 +25,8 @@ String stringify(const Dynamic& value, std::string_view indent = {});
 // Parses text and points root at the document, which stays valid until the next call on this thread.
 // Returns false, leaving root alone, when the DOM refuses the text: parse() then reads it (integers past
 // 64 bits, numbers beyond the double range and lone surrogate escapes are valid JSON that the DOM cannot
-// hold) or throws its error. Nesting past kMaxDepth + 1 throws parse()'s depth error here; fromDom refuses
-// nesting past kMaxDepth.
+// hold) or throws its error. Nesting past kMaxDepth throws parse()'s depth error, so the DOM given is one
+// that parse() reads; fromDom refuses nesting past kMaxDepth.
 bool parseDom(std::string_view text, simdjson::dom::element& root);
 // One DOM value (a document's root or any part of it) as a dynamic value, as parse() reads it.
 Dynamic fromDom(const simdjson::dom::element& value);

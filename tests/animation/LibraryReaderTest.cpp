@@ -2,6 +2,8 @@
 // structure a document must have.
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "AnimationTest.h"
 #include "animation/AnimationBitmapSymbol.h"
 #include "animation/AnimationButtonSymbol.h"
@@ -12,6 +14,7 @@
 #include "animation/AnimationStaticTextSymbol.h"
 #include "animation/_internal/LibraryReader.h"
 #include "animation/AnimationFrameObject.h"
+#include "runtime/Json.h"
 #include "runtime/Reflect.h"
 #include "runtime/Registry.h"
 #include "runtime/Thrown.h"
@@ -271,15 +274,91 @@ TEST_F(LibraryReaderTest, MissingRequiredItemsRefuseTheDocument) {
     for (const char* doc : {"{}", "[]", R"({"symbols": null})", R"({"symbols": {}})"}) {
         SCOPED_TRACE(doc);
         try {
-            reader::document(json(doc));
+            reader::read(json(doc));
             ADD_FAILURE() << "accepted";
         } catch (const rt::Thrown& t) {
             EXPECT_EQ(t.value().toString().str(), "Invalid animation data: symbols");
         }
     }
-    reader::Document d = reader::document(json(R"({"version": [], "frameRate": "24", "root": 2.9, "symbols": []})"));
+    reader::Read d = reader::read(json(R"({"version": [], "frameRate": "24", "root": 2.9, "symbols": []})"));
     EXPECT_EQ(d.frameRate, 24);
     EXPECT_EQ(d.root, 2);
+}
+
+// A document's text is read straight from the JSON parser's DOM when it holds the text; every record
+// and every refusal is the one the dynamic tree of the same text gives, for lenient and odd values alike.
+TEST_F(LibraryReaderTest, TextReadsAsItsDynamicTree) {
+    // A record's listed fields and the lists it hands out by name, nested records included.
+    std::function<std::string(const rt::Dynamic&)> deep = [&](const rt::Dynamic& v) {
+        std::string out = rt::Json::stringify(v).str();
+        if (rt::Array* a = v.asArray()) {
+            out = "[";
+            for (const rt::Dynamic& e : a->items) out += deep(e) + ",";
+            return out + "]";
+        }
+        if (!v.asObject() || v.asAnon()) return out;
+        for (const char* name : {"frames", "labels", "objects", "filters", "commands", "glyphs", "codes", "advances",
+                                 "records", "kind", "params"}) {
+            rt::Dynamic field;
+            try {
+                field = rt::Reflect::field(v, name);
+            } catch (const rt::Thrown&) {
+                continue;
+            }
+            if (!field.isNull()) out += std::string(" ") + name + ":" + deep(field);
+        }
+        return out;
+    };
+    // Every record read, or the refusal's message.
+    auto describe = [&](auto read) {
+        try {
+            reader::Read r = read();
+            auto symbols = rt::make<rt::Array>();
+            for (const auto& s : r.symbols) symbols->push(rt::Dynamic(s));
+            return deep(rt::Dynamic(symbols)) + " " + std::to_string(r.frameRate) + " " + std::to_string(r.root);
+        } catch (const rt::Thrown& t) {
+            return std::string("refused: ") + t.what();
+        }
+    };
+    const char* docs[] = {
+        R"({"frameRate": 24.5, "root": 1, "symbols": [null, 7, [], "x", {"type": 9},
+            {"type": 0, "id": "12", "className": "B", "path": "p.png", "alpha": null, "smooth": 1},
+            {"type": 5, "id": 2, "className": "S", "baseClassName": "flash.display.MovieClip",
+             "scale9Grid": [20, 40], "frames": [{}, {"label": "a", "labels": ["b"], "scriptSource": null},
+             {"labels": ["c", 4, null], "objects": []},
+             {"objects": [{"type": 0, "id": 1, "symbol": 3, "depth": 1.9, "name": "n", "blendMode": "add",
+               "cacheAsBitmap": "yes", "visible": 0, "clipDepth": 4294967297, "matrix": [1, 0.5, 0, 1, -45.5],
+               "colorTransform": [20, 20, 20, 20, 1, 2, 3, 4, 5],
+               "filters": [[0, 4, 4, 1], [1, [1, 2, 3]], [2, 4, 4, 2, 45, 0, 1, 1, 1, true, false, true],
+                           [3, 255, 1, 6, 6, 2, 1, false, true], [], [4], ["0", 1], 5]},
+              {"type": 1, "id": 1, "id": 2, "matrix": null}]}]},
+            {"type": 4, "id": 3, "commands": [0, 4, [1, 0, 0, 1, 20, 40], 1, 0, 1, 16711680, 0.5,
+             2, "linear", [1, 2], [1, 0.5], [0, 255], [1, 0, 0, 1, 0, 0], "pad", "rgb", 0.2,
+             3, 4, 20, 40, 60, 80.9, 5, 6, 1, 2, true, "normal", "round", null, 3, 4, 7, 20, 40, 8, -20, 1e3,
+             9, "7", 7, 1]},
+            {"type": 1, "id": 4, "upState": {"id": 5, "frames": [{"label": 3}]}, "hitState": null},
+            {"type": 2, "id": 6, "rect": [20, -60, 1000], "fontHeight": 230.9, "color": 4278255360, "text": 5,
+             "html": 1, "leading": null, "indent": [1]},
+            {"type": 3, "id": 7, "codes": [65, null, 66.7], "advances": {}, "glyphs": [[8, 0, 0], null, 1]},
+            {"type": 6, "id": 8, "matrix": [2], "records": [{"fontID": 4, "text": "é"}]},
+            {"type": "5", "id": 9, "frames": []}, {"type": 4.5, "id": -1.5, "commands": [8, 1]}]})",
+        R"({"symbols": [{"type": 5, "id": 3, "frames": [{"objects": [{}, 1]}]}]})",
+        R"({"symbols": [{"type": 1, "id": 8, "upState": {"id": 2, "frames": 1}}]})",
+        R"({"symbols": [{"type": 2, "id": 6, "rect": {}}], "symbols": []})",
+        R"({"symbols": [], "symbols": {}})",
+        R"([{"symbols": []}])",
+        R"({"symbols": [{"type": 4, "id": 1e400, "commands": []}]})",  // only the dynamic tree holds it
+        "{\"symbols\": [", "",
+    };
+    for (const char* doc : docs) {
+        SCOPED_TRACE(doc);
+        std::string fromTree = describe([&] { return reader::read(rt::Json::parse(doc)); });
+        EXPECT_EQ(describe([&] { return reader::read(std::string_view(doc)); }), fromTree);
+        if (doc == docs[0]) {
+            for (const char* seen : {"\"cacheAsBitmap\":\"yes\"", "BeginGradientFill", "GlowFilter", "\"fontID\":4"})
+                EXPECT_NE(fromTree.find(seen), std::string::npos) << seen << " in " << fromTree;
+        }
+    }
 }
 
 }  // namespace

@@ -155,6 +155,25 @@ TEST(JsonTest, DomEntryPoint) {
     EXPECT_FALSE(rt::Json::parseDom("[1e400]", root));
     EXPECT_FALSE(rt::Json::parseDom("[1,", root));
     EXPECT_THROW(rt::Json::parseDom(std::string(2000, '[') + std::string(2000, ']'), root), rt::Thrown);
+    // At the depth limit and one past it (which the DOM itself holds), parseDom answers as parse() does.
+    auto message = [](auto read) {
+        try {
+            read();
+        } catch (const rt::Thrown& t) {
+            return std::string(t.what());
+        }
+        return std::string("read");
+    };
+    const size_t limit = rt::Json::kMaxDepth;
+    for (size_t n : {limit, limit + 1}) {
+        for (bool inner : {false, true}) {
+            std::string doc = std::string(n - inner, '[') + (inner ? "{\"k\":1}" : "") + std::string(n - inner, ']');
+            SCOPED_TRACE(std::to_string(n) + (inner ? " with an object" : ""));
+            std::string parsed = message([&] { rt::Json::parse(doc); });
+            EXPECT_EQ(message([&] { rt::Json::parseDom(doc, root); }), parsed);
+            EXPECT_EQ(parsed == "read", n == limit);
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "animation/_internal/LibraryReader.h"
 
+#include <simdjson.h>
+
 #include "animation/AnimationBitmapSymbol.h"
 #include "animation/AnimationButtonSymbol.h"
 #include "animation/AnimationDynamicTextSymbol.h"
@@ -9,6 +11,7 @@
 #include "animation/AnimationStaticTextSymbol.h"
 #include "runtime/Anon.h"
 #include "runtime/Convert.h"
+#include "runtime/Json.h"
 #include "runtime/Thrown.h"
 
 namespace animation::reader {
@@ -16,49 +19,178 @@ namespace animation::reader {
 namespace {
 
 using rt::Dynamic;
+namespace dom = simdjson::dom;
 
-// A key of an object; null when absent or when the value is no object.
-Dynamic key(const Dynamic& object, std::string_view name) {
-    rt::Anon* o = object.asAnon();
-    return o ? o->get(name) : Dynamic();
-}
-bool has(const Dynamic& object, std::string_view name) {
-    rt::Anon* o = object.asAnon();
-    return o && o->has(name);
-}
+// The reader takes its values from one of two sources with the same small interface: dynamic values
+// (the by-name parse methods, and texts that only the dynamic reader holds) or simdjson's DOM of the
+// text, read without building a dynamic tree of it. Both answer alike: a missing key, a key of a value
+// that is no object and an index past an array's end read as null, a repeated key gives its last value,
+// and every scalar converts through its dynamic value, so each reading below is the dynamic one.
+class DynSource {
+public:
+    DynSource() = default;
+    explicit DynSource(Dynamic v) : v_(std::move(v)) {}
+
+    bool isNull() const { return v_.isNull(); }
+    bool isObject() const { return v_.asAnon() != nullptr; }
+    DynSource key(std::string_view name) const {
+        rt::Anon* o = v_.asAnon();
+        return o ? DynSource(o->get(name)) : DynSource();
+    }
+    bool has(std::string_view name) const {
+        rt::Anon* o = v_.asAnon();
+        return o && o->has(name);
+    }
+    const Dynamic& value() const { return v_; }
+
+    class List {
+    public:
+        int32_t size() const { return a_ ? a_->length() : 0; }
+        DynSource operator[](int32_t i) const { return DynSource(a_->get(i)); }
+
+    private:
+        friend class DynSource;
+        rt::Array* a_ = nullptr;
+    };
+    // False when the value is no array.
+    bool list(List& out) const {
+        out.a_ = v_.asArray();
+        return out.a_ != nullptr;
+    }
+
+private:
+    Dynamic v_;
+};
+
+class DomSource {
+public:
+    DomSource() = default;  // an absent value
+    explicit DomSource(dom::element e) : e_(e), present_(true) {}
+
+    bool isNull() const { return !present_ || e_.is_null(); }
+    bool isObject() const { return present_ && e_.type() == dom::element_type::OBJECT; }
+    DomSource key(std::string_view name) const {
+        DomSource found;
+        if (!isObject()) return found;
+        dom::object o = e_.get_object().value_unsafe();
+        for (auto it = o.begin(), end = o.end(); it != end; ++it)
+            if (it.key_equals(name)) found = DomSource(it.value());
+        return found;
+    }
+    bool has(std::string_view name) const {
+        if (!isObject()) return false;
+        dom::object o = e_.get_object().value_unsafe();
+        for (auto it = o.begin(), end = o.end(); it != end; ++it)
+            if (it.key_equals(name)) return true;
+        return false;
+    }
+    // The value as the dynamic reader holds it: scalars directly, containers as the tree it builds.
+    Dynamic value() const {
+        if (!present_) return Dynamic();
+        using T = dom::element_type;
+        switch (e_.type()) {
+            case T::INT64: {
+                int64_t i = e_.get_int64().value_unsafe();
+                return i >= INT32_MIN && i <= INT32_MAX ? Dynamic(static_cast<int32_t>(i)) : Dynamic(static_cast<double>(i));
+            }
+            case T::UINT64: return Dynamic(static_cast<double>(e_.get_uint64().value_unsafe()));
+            case T::DOUBLE: return Dynamic(e_.get_double().value_unsafe());
+            case T::STRING: return Dynamic(rt::String(e_.get_string().value_unsafe()));
+            case T::BOOL: return Dynamic(e_.get_bool().value_unsafe());
+            case T::NULL_VALUE: return Dynamic();
+            default: return rt::Json::fromDom(e_);
+        }
+    }
+
+    // The elements of an array, gathered once so that they index in constant time; short arrays (the
+    // matrices, colour transforms and filters) without an allocation.
+    class List {
+    public:
+        int32_t size() const { return size_; }
+        DomSource operator[](int32_t i) const { return i >= 0 && i < size_ ? DomSource(data_[i]) : DomSource(); }
+
+    private:
+        friend class DomSource;
+        static constexpr size_t kShort = 12;
+        dom::element short_[kShort];
+        std::vector<dom::element> long_;
+        const dom::element* data_ = nullptr;
+        int32_t size_ = 0;
+    };
+    bool list(List& out) const {
+        if (!present_ || e_.type() != dom::element_type::ARRAY) return false;
+        dom::array a = e_.get_array().value_unsafe();
+        size_t n = a.size();
+        dom::element* to = out.short_;
+        if (n > List::kShort) {
+            out.long_.resize(n);
+            to = out.long_.data();
+        }
+        size_t i = 0;
+        for (dom::element e : a) to[i++] = e;
+        out.data_ = to;
+        out.size_ = static_cast<int32_t>(i);
+        return true;
+    }
+
+private:
+    dom::element e_;
+    bool present_ = false;
+};
 
 // The readings of the format.
-int32_t integer(const Dynamic& v) { return rt::conv::wrapInt32(v); }
-double number(const Dynamic& v) { return v.toNumber(); }
-rt::String string(const Dynamic& v) { return v.isNull() ? rt::String() : v.toString(); }
-bool flag(const Dynamic& v) { return v.toBool(); }
-Dynamic element(const rt::Array& a, int32_t i) { return a.get(i); }
+template <class S>
+int32_t integer(const S& v) { return rt::conv::wrapInt32(v.value()); }
+template <class S>
+double number(const S& v) { return v.value().toNumber(); }
+template <class S>
+rt::String string(const S& v) {
+    Dynamic d = v.value();
+    return d.isNull() ? rt::String() : d.toString();
+}
+template <class S>
+bool flag(const S& v) { return v.value().toBool(); }
+template <class S>
+double pixelOf(const S& v) { return integer(v) / 20.0; }
 
-std::optional<std::vector<int32_t>> integerList(const Dynamic& v) {
-    rt::Array* a = v.asArray();
-    if (!a) return std::nullopt;
+template <class S>
+std::optional<std::vector<int32_t>> integerList(const S& v) {
+    typename S::List a;
+    if (!v.list(a)) return std::nullopt;
     std::vector<int32_t> out;
-    out.reserve(a->items.size());
-    for (const Dynamic& e : a->items) out.push_back(integer(e));
+    out.reserve(static_cast<size_t>(a.size()));
+    for (int32_t i = 0; i < a.size(); ++i) out.push_back(integer(a[i]));
     return out;
 }
 // The lists that become command parameters are kept as arrays of converted numbers.
-Dynamic integerArray(const Dynamic& v) {
-    rt::Array* a = v.asArray();
-    if (!a) return Dynamic();
+template <class S>
+Dynamic integerArray(const S& v) {
+    typename S::List a;
+    if (!v.list(a)) return Dynamic();
     auto out = rt::make<rt::Array>();
-    for (const Dynamic& e : a->items) out->push(Dynamic(integer(e)));
+    out->items.reserve(static_cast<size_t>(a.size()));
+    for (int32_t i = 0; i < a.size(); ++i) out->push(Dynamic(integer(a[i])));
     return Dynamic(out);
 }
-Dynamic numberArray(const Dynamic& v) {
-    rt::Array* a = v.asArray();
-    if (!a) return Dynamic();
+template <class S>
+Dynamic numberArray(const S& v) {
+    typename S::List a;
+    if (!v.list(a)) return Dynamic();
     auto out = rt::make<rt::Array>();
-    for (const Dynamic& e : a->items) out->push(Dynamic(number(e)));
+    out->items.reserve(static_cast<size_t>(a.size()));
+    for (int32_t i = 0; i < a.size(); ++i) out->push(Dynamic(number(a[i])));
     return Dynamic(out);
 }
-Dynamic boxedMatrix(const Dynamic& v) {
-    std::optional<kite::geom::Matrix> m = matrix(v);
+
+template <class S>
+std::optional<kite::geom::Matrix> matrixOf(const S& value) {
+    typename S::List a;
+    if (!value.list(a)) return std::nullopt;
+    return kite::geom::Matrix(number(a[0]), number(a[1]), number(a[2]), number(a[3]), pixelOf(a[4]), pixelOf(a[5]));
+}
+template <class S>
+Dynamic boxedMatrix(const S& v) {
+    std::optional<kite::geom::Matrix> m = matrixOf(v);
     return m ? rt::box(*m) : Dynamic();
 }
 
@@ -69,72 +201,32 @@ bool isCode(const Dynamic& v, int32_t code) { return v.isNumber() && v.toNumber(
     rt::throwValue(rt::String("Invalid animation data: " + std::string(item) + " in symbol " + std::to_string(symbolId)));
 }
 
-template <class T>
-rt::Ref<T> started(const Dynamic& value) {
+template <class T, class S>
+rt::Ref<T> started(const S& value) {
     auto s = rt::make<T>();
-    s->id = integer(key(value, "id"));
-    s->className = string(key(value, "className"));
+    s->id = integer(value.key("id"));
+    s->className = string(value.key("className"));
     return s;
 }
 
-std::optional<kite::geom::ColorTransform> colorTransform(const Dynamic& v) {
-    rt::Array* a = v.asArray();
-    if (!a) return std::nullopt;
-    auto at = [&](int32_t i) { return number(element(*a, i)) / 20; };
+template <class S>
+std::optional<kite::geom::ColorTransform> colorTransform(const S& v) {
+    typename S::List a;
+    if (!v.list(a)) return std::nullopt;
+    auto at = [&](int32_t i) { return number(a[i]) / 20; };
     return kite::geom::ColorTransform(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
 }
 
-rt::Ref<AnimationFrameObject> frameObject(const Dynamic& v, int32_t symbolId) {
-    if (!v.asAnon()) invalid("frame object", symbolId);
-    auto o = rt::make<AnimationFrameObject>();
-    Dynamic blend = key(v, "blendMode");
-    if (!blend.isNull()) o->blendMode = kite::display::BlendMode_Impl_::fromString(blend.toString());
-    o->cacheAsBitmap = key(v, "cacheAsBitmap");
-    o->clipDepth = integer(key(v, "clipDepth"));
-    o->colorTransform = colorTransform(key(v, "colorTransform"));
-    o->depth = integer(key(v, "depth"));
-    o->filters = filters(key(v, "filters"));
-    o->id = integer(key(v, "id"));
-    o->matrix = matrix(key(v, "matrix"));
-    o->name = string(key(v, "name"));
-    o->symbol = integer(key(v, "symbol"));
-    o->type = integer(key(v, "type"));
-    o->visible = key(v, "visible");
-    return o;
-}
-
-rt::Ref<AnimationFrame> frame(const Dynamic& v, int32_t symbolId) {
-    if (!v.asAnon()) invalid("frame", symbolId);
-    auto f = rt::make<AnimationFrame>();
-    if (has(v, "label")) {
-        f->labels = std::vector<rt::String>{key(v, "label").toString()};
-    } else if (has(v, "labels")) {
-        if (rt::Array* a = key(v, "labels").asArray()) {
-            std::vector<rt::String> labels;
-            for (const Dynamic& e : a->items) labels.push_back(e.toString());
-            f->labels = std::move(labels);
-        }
-    }
-    if (has(v, "scriptSource")) f->scriptSource = string(key(v, "scriptSource"));
-    rt::Array* objects = key(v, "objects").asArray();
-    if (objects && objects->length() > 0) {
-        std::vector<rt::Ref<AnimationFrameObject>> list;
-        list.reserve(objects->items.size());
-        for (int32_t i = 0; i < objects->length(); ++i) list.push_back(frameObject(objects->get(i), symbolId));
-        f->objects = std::move(list);
-    }
-    return f;
-}
-
-core::FilterType filter(core::FilterType::Kind kind, const rt::Array& a) {
+template <class S>
+core::FilterType filter(core::FilterType::Kind kind, const typename S::List& a) {
     core::FilterType f;
     f.kind = kind;
-    auto num = [&](int32_t i) { return Dynamic(number(element(a, i))); };
-    auto in = [&](int32_t i) { return Dynamic(integer(element(a, i))); };
-    auto fl = [&](int32_t i) { return Dynamic(flag(element(a, i))); };
+    auto num = [&](int32_t i) { return Dynamic(number(a[i])); };
+    auto in = [&](int32_t i) { return Dynamic(integer(a[i])); };
+    auto fl = [&](int32_t i) { return Dynamic(flag(a[i])); };
     switch (kind) {
         case core::FilterType::BlurFilter: f.params = {num(1), num(2), in(3)}; break;
-        case core::FilterType::ColorMatrixFilter: f.params = {numberArray(element(a, 1))}; break;
+        case core::FilterType::ColorMatrixFilter: f.params = {numberArray(a[1])}; break;
         case core::FilterType::DropShadowFilter:
             f.params = {num(1), num(2), in(3), num(4), num(5), num(6), num(7), in(8), fl(9), fl(10), fl(11)};
             break;
@@ -145,28 +237,18 @@ core::FilterType filter(core::FilterType::Kind kind, const rt::Array& a) {
     return f;
 }
 
-}  // namespace
-
-double pixel(const Dynamic& value) { return integer(value) / 20.0; }
-
-std::optional<kite::geom::Matrix> matrix(const Dynamic& value) {
-    rt::Array* a = value.asArray();
-    if (!a) return std::nullopt;
-    return kite::geom::Matrix(number(a->get(0)), number(a->get(1)), number(a->get(2)), number(a->get(3)),
-                              pixel(a->get(4)), pixel(a->get(5)));
-}
-
-std::optional<std::vector<core::FilterType>> filters(const Dynamic& value) {
-    rt::Array* list = value.asArray();
-    if (!list) return std::nullopt;
+template <class S>
+std::optional<std::vector<core::FilterType>> filtersOf(const S& value) {
+    typename S::List list;
+    if (!value.list(list)) return std::nullopt;
     std::vector<core::FilterType> out;
-    for (const Dynamic& e : list->items) {
-        rt::Array* a = e.asArray();
-        if (!a || a->length() == 0) continue;
-        Dynamic kind = a->get(0);
+    for (int32_t i = 0; i < list.size(); ++i) {
+        typename S::List a;
+        if (!list[i].list(a) || a.size() == 0) continue;
+        Dynamic kind = a[0].value();
         for (int32_t k = core::FilterType::BlurFilter; k <= core::FilterType::GlowFilter; ++k) {
             if (isCode(kind, k)) {
-                out.push_back(filter(static_cast<core::FilterType::Kind>(k), *a));
+                out.push_back(filter<S>(static_cast<core::FilterType::Kind>(k), a));
                 break;
             }
         }
@@ -174,14 +256,16 @@ std::optional<std::vector<core::FilterType>> filters(const Dynamic& value) {
     return out;
 }
 
-ShapeCommands commands(const rt::Array& a) {
+template <class S>
+ShapeCommands commandsOf(const typename S::List& a) {
     using C = AnimationShapeCommand;
     ShapeCommands out;
     int32_t i = 0;
-    auto at = [&](int32_t k) { return a.get(i + k); };
-    auto px = [&](int32_t k) { return Dynamic(pixel(at(k))); };
-    while (i < a.length()) {
-        Dynamic op = a.get(i);
+    auto at = [&](int32_t k) { return a[i + k]; };
+    auto raw = [&](int32_t k) { return a[i + k].value(); };
+    auto px = [&](int32_t k) { return Dynamic(pixelOf(at(k))); };
+    while (i < a.size()) {
+        Dynamic op = a[i].value();
         int32_t code = -1;
         for (int32_t k = 0; k <= 8 && code < 0; ++k)
             if (isCode(op, k)) code = k;
@@ -195,14 +279,14 @@ ShapeCommands commands(const rt::Array& a) {
             case 1: emit(C::BeginFill, {Dynamic(integer(at(1))), Dynamic(number(at(2)))}, 3); break;
             case 2:
                 emit(C::BeginGradientFill,
-                     {at(1), integerArray(at(2)), numberArray(at(3)), integerArray(at(4)), boxedMatrix(at(5)), at(6),
-                      at(7), Dynamic(number(at(8)))},
+                     {raw(1), integerArray(at(2)), numberArray(at(3)), integerArray(at(4)), boxedMatrix(at(5)), raw(6),
+                      raw(7), Dynamic(number(at(8)))},
                      9);
                 break;
             case 3: emit(C::LineStyle, std::vector<Dynamic>(8), 1); break;
             case 4: emit(C::CurveTo, {px(1), px(2), px(3), px(4)}, 5); break;
             case 5: emit(C::EndFill, {}, 1); break;
-            case 6: emit(C::LineStyle, {at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8)}, 9); break;
+            case 6: emit(C::LineStyle, {raw(1), raw(2), raw(3), raw(4), raw(5), raw(6), raw(7), raw(8)}, 9); break;
             case 7: emit(C::LineTo, {px(1), px(2)}, 3); break;
             case 8: emit(C::MoveTo, {px(1), px(2)}, 3); break;
             default: ++i; break;
@@ -211,126 +295,211 @@ ShapeCommands commands(const rt::Array& a) {
     return out;
 }
 
-Document document(const Dynamic& parsed) {
-    Document d;
-    // "version" is read and ignored.
-    d.frameRate = number(key(parsed, "frameRate"));
-    d.root = integer(key(parsed, "root"));
-    rt::Array* symbols = key(parsed, "symbols").asArray();
-    if (!symbols) rt::throwValue(rt::String("Invalid animation data: symbols"));
-    d.symbols = rt::Ref<rt::Array>(symbols);
-    return d;
+template <class S>
+rt::Ref<AnimationFrameObject> frameObject(const S& v, int32_t symbolId) {
+    if (!v.isObject()) invalid("frame object", symbolId);
+    auto o = rt::make<AnimationFrameObject>();
+    Dynamic blend = v.key("blendMode").value();
+    if (!blend.isNull()) o->blendMode = kite::display::BlendMode_Impl_::fromString(blend.toString());
+    o->cacheAsBitmap = v.key("cacheAsBitmap").value();
+    o->clipDepth = integer(v.key("clipDepth"));
+    o->colorTransform = colorTransform(v.key("colorTransform"));
+    o->depth = integer(v.key("depth"));
+    o->filters = filtersOf(v.key("filters"));
+    o->id = integer(v.key("id"));
+    o->matrix = matrixOf(v.key("matrix"));
+    o->name = string(v.key("name"));
+    o->symbol = integer(v.key("symbol"));
+    o->type = integer(v.key("type"));
+    o->visible = v.key("visible").value();
+    return o;
 }
 
-rt::Ref<AnimationSymbol> symbol(const Dynamic& value) {
-    if (value.isNull()) return nullptr;
-    switch (integer(key(value, "type"))) {
-        case 0: return bitmap(value);
-        case 1: return button(value);
-        case 2: return dynamicText(value);
-        case 3: return font(value);
-        case 4: return shape(value);
-        case 5: return sprite(value);
-        case 6: return staticText(value);
-        default: return nullptr;
+template <class S>
+rt::Ref<AnimationFrame> frame(const S& v, int32_t symbolId) {
+    if (!v.isObject()) invalid("frame", symbolId);
+    auto f = rt::make<AnimationFrame>();
+    if (v.has("label")) {
+        f->labels = std::vector<rt::String>{v.key("label").value().toString()};
+    } else if (v.has("labels")) {
+        typename S::List a;
+        if (v.key("labels").list(a)) {
+            std::vector<rt::String> labels;
+            for (int32_t i = 0; i < a.size(); ++i) labels.push_back(a[i].value().toString());
+            f->labels = std::move(labels);
+        }
     }
+    if (v.has("scriptSource")) f->scriptSource = string(v.key("scriptSource"));
+    typename S::List objects;
+    if (v.key("objects").list(objects) && objects.size() > 0) {
+        std::vector<rt::Ref<AnimationFrameObject>> list;
+        list.reserve(static_cast<size_t>(objects.size()));
+        for (int32_t i = 0; i < objects.size(); ++i) list.push_back(frameObject(objects[i], symbolId));
+        f->objects = std::move(list);
+    }
+    return f;
 }
 
-rt::Ref<AnimationBitmapSymbol> bitmap(const Dynamic& value) {
+template <class S>
+rt::Ref<AnimationBitmapSymbol> bitmapOf(const S& value) {
     auto s = started<AnimationBitmapSymbol>(value);
-    s->path = string(key(value, "path"));
-    s->alpha = string(key(value, "alpha"));
-    s->smooth = key(value, "smooth");
+    s->path = string(value.key("path"));
+    s->alpha = string(value.key("alpha"));
+    s->smooth = value.key("smooth").value();
     return s;
 }
 
-rt::Ref<AnimationButtonSymbol> button(const Dynamic& value) {
+template <class S>
+rt::Ref<AnimationSpriteSymbol> spriteOf(const S& value) {
+    if (value.isNull()) return nullptr;
+    auto s = started<AnimationSpriteSymbol>(value);
+    s->baseClassName = string(value.key("baseClassName"));
+    typename S::List grid;
+    if (value.key("scale9Grid").list(grid)) {
+        s->scale9Grid = kite::geom::Rectangle(number(grid[0]) / 20, number(grid[1]) / 20, number(grid[2]) / 20,
+                                              number(grid[3]) / 20);
+    }
+    typename S::List frames;
+    if (!value.key("frames").list(frames)) invalid("frames", s->id);
+    s->frames.reserve(static_cast<size_t>(frames.size()));
+    for (int32_t i = 0; i < frames.size(); ++i) s->frames.push_back(frame(frames[i], s->id));
+    return s;
+}
+
+template <class S>
+rt::Ref<AnimationButtonSymbol> buttonOf(const S& value) {
     auto s = started<AnimationButtonSymbol>(value);
-    s->downState = sprite(key(value, "downState"));
-    s->hitState = sprite(key(value, "hitState"));
-    s->overState = sprite(key(value, "overState"));
-    s->upState = sprite(key(value, "upState"));
+    s->downState = spriteOf(value.key("downState"));
+    s->hitState = spriteOf(value.key("hitState"));
+    s->overState = spriteOf(value.key("overState"));
+    s->upState = spriteOf(value.key("upState"));
     return s;
 }
 
-rt::Ref<AnimationDynamicTextSymbol> dynamicText(const Dynamic& value) {
+template <class S>
+rt::Ref<AnimationDynamicTextSymbol> dynamicTextOf(const S& value) {
     auto s = started<AnimationDynamicTextSymbol>(value);
-    s->align = string(key(value, "align"));
-    s->border = flag(key(value, "border"));
-    s->color = key(value, "color");
-    s->fontHeight = integer(key(value, "fontHeight"));
-    s->fontID = integer(key(value, "fontID"));
-    s->fontName = string(key(value, "fontName"));
-    s->html = flag(key(value, "html"));
-    s->indent = key(value, "indent");
-    s->input = flag(key(value, "input"));
-    s->leading = key(value, "leading");
-    s->leftMargin = key(value, "leftMargin");
-    s->multiline = flag(key(value, "multiline"));
-    s->password = flag(key(value, "password"));
-    s->rightMargin = key(value, "rightMargin");
-    s->selectable = flag(key(value, "selectable"));
-    s->text = string(key(value, "text"));
-    s->wordWrap = flag(key(value, "wordWrap"));
-    rt::Array* rect = key(value, "rect").asArray();
-    if (!rect) invalid("rect", s->id);
-    s->x = number(rect->get(0)) / 20;
-    s->y = number(rect->get(1)) / 20;
-    s->width = number(rect->get(2)) / 20;
-    s->height = number(rect->get(3)) / 20;
+    s->align = string(value.key("align"));
+    s->border = flag(value.key("border"));
+    s->color = value.key("color").value();
+    s->fontHeight = integer(value.key("fontHeight"));
+    s->fontID = integer(value.key("fontID"));
+    s->fontName = string(value.key("fontName"));
+    s->html = flag(value.key("html"));
+    s->indent = value.key("indent").value();
+    s->input = flag(value.key("input"));
+    s->leading = value.key("leading").value();
+    s->leftMargin = value.key("leftMargin").value();
+    s->multiline = flag(value.key("multiline"));
+    s->password = flag(value.key("password"));
+    s->rightMargin = value.key("rightMargin").value();
+    s->selectable = flag(value.key("selectable"));
+    s->text = string(value.key("text"));
+    s->wordWrap = flag(value.key("wordWrap"));
+    typename S::List rect;
+    if (!value.key("rect").list(rect)) invalid("rect", s->id);
+    s->x = number(rect[0]) / 20;
+    s->y = number(rect[1]) / 20;
+    s->width = number(rect[2]) / 20;
+    s->height = number(rect[3]) / 20;
     return s;
 }
 
-rt::Ref<AnimationFontSymbol> font(const Dynamic& value) {
+template <class S>
+rt::Ref<AnimationFontSymbol> fontOf(const S& value) {
     auto s = started<AnimationFontSymbol>(value);
-    s->name = string(key(value, "name"));
-    s->ascent = integer(key(value, "ascent"));
-    s->descent = integer(key(value, "descent"));
-    s->leading = integer(key(value, "leading"));
-    s->bold = flag(key(value, "bold"));
-    s->italic = flag(key(value, "italic"));
-    s->codes = integerList(key(value, "codes"));
-    s->advances = integerList(key(value, "advances"));
-    if (rt::Array* glyphs = key(value, "glyphs").asArray()) {
+    s->name = string(value.key("name"));
+    s->ascent = integer(value.key("ascent"));
+    s->descent = integer(value.key("descent"));
+    s->leading = integer(value.key("leading"));
+    s->bold = flag(value.key("bold"));
+    s->italic = flag(value.key("italic"));
+    s->codes = integerList(value.key("codes"));
+    s->advances = integerList(value.key("advances"));
+    typename S::List glyphs;
+    if (value.key("glyphs").list(glyphs)) {
         std::vector<std::optional<ShapeCommands>> list;
-        list.reserve(glyphs->items.size());
-        for (const Dynamic& g : glyphs->items) {
-            rt::Array* a = g.asArray();
-            list.push_back(a ? std::optional<ShapeCommands>(commands(*a)) : std::nullopt);
+        list.reserve(static_cast<size_t>(glyphs.size()));
+        for (int32_t i = 0; i < glyphs.size(); ++i) {
+            typename S::List a;
+            list.push_back(glyphs[i].list(a) ? std::optional<ShapeCommands>(commandsOf<S>(a)) : std::nullopt);
         }
         s->glyphs = std::move(list);
     }
     return s;
 }
 
-rt::Ref<AnimationShapeSymbol> shape(const Dynamic& value) {
+template <class S>
+rt::Ref<AnimationShapeSymbol> shapeOf(const S& value) {
     auto s = started<AnimationShapeSymbol>(value);
-    rt::Array* list = key(value, "commands").asArray();
-    if (!list) invalid("commands", s->id);
-    s->commands = commands(*list);
+    typename S::List list;
+    if (!value.key("commands").list(list)) invalid("commands", s->id);
+    s->commands = commandsOf<S>(list);
     return s;
 }
 
-rt::Ref<AnimationSpriteSymbol> sprite(const Dynamic& value) {
-    if (value.isNull()) return nullptr;
-    auto s = started<AnimationSpriteSymbol>(value);
-    s->baseClassName = string(key(value, "baseClassName"));
-    if (rt::Array* grid = key(value, "scale9Grid").asArray()) {
-        s->scale9Grid = kite::geom::Rectangle(number(grid->get(0)) / 20, number(grid->get(1)) / 20,
-                                              number(grid->get(2)) / 20, number(grid->get(3)) / 20);
-    }
-    rt::Array* frames = key(value, "frames").asArray();
-    if (!frames) invalid("frames", s->id);
-    s->frames.reserve(frames->items.size());
-    for (int32_t i = 0; i < frames->length(); ++i) s->frames.push_back(frame(frames->get(i), s->id));
-    return s;
-}
-
-rt::Ref<AnimationStaticTextSymbol> staticText(const Dynamic& value) {
+template <class S>
+rt::Ref<AnimationStaticTextSymbol> staticTextOf(const S& value) {
     auto s = started<AnimationStaticTextSymbol>(value);
-    s->matrix = matrix(key(value, "matrix"));
-    if (rt::Array* records = key(value, "records").asArray()) s->records = rt::Ref<rt::Array>(records);
+    s->matrix = matrixOf(value.key("matrix"));
+    Dynamic records = value.key("records").value();
+    if (rt::Array* a = records.asArray()) s->records = rt::Ref<rt::Array>(a);
     return s;
 }
+
+template <class S>
+rt::Ref<AnimationSymbol> symbolOf(const S& value) {
+    if (value.isNull()) return nullptr;
+    switch (integer(value.key("type"))) {
+        case 0: return bitmapOf(value);
+        case 1: return buttonOf(value);
+        case 2: return dynamicTextOf(value);
+        case 3: return fontOf(value);
+        case 4: return shapeOf(value);
+        case 5: return spriteOf(value);
+        case 6: return staticTextOf(value);
+        default: return nullptr;
+    }
+}
+
+template <class S>
+Read readOf(const S& doc) {
+    Read r;
+    // "version" is read and ignored.
+    r.frameRate = number(doc.key("frameRate"));
+    r.root = integer(doc.key("root"));
+    typename S::List symbols;
+    if (!doc.key("symbols").list(symbols)) rt::throwValue(rt::String("Invalid animation data: symbols"));
+    r.symbols.reserve(static_cast<size_t>(symbols.size()));
+    for (int32_t i = 0; i < symbols.size(); ++i) r.symbols.push_back(symbolOf(symbols[i]));
+    return r;
+}
+
+}  // namespace
+
+double pixel(const Dynamic& value) { return pixelOf(DynSource(value)); }
+std::optional<kite::geom::Matrix> matrix(const Dynamic& value) { return matrixOf(DynSource(value)); }
+std::optional<std::vector<core::FilterType>> filters(const Dynamic& value) { return filtersOf(DynSource(value)); }
+ShapeCommands commands(const rt::Array& array) {
+    DynSource::List list;
+    DynSource(Dynamic(const_cast<rt::Array*>(&array))).list(list);
+    return commandsOf<DynSource>(list);
+}
+
+Read read(std::string_view text) {
+    dom::element root;
+    if (rt::Json::parseDom(text, root)) return readOf(DomSource(root));
+    return readOf(DynSource(rt::Json::parse(text)));
+}
+Read read(const Dynamic& parsed) { return readOf(DynSource(parsed)); }
+
+rt::Ref<AnimationSymbol> symbol(const Dynamic& value) { return symbolOf(DynSource(value)); }
+rt::Ref<AnimationBitmapSymbol> bitmap(const Dynamic& value) { return bitmapOf(DynSource(value)); }
+rt::Ref<AnimationButtonSymbol> button(const Dynamic& value) { return buttonOf(DynSource(value)); }
+rt::Ref<AnimationDynamicTextSymbol> dynamicText(const Dynamic& value) { return dynamicTextOf(DynSource(value)); }
+rt::Ref<AnimationFontSymbol> font(const Dynamic& value) { return fontOf(DynSource(value)); }
+rt::Ref<AnimationShapeSymbol> shape(const Dynamic& value) { return shapeOf(DynSource(value)); }
+rt::Ref<AnimationSpriteSymbol> sprite(const Dynamic& value) { return spriteOf(DynSource(value)); }
+rt::Ref<AnimationStaticTextSymbol> staticText(const Dynamic& value) { return staticTextOf(DynSource(value)); }
 
 }  // namespace animation::reader

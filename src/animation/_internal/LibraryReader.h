@@ -6,6 +6,7 @@
 // every dynamic text, and frames and frame objects that are objects. A document without one of these
 // throws "Invalid animation data: <item> in symbol <id>".
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "animation/AnimationShapeCommand.h"
@@ -26,13 +27,17 @@ class AnimationStaticTextSymbol;
 
 namespace animation::reader {
 
-// The top level of a document.
-struct Document {
+// A document's top level and its symbols in order, each the record of one element of "symbols",
+// chosen by its "type": null for a null element or a type outside 0 to 6.
+struct Read {
     double frameRate = 0;
-    int32_t root = 0;                // position in `symbols` of the root sprite
-    rt::Ref<rt::Array> symbols;      // the symbol objects as read
+    int32_t root = 0;  // position in `symbols` of the root sprite
+    std::vector<rt::Ref<AnimationSymbol>> symbols;
 };
-Document document(const rt::Dynamic& parsed);
+// Reads the document's text: through simdjson's DOM when it holds the text, else the dynamic tree.
+// Throws the JSON reader's error for text that is not JSON.
+Read read(std::string_view text);
+Read read(const rt::Dynamic& parsed);
 
 // The record of one element of "symbols", chosen by its "type"; null for a null element or a type
 // outside 0 to 6.
