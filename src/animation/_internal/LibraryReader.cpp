@@ -102,6 +102,25 @@ public:
         }
     }
 
+    // A number as its dynamic value reads: an integer that fits 32 bits, or any number as a double.
+    // False for other values.
+    bool int32(int32_t& out) const {
+        int64_t i;
+        if (!present_ || e_.get_int64().get(i) != simdjson::SUCCESS || i < INT32_MIN || i > INT32_MAX) return false;
+        out = static_cast<int32_t>(i);
+        return true;
+    }
+    bool number(double& out) const {
+        if (!present_) return false;
+        using T = dom::element_type;
+        switch (e_.type()) {
+            case T::INT64: out = static_cast<double>(e_.get_int64().value_unsafe()); return true;
+            case T::UINT64: out = static_cast<double>(e_.get_uint64().value_unsafe()); return true;
+            case T::DOUBLE: out = e_.get_double().value_unsafe(); return true;
+            default: return false;
+        }
+    }
+
     // The elements of an array, gathered once so that they index in constant time; short arrays (the
     // matrices, colour transforms and filters) without an allocation.
     class List {
@@ -143,6 +162,15 @@ template <class S>
 int32_t integer(const S& v) { return rt::conv::wrapInt32(v.value()); }
 template <class S>
 double number(const S& v) { return v.value().toNumber(); }
+// The same readings of the DOM's numbers, without making their dynamic values.
+int32_t integer(const DomSource& v) {
+    int32_t i;
+    return v.int32(i) ? i : rt::conv::wrapInt32(v.value());
+}
+double number(const DomSource& v) {
+    double d;
+    return v.number(d) ? d : v.value().toNumber();
+}
 template <class S>
 rt::String string(const S& v) {
     Dynamic d = v.value();
@@ -193,6 +221,14 @@ Dynamic boxedMatrix(const S& v) {
     std::optional<kite::geom::Matrix> m = matrixOf(v);
     return m ? rt::box(*m) : Dynamic();
 }
+
+// A value that is a number, as a double.
+bool number(const DynSource& v, double& out) {
+    if (!v.value().isNumber()) return false;
+    out = v.value().toNumber();
+    return true;
+}
+bool number(const DomSource& v, double& out) { return v.number(out); }
 
 // A number equal to the code: ints and doubles alike; strings and other values never.
 bool isCode(const Dynamic& v, int32_t code) { return v.isNumber() && v.toNumber() == code; }
@@ -263,32 +299,61 @@ ShapeCommands commandsOf(const typename S::List& a) {
     int32_t i = 0;
     auto at = [&](int32_t k) { return a[i + k]; };
     auto raw = [&](int32_t k) { return a[i + k].value(); };
-    auto px = [&](int32_t k) { return Dynamic(pixelOf(at(k))); };
     while (i < a.size()) {
-        Dynamic op = a[i].value();
+        double op;
         int32_t code = -1;
-        for (int32_t k = 0; k <= 8 && code < 0; ++k)
-            if (isCode(op, k)) code = k;
-        // Each opcode's width: 5, 3, 9, 1, 5, 1, 9, 3, 3.
-        auto emit = [&](C::Kind kind, std::vector<Dynamic> params, int32_t width) {
-            out.push_back(C{kind, std::move(params)});
+        if (number(a[i], op) && op >= 0 && op <= 8 && op == static_cast<int32_t>(op)) code = static_cast<int32_t>(op);
+        // Each opcode's width: 5, 3, 9, 1, 5, 1, 9, 3, 3. Parameters are made in place in the command.
+        std::vector<Dynamic>* params = nullptr;
+        auto emit = [&](C::Kind kind, size_t count, int32_t width) {
+            C& c = out.emplace_back();
+            c.kind = kind;
+            c.params.reserve(count);
+            params = &c.params;
             i += width;
         };
+        auto add = [&](Dynamic v) { params->push_back(std::move(v)); };
         switch (code) {
-            case 0: emit(C::BeginBitmapFill, {Dynamic(integer(at(1))), boxedMatrix(at(2)), Dynamic(flag(at(3))), Dynamic(flag(at(4)))}, 5); break;
-            case 1: emit(C::BeginFill, {Dynamic(integer(at(1))), Dynamic(number(at(2)))}, 3); break;
-            case 2:
-                emit(C::BeginGradientFill,
-                     {raw(1), integerArray(at(2)), numberArray(at(3)), integerArray(at(4)), boxedMatrix(at(5)), raw(6),
-                      raw(7), Dynamic(number(at(8)))},
-                     9);
+            case 0: {
+                Dynamic fill(integer(at(1))), matrix = boxedMatrix(at(2));
+                bool repeat = flag(at(3)), smooth = flag(at(4));
+                emit(C::BeginBitmapFill, 4, 5);
+                add(std::move(fill)), add(std::move(matrix)), add(Dynamic(repeat)), add(Dynamic(smooth));
                 break;
-            case 3: emit(C::LineStyle, std::vector<Dynamic>(8), 1); break;
-            case 4: emit(C::CurveTo, {px(1), px(2), px(3), px(4)}, 5); break;
-            case 5: emit(C::EndFill, {}, 1); break;
-            case 6: emit(C::LineStyle, {raw(1), raw(2), raw(3), raw(4), raw(5), raw(6), raw(7), raw(8)}, 9); break;
-            case 7: emit(C::LineTo, {px(1), px(2)}, 3); break;
-            case 8: emit(C::MoveTo, {px(1), px(2)}, 3); break;
+            }
+            case 1: {
+                Dynamic color(integer(at(1))), alpha(number(at(2)));
+                emit(C::BeginFill, 2, 3);
+                add(std::move(color)), add(std::move(alpha));
+                break;
+            }
+            case 2: {
+                Dynamic values[] = {raw(1), integerArray(at(2)), numberArray(at(3)), integerArray(at(4)),
+                                    boxedMatrix(at(5)), raw(6), raw(7), Dynamic(number(at(8)))};
+                emit(C::BeginGradientFill, 8, 9);
+                for (Dynamic& v : values) add(std::move(v));
+                break;
+            }
+            case 3: emit(C::LineStyle, 8, 1), params->resize(8); break;
+            case 4: {
+                double x1 = pixelOf(at(1)), y1 = pixelOf(at(2)), x2 = pixelOf(at(3)), y2 = pixelOf(at(4));
+                emit(C::CurveTo, 4, 5);
+                add(Dynamic(x1)), add(Dynamic(y1)), add(Dynamic(x2)), add(Dynamic(y2));
+                break;
+            }
+            case 5: emit(C::EndFill, 0, 1); break;
+            case 6: {
+                emit(C::LineStyle, 8, 9);
+                for (int32_t k = 1; k <= 8; ++k) add(a[i - 9 + k].value());
+                break;
+            }
+            case 7:
+            case 8: {
+                double x = pixelOf(at(1)), y = pixelOf(at(2));
+                emit(code == 7 ? C::LineTo : C::MoveTo, 2, 3);
+                add(Dynamic(x)), add(Dynamic(y));
+                break;
+            }
             default: ++i; break;
         }
     }
