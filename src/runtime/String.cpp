@@ -67,9 +67,13 @@ detail::StrRep* allocRep(std::string_view bytes, int32_t units, bool ascii) {
     return r;
 }
 
-// The length of the leading ASCII run, tested eight bytes at a time (long texts are mostly ASCII).
+// The length of the leading ASCII run, tested 32 then eight bytes at a time (long texts are mostly ASCII).
 size_t asciiPrefix(std::string_view s) {
     size_t i = 0;
+    for (uint64_t words[4]; i + 32 <= s.size(); i += 32) {
+        std::memcpy(words, s.data() + i, 32);
+        if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080u) break;
+    }
     for (uint64_t word; i + 8 <= s.size(); i += 8) {
         std::memcpy(&word, s.data() + i, 8);
         if (word & 0x8080808080808080u) break;
@@ -78,19 +82,25 @@ size_t asciiPrefix(std::string_view s) {
     return i;
 }
 
-// Builds the representation of arbitrary bytes, replacing what is not valid UTF-8.
-detail::StrRep* makeRep(std::string_view s) {
-    size_t i = asciiPrefix(s);
-    if (i == s.size()) return allocRep(s, static_cast<int32_t>(s.size()), true);
-    int32_t units = static_cast<int32_t>(i);
+// The UTF-16 length of text whose first `ascii` bytes are ASCII; false when it is not valid UTF-8.
+bool measure(std::string_view s, size_t ascii, int32_t& units) {
+    units = static_cast<int32_t>(ascii);
     bool valid = true;
-    for (size_t j = i; j < s.size();) {
+    for (size_t j = ascii; j < s.size();) {
         size_t start = j;
         char32_t cp = decode(s, j);
         if (cp == kReplacement && !(j - start == 3 && s.compare(start, 3, "\xEF\xBF\xBD") == 0)) valid = false;
         units += cp >= 0x10000 ? 2 : 1;
     }
-    if (valid) return allocRep(s, units, false);
+    return valid;
+}
+
+// Builds the representation of arbitrary bytes, replacing what is not valid UTF-8.
+detail::StrRep* makeRep(std::string_view s) {
+    size_t i = asciiPrefix(s);
+    if (i == s.size()) return allocRep(s, static_cast<int32_t>(s.size()), true);
+    int32_t units = 0;
+    if (measure(s, i, units)) return allocRep(s, units, false);
     std::string clean(s.substr(0, i));
     for (size_t j = i; j < s.size();) encode(clean, decode(s, j));
     return allocRep(clean, units, false);
@@ -105,6 +115,44 @@ String String::uninitializedAscii(size_t bytes) {
     if (bytes > static_cast<size_t>(INT32_MAX)) throw std::length_error("string longer than INT32_MAX bytes");
     String s;
     s.rep_ = newRep(bytes, static_cast<int32_t>(bytes), true);
+    return s;
+}
+
+String String::written(const std::function<size_t(const std::function<char*(size_t)>&)>& fill) {
+    detail::StrRep* rep = nullptr;
+    size_t room = 0;
+    auto grow = [&](size_t n) -> char* {
+        if (n > static_cast<size_t>(INT32_MAX)) throw std::length_error("string longer than INT32_MAX bytes");
+        void* mem = std::realloc(rep, offsetof(detail::StrRep, data) + n + 1);
+        if (!mem) throw std::bad_alloc();
+        rep = static_cast<detail::StrRep*>(mem);
+        room = n;
+        return rep->data;
+    };
+    size_t n = 0;
+    try {
+        n = std::min(fill(grow), room);
+        if (!rep) grow(0);
+        if (n < room) grow(n);  // a reader that wrote less gives the room back
+    } catch (...) {
+        std::free(rep);
+        throw;
+    }
+    std::string_view text(rep->data, n);
+    size_t ascii = asciiPrefix(text);
+    int32_t units = static_cast<int32_t>(n);
+    if (ascii < n && !measure(text, ascii, units)) {
+        String repaired(text);
+        std::free(rep);
+        return repaired;
+    }
+    new (&rep->refs) std::atomic<int32_t>(1);
+    rep->bytes = static_cast<uint32_t>(n);
+    rep->units = units;
+    rep->ascii = ascii == n;
+    rep->data[n] = '\0';
+    String s;
+    s.rep_ = rep;
     return s;
 }
 

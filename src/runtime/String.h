@@ -45,6 +45,12 @@ public:
         return s;
     }
 
+    // Text written in place by a reader that learns its length as it goes (a file read): `fill(grow)`
+    // asks `grow(n)` for room for n bytes, keeping those written before, and returns how many it wrote
+    // into the last room. The bytes are then taken as the string_view constructor takes them (invalid
+    // UTF-8 repaired the same way). More than INT32_MAX bytes throws std::length_error.
+    static String written(const std::function<size_t(const std::function<char*(size_t)>&)>& fill);
+
     bool isNull() const noexcept { return rep_ == nullptr; }
     bool empty() const noexcept { return !rep_ || rep_->bytes == 0; }
     int32_t length() const noexcept { return rep_ ? rep_->units : 0; }

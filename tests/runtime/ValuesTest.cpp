@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include <cmath>
 #include <string>
 
@@ -54,6 +57,32 @@ TEST(StringTest, AsciiWrittenInPlaceIndexesAsText) {
     String empty = String::ascii(0, [](char*) {});
     EXPECT_FALSE(empty.isNull());
     EXPECT_EQ(empty, String(""));
+}
+
+// Text written through growing room reads as the same bytes given whole: ASCII, valid UTF-8 with its
+// UTF-16 length, and invalid bytes repaired; a writer that wrote less than its last room, or nothing.
+TEST(StringTest, WrittenInGrowingRoomReadsAsTheSameBytes) {
+    const std::string_view texts[] = {"plain text", "h\xC3\xA9 \xF0\x9F\x98\x80!", "a\xFF" "b\xC3", ""};
+    for (std::string_view text : texts) {
+        for (size_t step : {size_t(1), size_t(3), size_t(64)}) {
+            SCOPED_TRACE(std::string(text) + " in steps of " + std::to_string(step));
+            String s = String::written([&](const std::function<char*(size_t)>& grow) {
+                char* room = grow(0);
+                for (size_t at = 0; at < text.size(); at += step) {
+                    size_t n = std::min(step, text.size() - at);
+                    room = grow(at + step + 5);  // more room than is written
+                    std::memcpy(room + at, text.data() + at, n);
+                }
+                return text.size();
+            });
+            String whole(text);
+            EXPECT_EQ(s, whole);
+            EXPECT_EQ(s.length(), whole.length());
+            EXPECT_EQ(s.isAscii(), whole.isAscii());
+            EXPECT_EQ(std::string(s.c_str()), std::string(whole.view()));  // terminated
+        }
+    }
+    EXPECT_FALSE(String::written([](const std::function<char*(size_t)>&) { return size_t(0); }).isNull());
 }
 
 TEST(StringTest, Split) {

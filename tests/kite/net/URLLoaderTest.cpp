@@ -113,6 +113,22 @@ TEST_F(URLLoaderTest, LocalFilesAndNullUrls) {
     EXPECT_EQ(log.lines.back(), "ioError [Cannot load file: " + missing + "] bubbles");
     EXPECT_EQ(loader->data.toString().str(), "hello file");
 
+    // Text as UTF-8, invalid bytes replaced; an empty file is no text.
+    std::string utf8 = (dir.path / "u.txt").string();
+    std::ofstream(utf8, std::ios::binary) << "h\xC3\xA9 \xFF";
+    log.lines.clear();
+    loader->load(rt::make<URLRequest>(rt::String(utf8)));
+    ASSERT_TRUE(pump([&] { return log.ended(); }));
+    EXPECT_EQ(log.lines[1], "progress 5/5");
+    EXPECT_EQ(loader->data.toString(), rt::String("h\xC3\xA9 \xEF\xBF\xBD"));
+    EXPECT_EQ(loader->data.toString().length(), 4);
+    std::string empty = (dir.path / "empty.txt").string();
+    std::ofstream(empty).flush();
+    log.lines.clear();
+    loader->load(rt::make<URLRequest>(rt::String(empty)));
+    ASSERT_TRUE(pump([&] { return log.ended(); }));
+    EXPECT_EQ(log.lines.back(), "ioError [Cannot load file: " + empty + "] bubbles");
+
     log.lines.clear();
     loader->dataFormat = URLLoaderDataFormat::BINARY;
     loader->load(rt::make<URLRequest>());

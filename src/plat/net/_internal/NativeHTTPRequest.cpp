@@ -1,6 +1,7 @@
 #include "plat/net/_internal/NativeHTTPRequest.h"
 
 #include "plat/_internal/backend/native/Curl.h"
+#include "plat/_internal/backend/native/PosixFile.h"
 #include "plat/app/Future.h"
 #include "plat/app/Promise.h"
 #include "plat/net/AbstractHTTPRequest.h"
@@ -29,11 +30,28 @@ struct LocalLoad : rt::Object {
     rt::Ref<NativeHTTPRequest> instance;
     rt::Ref<DynPromise> promise;
     rt::String uri;
+    bool asText = false;  // read into `text` rather than `result`
     int32_t bytesLoaded = 0;
     int32_t bytesTotal = 0;
     rt::Ref<utils::Bytes> result;
+    rt::String text;
     rt::String error;
 };
+
+// The file's bytes read straight into a string (no zero fill, no copy), checked as UTF-8 on the
+// worker; null, like Bytes::fromFile, for an empty or unreadable file.
+rt::String readText(const std::string& path, int32_t& length) {
+    bool read = false;
+    rt::String text = rt::String::written([&](const std::function<char*(size_t)>& grow) -> size_t {
+        std::optional<size_t> n = native::plat_file_read_all_into(path, native::kFileReadLimit, [&](size_t size) {
+            return reinterpret_cast<std::uint8_t*>(grow(size));
+        });
+        read = n && *n > 0;
+        length = read ? static_cast<int32_t>(*n) : 0;
+        return n.value_or(0);
+    });
+    return read ? text : rt::String();
+}
 
 // Clears the backend's load state when the settled promise is still the one it holds: a later load
 // on the same request keeps its own.
@@ -60,6 +78,11 @@ rt::Ref<app::Future> NativeHTTPRequest::loadData(const rt::String& uri, bool bin
     promise = p;
     canceled = false;
     if (isUrl(uri.view())) return loadUrl_(p, uri, binary);
+    return loadLocal_(p, uri, false);
+}
+
+rt::Ref<app::Future> NativeHTTPRequest::loadLocal_(const rt::Ref<app::Promise<rt::Dynamic>>& p, const rt::String& uri,
+                                                   bool asText) {
     if (!localThreadPool) {
         localThreadPool = rt::make<system::ThreadPool>(0, 1);
         localThreadPool->doWork->add(&NativeHTTPRequest::localThreadPool_doWork);
@@ -73,6 +96,7 @@ rt::Ref<app::Future> NativeHTTPRequest::loadData(const rt::String& uri, bool bin
     job->instance = rt::Ref<NativeHTTPRequest>(this);
     job->promise = p;
     job->uri = uri;
+    job->asText = asText;
     rt::Ref<app::Future> future = p->future;
     localThreadPool->queue(rt::Dynamic(job));
     return future;
@@ -85,9 +109,11 @@ void NativeHTTPRequest::localThreadPool_doWork(rt::Dynamic state) {
     std::string_view uri = job->uri.view();
     std::string path(uri.substr(0, uri.find('?')));
     // The result travels in the job; the instance is main-thread state.
-    job->result = utils::Bytes::fromFile(rt::String(path));
-    if (job->result) {
-        job->bytesLoaded = job->bytesTotal = job->result->length;
+    int32_t length = 0;
+    if (job->asText) job->text = readText(path, length);
+    else if ((job->result = utils::Bytes::fromFile(rt::String(path)))) length = job->result->length;
+    if (job->result || !job->text.isNull()) {
+        job->bytesLoaded = job->bytesTotal = length;
         pool->sendProgress(state);
         pool->sendComplete(state);
     } else {
@@ -109,7 +135,7 @@ void NativeHTTPRequest::localThreadPool_onComplete(rt::Dynamic state) {
     if (!job || !job->promise || job->promise->get_isError()) return;
     rt::Ref<DynPromise> p = job->promise;
     finish(*job);
-    p->complete(rt::Dynamic(job->result));
+    p->complete(job->asText ? rt::Dynamic(job->text) : rt::Dynamic(job->result));
 }
 
 void NativeHTTPRequest::localThreadPool_onError(rt::Dynamic state) {
@@ -121,6 +147,13 @@ void NativeHTTPRequest::localThreadPool_onError(rt::Dynamic state) {
 }
 
 rt::Ref<app::Future> NativeHTTPRequest::loadText(const rt::String& uri) {
+    if (!uri.isNull() && !isUrl(uri.view())) {
+        // A local file is read as text on the worker, with the same events as a read of its bytes.
+        auto p = rt::make<DynPromise>();
+        promise = p;
+        canceled = false;
+        return loadLocal_(p, uri, true);
+    }
     auto text = rt::make<app::Promise<rt::Dynamic>>();
     rt::Ref<app::Future> data = loadData(uri, false);
     data->onProgress([text](int32_t a, int32_t b) { text->progress(a, b); });

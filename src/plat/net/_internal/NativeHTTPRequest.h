@@ -82,6 +82,8 @@ public:
 
 private:
     rt::Ref<app::Future> loadUrl_(const rt::Ref<app::Promise<rt::Dynamic>>& promise, const rt::String& uri, bool binary);
+    // A local path read whole on the local pool's worker, as bytes or as text.
+    rt::Ref<app::Future> loadLocal_(const rt::Ref<app::Promise<rt::Dynamic>>& promise, const rt::String& uri, bool asText);
     // The URL road's statics join the registry's reset point.
     static void resetUrlRoad_();
 };

@@ -2,6 +2,7 @@
 // The one whole-file reader of the process: every decoder and every reader of a path goes through it.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -18,5 +19,11 @@ inline constexpr std::size_t kFileReadLimit = static_cast<std::size_t>(std::nume
 // holds more than `limit` bytes. A file that grows while it is read is read to its end, within the limit.
 std::optional<std::vector<std::uint8_t>> plat_file_read_all(const std::string& path,
                                                             std::size_t limit = kFileReadLimit);
+// The same read into storage the caller owns, for a reader that keeps the bytes in a form of its own
+// (no zero fill, no copy): `storage(n)` gives room for n bytes, keeping the bytes it held before; it is
+// asked once for the file's stated size, and again for more only when the file turns out longer. The
+// number of bytes read, or nothing as plat_file_read_all gives it.
+std::optional<std::size_t> plat_file_read_all_into(const std::string& path, std::size_t limit,
+                                                   const std::function<std::uint8_t*(std::size_t)>& storage);
 
 }  // namespace plat::_internal::backend::native
