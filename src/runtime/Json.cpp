@@ -144,8 +144,12 @@ public:
         uint64_t hash = (load(key.data(), n) * 0x9E3779B97F4A7C15ull) ^
                         (load(key.data() + key.size() - n, n) * 0xC2B2AE3D27D4EB4Full) ^ key.size();
         hash ^= hash >> 29;
-        if (slots_.empty()) slots_.resize(slotCount_);
-        Slot& s = slots_[hash & (slotCount_ - 1)];
+        Slot* table = inline_;
+        if (slotCount_ > kInlineSlots) {
+            if (slots_.empty()) slots_.resize(slotCount_);
+            table = slots_.data();
+        }
+        Slot& s = table[hash & (slotCount_ - 1)];
         if (s.hash != hash || s.name.isNull() || s.name.view() != key) s = Slot{hash, String(key)};
         return s.name;
     }
@@ -165,8 +169,24 @@ private:
         String name;
     };
     size_t slotCount_;  // a power of two
+    // The smallest tables (short texts) live in the cache itself, larger ones on the heap.
+    static constexpr size_t kInlineSlots = 8;
+    Slot inline_[kInlineSlots];
     std::vector<Slot> slots_;
 };
+
+// The value of a DOM scalar (null for a container).
+Dynamic scalar(const dom::element& e) {
+    using T = dom::element_type;
+    switch (e.type()) {
+        case T::INT64: return integer(e.get_int64().value_unsafe());
+        case T::UINT64: return Dynamic(static_cast<double>(e.get_uint64().value_unsafe()));
+        case T::DOUBLE: return Dynamic(e.get_double().value_unsafe());
+        case T::STRING: return Dynamic(String(e.get_string().value_unsafe()));
+        case T::BOOL: return Dynamic(e.get_bool().value_unsafe());
+        default: return Dynamic();
+    }
+}
 
 // Builds dynamic values from the DOM with a stack of open containers in place of recursion, sizing
 // each container from the count the DOM holds.
@@ -237,14 +257,8 @@ private:
                 level.itemEnd = a.end();
                 return Dynamic(std::move(array));
             }
-            case T::INT64: return integer(e.get_int64().value_unsafe());
-            case T::UINT64: return Dynamic(static_cast<double>(e.get_uint64().value_unsafe()));
-            case T::DOUBLE: return Dynamic(e.get_double().value_unsafe());
-            case T::STRING: return Dynamic(String(e.get_string().value_unsafe()));
-            case T::BOOL: return Dynamic(e.get_bool().value_unsafe());
-            case T::NULL_VALUE: break;
+            default: return scalar(e);
         }
-        return Dynamic();
     }
 
     std::string_view text_;
@@ -570,7 +584,11 @@ bool parseDom(std::string_view text, simdjson::dom::element& root) {
     return true;
 }
 
-Dynamic fromDom(const simdjson::dom::element& value) { return DomBuilder({}).build(value); }
+Dynamic fromDom(const simdjson::dom::element& value) {
+    using T = dom::element_type;
+    if (value.type() != T::OBJECT && value.type() != T::ARRAY) return scalar(value);
+    return DomBuilder({}).build(value);
+}
 
 String stringify(const Dynamic& value, std::string_view indent) {
     Writer w{indent, {}, 0};

@@ -32,6 +32,8 @@ TEST(FrameSoundDataTest, ReadsTheDesignSizeAndTheSongs) {
         {"one line, no songs", "{\"width\":300,\"height\":300,\"other\":true}", 300, 300, "{}"},
         {"line 2 not an object", "{\"width\":300,\"height\":300}\n[1,2]", 300, 300, "{}"},
         {"largest", "{\"width\":16384,\"height\":1}\n{}", 16384, 1, "{}"},
+        {"a repeated key's last value", "{\"width\":1,\"height\":480,\"width\":640}\n{\"0\":\"a\",\"0\":\"b\"}", 640, 480,
+         R"({"0":"b"})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

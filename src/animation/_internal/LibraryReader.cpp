@@ -85,22 +85,7 @@ public:
         return false;
     }
     // The value as the dynamic reader holds it: scalars directly, containers as the tree it builds.
-    Dynamic value() const {
-        if (!present_) return Dynamic();
-        using T = dom::element_type;
-        switch (e_.type()) {
-            case T::INT64: {
-                int64_t i = e_.get_int64().value_unsafe();
-                return i >= INT32_MIN && i <= INT32_MAX ? Dynamic(static_cast<int32_t>(i)) : Dynamic(static_cast<double>(i));
-            }
-            case T::UINT64: return Dynamic(static_cast<double>(e_.get_uint64().value_unsafe()));
-            case T::DOUBLE: return Dynamic(e_.get_double().value_unsafe());
-            case T::STRING: return Dynamic(rt::String(e_.get_string().value_unsafe()));
-            case T::BOOL: return Dynamic(e_.get_bool().value_unsafe());
-            case T::NULL_VALUE: return Dynamic();
-            default: return rt::Json::fromDom(e_);
-        }
-    }
+    Dynamic value() const { return present_ ? rt::Json::fromDom(e_) : Dynamic(); }
 
     // A number as its dynamic value reads: an integer that fits 32 bits, or any number as a double.
     // False for other values.

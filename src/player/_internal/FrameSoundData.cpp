@@ -1,5 +1,7 @@
 #include "player/_internal/FrameSoundData.h"
 
+#include <simdjson.h>
+
 #include <cmath>
 #include <string>
 
@@ -19,6 +21,26 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+// Line 1's "width" and "height" as its dynamic reading has them (a repeated key gives its last value),
+// read from the JSON parser's DOM without building the line's record when the DOM holds the line.
+void readSize(std::string_view line, rt::Dynamic& width, rt::Dynamic& height) {
+    simdjson::dom::element root;
+    if (!rt::Json::parseDom(line, root)) {
+        rt::Dynamic size = rt::Json::parse(line);  // what only the dynamic reader holds, or its error
+        if (rt::Anon* sizes = size.asAnon()) {
+            width = sizes->get("width");
+            height = sizes->get("height");
+        }
+        return;
+    }
+    simdjson::dom::object sizes;
+    if (root.get(sizes) != simdjson::SUCCESS) return;
+    for (auto field : sizes) {
+        if (field.key == "width") width = rt::Json::fromDom(field.value);
+        else if (field.key == "height") height = rt::Json::fromDom(field.value);
+    }
+}
+
 // A design size: a finite number that cuts to 1 .. kMaxDesignSize pixels; -1 otherwise.
 int32_t designSize(const rt::Dynamic& value) {
     if (!value.isNumber()) return -1;
@@ -34,7 +56,8 @@ FrameSoundData readFrameSoundData(std::string_view text, std::string_view file) 
     text = trim(text);
     size_t end1 = text.find('\n');
     std::string_view line1 = text.substr(0, end1);
-    rt::Dynamic size = rt::Json::parse(line1);
+    rt::Dynamic width, height;
+    readSize(line1, width, height);
     rt::Dynamic frames;
     if (end1 != std::string_view::npos) {
         std::string_view rest = text.substr(end1 + 1);
@@ -42,17 +65,17 @@ FrameSoundData readFrameSoundData(std::string_view text, std::string_view file) 
     }
 
     FrameSoundData data;
-    rt::Anon* sizes = size.asAnon();
-    rt::Dynamic width = sizes ? sizes->get("width") : rt::Dynamic();
-    rt::Dynamic height = sizes ? sizes->get("height") : rt::Dynamic();
     data.width = designSize(width);
     data.height = designSize(height);
     if (data.width < 0 || data.height < 0)
         rt::throwValue(rt::Dynamic(rt::String("Invalid design size in " + std::string(file))));
 
     rt::Ref<rt::Anon> frameSound = frames.asAnon() ? rt::Ref<rt::Anon>(frames.asAnon()) : rt::make<rt::Anon>();
+    // The record's names are made once: they are the same for every file.
+    static const rt::String kWidth("width"), kHeight("height"), kFrameSound("frame_sound");
     data.clipInfo = rt::make<rt::Anon>();
-    data.clipInfo->set("width", width).set("height", height).set("frame_sound", rt::Dynamic(frameSound));
+    data.clipInfo->reserve(3);
+    data.clipInfo->set(kWidth, width).set(kHeight, height).set(kFrameSound, rt::Dynamic(frameSound));
     return data;
 }
 
