@@ -125,12 +125,22 @@ struct Reader {
     int32_t length() const { return static_cast<int32_t>(out.size()); }
     Ref<TextFormat> copyOfTop() { return formats.back()->clone(); }
 
-    void addRun(const Ref<TextFormat>& format, std::u16string_view raw) {
-        std::u16string run = unescape(raw);
-        if (run.empty()) return;
-        ranges.push_back(rt::make<TextFormatRange>(format, length(), length() + static_cast<int32_t>(run.size())));
-        out += run;
+    // A run of text in the format `format()` gives, asked only when the run is not empty.
+    template <class Format>
+    void appendRun(std::u16string_view raw, Format format) {
+        int32_t start = length();
+        if (raw.find(u'&') == std::u16string_view::npos) out += raw;
+        else out += unescape(raw);
+        if (length() == start) return;
+        ranges.push_back(rt::make<TextFormatRange>(format(), start, length()));
         paragraphEnd = false;
+    }
+    void addRun(const Ref<TextFormat>& format, std::u16string_view raw) {
+        appendRun(raw, [&] { return format; });
+    }
+    // A run in a copy of the top format.
+    void addTopRun(std::u16string_view raw) {
+        appendRun(raw, [&] { return copyOfTop(); });
     }
     // A line feed that ends a paragraph belongs to the run before it, so the ranges keep meeting.
     void addParagraphFeed() {
@@ -148,17 +158,16 @@ struct Reader {
         std::u16string_view text = segment.substr(tagEnd + 1);
         if (tags.empty() || tags.back() != name) {
             // A closing tag that closes nothing open is dropped alone; its text stays.
-            addRun(copyOfTop(), text);
+            addTopRun(text);
             return;
         }
         tags.pop_back();
         formats.pop_back();
-        Ref<TextFormat> current = copyOfTop();
         if ((name == u"p" || name == u"li") && !ranges.empty()) {
             if (multiline) addParagraphFeed();
             paragraphEnd = true;
         }
-        addRun(current, text);
+        addTopRun(text);
     }
 
     void opening(std::u16string_view segment, size_t tagEnd, const std::u16string& name) {
@@ -244,7 +253,7 @@ struct Reader {
         size_t tagEnd = seg.find(u'>');
         if (tagEnd == std::u16string_view::npos) {
             // No tag at all: an opening one is text; after "</" the text is dropped.
-            if (!close) addRun(copyOfTop(), seg);
+            if (!close) addTopRun(seg);
             return;
         }
         size_t blank = seg.find(u' ');
@@ -305,7 +314,7 @@ std::u16string HTMLParser::parse(std::u16string_view value, bool multiline, Styl
     Reader r{multiline, styleSheet, ranges, {}, {}, {}};
     r.formats.push_back(textFormat.clone());
     // The text before the first "<" is text, whatever it holds.
-    r.addRun(r.copyOfTop(), std::u16string_view(text).substr(0, firstTag));
+    r.addTopRun(std::u16string_view(text).substr(0, firstTag));
     size_t at = firstTag + 1;
     for (;;) {
         size_t next = text.find(u'<', at);
