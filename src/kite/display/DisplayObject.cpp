@@ -113,6 +113,81 @@ void DisplayObject::constructed_() {
     s->addChild(rt::Ref<DisplayObject>(this));
 }
 
+// ---- Walk orders
+
+DisplayObject::WalkOrder_ DisplayObject::walkOrders_[walkOrderCount_];
+DisplayObject::WalkOrder_ DisplayObject::walkScratch_;
+size_t DisplayObject::walkOrderNext_ = 0;
+DisplayObject::WalkCursor_* DisplayObject::walk_ = nullptr;
+
+class DisplayObject::WalkCursor_ {
+public:
+    // Follows the order last recorded from `root`, if there is one. A recording cursor writes this walk's
+    // order in its place; a walk from a root without one writes the scratch order, which is kept when
+    // the walk was long enough for the prefetches to matter.
+    WalkCursor_(const DisplayObject* root, bool record) : record_(record) {
+        auto key = reinterpret_cast<uintptr_t>(root);
+        for (WalkOrder_& o : walkOrders_)
+            if (o.root == key) {
+                order_ = &o;
+                return;
+            }
+        on = false;
+        if (!record) return;
+        order_ = &walkScratch_;
+        order_->root = key;
+        order_->steps.clear();
+    }
+    ~WalkCursor_() {
+        if (!record_) return;
+        std::vector<WalkStep_>& steps = order_->steps;
+        if (steps.size() > at_) steps.resize(at_);
+        if (order_ == &walkScratch_ && at_ >= keepFrom_)
+            std::swap(walkOrders_[walkOrderNext_++ % walkOrderCount_], walkScratch_);
+    }
+    WalkCursor_(const WalkCursor_&) = delete;
+    WalkCursor_& operator=(const WalkCursor_&) = delete;
+
+    // Counts the object `o` the walk reached. While the order holds, asks for the object some places
+    // ahead: for an update pass (`hot`) all that the pass reads of it, else what the invalidation walk
+    // reads, and its child list's storage. Returns whether the order still holds.
+    bool visit(const DisplayObject* o, bool hot) noexcept {
+        auto self = reinterpret_cast<uintptr_t>(o);
+        if (on) {
+            const std::vector<WalkStep_>& steps = order_->steps;
+            if (at_ < steps.size() && steps[at_].object == self) {
+                size_t ahead = at_ + (hot ? hotAhead_ : linksAhead_);
+                if (ahead < steps.size()) {
+                    const WalkStep_& next = steps[ahead];
+                    if (hot) prefetchHotAt_(o, next.object);
+                    else prefetchLine_(reinterpret_cast<const void*>(next.object + fieldOffset(o, &o->children_)));
+                    if (next.children) prefetchLine_(reinterpret_cast<const void*>(next.children));
+                }
+            } else {
+                on = false;
+            }
+        }
+        if (record_) {
+            WalkStep_ step{self, o->children_.empty() ? 0 : reinterpret_cast<uintptr_t>(o->children_.data())};
+            std::vector<WalkStep_>& steps = order_->steps;
+            if (at_ < steps.size()) steps[at_] = step;
+            else steps.push_back(step);
+        }
+        ++at_;
+        return on;
+    }
+
+    bool on = true;  // the walk so far followed the order
+
+private:
+    static constexpr size_t hotAhead_ = 16;
+    static constexpr size_t linksAhead_ = 16;
+    static constexpr size_t keepFrom_ = 256;
+    WalkOrder_* order_ = nullptr;
+    size_t at_ = 0;
+    bool record_;
+};
+
 // ---- Dirty marking
 
 DisplayObject* DisplayObject::renderParentOrParent_() const {
@@ -145,13 +220,24 @@ void DisplayObject::setTransformDirty_() {
 
 void DisplayObject::setWorldTransformInvalid_() {
     if (worldTransformInvalid_) return;
+    if (children_.empty()) {
+        worldTransformInvalid_ = true;
+        return;
+    }
+    WalkCursor_ cursor(this, false);
+    invalidateAlong_(cursor);
+}
+
+void DisplayObject::invalidateAlong_(WalkCursor_& cursor) {
     worldTransformInvalid_ = true;
+    cursor.visit(this, false);
     // Runs no code of its own, so the list cannot change meanwhile.
     const ChildList& children = children_;
     size_t n = children.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i + prefetchAhead_ < n) prefetchLinks_(children[i + prefetchAhead_].get());
-        children[i]->setWorldTransformInvalid_();
+        if (!cursor.on && i + prefetchAhead_ < n) prefetchLinks_(children[i + prefetchAhead_].get());
+        DisplayObject* c = children[i].get();
+        if (!c->worldTransformInvalid_) c->invalidateAlong_(cursor);
     }
 }
 
@@ -433,18 +519,35 @@ void DisplayObject::update_(bool transformOnly, bool updateChildren) {
 }
 
 void DisplayObject::updateTree_(bool transformOnly) {
-    // The first children are asked for before this object's own work, which then overlaps their
-    // misses; the walk asks for the later ones as it goes.
-    size_t first = std::min(children_.size(), prefetchAhead_);
-    for (size_t i = 0; i < first; ++i) prefetchHot_(children_[i].get());
+    if (walk_) {
+        updateTreeStep_(transformOnly);
+        return;
+    }
+    WalkCursor_ cursor(this, true);
+    walk_ = &cursor;
+    struct Done {
+        ~Done() { walk_ = nullptr; }
+    } done;
+    updateTreeStep_(transformOnly);
+}
+
+void DisplayObject::updateTreeStep_(bool transformOnly) {
+    WalkCursor_& walk = *walk_;
+    // While the last pass's order holds, the cursor asks for the objects ahead. Otherwise the first
+    // children are asked for before this object's own work, which then overlaps their misses, and the
+    // walk asks for the later ones as it goes.
+    if (!walk.visit(this, true)) {
+        size_t first = std::min(children_.size(), prefetchAhead_);
+        for (size_t i = 0; i < first; ++i) prefetchHot_(children_[i].get());
+    }
     DisplayObject::update_(transformOnly, true);
     // Each child is borrowed, not referenced: an update runs no listener, and a borrow costs no
     // atomic operation, where a reference costs two per child per frame.
     for (size_t i = 0; i < children_.size(); ++i) {
-        if (i + prefetchAhead_ < children_.size()) prefetchHot_(children_[i + prefetchAhead_].get());
+        if (!walk.on && i + prefetchAhead_ < children_.size()) prefetchHot_(children_[i + prefetchAhead_].get());
         DisplayObject* c = children_[i].get();
         rt::detail::Borrow keep(c);
-        if (c->plainUpdate_) c->updateTree_(transformOnly);
+        if (c->plainUpdate_) c->updateTreeStep_(transformOnly);
         else c->update_(transformOnly, true);
     }
 }
@@ -571,7 +674,7 @@ bool DisplayObject::hitTestMask_(double x, double y) { return graphics_ && hitDr
 
 namespace {
 
-bool sameMatrix(const geom::Matrix& m, const geom::Matrix& n) {
+bool sameMatrix(const DisplayObject::HitBox& m, const geom::Matrix& n) {
     // Bit for bit, so that a NaN matches itself and the box is not remade on every test.
     return std::memcmp(&m.a, &n.a, sizeof(double)) == 0 && std::memcmp(&m.b, &n.b, sizeof(double)) == 0 &&
            std::memcmp(&m.c, &n.c, sizeof(double)) == 0 && std::memcmp(&m.d, &n.d, sizeof(double)) == 0 &&
@@ -589,8 +692,8 @@ constexpr double kMaxSkew = 1e4;
 bool DisplayObject::drawingMayHit_(double x, double y) {
     const geom::Matrix& m = getRenderTransform_();
     HitBox& box = hitBox_;
-    if (box.epoch != Graphics::boundsEpoch_ || box.graphics != graphics_.get() || !sameMatrix(box.matrix, m)) {
-        box.matrix = m;
+    if (box.epoch != Graphics::boundsEpoch_ || box.graphics != graphics_.get() || !sameMatrix(box, m)) {
+        box.a = m.a, box.b = m.b, box.c = m.c, box.d = m.d, box.tx = m.tx, box.ty = m.ty;
         box.graphics = graphics_.get();
         box.epoch = Graphics::boundsEpoch_;
         const std::optional<geom::Rectangle>& bounds = graphics_->bounds_;
@@ -1076,6 +1179,9 @@ void DisplayObject::registerClass() {
         instanceCount_ = 0;
         tempStack_.clear();
         ancestors_.clear();
+        for (WalkOrder_& o : walkOrders_) o = WalkOrder_();
+        walkScratch_ = WalkOrder_();
+        walkOrderNext_ = 0;
     });
 }
 
