@@ -148,19 +148,17 @@ public:
     WalkCursor_(const WalkCursor_&) = delete;
     WalkCursor_& operator=(const WalkCursor_&) = delete;
 
-    // Counts the object `o` the walk reached. While the order holds, asks for the object some places
-    // ahead: for an update pass (`hot`) all that the pass reads of it, else what the invalidation walk
-    // reads, and its child list's storage. Returns whether the order still holds.
-    bool visit(const DisplayObject* o, bool hot) noexcept {
+    // Counts the object `o` the walk reached. While the order holds, asks for the first line of the
+    // object some places ahead and for its child list's storage: what a walk along the pointers would
+    // wait for one level at a time. Returns whether the order still holds.
+    bool visit(const DisplayObject* o) noexcept {
         auto self = reinterpret_cast<uintptr_t>(o);
         if (on) {
             const std::vector<WalkStep_>& steps = order_->steps;
             if (at_ < steps.size() && steps[at_].object == self) {
-                size_t ahead = at_ + (hot ? hotAhead_ : linksAhead_);
-                if (ahead < steps.size()) {
-                    const WalkStep_& next = steps[ahead];
-                    if (hot) prefetchHotAt_(o, next.object);
-                    else prefetchLine_(reinterpret_cast<const void*>(next.object + fieldOffset(o, &o->children_)));
+                if (at_ + ahead_ < steps.size()) {
+                    const WalkStep_& next = steps[at_ + ahead_];
+                    prefetchLine_(reinterpret_cast<const void*>(next.object + fieldOffset(o, &o->children_)));
                     if (next.children) prefetchLine_(reinterpret_cast<const void*>(next.children));
                 }
             } else {
@@ -180,8 +178,7 @@ public:
     bool on = true;  // the walk so far followed the order
 
 private:
-    static constexpr size_t hotAhead_ = 16;
-    static constexpr size_t linksAhead_ = 16;
+    static constexpr size_t ahead_ = 16;
     static constexpr size_t keepFrom_ = 256;
     WalkOrder_* order_ = nullptr;
     size_t at_ = 0;
@@ -230,7 +227,7 @@ void DisplayObject::setWorldTransformInvalid_() {
 
 void DisplayObject::invalidateAlong_(WalkCursor_& cursor) {
     worldTransformInvalid_ = true;
-    cursor.visit(this, false);
+    cursor.visit(this);
     // Runs no code of its own, so the list cannot change meanwhile.
     const ChildList& children = children_;
     size_t n = children.size();
@@ -532,19 +529,17 @@ void DisplayObject::updateTree_(bool transformOnly) {
 }
 
 void DisplayObject::updateTreeStep_(bool transformOnly) {
-    WalkCursor_& walk = *walk_;
-    // While the last pass's order holds, the cursor asks for the objects ahead. Otherwise the first
-    // children are asked for before this object's own work, which then overlaps their misses, and the
-    // walk asks for the later ones as it goes.
-    if (!walk.visit(this, true)) {
-        size_t first = std::min(children_.size(), prefetchAhead_);
-        for (size_t i = 0; i < first; ++i) prefetchHot_(children_[i].get());
-    }
+    // The cursor asks for the links of the objects ahead, so that a chain of single children is not a
+    // chain of misses. The first children are asked for before this object's own work, which then
+    // overlaps their misses; the walk asks for the later ones as it goes.
+    walk_->visit(this);
+    size_t first = std::min(children_.size(), prefetchAhead_);
+    for (size_t i = 0; i < first; ++i) prefetchHot_(children_[i].get());
     DisplayObject::update_(transformOnly, true);
     // Each child is borrowed, not referenced: an update runs no listener, and a borrow costs no
     // atomic operation, where a reference costs two per child per frame.
     for (size_t i = 0; i < children_.size(); ++i) {
-        if (!walk.on && i + prefetchAhead_ < children_.size()) prefetchHot_(children_[i + prefetchAhead_].get());
+        if (i + prefetchAhead_ < children_.size()) prefetchHot_(children_[i + prefetchAhead_].get());
         DisplayObject* c = children_[i].get();
         rt::detail::Borrow keep(c);
         if (c->plainUpdate_) c->updateTreeStep_(transformOnly);
