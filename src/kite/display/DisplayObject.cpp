@@ -113,6 +113,78 @@ void DisplayObject::constructed_() {
     s->addChild(rt::Ref<DisplayObject>(this));
 }
 
+// ---- Walk orders
+
+DisplayObject::WalkOrder_ DisplayObject::walkOrders_[walkOrderCount_];
+DisplayObject::WalkOrder_ DisplayObject::walkScratch_;
+size_t DisplayObject::walkOrderNext_ = 0;
+DisplayObject::WalkCursor_* DisplayObject::walk_ = nullptr;
+
+class DisplayObject::WalkCursor_ {
+public:
+    // Follows the order last recorded from `root`, if there is one. A recording cursor writes this walk's
+    // order in its place; a walk from a root without one writes the scratch order, which is kept when
+    // the walk was long enough for the prefetches to matter.
+    WalkCursor_(const DisplayObject* root, bool record) : record_(record) {
+        auto key = reinterpret_cast<uintptr_t>(root);
+        for (WalkOrder_& o : walkOrders_)
+            if (o.root == key) {
+                order_ = &o;
+                return;
+            }
+        on = false;
+        if (!record) return;
+        order_ = &walkScratch_;
+        order_->root = key;
+        order_->steps.clear();
+    }
+    ~WalkCursor_() {
+        if (!record_) return;
+        std::vector<WalkStep_>& steps = order_->steps;
+        if (steps.size() > at_) steps.resize(at_);
+        if (order_ == &walkScratch_ && at_ >= keepFrom_)
+            std::swap(walkOrders_[walkOrderNext_++ % walkOrderCount_], walkScratch_);
+    }
+    WalkCursor_(const WalkCursor_&) = delete;
+    WalkCursor_& operator=(const WalkCursor_&) = delete;
+
+    // Counts the object `o` the walk reached. While the order holds, asks for the first line of the
+    // object some places ahead and for its child list's storage: what a walk along the pointers would
+    // wait for one level at a time. Returns whether the order still holds.
+    bool visit(const DisplayObject* o) noexcept {
+        auto self = reinterpret_cast<uintptr_t>(o);
+        if (on) {
+            const std::vector<WalkStep_>& steps = order_->steps;
+            if (at_ < steps.size() && steps[at_].object == self) {
+                if (at_ + ahead_ < steps.size()) {
+                    const WalkStep_& next = steps[at_ + ahead_];
+                    prefetchLine_(reinterpret_cast<const void*>(next.object + fieldOffset(o, &o->children_)));
+                    if (next.children) prefetchLine_(reinterpret_cast<const void*>(next.children));
+                }
+            } else {
+                on = false;
+            }
+        }
+        if (record_) {
+            WalkStep_ step{self, o->children_.empty() ? 0 : reinterpret_cast<uintptr_t>(o->children_.data())};
+            std::vector<WalkStep_>& steps = order_->steps;
+            if (at_ < steps.size()) steps[at_] = step;
+            else steps.push_back(step);
+        }
+        ++at_;
+        return on;
+    }
+
+    bool on = true;  // the walk so far followed the order
+
+private:
+    static constexpr size_t ahead_ = 16;
+    static constexpr size_t keepFrom_ = 256;
+    WalkOrder_* order_ = nullptr;
+    size_t at_ = 0;
+    bool record_;
+};
+
 // ---- Dirty marking
 
 DisplayObject* DisplayObject::renderParentOrParent_() const {
@@ -145,13 +217,24 @@ void DisplayObject::setTransformDirty_() {
 
 void DisplayObject::setWorldTransformInvalid_() {
     if (worldTransformInvalid_) return;
+    if (children_.empty()) {
+        worldTransformInvalid_ = true;
+        return;
+    }
+    WalkCursor_ cursor(this, false);
+    invalidateAlong_(cursor);
+}
+
+void DisplayObject::invalidateAlong_(WalkCursor_& cursor) {
     worldTransformInvalid_ = true;
+    cursor.visit(this);
     // Runs no code of its own, so the list cannot change meanwhile.
     const ChildList& children = children_;
     size_t n = children.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i + prefetchAhead_ < n) prefetchLinks_(children[i + prefetchAhead_].get());
-        children[i]->setWorldTransformInvalid_();
+        if (!cursor.on && i + prefetchAhead_ < n) prefetchLinks_(children[i + prefetchAhead_].get());
+        DisplayObject* c = children[i].get();
+        if (!c->worldTransformInvalid_) c->invalidateAlong_(cursor);
     }
 }
 
@@ -433,8 +516,23 @@ void DisplayObject::update_(bool transformOnly, bool updateChildren) {
 }
 
 void DisplayObject::updateTree_(bool transformOnly) {
-    // The first children are asked for before this object's own work, which then overlaps their
-    // misses; the walk asks for the later ones as it goes.
+    if (walk_) {
+        updateTreeStep_(transformOnly);
+        return;
+    }
+    WalkCursor_ cursor(this, true);
+    walk_ = &cursor;
+    struct Done {
+        ~Done() { walk_ = nullptr; }
+    } done;
+    updateTreeStep_(transformOnly);
+}
+
+void DisplayObject::updateTreeStep_(bool transformOnly) {
+    // The cursor asks for the links of the objects ahead, so that a chain of single children is not a
+    // chain of misses. The first children are asked for before this object's own work, which then
+    // overlaps their misses; the walk asks for the later ones as it goes.
+    walk_->visit(this);
     size_t first = std::min(children_.size(), prefetchAhead_);
     for (size_t i = 0; i < first; ++i) prefetchHot_(children_[i].get());
     DisplayObject::update_(transformOnly, true);
@@ -444,7 +542,7 @@ void DisplayObject::updateTree_(bool transformOnly) {
         if (i + prefetchAhead_ < children_.size()) prefetchHot_(children_[i + prefetchAhead_].get());
         DisplayObject* c = children_[i].get();
         rt::detail::Borrow keep(c);
-        if (c->plainUpdate_) c->updateTree_(transformOnly);
+        if (c->plainUpdate_) c->updateTreeStep_(transformOnly);
         else c->update_(transformOnly, true);
     }
 }
@@ -571,7 +669,7 @@ bool DisplayObject::hitTestMask_(double x, double y) { return graphics_ && hitDr
 
 namespace {
 
-bool sameMatrix(const geom::Matrix& m, const geom::Matrix& n) {
+bool sameMatrix(const DisplayObject::HitBox& m, const geom::Matrix& n) {
     // Bit for bit, so that a NaN matches itself and the box is not remade on every test.
     return std::memcmp(&m.a, &n.a, sizeof(double)) == 0 && std::memcmp(&m.b, &n.b, sizeof(double)) == 0 &&
            std::memcmp(&m.c, &n.c, sizeof(double)) == 0 && std::memcmp(&m.d, &n.d, sizeof(double)) == 0 &&
@@ -589,8 +687,8 @@ constexpr double kMaxSkew = 1e4;
 bool DisplayObject::drawingMayHit_(double x, double y) {
     const geom::Matrix& m = getRenderTransform_();
     HitBox& box = hitBox_;
-    if (box.epoch != Graphics::boundsEpoch_ || box.graphics != graphics_.get() || !sameMatrix(box.matrix, m)) {
-        box.matrix = m;
+    if (box.epoch != Graphics::boundsEpoch_ || box.graphics != graphics_.get() || !sameMatrix(box, m)) {
+        box.a = m.a, box.b = m.b, box.c = m.c, box.d = m.d, box.tx = m.tx, box.ty = m.ty;
         box.graphics = graphics_.get();
         box.epoch = Graphics::boundsEpoch_;
         const std::optional<geom::Rectangle>& bounds = graphics_->bounds_;
@@ -1076,6 +1174,9 @@ void DisplayObject::registerClass() {
         instanceCount_ = 0;
         tempStack_.clear();
         ancestors_.clear();
+        for (WalkOrder_& o : walkOrders_) o = WalkOrder_();
+        walkScratch_ = WalkOrder_();
+        walkOrderNext_ = 0;
     });
 }
 

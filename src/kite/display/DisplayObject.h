@@ -37,7 +37,8 @@ class Graphics;
 class Shader;
 class Stage;
 
-class DisplayObject : public events::EventDispatcher, public geom::TransformHost, public IBitmapDrawable {
+// Aligned to a cache line, so that the hot fields below fall on the lines their order plans for.
+class alignas(64) DisplayObject : public events::EventDispatcher, public geom::TransformHost, public IBitmapDrawable {
 public:
     using FilterList = std::vector<rt::Ref<filters::BitmapFilter>>;
 
@@ -48,38 +49,38 @@ public:
 
     using ChildList = std::vector<rt::Ref<DisplayObject>>;
 
-    // What every update, invalidation walk, hit test and dispatch reads comes first, together, in as few
-    // cache lines as it fits, after the local matrix and scales of the transform host: a pass over many
-    // objects is bound by the memory it touches. The block starts a cache line, and its first line holds
-    // what the invalidation walk and the hit tests' first checks read.
-    alignas(64) ChildList children_;           // filled by containers only; index 0 at the bottom
-    DisplayObjectContainer* parent = nullptr;  // written by the containers
-    rt::Ref<Graphics> graphics_;
-    Stage* stage = nullptr;  // written by setStageReference_
+    // What the update pass, the invalidation walk and the hit tests read comes first, right after the
+    // transform host's matrix and scales, in as few cache lines as it fits: a pass over many objects is
+    // bound by the number of lines it touches. The line of the child list holds all that the
+    // invalidation walk and the frame walk read and the flags the hit tests check first; the next one
+    // what a dispatch along the tree reads; the update pass reads everything up to the render
+    // transform's values; the hit tests read the drawing, the render transform and the box after it.
+    ChildList children_;  // filled by containers only; index 0 at the bottom
     bool worldTransformInvalid_ = false;
     bool transformDirty_ = false;
-    bool visible_ = true;
-    bool isMask_ = false;
-    bool renderable_ = false;
-    bool updatingAsMask_ = false;  // its update runs for the object it masks, further out
-    // Whether this object's own enterFrame_ may do work: false only for the classes known to keep the
-    // default (set once construction is over). Containers count the children whose subtree holds an
-    // object with a step, and the frame walk skips the subtrees that hold none.
-    bool ownFrameStep_ = true;
-    // Whether the object's class is known to keep the update and transform refresh of display objects
-    // and containers (set once construction is over): the update pass then runs them without a virtual
-    // call, which would read one more cache line of every object.
-    bool plainUpdate_ = false;
-    int32_t frameStepChildren_ = 0;
-    // Which dispatch steps the object's class replaces (its constructor sets the bits): a dispatch
-    // along the tree calls those through their virtuals and runs the base steps in place.
-    enum DispatchOverride_ : uint8_t { overridesDispatch_ = 1, overridesDispatchEvent_ = 2 };
-    uint8_t dispatchOverrides_ = 0;
     // What the object's exact class is known to do in a hit test, so that a container's walk calls it
     // without a virtual call (set once construction is over).
     enum class HitKind : uint8_t { Other, Sprite, Drawing };
     HitKind hitKind_ = HitKind::Other;
-    DisplayObject* renderParent_ = nullptr;  // cleared by the object that set it
+    // Whether this object's own enterFrame_ may do work: false only for the classes known to keep the
+    // default (set once construction is over). Containers count the children whose subtree holds an
+    // object with a step, and the frame walk skips the subtrees that hold none.
+    bool ownFrameStep_ = true;
+    int32_t frameStepChildren_ = 0;
+    bool visible_ = true;
+    bool isMask_ = false;
+    // Whether the object's class is known to keep the update and transform refresh of display objects
+    // and containers (set once construction is over): the update pass then runs them without a virtual
+    // call, which would read one more cache line of every object.
+    bool plainUpdate_ = false;
+    // Which dispatch steps the object's class replaces (its constructor sets the bits): a dispatch
+    // along the tree calls those through their virtuals and runs the base steps in place.
+    enum DispatchOverride_ : uint8_t { overridesDispatch_ = 1, overridesDispatchEvent_ = 2 };
+    uint8_t dispatchOverrides_ = 0;
+    bool renderable_ = false;
+    bool updatingAsMask_ = false;  // its update runs for the object it masks, further out
+    DisplayObjectContainer* parent = nullptr;  // written by the containers
+    DisplayObject* renderParent_ = nullptr;    // cleared by the object that set it
     rt::Ref<DisplayObject> mask_;
     rt::Ref<geom::Transform> objectTransform_;
     double alpha_ = 1;
@@ -88,7 +89,12 @@ public:
     std::optional<BlendMode> worldBlendMode_ = BlendMode::NORMAL;
     rt::Ref<Shader> shader_;
     rt::Ref<Shader> worldShader_;
+    geom::ColorTransform worldColorTransform_;
+    std::optional<geom::Rectangle> scrollRect_;
+    std::optional<geom::Rectangle> scale9Grid_;
+    std::optional<geom::Rectangle> worldScale9Grid_;
     geom::Matrix worldTransform_;
+    rt::Ref<Graphics> graphics_;
     geom::Matrix renderTransform_;
     // A stage-space box around the drawing under the render transform, for the hit tests: a point
     // outside it misses the drawing, so most objects a hit test passes cost a few compares. It holds
@@ -97,16 +103,13 @@ public:
     // as values since by-name writes change fields without marking anything.
     struct HitBox {
         double minX = 0, minY = 0, maxX = 0, maxY = 0;
-        geom::Matrix matrix;
         const Graphics* graphics = nullptr;
         uint64_t epoch = 0;   // never made
         bool usable = false;  // the matrix is singular, not finite or too skewed for a box: no box
+        double a = 0, b = 0, c = 0, d = 0, tx = 0, ty = 0;  // the render transform it was made with
     };
     HitBox hitBox_;
-    geom::ColorTransform worldColorTransform_;
-    std::optional<geom::Rectangle> scrollRect_;
-    std::optional<geom::Rectangle> scale9Grid_;
-    std::optional<geom::Rectangle> worldScale9Grid_;
+    Stage* stage = nullptr;                 // written by setStageReference_
     DisplayObject* maskTarget_ = nullptr;  // cleared by the target when it drops the mask
 
     std::optional<int32_t> opaqueBackground;
@@ -181,24 +184,33 @@ public:
     static std::vector<std::vector<rt::detail::BorrowSpan::Entry>> tempStack_;
 
     // Asks the memory system for the fields of `o` that the update pass reads (the transform host's
-    // matrix and scales and the hot fields above but the hit box), so that a walk over many children
-    // overlaps the cache misses of the next ones with the work on this one.
-    static void prefetchHot_(const DisplayObject* o) noexcept {
-        prefetchRange_(static_cast<const geom::TransformHost*>(o), &o->hitBox_);
-        prefetchRange_(&o->worldColorTransform_, &o->maskTarget_ + 1);
+    // matrix and scales and the hot fields above up to the render transform), so that a walk over many
+    // children overlaps the cache misses of the next ones with the work on this one.
+    static void prefetchHot_(const DisplayObject* o) noexcept { prefetchHotAt_(o, reinterpret_cast<uintptr_t>(o)); }
+    // The same lines of the display object at `address`, found by their places in `like`, any live one
+    // (they are the same in every display object); nothing is read at `address`.
+    static void prefetchHotAt_(const DisplayObject* like, uintptr_t address) noexcept {
+        prefetchRange_(address + fieldOffset(like, static_cast<const geom::TransformHost*>(like)),
+                       address + fieldOffset(like, &like->renderTransform_.ty + 1));
+    }
+    static uintptr_t fieldOffset(const DisplayObject* o, const void* field) noexcept {
+        return reinterpret_cast<uintptr_t>(field) - reinterpret_cast<uintptr_t>(o);
     }
     // How many children ahead a walk asks for the memory it will read.
     static constexpr size_t prefetchAhead_ = 8;
     // Only the first hot line: what the invalidation walk reads.
     static void prefetchLinks_(const DisplayObject* o) noexcept { prefetchLine_(&o->children_); }
-    // What a hit test that the box decides reads: the first hot line, the render transform and the box.
+    // What a hit test that the box decides reads: the first hot line, the drawing, the render transform
+    // and the box.
     static void prefetchHit_(const DisplayObject* o) noexcept {
         prefetchLine_(&o->children_);
-        prefetchRange_(&o->renderTransform_, &o->hitBox_ + 1);
+        prefetchRange_(&o->graphics_, &o->hitBox_ + 1);
     }
     static void prefetchRange_(const void* begin, const void* end) noexcept {
-        for (auto p = reinterpret_cast<uintptr_t>(begin) & ~uintptr_t(63); p < reinterpret_cast<uintptr_t>(end); p += 64)
-            prefetchLine_(reinterpret_cast<const void*>(p));
+        prefetchRange_(reinterpret_cast<uintptr_t>(begin), reinterpret_cast<uintptr_t>(end));
+    }
+    static void prefetchRange_(uintptr_t begin, uintptr_t end) noexcept {
+        for (uintptr_t p = begin & ~uintptr_t(63); p < end; p += 64) prefetchLine_(reinterpret_cast<const void*>(p));
     }
     // One cache line. The compiler's own prefetch may be dropped as dead code where nothing after it
     // reads what it computed (GCC does so in some of the walks); this one always stays.
@@ -340,6 +352,31 @@ public:
 private:
     // Ancestors of the last world-transform refresh, reused.
     static std::vector<DisplayObject*> ancestors_;
+
+    // The order in which the last update passes over a few subtrees reached their objects, each with its
+    // child list's storage. A later pass, or an invalidation walk, over the same subtree asks the memory
+    // system for the objects several places ahead in that order, which no walk along the pointers can
+    // find in time (a chain of single children is a chain of dependent misses). The entries are only
+    // addresses to prefetch: a walk compares each object it reaches with its entry and stops asking
+    // ahead at the first difference; nothing is ever read through an entry.
+    struct WalkStep_ {
+        uintptr_t object;
+        uintptr_t children;  // the child list's storage, or 0
+    };
+    struct WalkOrder_ {
+        uintptr_t root = 0;
+        std::vector<WalkStep_> steps;
+    };
+    class WalkCursor_;
+    static constexpr size_t walkOrderCount_ = 4;
+    static WalkOrder_ walkOrders_[walkOrderCount_];
+    static WalkOrder_ walkScratch_;  // a pass from a root without an order records here first
+    static size_t walkOrderNext_;
+    static WalkCursor_* walk_;  // the running update pass's
+    // The subtree's update pass, with walk_ set.
+    void updateTreeStep_(bool transformOnly);
+    // setWorldTransformInvalid_ on an object not yet marked, along the order of the cursor.
+    void invalidateAlong_(WalkCursor_& cursor);
 };
 
 }  // namespace kite::display
