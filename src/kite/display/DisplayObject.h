@@ -146,7 +146,9 @@ public:
     // registry keeps its objects alive while they listen.
     static std::map<rt::String, std::vector<rt::Ref<DisplayObject>>> broadcastEvents_;
     // A running walk over one broadcast list. While it lives, removing an entry before `next` moves
-    // `next` back one, so an object leaving the list makes none behind it miss its turn.
+    // `next` back one, so an object leaving the list makes none behind it miss its turn. The object
+    // whose turn it is (`current`) is kept alive by the list; when its entry goes during the turn, the
+    // walk takes over the list's reference (`kept`) until the turn is over.
     struct BroadcastWalk {
         BroadcastWalk(const std::vector<rt::Ref<DisplayObject>>* list, size_t next);
         ~BroadcastWalk();
@@ -154,6 +156,8 @@ public:
         BroadcastWalk& operator=(const BroadcastWalk&) = delete;
         const std::vector<rt::Ref<DisplayObject>>* list;
         size_t next;
+        DisplayObject* current = nullptr;
+        rt::Ref<DisplayObject> kept;
     };
     static std::vector<BroadcastWalk*> broadcastWalks_;
     // Beside each broadcast list, position for position, what a walk over it needs, worked out before

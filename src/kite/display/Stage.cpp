@@ -43,6 +43,7 @@ DisplayObject* rootObject() { return dynamic_cast<DisplayObject*>(utils::_intern
 }  // namespace
 
 Stage::Stage(plat::ui::Window* window, std::optional<int32_t> color) : window(window) {
+    ++liveStages_;
     drawableType_ = 5;
     dispatchOverrides_ = overridesDispatchEvent_;  // its listeners run under the error guard
     name_ = rt::String();
@@ -57,6 +58,7 @@ Stage::Stage(plat::ui::Window* window, std::optional<int32_t> color) : window(wi
 }
 
 Stage::~Stage() {
+    --liveStages_;
     // Children outliving the stage must not point at it.
     stage = nullptr;
     setStageReference_(nullptr);

@@ -36,7 +36,9 @@ void assignName(rt::String& field, const FrameLabel* label) {
 
 }  // namespace
 
-Timeline::Timeline() = default;
+// The weak block makes the timeline one that its own steps may borrow (rt::detail::Borrow): a release
+// of its last reference on another thread then waits for the main thread.
+Timeline::Timeline() { weakBlock_(); }
 Timeline::~Timeline() = default;
 
 void Timeline::attachMovieClip(MovieClip*) {}
@@ -133,7 +135,7 @@ void Timeline::enterFrame_(int32_t deltaTime) {
     if (isPlaying_ && totalFrames_ >= 1) {
         int32_t next = getNextFrame_(deltaTime);
         if (next == lastFrameScriptEval_) return;
-        rt::Ref<Timeline> keep(this);  // scripts and the symbol runtime run from here on
+        rt::detail::Borrow keep(this);  // scripts and the symbol runtime run from here on
         if (frameScripts_) {
             if (next < currentFrame_) {  // wrapped: finish the pass to the last frame first
                 if (!evaluateFrameScripts_(totalFrames_)) return;
@@ -147,7 +149,7 @@ void Timeline::enterFrame_(int32_t deltaTime) {
         return;
     }
     if (currentFrame_ == lastFrameUpdate_) return;
-    rt::Ref<Timeline> keep(this);
+    rt::detail::Borrow keep(this);
     updateSymbol_(currentFrame_);
 }
 
