@@ -883,6 +883,8 @@ bool DisplayObject::bubbleAlong_(events::Event& event, const rt::detail::BorrowS
         event.eventPhase = 3;
         if (!event.target.identity_()) event.target = rt::WeakRef<rt::Object>(o);
         if (p->dispatchOverrides_ & overridesDispatchEvent_) {
+            // A guarded step with no listener to run and nothing above it: the path ends here.
+            if ((p->dispatchOverrides_ & guardsDispatchEvent_) && !p->parent && !p->listeners_(event.type)) break;
             p->dispatchEvent_(event);
             return result;
         }

@@ -72,8 +72,10 @@ public:
     bool plainUpdate_ = false;
     int32_t frameStepChildren_ = 0;
     // Which dispatch steps the object's class replaces (its constructor sets the bits): a dispatch
-    // along the tree calls those through their virtuals and runs the base steps in place.
-    enum DispatchOverride_ : uint8_t { overridesDispatch_ = 1, overridesDispatchEvent_ = 2 };
+    // along the tree calls those through their virtuals and runs the base steps in place. The third
+    // bit marks a replaced dispatchEvent_ that runs the base one under a guard (the stage's), which a
+    // bubble may pass by where it has no listener of the type and no parent.
+    enum DispatchOverride_ : uint8_t { overridesDispatch_ = 1, overridesDispatchEvent_ = 2, guardsDispatchEvent_ = 4 };
     uint8_t dispatchOverrides_ = 0;
     // What the object's exact class is known to do in a hit test, so that a container's walk calls it
     // without a virtual call (set once construction is over).

@@ -1,6 +1,7 @@
 #include "kite/display/Stage.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "kite/display/CairoRenderer.h"
 #include "kite/display/DisplayObjectRenderer.h"
@@ -67,6 +68,7 @@ Stage::~Stage() {
 void Stage::constructed_() {
     // A stage joins no other stage, whatever __initStage names.
     events::EventDispatcher::constructed_();
+    if (typeid(*this) == typeid(Stage)) dispatchOverrides_ |= guardsDispatchEvent_;
     for (int i = 0; i < 4; ++i) stage3Ds.push_back(rt::make<Stage3D>(this));
     DisplayObject* root = rootObject();
     if (root) {

@@ -309,13 +309,7 @@ void EventDispatcher::pointTargetSlow_(Event& event) {
 void EventDispatcher::walk_(Event& event, TypeSlot& slot, bool capture) {
     const bool onMain = rt::detail::onMainThread();
     if (slot.list.size() == 1) {
-        // One listener: every other one the list may hold after its call was added during it and is
-        // passed by, so nothing of the walk is kept and the slot is not read after the call.
-        Listener* l = slot.list[0].get();
-        if (l->useCapture != capture) return;
-        Event::ListenerScope_ call(event, this);
-        if (onMain) [[likely]] l->callback.callOnMain_(rt::detail::onMain, event);
-        else l->callback.call_(event);
+        callOnly_(event, slot, capture, onMain);
         return;
     }
     WalkScope_ walking(*this, slot);
@@ -333,6 +327,16 @@ void EventDispatcher::walk_(Event& event, TypeSlot& slot, bool capture) {
         }
         if (event.isCanceledNow_) break;
     }
+}
+
+void EventDispatcher::callOnly_(Event& event, TypeSlot& slot, bool capture, bool onMain) {
+    // Every other listener the list may hold after this call was added during it and is passed by, so
+    // no walk is kept and the slot is not read after the call.
+    Listener* l = slot.list[0].get();
+    if (l->useCapture != capture) return;
+    Event::ListenerScope_ call(event, this);
+    if (onMain) [[likely]] l->callback.callOnMain_(rt::detail::onMain, event);
+    else l->callback.call_(event);
 }
 
 bool EventDispatcher::dispatchEvent_(Event& event) {
@@ -365,7 +369,10 @@ bool EventDispatcher::dispatchBorrowed_(Event& event, TypeSlot& slot, const void
     const bool capture = event.eventPhase == 1;
     if (!living || event.target.identity_() != living) pointTarget_(event);
     event.currentTarget.borrow_(this);
-    if ((capture ? slot.captures : slot.list.size() - slot.captures) != 0) walk_(event, slot, capture);
+    const size_t n = slot.list.size();
+    if ((capture ? slot.captures : n - slot.captures) == 0) return !event.isDefaultPrevented();
+    if (n == 1) callOnly_(event, slot, capture, rt::detail::onMainThread());
+    else walk_(event, slot, capture);
     return !event.isDefaultPrevented();
 }
 

@@ -119,6 +119,8 @@ private:
     void releaseSlot_(TypeSlot& slot);
     // Calls the slot's listeners of the phase that were there when the walk started.
     void walk_(Event& event, TypeSlot& slot, bool capture);
+    // The same for a slot of one listener.
+    inline void callOnly_(Event& event, TypeSlot& slot, bool capture, bool onMain);
     struct WalkScope_;
 
     TypeSlot slots_[2];
