@@ -36,9 +36,7 @@ void assignName(rt::String& field, const FrameLabel* label) {
 
 }  // namespace
 
-// The weak block makes the timeline one that its own steps may borrow (rt::detail::Borrow): a release
-// of its last reference on another thread then waits for the main thread.
-Timeline::Timeline() { weakBlock_(); }
+Timeline::Timeline() = default;
 Timeline::~Timeline() = default;
 
 void Timeline::attachMovieClip(MovieClip*) {}
