@@ -847,6 +847,8 @@ void DisplayObject::removeEventListener(const rt::String& type, const events::Ev
                 auto& list = it->second;
                 for (size_t i = 0; i < list.size(); ++i) {
                     if (list[i].get() == this) {
+                        for (BroadcastWalk* w : broadcastWalks_)
+                            if (w->current == this && !w->kept) w->kept = list[i];
                         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                         ++listenerChanges_;
                         for (BroadcastWalk* w : broadcastWalks_)
@@ -947,12 +949,13 @@ bool DisplayObject::dispatchWithCapture_(events::Event& event) {
     // Declared after the borrow: the current target settles while the path is still kept.
     events::Event::DispatchScope_ scope(event);
     if (path.size() > 1) {
-        // Every ancestor gets its turn, whatever the stop flags say.
+        // Every ancestor gets its turn, whatever the stop flags say. Where no capture listener of the
+        // type exists anywhere, the base step has nothing to run: only replaced steps are called.
         event.eventPhase = 1;
         for (size_t i = path.size() - 1; i > 0; --i) {
             DisplayObject* o = at(path.data()[i]);
             if (o->dispatchOverrides_ & overridesDispatch_) o->dispatch_(event);
-            else o->dispatchBorrowed_(event, living);
+            else if (anyCaptureListener_(event.type)) o->dispatchBorrowed_(event, living);
         }
     }
     event.eventPhase = 2;
@@ -978,6 +981,8 @@ bool DisplayObject::bubbleAlong_(events::Event& event, const rt::detail::BorrowS
         event.eventPhase = 3;
         if (!event.target.identity_()) event.target = rt::WeakRef<rt::Object>(o);
         if (p->dispatchOverrides_ & overridesDispatchEvent_) {
+            // A guarded step with no listener to run and nothing above it: the path ends here.
+            if ((p->dispatchOverrides_ & guardsDispatchEvent_) && !p->parent && !p->listeners_(event.type)) break;
             p->dispatchEvent_(event);
             return result;
         }

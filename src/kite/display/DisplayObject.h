@@ -74,8 +74,10 @@ public:
     // call, which would read one more cache line of every object.
     bool plainUpdate_ = false;
     // Which dispatch steps the object's class replaces (its constructor sets the bits): a dispatch
-    // along the tree calls those through their virtuals and runs the base steps in place.
-    enum DispatchOverride_ : uint8_t { overridesDispatch_ = 1, overridesDispatchEvent_ = 2 };
+    // along the tree calls those through their virtuals and runs the base steps in place. The third
+    // bit marks a replaced dispatchEvent_ that runs the base one under a guard (the stage's), which a
+    // bubble may pass by where it has no listener of the type and no parent.
+    enum DispatchOverride_ : uint8_t { overridesDispatch_ = 1, overridesDispatchEvent_ = 2, guardsDispatchEvent_ = 4 };
     uint8_t dispatchOverrides_ = 0;
     bool renderable_ = false;
     bool updatingAsMask_ = false;  // its update runs for the object it masks, further out
@@ -149,7 +151,9 @@ public:
     // registry keeps its objects alive while they listen.
     static std::map<rt::String, std::vector<rt::Ref<DisplayObject>>> broadcastEvents_;
     // A running walk over one broadcast list. While it lives, removing an entry before `next` moves
-    // `next` back one, so an object leaving the list makes none behind it miss its turn.
+    // `next` back one, so an object leaving the list makes none behind it miss its turn. The object
+    // whose turn it is (`current`) is kept alive by the list; when its entry goes during the turn, the
+    // walk takes over the list's reference (`kept`) until the turn is over.
     struct BroadcastWalk {
         BroadcastWalk(const std::vector<rt::Ref<DisplayObject>>* list, size_t next);
         ~BroadcastWalk();
@@ -157,6 +161,8 @@ public:
         BroadcastWalk& operator=(const BroadcastWalk&) = delete;
         const std::vector<rt::Ref<DisplayObject>>* list;
         size_t next;
+        DisplayObject* current = nullptr;
+        rt::Ref<DisplayObject> kept;
     };
     static std::vector<BroadcastWalk*> broadcastWalks_;
     // Beside each broadcast list, position for position, what a walk over it needs, worked out before

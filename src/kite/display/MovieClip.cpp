@@ -113,10 +113,7 @@ int32_t MovieClip::get_totalFrames() const { return timeline_ ? timeline_->total
 void MovieClip::enterFrame_(int32_t deltaTime) {
     if (timeline_) timeline_->enterFrame_(deltaTime);  // which keeps itself alive while it runs
     // Children the timeline added just now get the same elapsed time in this pass.
-    for (size_t i = 0; i < children_.size(); ++i) {
-        rt::Ref<DisplayObject> c = children_[i];
-        c->enterFrame_(deltaTime);
-    }
+    DisplayObjectContainer::enterFrame_(deltaTime);
 }
 
 void MovieClip::stopAllMovieClips_() {

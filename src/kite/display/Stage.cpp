@@ -1,6 +1,7 @@
 #include "kite/display/Stage.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "kite/display/CairoRenderer.h"
 #include "kite/display/DisplayObjectRenderer.h"
@@ -43,6 +44,7 @@ DisplayObject* rootObject() { return dynamic_cast<DisplayObject*>(utils::_intern
 }  // namespace
 
 Stage::Stage(plat::ui::Window* window, std::optional<int32_t> color) : window(window) {
+    ++liveStages_;
     drawableType_ = 5;
     dispatchOverrides_ = overridesDispatchEvent_;  // its listeners run under the error guard
     name_ = rt::String();
@@ -57,6 +59,7 @@ Stage::Stage(plat::ui::Window* window, std::optional<int32_t> color) : window(wi
 }
 
 Stage::~Stage() {
+    --liveStages_;
     // Children outliving the stage must not point at it.
     stage = nullptr;
     setStageReference_(nullptr);
@@ -65,6 +68,7 @@ Stage::~Stage() {
 void Stage::constructed_() {
     // A stage joins no other stage, whatever __initStage names.
     events::EventDispatcher::constructed_();
+    if (typeid(*this) == typeid(Stage)) dispatchOverrides_ |= guardsDispatchEvent_;
     for (int i = 0; i < 4; ++i) stage3Ds.push_back(rt::make<Stage3D>(this));
     DisplayObject* root = rootObject();
     if (root) {

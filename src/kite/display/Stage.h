@@ -185,6 +185,9 @@ public:
     void onPlatWindowMinimize_(plat::ui::Window* window);
     void onPlatWindowMove_(plat::ui::Window* window, double x, double y);
     void broadcastEvent_(events::Event& event);
+    // How many stages exist. While there is one, an object's stage is that one or none, so a broadcast
+    // need not read each object's stage to pass by those of another.
+    static inline int32_t liveStages_ = 0;
     // Reports a thrown value as "uncaughtError"; returns when a listener prevented it, else prints it
     // and throws the same value again.
     void handleError_(const rt::Dynamic& error);

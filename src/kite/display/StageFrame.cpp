@@ -147,7 +147,8 @@ void Stage::broadcastEvent_(events::Event& event) {
     if (found == broadcastEvents_.end()) return;
     // The walk reads the live list. The registry keeps the walk's position in step with removals, so an
     // object that leaves the list makes no later one miss its turn; objects appended meanwhile are
-    // reached in this pass.
+    // reached in this pass. An object is kept alive through its turn by its entry, or by the walk once
+    // the entry goes (BroadcastWalk::kept): no frame or reference per object.
     BroadcastWalk walk{&found->second, 0};
     // While no listener changes, each object with one listener gets it called directly; from the first
     // change on (a listener added or removed anywhere), every object gets its whole dispatch.
@@ -158,35 +159,41 @@ void Stage::broadcastEvent_(events::Event& event) {
     // One dispatch scope over the whole walk: the event's current target borrows each object in turn
     // and settles once, at the end, instead of once per object.
     events::Event::DispatchScope_ scope(event);
-    while (walk.next < walk.list->size()) {
-        const size_t i = walk.next++;
-        const bool standing = listenerChanges_ == planned;
-        // The objects are scattered in memory: the walk asks for what it will read a few objects ahead.
-        if (standing && i + kAhead < plan.entries.size()) {
-            const BroadcastPlan::Entry& next = plan.entries[i + kAhead];
-            __builtin_prefetch(&next.object->stage);
-            __builtin_prefetch(next.call);
-        }
-        // Borrowed, not referenced: the list holds it now, and a listener that drops it leaves it
-        // alive until its turn is over.
-        DisplayObject* object = (*walk.list)[i].get();
-        if (object->stage && object->stage != this) continue;
-        rt::detail::Borrow keep(object);
-        const void* alone = standing && i < plan.entries.size() && plan.entries[i].object == object &&
-                                    event.eventPhase != 1
-                                ? plan.entries[i].call
-                                : nullptr;
-        if (alone) {
-            guarded_([&] { callAlone(*object, alone, event); });
-            if (listenerChanges_ == planned) continue;  // nothing changed: the object is still listed
-        } else {
-            guarded_([&] { object->dispatch_(event); });
-        }
-        // An object still listed is kept by the list until a listener removes it, and a listener runs
-        // only after the current target moved on. One that left the list may go when its turn ends.
+    // After a turn that may have changed the lists: an object still listed is kept by the list until a
+    // listener removes it, and a listener runs only after the current target moved on. One that left
+    // the list goes when its turn ends.
+    auto endTurn = [&](DisplayObject* object) {
         const bool listed =
             walk.next > 0 && walk.next <= walk.list->size() && (*walk.list)[walk.next - 1].get() == object;
         if (event.currentTarget.borrows_(object) && !listed) event.currentTarget.settle_();
+        walk.current = nullptr;
+        walk.kept = nullptr;
+    };
+    while (walk.next < walk.list->size()) {
+        // While the plan stands, the list is the plan's (every change of it is a listener change), and
+        // objects with one listener are served without a look at the objects themselves: with one
+        // stage, an object's stage is this one or none.
+        while (listenerChanges_ == planned && walk.next < plan.entries.size() && liveStages_ == 1 &&
+               event.eventPhase != 1) {
+            const size_t i = walk.next;
+            // The listeners are scattered in memory: the walk asks for the next ones a few objects ahead.
+            if (i + kAhead < plan.entries.size()) prefetchLine_(plan.entries[i + kAhead].call);
+            DisplayObject* object = plan.entries[i].object;
+            const void* call = plan.entries[i].call;
+            if (!call) break;
+            walk.next = i + 1;
+            walk.current = object;
+            if (guardEnabled_()) guarded_([&] { callAlone(*object, call, event); });
+            else callAlone(*object, call, event);
+            if (listenerChanges_ != planned) endTurn(object);
+        }
+        if (walk.next >= walk.list->size()) break;
+        const size_t i = walk.next++;
+        DisplayObject* object = (*walk.list)[i].get();
+        if (object->stage && object->stage != this) continue;
+        walk.current = object;
+        guarded_([&] { object->dispatch_(event); });
+        endTurn(object);
     }
 }
 

@@ -133,7 +133,7 @@ void Timeline::enterFrame_(int32_t deltaTime) {
     if (isPlaying_ && totalFrames_ >= 1) {
         int32_t next = getNextFrame_(deltaTime);
         if (next == lastFrameScriptEval_) return;
-        rt::Ref<Timeline> keep(this);  // scripts and the symbol runtime run from here on
+        rt::detail::Borrow keep(this);  // scripts and the symbol runtime run from here on
         if (frameScripts_) {
             if (next < currentFrame_) {  // wrapped: finish the pass to the last frame first
                 if (!evaluateFrameScripts_(totalFrames_)) return;
@@ -147,7 +147,7 @@ void Timeline::enterFrame_(int32_t deltaTime) {
         return;
     }
     if (currentFrame_ == lastFrameUpdate_) return;
-    rt::Ref<Timeline> keep(this);
+    rt::detail::Borrow keep(this);
     updateSymbol_(currentFrame_);
 }
 

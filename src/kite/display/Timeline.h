@@ -31,25 +31,28 @@ public:
     Timeline();
     ~Timeline() override;
 
+    // Playback state. What every frame cycle of a playing clip reads comes first, together: a pass
+    // over many clips is bound by the memory it touches.
+    int32_t currentFrame_ = 1;
+    int32_t lastFrameScriptEval_ = -1;
+    int32_t lastFrameUpdate_ = -1;
+    int32_t timeElapsed_ = 0;
+    int32_t frameTime_ = 0;  // milliseconds per frame, fixed when play starts
+    int32_t totalFrames_ = 1;
+    bool isPlaying_ = false;
     // Set by the symbol runtime before a clip is attached.
     std::optional<double> frameRate;  // frames per second; absent: one frame per frame cycle
+    std::optional<ScriptMap> frameScripts_;  // by 1-based frame
     rt::Ref<rt::Array> scenes;        // of Scene, or null
     rt::Ref<rt::Array> scripts;       // of FrameScript, or null
 
-    // Playback state.
-    int32_t currentFrame_ = 1;
     rt::String currentFrameLabel_;  // the label on the current frame, or null
     rt::String currentLabel_;       // the last label on or before the current frame, or null
     _internal::FrameLabelList currentLabels_;  // every scene's labels, scene by scene
     rt::Ref<Scene> currentScene_;
-    std::optional<ScriptMap> frameScripts_;  // by 1-based frame
     int32_t framesLoaded_ = 1;
-    int32_t frameTime_ = 0;  // milliseconds per frame, fixed when play starts
-    bool isPlaying_ = false;
-    int32_t lastFrameScriptEval_ = -1;
     // Frames whose scripts are running now, innermost last.
     std::vector<int32_t> runningScripts_;
-    int32_t lastFrameUpdate_ = -1;
     MovieClip* scope_ = nullptr;  // the clip driven; cleared by the clip when it lets go
     // The frames of currentLabels_ as last read, with the list's change count and the label frame-write
     // tally at that reading: while both stand, the label walk of each new frame reads these instead of
@@ -59,8 +62,6 @@ public:
     size_t labelsEnd_ = 0;  // the first label beyond the frame at the last walk
     bool labelsAscending_ = true;
     uint64_t labelFramesRead_ = 0;
-    int32_t timeElapsed_ = 0;
-    int32_t totalFrames_ = 1;
 
     // ---- The symbol-runtime protocol (empty here)
     // Prepares the clip's content once it is attached; may already show frame 1.

@@ -18,6 +18,37 @@ EventDispatcher::EventDispatcher(IEventDispatcher* target) {
     if (auto* o = dynamic_cast<rt::Object*>(target)) targetDispatcher_ = rt::WeakRef<rt::Object>(o);
 }
 
+EventDispatcher::~EventDispatcher() {
+    for (TypeSlot& s : slots_)
+        if (s.captures) countCaptures_(s.type, 0, s.captures);
+    if (moreSlots_)
+        for (const auto& s : *moreSlots_)
+            if (s->captures) countCaptures_(s->type, 0, s->captures);
+}
+
+std::vector<EventDispatcher::CaptureCount_>& EventDispatcher::captureCounts_() {
+    static auto* counts = new std::vector<CaptureCount_>;  // never destroyed: dispatchers may outlive statics
+    return *counts;
+}
+
+bool EventDispatcher::captureListenerOf_(const rt::String& type) {
+    for (const CaptureCount_& c : captureCounts_())
+        if (c.type.view().data() == type.view().data() || c.type == type) return true;
+    return false;
+}
+
+void EventDispatcher::countCaptures_(const rt::String& type, size_t added, size_t removed) {
+    captureListeners_ = captureListeners_ + added - removed;
+    auto& counts = captureCounts_();
+    for (size_t i = 0; i < counts.size(); ++i) {
+        if (counts[i].type != type) continue;
+        counts[i].count = counts[i].count + added - removed;
+        if (counts[i].count == 0) counts.erase(counts.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+    if (added > removed) counts.push_back({type, added - removed});
+}
+
 EventDispatcher::TypeSlot* EventDispatcher::findMore_(const rt::String& type) const {
     const char* text = type.view().data();
     if (moreSlots_) {
@@ -122,6 +153,7 @@ void EventDispatcher::addEventListener(const rt::String& type, const EventListen
     const size_t at = addListenerByPriority_(slot->list, std::move(l));
     ++listenerChanges_;
     slot->captures += useCapture;
+    if (useCapture) countCaptures_(slot->type, 1, 0);
     for (Walk_* w = slot->walks; w; w = w->outer)
         if (at < w->next) ++w->next;
 }
@@ -154,7 +186,10 @@ size_t EventDispatcher::addListenerByPriority_(ListenerList& list, rt::Ref<Liste
 
 void EventDispatcher::removeAt_(TypeSlot& slot, size_t i) {
     ++listenerChanges_;
-    slot.captures -= slot.list[i]->useCapture;
+    if (slot.list[i]->useCapture) {
+        --slot.captures;
+        countCaptures_(slot.type, 0, 1);
+    }
     for (Walk_* w = slot.walks; w; w = w->outer)
         if (i < w->next) --w->next;
     // The listener may be running: its call borrows what it runs, so it may go now.
@@ -190,6 +225,7 @@ void EventDispatcher::removeAllListeners_() {
     auto clear = [](TypeSlot& s) {
         ListenerList gone;
         gone.swap(s.list);
+        if (s.captures) countCaptures_(s.type, 0, s.captures);
         s.captures = 0;
         for (Walk_* w = s.walks; w; w = w->outer) w->next = 0;
         return gone;  // freed by the caller once every slot is consistent
@@ -272,6 +308,10 @@ void EventDispatcher::pointTargetSlow_(Event& event) {
 
 void EventDispatcher::walk_(Event& event, TypeSlot& slot, bool capture) {
     const bool onMain = rt::detail::onMainThread();
+    if (slot.list.size() == 1) {
+        callOnly_(event, slot, capture, onMain);
+        return;
+    }
     WalkScope_ walking(*this, slot);
     Walk_& walk = walking.walk;
     ListenerList& list = slot.list;
@@ -287,6 +327,16 @@ void EventDispatcher::walk_(Event& event, TypeSlot& slot, bool capture) {
         }
         if (event.isCanceledNow_) break;
     }
+}
+
+void EventDispatcher::callOnly_(Event& event, TypeSlot& slot, bool capture, bool onMain) {
+    // Every other listener the list may hold after this call was added during it and is passed by, so
+    // no walk is kept and the slot is not read after the call.
+    Listener* l = slot.list[0].get();
+    if (l->useCapture != capture) return;
+    Event::ListenerScope_ call(event, this);
+    if (onMain) [[likely]] l->callback.callOnMain_(rt::detail::onMain, event);
+    else l->callback.call_(event);
 }
 
 bool EventDispatcher::dispatchEvent_(Event& event) {
@@ -319,7 +369,10 @@ bool EventDispatcher::dispatchBorrowed_(Event& event, TypeSlot& slot, const void
     const bool capture = event.eventPhase == 1;
     if (!living || event.target.identity_() != living) pointTarget_(event);
     event.currentTarget.borrow_(this);
-    if ((capture ? slot.captures : slot.list.size() - slot.captures) != 0) walk_(event, slot, capture);
+    const size_t n = slot.list.size();
+    if ((capture ? slot.captures : n - slot.captures) == 0) return !event.isDefaultPrevented();
+    if (n == 1) callOnly_(event, slot, capture, rt::detail::onMainThread());
+    else walk_(event, slot, capture);
     return !event.isDefaultPrevented();
 }
 

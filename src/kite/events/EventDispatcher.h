@@ -31,6 +31,7 @@ public:
 
     // Events dispatched here name `target` as their target when it is given (held weakly).
     explicit EventDispatcher(IEventDispatcher* target = nullptr);
+    ~EventDispatcher() override;
 
     void addEventListener(const rt::String& type, const EventListener& listener, bool useCapture = false,
                           int32_t priority = 0, bool useWeakReference = false) override;
@@ -68,6 +69,11 @@ public:
     // Counts every addition and removal of a listener on any dispatcher, so that a walk planned over
     // many dispatchers can tell whether its plan still stands (main thread).
     static inline uint64_t listenerChanges_ = 0;
+    // Whether a capture-phase listener of the type is registered on any dispatcher (main thread): a
+    // dispatch along a path without one has no capture phase to run.
+    static bool anyCaptureListener_(const rt::String& type) {
+        return captureListeners_ != 0 && captureListenerOf_(type);
+    }
     // Inserts before the first listener of a strictly lower priority; returns the position.
     static size_t addListenerByPriority_(_EventDispatcher::ListenerList& list, rt::Ref<_EventDispatcher::Listener> listener);
     void removeAllListeners_();
@@ -81,6 +87,15 @@ public:
     static void registerClass();
 
 private:
+    // The capture-phase listeners of every dispatcher: in all, and per type (a few types at most).
+    struct CaptureCount_ {
+        rt::String type;
+        size_t count;
+    };
+    static inline size_t captureListeners_ = 0;
+    static std::vector<CaptureCount_>& captureCounts_();
+    static bool captureListenerOf_(const rt::String& type);
+    static void countCaptures_(const rt::String& type, size_t added, size_t removed);
     static rt::Ref<_EventDispatcher::Listener> newListener_(const EventListener& callback, bool useCapture,
                                                             int32_t priority);
     // Finds a type by the address of its text (the same type constant on both sides), else by its text.
@@ -104,6 +119,8 @@ private:
     void releaseSlot_(TypeSlot& slot);
     // Calls the slot's listeners of the phase that were there when the walk started.
     void walk_(Event& event, TypeSlot& slot, bool capture);
+    // The same for a slot of one listener.
+    inline void callOnly_(Event& event, TypeSlot& slot, bool capture, bool onMain);
     struct WalkScope_;
 
     TypeSlot slots_[2];

@@ -48,6 +48,38 @@ TEST_F(DisplayEventsTest, CaptureTargetBubbleOrder) {
     EXPECT_EQ(log, "stage parent1 target2 ");
 }
 
+// Capture listeners of a type counted over every dispatcher: whichever way the others go (removed,
+// cleared, their dispatcher freed), the one left is still called, and none is called once all went.
+TEST_F(DisplayEventsTest, CaptureListenersStayReachedWhileOthersGo) {
+    Tree t;
+    std::string log;
+    events::EventListener kept = [&](events::Event& e) { log += "p" + std::to_string(e.eventPhase); };
+    events::EventListener other = [&](events::Event&) { log += "o"; };
+    t.parent->addEventListener("x", kept, true);
+    auto dispatch = [&] {
+        log.clear();
+        t.target->dispatchEvent(*rt::make<events::Event>("x", true));
+        return log;
+    };
+    t.stage->addEventListener("x", other, true);
+    EXPECT_EQ(dispatch(), "op1");
+    t.stage->removeEventListener("x", other, true);
+    EXPECT_EQ(dispatch(), "p1");
+    for (int way = 0; way < 2; ++way) {
+        auto gone = rt::make<Sprite>();
+        gone->addEventListener("x", other, true);
+        gone->addEventListener("x", other, true);  // the same listener again: counted once
+        if (way == 0) gone->removeAllListeners_();
+        gone = nullptr;
+        EXPECT_EQ(dispatch(), "p1") << way;
+    }
+    t.parent->removeEventListener("x", kept, true);
+    t.parent->addEventListener("x", kept);  // a bubble listener with the same callable is another one
+    EXPECT_EQ(dispatch(), "p3");
+    t.parent->addEventListener("x", kept, true);
+    EXPECT_EQ(dispatch(), "p1p3");
+}
+
 TEST_F(DisplayEventsTest, StopAtTargetEndsBubblingAndReportsTrue) {
     Tree t;
     bool bubbled = false;
