@@ -69,8 +69,7 @@ void SoundChannel::stop() {
     rt::Ref<SoundChannel> self(this);  // unregistering may drop the mixer's reference
     SoundMixer::unregisterSoundChannel_(this);
     if (!isValid_) return;
-    source_->stop();
-    dispose_();
+    dispose_();  // disposing the source stops it
 }
 
 void SoundChannel::dispose_() {
