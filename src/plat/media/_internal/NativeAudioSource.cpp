@@ -42,7 +42,8 @@ void NativeAudioSource::stopTimer(rt::Ref<app::Timer>& t) {
 void NativeAudioSource::startCompletionTimer(std::int32_t remaining) {
     completed = false;
     timer = rt::make<app::Timer>(static_cast<double>(remaining));
-    timer->run = rt::bind(this, &NativeAudioSource::timer_onRun);
+    if (!onTimer_) onTimer_ = rt::bind(this, &NativeAudioSource::timer_onRun);
+    timer->run = onTimer_;
 }
 
 void NativeAudioSource::init() {

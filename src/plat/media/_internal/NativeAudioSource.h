@@ -77,6 +77,8 @@ private:
     bool gainDefault_ = false;
     bool pitchDefault_ = false;
     bool positionDefault_ = false;
+    // What each completion timer runs, made once: a play makes a new timer, not a new callback.
+    rt::Callback<void()> onTimer_;
 
     void stopTimer(rt::Ref<app::Timer>& t);
     void startCompletionTimer(std::int32_t remaining);
