@@ -70,7 +70,30 @@ const std::string& bigFile() {
     return path;
 }
 
+// What each play and stop must do in OpenAL, one channel at a time as plays arrive: a new source
+// (checked for failure), the sound's buffer, the position that carries the pan (pan 0 is (0, 0, -1)),
+// play; then the source is deleted, which stops it.
 void Channels_baseline(benchmark::State& state) {
+    setUp();
+    const ALuint buffer = bench_audio::silentAlBuffer(88200);
+    ALuint sources[32];
+    for (auto _ : state) {
+        for (ALuint& s : sources) {
+            alGenSources(1, &s);
+            if (alGetError() != AL_NO_ERROR) return state.SkipWithError("alGenSources");
+            alSourcei(s, AL_BUFFER, static_cast<ALint>(buffer));
+            alSource3f(s, AL_POSITION, 0, 0, -1);
+            alSourcePlay(s);
+        }
+        for (ALuint& s : sources) alDeleteSources(1, &s);
+    }
+    alDeleteBuffers(1, &buffer);
+}
+BENCHMARK(Channels_baseline)->Name("Channels/baseline")->Unit(benchmark::kMicrosecond);
+
+// For reference only: 32 sources made and deleted in one call each, with no position, which no
+// sequence of single plays can do.
+void Channels_batchedReference(benchmark::State& state) {
     setUp();
     const ALuint buffer = bench_audio::silentAlBuffer(88200);
     ALuint sources[32];
@@ -85,7 +108,7 @@ void Channels_baseline(benchmark::State& state) {
     }
     alDeleteBuffers(1, &buffer);
 }
-BENCHMARK(Channels_baseline)->Name("Channels/baseline")->Unit(benchmark::kMicrosecond);
+BENCHMARK(Channels_batchedReference)->Name("Channels/batched_raw_reference")->Unit(benchmark::kMicrosecond);
 
 void Channels_playStop(benchmark::State& state) {
     setUp();

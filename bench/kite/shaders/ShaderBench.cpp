@@ -78,14 +78,21 @@ void DisplayUpdate_shader(benchmark::State& state) {
     glFinish();
 }
 
-// The same calls as the shader's update: kite_HasColorTransform, kite_Alpha, kite_ColorMultiplier,
-// kite_ColorOffset, kite_Position, kite_TextureCoord, kite_Matrix and kite_TextureSize.
+// The same calls as the shader's update: the bitmap input's texture bound to unit 0, then
+// kite_HasColorTransform, kite_Alpha, kite_ColorMultiplier, kite_ColorOffset, kite_Position,
+// kite_TextureCoord, kite_Matrix and kite_TextureSize.
 void DisplayUpdate_baseline(benchmark::State& state) {
     Gpu<DisplayObjectShader> g;
     if (!g.ok()) return state.SkipWithError("no GL window");
     auto& s = *g.shader;
     const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     for (auto _ : state) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
         glUniform1i(s.hasColorTransform_->index, 1);
         glDisableVertexAttribArray(static_cast<GLuint>(s.alpha_->index));
         glVertexAttrib1f(static_cast<GLuint>(s.alpha_->index), 1);
@@ -99,6 +106,7 @@ void DisplayUpdate_baseline(benchmark::State& state) {
         glUniform2f(s.textureSize_->index, 4, 4);
     }
     glFinish();
+    glDeleteTextures(1, &texture);
 }
 
 BENCHMARK(DisplayUpdate_shader)->Name("DisplayUpdate/shader");

@@ -1,5 +1,5 @@
-// Matrix4.append against a raw 4 × 4 float product that the compiler cannot fold, and RGBA
-// premultiplication over one megapixel against the raw integer formula.
+// Matrix4.append against a raw 4 × 4 product in doubles over float storage that the compiler cannot
+// fold, and RGBA premultiplication over one megapixel against the raw integer formula.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -23,26 +23,10 @@ void Matrix4Append_append(benchmark::State& state) {
     }
 }
 
-// The same product written out over plain float arrays. Both inputs pass through DoNotOptimize on
-// every iteration and the output leaves through it, so the compiler cannot fold the product.
+// Matrix4 is defined to widen its float elements to doubles, multiply in doubles and store the
+// nearest floats, so the raw baseline does the same over plain arrays. Both inputs pass through
+// DoNotOptimize on every iteration and the output leaves through it, so the compiler cannot fold it.
 void Matrix4Append_baseline(benchmark::State& state) {
-    float m[16], l[16] = {0.0025f, 0, 0, 0, 0, -1.0f / 300, 0, 0, 0, 0, -0.001f, 0, -1, 1, 0, 1};
-    for (auto _ : state) {
-        for (int i = 0; i < 16; ++i) m[i] = i % 5 == 0 ? 1.0f : 0.0f;
-        benchmark::DoNotOptimize(m);
-        benchmark::DoNotOptimize(l);
-        float p[16];
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r)
-                p[4 * c + r] = l[r] * m[4 * c] + l[4 + r] * m[4 * c + 1] + l[8 + r] * m[4 * c + 2] + l[12 + r] * m[4 * c + 3];
-        for (int i = 0; i < 16; ++i) m[i] = p[i];
-        benchmark::DoNotOptimize(m);
-    }
-}
-
-// Not a baseline: the floor of the work Matrix4 is defined to do, the same float storage with the
-// arithmetic in doubles (products of floats are exact in doubles, their sums are not in floats).
-void Matrix4Append_rawDouble(benchmark::State& state) {
     float m[16], l[16] = {0.0025f, 0, 0, 0, 0, -1.0f / 300, 0, 0, 0, 0, -0.001f, 0, -1, 1, 0, 1};
     for (auto _ : state) {
         for (int i = 0; i < 16; ++i) m[i] = i % 5 == 0 ? 1.0f : 0.0f;
@@ -54,6 +38,23 @@ void Matrix4Append_rawDouble(benchmark::State& state) {
             for (int r = 0; r < 4; ++r)
                 p[4 * c + r] = L[r] * M[4 * c] + L[4 + r] * M[4 * c + 1] + L[8 + r] * M[4 * c + 2] + L[12 + r] * M[4 * c + 3];
         for (int i = 0; i < 16; ++i) m[i] = static_cast<float>(p[i]);
+        benchmark::DoNotOptimize(m);
+    }
+}
+
+// For reference only, not a baseline: the same product with float arithmetic, whose sums round
+// differently from the defined results.
+void Matrix4Append_floatProduct(benchmark::State& state) {
+    float m[16], l[16] = {0.0025f, 0, 0, 0, 0, -1.0f / 300, 0, 0, 0, 0, -0.001f, 0, -1, 1, 0, 1};
+    for (auto _ : state) {
+        for (int i = 0; i < 16; ++i) m[i] = i % 5 == 0 ? 1.0f : 0.0f;
+        benchmark::DoNotOptimize(m);
+        benchmark::DoNotOptimize(l);
+        float p[16];
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                p[4 * c + r] = l[r] * m[4 * c] + l[4 + r] * m[4 * c + 1] + l[8 + r] * m[4 * c + 2] + l[12 + r] * m[4 * c + 3];
+        for (int i = 0; i < 16; ++i) m[i] = p[i];
         benchmark::DoNotOptimize(m);
     }
 }
@@ -135,7 +136,7 @@ void Unpremultiply_baseline(benchmark::State& state) {
 
 BENCHMARK(Matrix4Append_append)->Name("Matrix4Append/append");
 BENCHMARK(Matrix4Append_baseline)->Name("Matrix4Append/baseline");
-BENCHMARK(Matrix4Append_rawDouble)->Name("Matrix4Append/raw_double_arithmetic");
+BENCHMARK(Matrix4Append_floatProduct)->Name("Matrix4Append/float_arithmetic_reference");
 BENCHMARK(Premultiply_rgba)->Name("Premultiply/rgba");
 BENCHMARK(Premultiply_baseline)->Name("Premultiply/baseline");
 BENCHMARK(Unpremultiply_rgba)->Name("Unpremultiply/rgba");

@@ -365,9 +365,9 @@ void Shader::update_() {
 }
 
 void Shader::beginUpdate(display3D::Context3D* context) {
-    openBool_.clear();
-    openFloat_.clear();
-    openInt_.clear();
+    openBool_.restart();
+    openFloat_.restart();
+    openInt_.restart();
     context->pointedVertexArrays_ = 0;
 }
 
@@ -377,11 +377,11 @@ void Shader::updateGL_() {
     beginUpdate(context);
     for (size_t i = 0; i < inputBitmapData_.size(); ++i) inputBitmapData_[i]->updateGL_(context, static_cast<int32_t>(i));
     for (auto& p : paramBool_)
-        if (p->updateGL_(context)) openBool_.push_back(p);
+        if (p->updateGL_(context)) openBool_.add(p);
     for (auto& p : paramFloat_)
-        if (p->updateGL_(context)) openFloat_.push_back(p);
+        if (p->updateGL_(context)) openFloat_.add(p);
     for (auto& p : paramInt_)
-        if (p->updateGL_(context)) openInt_.push_back(p);
+        if (p->updateGL_(context)) openInt_.add(p);
 }
 
 void Shader::updateFromBuffer_(_internal::ShaderBuffer* shaderBuffer, int32_t bufferOffset, int32_t vertexCount) {
@@ -444,21 +444,21 @@ void Shader::updateGLFromBuffer_(_internal::ShaderBuffer* buffer, int32_t buffer
             const int32_t k = findOverride(buffer->overrideBoolNames, buffer->overrideBoolCount, (*p)->name);
             const bool open = k >= 0 ? (*p)->updateGL_(context, at(buffer->overrideBoolValues, k)->get())
                                      : (*p)->updateGLFromBuffer_(context, data, pos, len, bufferOffset, vertexCount);
-            if (open) openBool_.push_back(*p);
+            if (open) openBool_.add(*p);
         } else if (i >= buffer->paramBoolCount + buffer->paramFloatCount) {
             auto* p = at(buffer->paramRefs_Int, ints++);
             if (!p || !*p) continue;
             const int32_t k = findOverride(buffer->overrideIntNames, buffer->overrideIntCount, (*p)->name);
             const bool open = k >= 0 ? (*p)->updateGL_(context, at(buffer->overrideIntValues, k)->get())
                                      : (*p)->updateGLFromBuffer_(context, data, pos, len, bufferOffset, vertexCount);
-            if (open) openInt_.push_back(*p);
+            if (open) openInt_.add(*p);
         } else {
             auto* p = at(buffer->paramRefs_Float, floats++);
             if (!p || !*p) continue;
             const int32_t k = findOverride(buffer->overrideFloatNames, buffer->overrideFloatCount, (*p)->name);
             const bool open = k >= 0 ? (*p)->updateGL_(context, at(buffer->overrideFloatValues, k)->get())
                                      : (*p)->updateGLFromBuffer_(context, data, pos, len, bufferOffset, vertexCount);
-            if (open) openFloat_.push_back(*p);
+            if (open) openFloat_.add(*p);
         }
     }
 }
@@ -466,9 +466,9 @@ void Shader::updateGLFromBuffer_(_internal::ShaderBuffer* buffer, int32_t buffer
 void Shader::guardVertexArrays_(uint64_t pointed) {
     display3D::Context3D* context = context_.get_();
     if (!context) return;
-    for (auto& p : openBool_) p->closeUnpointedArrays_(context, pointed);
-    for (auto& p : openFloat_) p->closeUnpointedArrays_(context, pointed);
-    for (auto& p : openInt_) p->closeUnpointedArrays_(context, pointed);
+    for (auto& p : openBool_.view()) p->closeUnpointedArrays_(context, pointed);
+    for (auto& p : openFloat_.view()) p->closeUnpointedArrays_(context, pointed);
+    for (auto& p : openInt_.view()) p->closeUnpointedArrays_(context, pointed);
 }
 
 void Shader::clearUseArray_() {

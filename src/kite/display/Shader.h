@@ -137,10 +137,26 @@ private:
     // Stores a discovered object in the generated shader's member of that name.
     void storeMember(const rt::String& name, const rt::Ref<rt::Object>& object);
 
+    // A list refilled on every update, mostly with the same parameters as the last: an entry already
+    // holding its parameter is kept as it is, so a steady update takes and drops no references. Past
+    // `count` are entries of an earlier, longer update, held until overwritten or cleared.
+    template <class P>
+    struct OpenList {
+        std::vector<rt::Ref<P>> items;
+        size_t count = 0;
+        void restart() noexcept { count = 0; }
+        void clear() noexcept { items.clear(), count = 0; }
+        void add(const rt::Ref<P>& p) {
+            if (count == items.size()) items.push_back(p);
+            else if (items[count] != p) items[count] = p;
+            ++count;
+        }
+        std::span<const rt::Ref<P>> view() const noexcept { return {items.data(), count}; }
+    };
     // The parameters whose arrays the last update left enabled for a source set elsewhere.
-    std::vector<rt::Ref<ShaderParameter_Bool>> openBool_;
-    std::vector<rt::Ref<ShaderParameter_Float>> openFloat_;
-    std::vector<rt::Ref<ShaderParameter_Int>> openInt_;
+    OpenList<ShaderParameter_Bool> openBool_;
+    OpenList<ShaderParameter_Float> openFloat_;
+    OpenList<ShaderParameter_Int> openInt_;
     // Forgets the arrays left open by the last update and what the context pointed since.
     void beginUpdate(display3D::Context3D* context);
     void acquireProgram(const rt::String& vertex, const rt::String& fragment, const rt::String& key);

@@ -16,7 +16,7 @@ SoundChannel::SoundChannel(rt::Ref<plat::media::AudioSource> source, rt::Ref<Sou
     : soundTransform_(soundTransform ? std::move(soundTransform) : rt::make<SoundTransform>()) {
     if (source) {
         source_ = std::move(source);
-        source_->onComplete->add(rt::bind(this, &SoundChannel::source_onComplete));
+        source_->onComplete->add(completeListener());
         isValid_ = true;
         pendingStart_ = true;
     }
@@ -65,17 +65,21 @@ void SoundChannel::applyPan_(plat::media::AudioSource& source, double pan) {
 
 void SoundChannel::updateTransform_() { set_soundTransform(get_soundTransform()); }
 
+const rt::Callback<void()>& SoundChannel::completeListener() {
+    if (!completeListener_) completeListener_ = rt::bind(this, &SoundChannel::source_onComplete);
+    return completeListener_;
+}
+
 void SoundChannel::stop() {
     rt::Ref<SoundChannel> self(this);  // unregistering may drop the mixer's reference
     SoundMixer::unregisterSoundChannel_(this);
     if (!isValid_) return;
-    source_->stop();
-    dispose_();
+    dispose_();  // disposing the source stops it
 }
 
 void SoundChannel::dispose_() {
     if (!isValid_) return;
-    source_->onComplete->remove(rt::bind(this, &SoundChannel::source_onComplete));
+    source_->onComplete->remove(completeListener());
     source_->dispose();
     source_ = nullptr;
     isValid_ = false;

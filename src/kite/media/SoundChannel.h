@@ -36,6 +36,9 @@ public:
 
 private:
     bool pendingStart_ = false;
+    // The listener on the source's onComplete, kept so that removing it builds no new one.
+    rt::Callback<void()> completeListener_;
+    const rt::Callback<void()>& completeListener();
 };
 
 }  // namespace kite::media

@@ -66,18 +66,29 @@ Matrix4::Matrix4(utils::Float32Array data)
 
 std::uint8_t* Matrix4::storage() const { return floatsOf(data_, 16); }
 
+namespace {
+
 // One 64-byte copy each way; the arithmetic between runs on doubles in registers.
-void Matrix4::read(double (&m)[16]) const {
+void widen(const std::uint8_t* p, double (&m)[16]) {
     float f[16];
-    std::memcpy(f, storage(), sizeof f);
+    std::memcpy(f, p, sizeof f);
     for (int i = 0; i < 16; ++i) m[i] = f[i];
 }
 
-void Matrix4::load(const double (&m)[16]) {
+void narrow(const double (&m)[16], std::uint8_t* p) {
     float f[16];
     for (int i = 0; i < 16; ++i) f[i] = static_cast<float>(m[i]);
-    std::memcpy(storage(), f, sizeof f);
+    std::memcpy(p, f, sizeof f);
 }
+
+// The identity table already narrowed: every element of it is exact in a float.
+constexpr float kIdentityFloats[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+}  // namespace
+
+void Matrix4::read(double (&m)[16]) const { widen(storage(), m); }
+
+void Matrix4::load(const double (&m)[16]) { narrow(m, storage()); }
 
 bool Matrix4::checkIndex(int32_t index) const {
     if (index >= 0 && index <= 15) return true;
@@ -107,14 +118,16 @@ void Matrix4::copyFrom(const Matrix4* other) {
     load(m);
 }
 
-void Matrix4::identity() { load(K::IDENTITY); }
+void Matrix4::identity() { std::memcpy(storage(), kIdentityFloats, sizeof kIdentityFloats); }
 
+// The storage of each matrix is found once: the renderer appends its projection once per object drawn.
 void Matrix4::append(const Matrix4& lhs) {
     double L[16], M[16];
-    lhs.read(L);
-    read(M);
+    widen(lhs.storage(), L);  // first: finding this one's storage may grow a block the two share
+    std::uint8_t* p = storage();
+    widen(p, M);
     K::multiply(L, M, M);
-    load(M);
+    narrow(M, p);
 }
 
 void Matrix4::prepend(const Matrix4& rhs) {

@@ -135,6 +135,56 @@ TEST_F(AudioSourceTest, BackendFiguresForADecodedBuffer) {
     empty->dispose();
 }
 
+// The back end skips OpenAL calls whose answer it knows (a new source's gain, pitch, position and
+// start, a rewind that already stopped it, the context's distance model); what OpenAL holds must
+// still be what was asked for.
+TEST_F(AudioSourceTest, CallsLeftOutLeaveOpenALAsAsked) {
+    auto buffer = toneBuffer(1, 44100, 2.0, 440, 0);
+    auto source = rt::make<AudioSource>(buffer);
+    const unsigned handle = source->backend_->handle;
+    auto alGain = [&] {
+        ALfloat g = -1;
+        alGetSourcef(handle, AL_GAIN, &g);
+        return g;
+    };
+    source->set_gain(1);
+    EXPECT_EQ(alGain(), 1.0f);
+    source->set_gain(0.5);
+    source->set_gain(1);  // back to full: sent, not taken for the untouched default
+    EXPECT_EQ(alGain(), 1.0f);
+    EXPECT_EQ(source->get_gain(), 1);
+
+    auto alState = [&] {
+        ALint state = 0;
+        alGetSourcei(handle, AL_SOURCE_STATE, &state);
+        return state;
+    };
+    source->play();
+    EXPECT_EQ(alState(), AL_PLAYING);
+    source->stop();
+    EXPECT_NE(alState(), AL_PLAYING);
+    EXPECT_EQ(source->get_currentTime(), 0);
+    source->play();
+    EXPECT_EQ(alState(), AL_PLAYING);
+    EXPECT_LT(source->get_currentTime(), 500);
+    source->dispose();  // stops by deleting the source
+    EXPECT_EQ(alIsSource(handle), AL_FALSE);
+    EXPECT_FALSE(source->backend_->playing);
+    EXPECT_FALSE(source->backend_->timer);
+
+    // The distance model is set once per context, and again on a context made after it.
+    for (int context = 0; context < 2; ++context) {
+        SCOPED_TRACE(context);
+        auto placed = rt::make<AudioSource>(buffer);
+        placed->set_position(plat::math::Vector4(0, 0, -4));
+        EXPECT_EQ(alGetInteger(AL_DISTANCE_MODEL), AL_NONE);
+        placed->dispose();
+        AudioManager::shutdown();
+        AudioManager::init();
+        buffer = toneBuffer(1, 44100, 2.0, 440, 0);
+    }
+}
+
 TEST_F(AudioSourceTest, PlayedSoundReachesTheDeviceWithItsRepeatGainAndPosition) {
     auto buffer = toneBuffer(1, 44100, 0.5, 440);
     int done = 0;

@@ -42,13 +42,15 @@ void NativeAudioSource::stopTimer(rt::Ref<app::Timer>& t) {
 void NativeAudioSource::startCompletionTimer(std::int32_t remaining) {
     completed = false;
     timer = rt::make<app::Timer>(static_cast<double>(remaining));
-    timer->run = rt::bind(this, &NativeAudioSource::timer_onRun);
+    if (!onTimer_) onTimer_ = rt::bind(this, &NativeAudioSource::timer_onRun);
+    timer->run = onTimer_;
 }
 
 void NativeAudioSource::init() {
     const rt::Ref<media::AudioBuffer>& buffer = parent->buffer;
     dataLength = 0;
     format = 0;
+    atStart_ = false;
     if (!buffer) return;
     format = plat_al_format(buffer->channels, buffer->bitsPerSample);
     if (buffer->srcVorbisFile_) {
@@ -62,7 +64,9 @@ void NativeAudioSource::init() {
         dataLength = buffer->data ? buffer->data.get_length() : 0;
         handle = plat_al_gen_source();
         if (handle != 0) plat_al_sourcei(handle, AlParam::Buffer, static_cast<std::int32_t>(buffer->srcBuffer_));
+        atStart_ = handle != 0;
     }
+    gainDefault_ = pitchDefault_ = positionDefault_ = handle != 0;
     std::int64_t frameBits = static_cast<std::int64_t>(buffer->channels) * buffer->bitsPerSample;
     samples = frameBits > 0 ? dataLength * 8 / frameBits : 0;
 }
@@ -100,13 +104,16 @@ void NativeAudioSource::play() {
 void NativeAudioSource::pause() {
     playing = false;
     if (handle == 0) return;
+    atStart_ = false;
     plat_al_source_pause(handle);
     stopTimer(streamTimer);
     stopTimer(timer);
 }
 
 void NativeAudioSource::stop() {
-    if (playing && handle != 0 &&
+    // For a whole buffer the rewind of setCurrentTime(0) below stops the source by itself.
+    const bool rewinds = !stream && parent && parent->buffer;
+    if (playing && handle != 0 && !rewinds &&
         plat_al_get_sourcei(handle, AlParam::SourceState) == plat_al_state_value(AlSourceState::Playing))
         plat_al_source_stop(handle);
     playing = false;
@@ -117,8 +124,10 @@ void NativeAudioSource::stop() {
 
 void NativeAudioSource::dispose() {
     if (handle == 0) return;
-    stop();
-    plat_al_sourcei(handle, AlParam::Buffer, 0);
+    // A stop without its rewind or refill: deleting the source stops it and lets go of its buffers.
+    playing = false;
+    stopTimer(streamTimer);
+    stopTimer(timer);
     plat_al_delete_source(handle);
     for (unsigned b : buffers) plat_al_delete_buffer(b);
     buffers.clear();
@@ -136,7 +145,7 @@ std::int32_t NativeAudioSource::getCurrentTime() {
     } else {
         const rt::Ref<media::AudioBuffer>& buffer = parent->buffer;
         double rate = buffer ? buffer->sampleRate : 0;
-        double byteOffset = plat_al_get_sourcei(handle, AlParam::ByteOffset);
+        double byteOffset = atStart_ ? 0 : plat_al_get_sourcei(handle, AlParam::ByteOffset);
         time = trunc32(static_cast<double>(samples) / rate * (byteOffset / static_cast<double>(dataLength)) * 1000) -
                parent->offset;
     }
@@ -153,13 +162,19 @@ std::int32_t NativeAudioSource::setCurrentTime(std::int32_t value) {
         refillBuffers(&buffers);
         if (playing) plat_al_source_play(handle);
     } else if (handle != 0 && buffer) {
-        plat_al_source_rewind(handle);
+        if (!atStart_) plat_al_source_rewind(handle);
         double seconds = (static_cast<double>(value) + parent->offset) / 1000;
         double totalSeconds = static_cast<double>(samples) / buffer->sampleRate;
         seconds = std::min(std::max(seconds, 0.0), totalSeconds);
         double bytes = seconds / totalSeconds * static_cast<double>(dataLength);
-        plat_al_sourcei(handle, AlParam::ByteOffset, bytes == bytes ? trunc32(bytes) : 0);
-        if (playing) plat_al_source_play(handle);
+        // A rewound source already starts at 0.
+        const std::int32_t at = bytes == bytes ? trunc32(bytes) : 0;
+        if (at != 0) plat_al_sourcei(handle, AlParam::ByteOffset, at);
+        atStart_ = at == 0;
+        if (playing) {
+            plat_al_source_play(handle);
+            atStart_ = false;
+        }
     }
     if (playing) {
         stopTimer(timer);
@@ -188,14 +203,22 @@ std::int32_t NativeAudioSource::setLength(std::int32_t value) {
     return value;
 }
 
-double NativeAudioSource::getGain() { return handle != 0 ? plat_al_get_sourcef(handle, AlParam::Gain) : 1; }
+double NativeAudioSource::getGain() {
+    return handle != 0 && !gainDefault_ ? plat_al_get_sourcef(handle, AlParam::Gain) : 1;
+}
 
 double NativeAudioSource::setGain(double value) {
-    if (handle != 0) plat_al_sourcef(handle, AlParam::Gain, value);
+    // Most plays are at full volume, which a new source already has.
+    if (handle != 0 && !(gainDefault_ && static_cast<float>(value) == 1.0f)) {
+        plat_al_sourcef(handle, AlParam::Gain, value);
+        gainDefault_ = false;
+    }
     return value;
 }
 
-double NativeAudioSource::getPitch() { return handle != 0 ? plat_al_get_sourcef(handle, AlParam::Pitch) : 1; }
+double NativeAudioSource::getPitch() {
+    return handle != 0 && !pitchDefault_ ? plat_al_get_sourcef(handle, AlParam::Pitch) : 1;
+}
 
 double NativeAudioSource::setPitch(double value) {
     if (playing && value != getPitch()) {
@@ -203,12 +226,17 @@ double NativeAudioSource::setPitch(double value) {
         std::int32_t remaining = trunc32(static_cast<double>(getLength() - getCurrentTime()) / value);
         startCompletionTimer(std::max(remaining, 0));
     }
-    if (handle != 0) plat_al_sourcef(handle, AlParam::Pitch, value);
+    if (handle != 0) {
+        plat_al_sourcef(handle, AlParam::Pitch, value);
+        pitchDefault_ = false;
+    }
     return value;
 }
 
 math::Vector4& NativeAudioSource::getPosition() {
-    if (handle != 0) {
+    if (handle != 0 && positionDefault_) {
+        position.x = position.y = position.z = 0;
+    } else if (handle != 0) {
         std::array<double, 3> p = plat_al_get_source3f(handle, AlParam::Position);
         position.x = p[0];
         position.y = p[1];
@@ -225,6 +253,7 @@ math::Vector4& NativeAudioSource::setPosition(const math::Vector4& value) {
     if (handle != 0) {
         plat_al_distance_model_none();
         plat_al_source3f(handle, AlParam::Position, position.x, position.y, position.z);
+        positionDefault_ = false;
     }
     return position;
 }

@@ -70,6 +70,16 @@ public:
     static void registerClass();
 
 private:
+    // What this side knows of the OpenAL source without asking it (each AL call takes the context's
+    // lock): rewound, at offset 0 with no other offset pending; and gain, pitch and position still at
+    // OpenAL's defaults (1, 1 and the origin), never set since the source was made.
+    bool atStart_ = false;
+    bool gainDefault_ = false;
+    bool pitchDefault_ = false;
+    bool positionDefault_ = false;
+    // What each completion timer runs, made once: a play makes a new timer, not a new callback.
+    rt::Callback<void()> onTimer_;
+
     void stopTimer(rt::Ref<app::Timer>& t);
     void startCompletionTimer(std::int32_t remaining);
     void initStream();

@@ -2,6 +2,7 @@
 
 #include <AL/alc.h>
 
+#include "plat/_internal/backend/native/AlPlayback.h"
 #include "plat/_internal/backend/native/Error.h"
 
 namespace plat::_internal::backend::native {
@@ -14,6 +15,7 @@ struct AlDevice {
 void AlDeviceRelease::operator()(AlDevice* device) const noexcept {
     // A context still current when destroyed would be left dangling for the next AL call.
     if (alcGetCurrentContext() == device->context) alcMakeContextCurrent(nullptr);
+    plat_al_forget_context(device->context);
     alcDestroyContext(device->context);
     alcCloseDevice(device->device);
     delete device;
@@ -27,7 +29,10 @@ AlDeviceHandle plat_al_open() {
     }
     ALCcontext* context = alcCreateContext(device, nullptr);
     if (!context || alcMakeContextCurrent(context) != ALC_TRUE) {
-        if (context) alcDestroyContext(context);
+        if (context) {
+            plat_al_forget_context(context);
+            alcDestroyContext(context);
+        }
         alcCloseDevice(device);
         plat_set_error("no audio context can be made on the output device");
         return {};

@@ -1,6 +1,7 @@
 #include "plat/_internal/backend/native/AlPlayback.h"
 
 #include <AL/al.h>
+#include <AL/alc.h>
 
 #include <climits>
 
@@ -89,7 +90,23 @@ void plat_al_source3f(unsigned source, AlParam param, double x, double y, double
     alSource3f(source, alParam(param), static_cast<ALfloat>(x), static_cast<ALfloat>(y), static_cast<ALfloat>(z));
 }
 
-void plat_al_distance_model_none() { alDistanceModel(AL_NONE); }
+namespace {
+// The context whose distance model was last set to none: the model is the context's own, and nothing
+// else here sets it, so once per context is enough. Destroying a context forgets it, as another
+// context may later get its address.
+const void* gDistanceModelSet = nullptr;
+}  // namespace
+
+void plat_al_distance_model_none() {
+    const void* context = alcGetCurrentContext();
+    if (context && context == gDistanceModelSet) return;
+    alDistanceModel(AL_NONE);
+    gDistanceModelSet = context;
+}
+
+void plat_al_forget_context(const void* context) {
+    if (context && context == gDistanceModelSet) gDistanceModelSet = nullptr;
+}
 void plat_al_source_play(unsigned source) { alSourcePlay(source); }
 void plat_al_source_pause(unsigned source) { alSourcePause(source); }
 void plat_al_source_stop(unsigned source) { alSourceStop(source); }

@@ -30,6 +30,8 @@ std::array<double, 3> plat_al_get_source3f(unsigned source, AlParam param);
 void plat_al_source3f(unsigned source, AlParam param, double x, double y, double z);
 // No distance attenuation for any source of the current context.
 void plat_al_distance_model_none();
+// Called as an ALCcontext is destroyed: what was set on it no longer holds for its address.
+void plat_al_forget_context(const void* context);
 void plat_al_source_play(unsigned source);
 void plat_al_source_pause(unsigned source);
 void plat_al_source_stop(unsigned source);

@@ -2,6 +2,8 @@
 
 #include <AL/alc.h>
 
+#include "plat/_internal/backend/native/AlPlayback.h"
+
 namespace plat::_internal::backend::native {
 
 namespace {
@@ -52,7 +54,9 @@ void plat_alc_resume_device(AlcDevice* device) {
 }
 
 void plat_alc_destroy_context(AlcContext* context) {
-    if (context) alcDestroyContext(ctx(context));
+    if (!context) return;
+    plat_al_forget_context(context);
+    alcDestroyContext(ctx(context));
 }
 
 bool plat_alc_close_device(AlcDevice* device) { return device && alcCloseDevice(dev(device)) == ALC_TRUE; }
