@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -15,8 +16,11 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration) continue;
+            // A benchmark that asks for wall time (its work waits on other threads) is compared by it.
             std::string name = r.benchmark_name();
-            times_[name] = r.GetAdjustedCPUTime();
+            const bool wall = r.run_name.time_type == "real_time";
+            if (wall) name.resize(name.size() - std::strlen("/real_time"));
+            times_[name] = wall ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
         }
     }
     void Finalize() override {

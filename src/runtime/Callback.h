@@ -62,7 +62,7 @@ public:
         Impl* i = impl_.get();
         if (!i) throwNullFunction();
         if (detail::onMainThread()) [[likely]]
-            return i->call(*i, args...);
+            return i->callMain(*i, args...);
         Ref<Impl> held = impl_;
         return i->call(*i, args...);
     }
@@ -72,6 +72,16 @@ public:
         Impl* i = impl_.get();
         if (!i) throwNullFunction();
         return i->callMain(*i, args...);
+    }
+
+    // The call for a dispatcher on the main thread that calls many callbacks under one borrowing frame
+    // of its own: the call makes no frame; it points `frame` at what it borrows (the bound object, or a
+    // lambda's state) before running it, and the dispatcher lets that go after the call
+    // (detail::Borrow::letGo_). A bound call whose object died does nothing and leaves the frame as it was.
+    R callIn_(detail::Borrow& frame, CallArg<A>... args) const {
+        Impl* i = impl_.get();
+        if (!i) throwNullFunction();
+        return i->callIn(*i, frame, args...);
     }
 
     explicit operator bool() const noexcept { return static_cast<bool>(impl_); }
@@ -103,9 +113,11 @@ private:
     // The call goes through a plain function pointer rather than a virtual: one load less per call.
     struct Impl : Object {
         using Call = R (*)(Impl&, CallArg<A>...);
-        Impl(Call c, Call m) : call(c), callMain(m) {}
+        using CallIn = R (*)(Impl&, detail::Borrow&, CallArg<A>...);
+        Impl(Call c, Call m, CallIn in) : call(c), callMain(m), callIn(in) {}
         Call call;
         Call callMain;  // the call on the main thread, which needs no thread check
+        CallIn callIn;  // the call on the main thread under the caller's frame (callIn_)
         const detail::WeakBlock* identity = nullptr;  // the object's weak block, for bound callbacks
         detail::MethodKey method;
     };
@@ -113,13 +125,18 @@ private:
     template <class F>
     struct Lambda final : Impl {
         template <class G>
-        explicit Lambda(G&& g) : Impl(&invoke, &invokeMain), fn(std::forward<G>(g)) {}
+        explicit Lambda(G&& g) : Impl(&invoke, &invokeMain, &invokeIn), fn(std::forward<G>(g)) {}
         static R invoke(Impl& self, CallArg<A>... args) {
             detail::Borrow keep(&self);  // the state lives on if the callback goes during the call
             return static_cast<Lambda&>(self).fn(args...);
         }
         static R invokeMain(Impl& self, CallArg<A>... args) {
             detail::Borrow keep(&self, detail::onMain);
+            detail::BorrowEnd end(keep);
+            return static_cast<Lambda&>(self).fn(args...);
+        }
+        static R invokeIn(Impl& self, detail::Borrow& frame, CallArg<A>... args) {
+            frame.object = &self;
             return static_cast<Lambda&>(self).fn(args...);
         }
         F fn;
@@ -127,7 +144,7 @@ private:
 
     template <class C, class M>
     struct Bound final : Impl {
-        Bound(C* obj, M m) : Impl(&invoke, &invokeMain), target(obj), fn(m) {
+        Bound(C* obj, M m) : Impl(&invoke, &invokeMain, &invokeIn), target(obj), fn(m) {
             this->identity = static_cast<const detail::WeakBlock*>(target.identity_());
             this->method = detail::MethodKey::of(m);
         }
@@ -149,6 +166,14 @@ private:
             C* obj = b.target.getOnMain_();
             if (!obj) return R();
             detail::Borrow keep(obj, detail::onMain);
+            detail::BorrowEnd end(keep);
+            return (obj->*b.fn)(args...);
+        }
+        static R invokeIn(Impl& self, detail::Borrow& frame, CallArg<A>... args) {
+            auto& b = static_cast<Bound&>(self);
+            C* obj = b.target.getOnMain_();
+            if (!obj) return R();
+            frame.object = obj;
             return (obj->*b.fn)(args...);
         }
         WeakRef<C> target;

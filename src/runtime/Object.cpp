@@ -81,6 +81,15 @@ void detail::Borrow::endSpan_() noexcept {
     if (!below) freeDeferred();
 }
 
+const Object detail::kNothingBorrowed;
+
+void detail::Borrow::letGoReleased_(const Object* next) noexcept {
+    const Object* gone = object;
+    object = next;  // the destructor may release more: the frame no longer stands for `gone`
+    released = false;
+    gone->borrowEnded_();
+}
+
 namespace {
 std::mutex gDeferredLock;
 std::vector<const Object*>& deferred() {

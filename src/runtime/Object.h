@@ -84,10 +84,27 @@ struct Borrow {
     Borrow(const Borrow&) = delete;
     Borrow& operator=(const Borrow&) = delete;
     inline ~Borrow();
+    // For a main-thread frame that borrows one object after another (a dispatch borrowing each
+    // listener's object for its call, see Callback::callIn_): lets go of the object borrowed so far,
+    // freeing it when its last reference went meanwhile, and points the frame at `next`, an object an
+    // outer frame or a reference keeps alive.
+    void letGo_(const Object* next) noexcept {
+        if (released) [[unlikely]] return letGoReleased_(next);
+        object = next;
+    }
+    // Ends a frame of one object on the main thread before its destructor, which then does nothing
+    // (see BorrowEnd).
+    void endOnMain_(Borrow* frameBelow) noexcept {
+        tBorrowed = frameBelow;
+        ended = true;
+        if (released) [[unlikely]] letGoReleased_(object);
+        if (!frameBelow) freeDeferred();
+    }
     const Object* object;  // null in a frame over several objects (BorrowSpan)
     Borrow* below = nullptr;
     bool held = false;      // not the main thread: the frame holds a strong reference
     bool released = false;  // the last reference went while the frame stood (for a span: one of them)
+    bool ended = false;     // ended by endOnMain_
 
 protected:
     struct SpanFrame {};
@@ -95,6 +112,20 @@ protected:
 
 private:
     void endSpan_() noexcept;
+    void letGoReleased_(const Object* next) noexcept;
+};
+
+// Ends the main-thread frame declared just before it, in its place. Everything a frame calls may see
+// the frame (through tBorrowed), so the frame's own destructor reloads the frame below it from memory,
+// and back-to-back frames (a call per listener) each wait on that store and reload; this guard is seen
+// by nothing, so it keeps the frame below in a register.
+struct BorrowEnd {
+    explicit BorrowEnd(Borrow& frame) noexcept : frame(frame), below(frame.below) {}
+    BorrowEnd(const BorrowEnd&) = delete;
+    BorrowEnd& operator=(const BorrowEnd&) = delete;
+    ~BorrowEnd() { frame.endOnMain_(below); }
+    Borrow& frame;
+    Borrow* const below;
 };
 
 // One frame that borrows several objects at once, as a Borrow borrows one: a dispatch along a path of
@@ -162,6 +193,9 @@ private:
 };
 
 namespace detail {
+// An object that nothing releases: where a frame that borrows one object after another points
+// between them when nothing else is at hand (Borrow::letGo_).
+extern const Object kNothingBorrowed;
 Object* aliveElsewhere(const WeakBlock& b) noexcept;
 inline Object* WeakBlock::alive() const noexcept {
     if (!onMainThread()) [[unlikely]]
@@ -182,6 +216,7 @@ inline Borrow::Borrow(const Object* o) noexcept : object(o) {
     }
 }
 inline Borrow::~Borrow() {
+    if (ended) return;
     if (held || !object) [[unlikely]] {
         endSpan_();  // a span, or a frame off the main thread
         return;

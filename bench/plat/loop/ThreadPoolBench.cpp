@@ -1,6 +1,9 @@
 // 1,000 tiny jobs from queue to onComplete through a threaded pool (the application's updates
-// delivering results) against a raw std::thread fed by a mutex/condition-variable queue. Both main
-// threads poll for results, so their CPU time is their wall time.
+// delivering results) against a raw std::thread fed by a mutex/condition-variable queue, compared by
+// wall time: the work is the jobs' round trips, and a main thread that waits on a lock spends no CPU
+// time meanwhile while one that polls does. The default pool (no thread kept) retires its worker when
+// the work runs out and starts one for the next thousand; "JobsKept" keeps one worker, as the
+// baseline keeps its thread.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -37,7 +40,7 @@ void Jobs_pool(benchmark::State& state) {
         state.SkipWithError("no window");
         return;
     }
-    auto pool = rt::make<plat::system::ThreadPool>();
+    auto pool = rt::make<plat::system::ThreadPool>(static_cast<int32_t>(state.range(0)), 1);
     pool->doWork->add([&pool](rt::Dynamic s) { pool->sendComplete(s); });
     int completed = 0;
     pool->onComplete->add([&completed](rt::Dynamic) { ++completed; });
@@ -87,7 +90,10 @@ void Jobs_baseline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kJobs);
 }
 
-BENCHMARK(Jobs_pool)->Name("Jobs/pool");
-BENCHMARK(Jobs_baseline)->Name("Jobs/baseline");
+// The argument is the pool's minThreads.
+BENCHMARK(Jobs_pool)->Name("Jobs/pool")->Arg(0)->UseRealTime();
+BENCHMARK(Jobs_baseline)->Name("Jobs/baseline")->UseRealTime();
+BENCHMARK(Jobs_pool)->Name("JobsKept/pool")->Arg(1)->UseRealTime();
+BENCHMARK(Jobs_baseline)->Name("JobsKept/baseline")->UseRealTime();
 
 }  // namespace

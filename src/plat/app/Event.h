@@ -8,9 +8,11 @@
 // removals keep in step, so every entry standing at its turn is called once, an entry added behind the
 // running one is called in the same dispatch, and one removed before its turn is not called.
 //
-// A dispatch on the main thread allocates nothing and takes no reference: each call borrows its
-// listener's object (see rt::Callback::call_), which may drop the last reference to it or to other
-// listeners' objects; a listener whose object is gone is skipped.
+// A dispatch on the main thread allocates nothing and takes no reference: one borrowing frame stands
+// for the whole dispatch and borrows each listener's object in turn for its call (see
+// rt::Callback::callIn_), so a listener may drop the last reference to its object or to other
+// listeners' objects; a listener whose object is gone is skipped. A listener may also drop the last
+// reference to the signal, which then lives until the dispatch ends.
 //
 // A signal dispatched from several threads at once (a thread pool's work signal) is made shared: its
 // list, its running cursors and each dispatch's cancel flag are then changed only under its lock, which
@@ -92,10 +94,11 @@ public:
         // The thread is checked once here, not per call.
         if (rt::detail::onMainThread()) [[likely]] {
             rt::detail::Borrow keep(this, rt::detail::onMain);  // a listener may drop the signal's last reference
-            walk<true>(args...);
+            rt::detail::BorrowEnd end(keep);
+            walkOnMain(args...);
         } else {
             rt::detail::Borrow keep(this);
-            walk<false>(args...);
+            walk(args...);
         }
     }
 
@@ -118,18 +121,36 @@ private:
         std::mutex* m;
     };
 
-    template <bool OnMain>
-    void walk(rt::CallArg<A>... args) {
-        Cursor c(*this);
+    void walkOnMain(rt::CallArg<A>... args) {
+        NestedCursor c(*this);
+        Leave leave(*this);
+        // Borrows the running listener's object (or a lambda's state); between calls, the signal, which
+        // `keep` borrows for the whole dispatch.
+        rt::detail::Borrow each(this, rt::detail::onMain);
+        rt::detail::BorrowEnd end(each);
         while (c.next < listeners_.size()) {
             c.current = static_cast<int64_t>(c.next);
             ++c.next;
-            // A null listener throws; a bound one whose object died does nothing. The call borrows
-            // what it runs, so it may remove its own entry.
-            const Listener& l = listeners_[static_cast<size_t>(c.current)];
-            if constexpr (OnMain) l.callOnMain_(rt::detail::onMain, args...);
-            else l.call_(args...);
+            // A null listener throws; a bound one whose object died does nothing. What runs is
+            // borrowed until the call and its once-only removal are over, so the listener may remove
+            // its own entry and drop the last reference to its object.
+            listeners_[static_cast<size_t>(c.current)].callIn_(each, args...);
             // Only the entry that ran goes when it was once-only; an exception leaves it standing.
+            if (once_ && c.current >= 0 && !repeat_[static_cast<size_t>(c.current)])
+                erase(static_cast<size_t>(c.current));
+            each.letGo_(this);  // may free a removed lambda and what it held
+            if (canceled) break;
+        }
+    }
+
+    // The walk of a signal of one thread dispatched on another: each call holds what it runs.
+    void walk(rt::CallArg<A>... args) {
+        NestedCursor c(*this);
+        Leave leave(*this);
+        while (c.next < listeners_.size()) {
+            c.current = static_cast<int64_t>(c.next);
+            ++c.next;
+            listeners_[static_cast<size_t>(c.current)].call_(args...);
             if (once_ && c.current >= 0 && !repeat_[static_cast<size_t>(c.current)])
                 erase(static_cast<size_t>(c.current));
             if (canceled) break;
@@ -139,7 +160,7 @@ private:
     // The same walk as dispatch, its bookkeeping under the lock and each call outside it.
     void dispatchShared(A... args) {
         std::unique_lock<std::mutex> held(*lock_);
-        Cursor c(*this);
+        SharedCursor c(*this);
         c.thread = std::this_thread::get_id();
         struct Unregister {  // the cursor leaves the list under the lock, also when a listener throws
             std::unique_lock<std::mutex>& held;
@@ -161,18 +182,8 @@ private:
 
     // The position of one running dispatch: `current` is the running entry (-1 once it was removed),
     // `next` the entry called after it. The running dispatches form a list through the cursors
-    // themselves, innermost first, so a dispatch allocates nothing to enter it; on a shared signal the
-    // dispatches of different threads may end in any order, hence the links both ways.
+    // themselves, innermost first, so a dispatch allocates nothing to enter it.
     struct Cursor {
-        explicit Cursor(Event& e) : event(e), outer(e.innermost_) {
-            if (outer) outer->inner = this;
-            e.innermost_ = this;
-        }
-        ~Cursor() {
-            if (inner) inner->outer = outer;
-            else event.innermost_ = outer;
-            if (outer) outer->inner = inner;
-        }
         Cursor(const Cursor&) = delete;
         Cursor& operator=(const Cursor&) = delete;
         void inserted(size_t at) {
@@ -184,16 +195,52 @@ private:
             if (current == static_cast<int64_t>(at)) current = -1;
             else if (current > static_cast<int64_t>(at)) --current;
         }
-        Event& event;
-        Cursor* outer;             // the dispatch this one runs inside of (or beside, on another thread)
-        Cursor* inner = nullptr;
+        Cursor* outer = nullptr;  // the dispatch this one runs inside of (or beside, on another thread)
+        Cursor* inner = nullptr;  // kept on a shared signal only
         size_t next = 0;
         int64_t current = -1;
         std::thread::id thread;  // set on a shared signal only
         bool canceled = false;   // likewise
+
+    protected:
+        Cursor() = default;
     };
 
-    void erase(size_t i) {
+    // A dispatch of a signal of one thread: its dispatches nest, so each leaves the list as it entered,
+    // restoring the list from a copy of its head that nothing else sees (kept in a register, where the
+    // cursor's own field would be reloaded after every call).
+    struct NestedCursor : Cursor {
+        explicit NestedCursor(Event& e) {
+            this->outer = e.innermost_;
+            e.innermost_ = this;
+        }
+    };
+    struct Leave {
+        explicit Leave(Event& e) : event(e), outer(e.innermost_->outer) {}
+        Leave(const Leave&) = delete;
+        Leave& operator=(const Leave&) = delete;
+        ~Leave() { event.innermost_ = outer; }
+        Event& event;
+        Cursor* const outer;
+    };
+
+    // On a shared signal the dispatches of different threads may end in any order, hence links both ways.
+    struct SharedCursor : Cursor {
+        explicit SharedCursor(Event& e) : event(e) {
+            this->outer = e.innermost_;
+            if (this->outer) this->outer->inner = this;
+            e.innermost_ = this;
+        }
+        ~SharedCursor() {
+            if (this->inner) this->inner->outer = this->outer;
+            else event.innermost_ = this->outer;
+            if (this->outer) this->outer->inner = this->inner;
+        }
+        Event& event;
+    };
+
+    // Out of the walks' way: removals are rare next to calls.
+    [[gnu::noinline]] void erase(size_t i) {
         once_ -= !repeat_[i];
         listeners_.erase(listeners_.begin() + static_cast<std::ptrdiff_t>(i));
         priorities_.erase(priorities_.begin() + static_cast<std::ptrdiff_t>(i));

@@ -67,22 +67,46 @@ rt::Dynamic Timer::measure(const rt::Callback<rt::Dynamic()>& f, const rt::PosIn
     return r;
 }
 
+namespace {
+
+// Fires every due timer among the first n of the running list and says whether it met an empty slot.
+// Nothing of a timer is touched after its callback starts, which may stop and release it; the call
+// borrows what it runs, so replacing `run` inside it is safe too. On the main thread `frame` borrows
+// each callback's object in turn (rt::Callback::callIn_); elsewhere (null) each call holds its own.
+bool firePass(double now, size_t n, rt::detail::Borrow* frame) {
+    std::vector<rt::Ref<Timer>>& timers = Timer::sRunningTimers;
+    bool emptySlot = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (i >= timers.size() || !timers[i]) {
+            emptySlot = true;
+            continue;
+        }
+        Timer* t = timers[i].get();
+        if (!t->mRunning || now < t->mFireAt) continue;
+        t->mFireAt += t->mTime;
+        if (frame) [[likely]] {
+            t->run.callIn_(*frame);
+            frame->letGo_(&rt::detail::kNothingBorrowed);
+        } else {
+            t->run.call_();
+        }
+    }
+    return emptySlot;
+}
+
+}  // namespace
+
 void Timer::update_() {
     if (sRunningTimers.empty()) return;
     const double now = static_cast<double>(System::getTimer64_());
     const size_t n = sRunningTimers.size();
-    bool emptySlot = false;
-    for (size_t i = 0; i < n; ++i) {
-        if (i >= sRunningTimers.size() || !sRunningTimers[i]) {
-            emptySlot = true;
-            continue;
-        }
-        // Nothing of the timer is touched after its callback starts, which may stop and release it;
-        // the call borrows what it runs, so replacing `run` inside it is safe too.
-        Timer* t = sRunningTimers[i].get();
-        if (!t->mRunning || now < t->mFireAt) continue;
-        t->mFireAt += t->mTime;
-        t->run.call_();
+    bool emptySlot;
+    if (rt::detail::onMainThread()) [[likely]] {
+        rt::detail::Borrow each(&rt::detail::kNothingBorrowed, rt::detail::onMain);
+        rt::detail::BorrowEnd end(each);
+        emptySlot = firePass(now, n, &each);
+    } else {
+        emptySlot = firePass(now, n, nullptr);
     }
     if (emptySlot) {
         std::vector<rt::Ref<Timer>> kept;

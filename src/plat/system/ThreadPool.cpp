@@ -14,7 +14,7 @@ namespace {
 // The threaded path needs a running application with a window to deliver results.
 app::Application* deliveringApplication() {
     app::Application* a = app::Application::current.get();
-    return a && a->get_window() ? a : nullptr;
+    return a && a->window_ ? a : nullptr;
 }
 
 // A worker's loop. It holds the queues and the work signal, not the pool, and is detached: the process
@@ -37,11 +37,28 @@ void workerLoop(rt::Ref<MessageDeque> incoming, rt::Ref<MessageDeque> result, rt
 // Marks the calling thread as one of a pool's workers, so the sends know to post rather than dispatch.
 thread_local const ThreadPool* tWorkerOf = nullptr;
 
+inline void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Takes a queue's lock, trying for a moment before sleeping on it: every hold of a queue's lock is a
+// few pointer moves, so a thread that finds it taken gets it soon, where sleeping would cost a wake-up
+// and a trip through the scheduler for the thread and for the one that releases the lock.
+std::unique_lock<std::mutex> lockSoon(std::mutex& m) {
+    for (int i = 0; i < 128; ++i) {
+        if (m.try_lock()) return std::unique_lock<std::mutex>(m, std::adopt_lock);
+        pause();
+    }
+    return std::unique_lock<std::mutex>(m);
+}
+
 }  // namespace
 
 void MessageDeque::add(rt::Ref<ThreadPoolMessage> message) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock = lockSoon(mutex_);
         items_.push_back(std::move(message));
         size_.store(items_.size(), std::memory_order_release);
     }
@@ -49,7 +66,11 @@ void MessageDeque::add(rt::Ref<ThreadPoolMessage> message) {
 }
 
 rt::Ref<ThreadPoolMessage> MessageDeque::pop(bool block) {
-    std::unique_lock<std::mutex> lock(mutex_);
+    // Jobs come in bursts: a worker that ran out looks again for a moment before it sleeps, which
+    // spares it a wake-up (and the queueing thread a system call) per job when it outpaces them.
+    if (block)
+        for (int i = 0; i < 2048 && size_.load(std::memory_order_acquire) == 0; ++i) pause();
+    std::unique_lock<std::mutex> lock = lockSoon(mutex_);
     if (block) ready_.wait(lock, [this] { return !items_.empty(); });
     if (items_.empty()) return nullptr;
     rt::Ref<ThreadPoolMessage> m = std::move(items_.front());
@@ -60,7 +81,7 @@ rt::Ref<ThreadPoolMessage> MessageDeque::pop(bool block) {
 
 void MessageDeque::takeAll(std::deque<rt::Ref<ThreadPoolMessage>>& into) {
     if (size_.load(std::memory_order_acquire) == 0) return;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock = lockSoon(mutex_);
     if (into.empty()) {
         into.swap(items_);
     } else {
@@ -100,7 +121,7 @@ void ThreadPool::queue(rt::Dynamic state) {
         ++currentThreads;
         startWorker();
     }
-    rt::Ref<app::Event_Int_Void> onUpdate = app::Application::current->onUpdate;
+    app::Event_Int_Void* onUpdate = app::Application::current->onUpdate.get();
     if (!onUpdate->has(updateListener_)) onUpdate->add(updateListener_);
 }
 

@@ -236,6 +236,52 @@ TEST(EventTest, ListenersMayReleaseObjectsAndTheSignalMidDispatch) {
     }
 }
 
+// A lambda listener may hold the last reference to what the dispatch still uses: its own state (gone
+// when the lambda removes every listener), another listener's object or the signal (gone when the
+// once-only lambda is removed after its call). The state stays intact until the lambda returns, a
+// listener whose object went is skipped, and the signal lives until the dispatch ends (ASan checks).
+TEST(EventTest, LambdaListenersMayHoldTheLastReferences) {
+    struct Case {
+        const char* name;
+        bool holdsSignal, holdsC, removesAll;
+        std::string log;
+    };
+    const Case cases[] = {
+        {"holds c's object", false, true, false, "aaL~c"},
+        {"holds the signal", true, false, false, "aaLcc"},
+        {"removes every listener and reads its state", false, false, true, "aaLL"},
+    };
+    for (const Case& c : cases) {
+        std::string log;
+        auto s = rt::make<Signal>();
+        rt::WeakRef<Signal> weakSignal(s);
+        std::vector<rt::Ref<Member>> owners;
+        for (char n : {'a', 'c'}) {
+            owners.push_back(rt::make<Member>());
+            owners.back()->log = &log;
+            owners.back()->name = n;
+        }
+        s->add(rt::bind(owners[0].get(), &Member::on));
+        rt::Ref<Member> held = c.holdsC ? owners[1] : nullptr;
+        rt::Ref<Signal> heldSignal = c.holdsSignal ? s : nullptr;
+        Signal* raw = s.get();
+        raw->add([held, heldSignal, raw, &log, &c, mark = std::string("L")](int) {
+            log += mark;
+            if (c.removesAll) raw->removeAll();
+            if (c.removesAll) log += mark;  // its state outlives the removal until it returns
+        }, true);
+        raw->add(rt::bind(owners[1].get(), &Member::on));
+        held = nullptr;
+        heldSignal = nullptr;
+        if (c.holdsC) owners.pop_back();
+        if (c.holdsSignal) s = nullptr;
+        raw->dispatch(0);
+        EXPECT_EQ(log, c.log) << c.name;
+        EXPECT_EQ(weakSignal.expired(), c.holdsSignal) << c.name;  // freed when its dispatch ended
+        owners.clear();
+    }
+}
+
 TEST(EventTest, ASharedSignalMayBeDispatchedByThreadsTogether) {
     auto s = rt::make<Signal>();
     s->shareAcrossThreads_();
