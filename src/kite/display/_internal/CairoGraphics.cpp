@@ -695,7 +695,7 @@ void copyCommand(DrawCommandReader& r, T type, DrawCommandBuffer& to, bool& hasP
 }
 
 // The end point of a path command, which becomes the pen (shapes leave it where it was).
-void movePen(const DrawCommandReader& r, T type, double& penX, double& penY) {
+inline void movePen(const DrawCommandReader& r, T type, double& penX, double& penY) {
     if (type == T::LINE_TO || type == T::MOVE_TO) penX = r.float_(0), penY = r.float_(1);
     else if (type == T::CURVE_TO) penX = r.float_(2), penY = r.float_(3);
     else if (type == T::CUBIC_CURVE_TO) penX = r.float_(4), penY = r.float_(5);
@@ -859,10 +859,17 @@ bool CairoGraphics::hitTest(const Graphics& graphics, double x, double y) {
     const std::vector<T>& types = commands.types();
     size_t from = 0;
     DrawCommandReader r(commands), sectionStart = r;
-    double pen[2] = {0, 0}, penX = 0, penY = 0;
+    double pen[2] = {0, 0};
+    // The last command that moved the pen, and where its values start: the pen is read only when a
+    // section starts.
+    T penCommand = T::UNKNOWN;
+    int32_t penValues = 0;
     bool fillListed = false, strokeListed = false;  // the section holds commands of that list
     auto startSection = [&](size_t k, const DrawCommandReader& at) {
-        from = k, sectionStart = at, pen[0] = penX, pen[1] = penY;
+        from = k, sectionStart = at;
+        DrawCommandReader last(commands);
+        last.fPos = penValues;
+        movePen(last, penCommand, pen[0], pen[1]);
         fillListed = strokeListed = false;
         pass.strokeHasStyle = false;
     };
@@ -881,17 +888,14 @@ bool CairoGraphics::hitTest(const Graphics& graphics, double x, double y) {
     };
     for (size_t k = 0; k < types.size(); ++k) {
         const T type = types[k];
-        const DrawCommandReader before = r;
+        if (type == T::BEGIN_FILL || type == T::BEGIN_BITMAP_FILL || type == T::BEGIN_GRADIENT_FILL ||
+            type == T::BEGIN_SHADER_FILL) {
+            if (fillHit(k) || strokeHit(k)) return true;
+            startSection(k, r);  // r still stands on the command before the fill
+            fillListed = strokeListed = true;
+        }
         r.skip(type);
         switch (type) {
-            case T::BEGIN_BITMAP_FILL:
-            case T::BEGIN_FILL:
-            case T::BEGIN_GRADIENT_FILL:
-            case T::BEGIN_SHADER_FILL:
-                if (fillHit(k) || strokeHit(k)) return true;
-                startSection(k, before);
-                fillListed = strokeListed = true;
-                break;
             case T::CUBIC_CURVE_TO:
             case T::CURVE_TO:
             case T::DRAW_CIRCLE:
@@ -901,7 +905,9 @@ bool CairoGraphics::hitTest(const Graphics& graphics, double x, double y) {
             case T::LINE_TO:
             case T::MOVE_TO:
                 fillListed = strokeListed = true;
-                movePen(r, type, penX, penY);
+                if (type != T::DRAW_CIRCLE && type != T::DRAW_ELLIPSE && type != T::DRAW_RECT &&
+                    type != T::DRAW_ROUND_RECT)
+                    penCommand = type, penValues = r.fPos;
                 break;
             case T::END_FILL:
                 if (fillHit(k) || strokeHit(k)) return true;
