@@ -226,6 +226,10 @@ void Pass::setUpStroke(const view::LineStyle& v) {
 }
 
 bool isPathSegment(T type) { return type == T::LINE_TO || type == T::CURVE_TO || type == T::CUBIC_CURVE_TO; }
+bool isFillCommand(T type) {
+    return type == T::BEGIN_FILL || type == T::BEGIN_BITMAP_FILL || type == T::BEGIN_GRADIENT_FILL ||
+           type == T::BEGIN_SHADER_FILL;
+}
 bool isPathCommand(T type) {
     return isPathSegment(type) || type == T::MOVE_TO || type == T::DRAW_CIRCLE || type == T::DRAW_ELLIPSE ||
            type == T::DRAW_RECT || type == T::DRAW_ROUND_RECT;
@@ -234,26 +238,9 @@ bool isPathCommand(T type) {
 // The kinds of command a hit test's fill list (fills, path commands, windings) or stroke list (fills,
 // path commands, line styles) holds.
 bool hitListHolds(T type, bool stroke) {
-    switch (type) {
-        case T::BEGIN_BITMAP_FILL:
-        case T::BEGIN_FILL:
-        case T::BEGIN_GRADIENT_FILL:
-        case T::BEGIN_SHADER_FILL:
-        case T::CUBIC_CURVE_TO:
-        case T::CURVE_TO:
-        case T::DRAW_CIRCLE:
-        case T::DRAW_ELLIPSE:
-        case T::DRAW_RECT:
-        case T::DRAW_ROUND_RECT:
-        case T::LINE_TO:
-        case T::MOVE_TO: return true;
-        case T::WINDING_EVEN_ODD:
-        case T::WINDING_NON_ZERO: return !stroke;
-        case T::LINE_BITMAP_STYLE:
-        case T::LINE_GRADIENT_STYLE:
-        case T::LINE_STYLE: return stroke;
-        default: return false;
-    }
+    if (isFillCommand(type) || isPathCommand(type)) return true;
+    if (type == T::WINDING_EVEN_ODD || type == T::WINDING_NON_ZERO) return !stroke;
+    return stroke && (type == T::LINE_BITMAP_STYLE || type == T::LINE_GRADIENT_STYLE || type == T::LINE_STYLE);
 }
 
 void Pass::playRange(const DrawCommandBuffer& commands, size_t from, size_t to, DrawCommandReader r, bool stroke,
@@ -888,27 +875,18 @@ bool CairoGraphics::hitTest(const Graphics& graphics, double x, double y) {
     };
     for (size_t k = 0; k < types.size(); ++k) {
         const T type = types[k];
-        if (type == T::BEGIN_FILL || type == T::BEGIN_BITMAP_FILL || type == T::BEGIN_GRADIENT_FILL ||
-            type == T::BEGIN_SHADER_FILL) {
+        if (isFillCommand(type)) {
             if (fillHit(k) || strokeHit(k)) return true;
             startSection(k, r);  // r still stands on the command before the fill
             fillListed = strokeListed = true;
         }
         r.skip(type);
+        if (isPathCommand(type)) {
+            fillListed = strokeListed = true;
+            if (isPathSegment(type) || type == T::MOVE_TO) penCommand = type, penValues = r.fPos;  // shapes keep it
+            continue;
+        }
         switch (type) {
-            case T::CUBIC_CURVE_TO:
-            case T::CURVE_TO:
-            case T::DRAW_CIRCLE:
-            case T::DRAW_ELLIPSE:
-            case T::DRAW_RECT:
-            case T::DRAW_ROUND_RECT:
-            case T::LINE_TO:
-            case T::MOVE_TO:
-                fillListed = strokeListed = true;
-                if (type != T::DRAW_CIRCLE && type != T::DRAW_ELLIPSE && type != T::DRAW_RECT &&
-                    type != T::DRAW_ROUND_RECT)
-                    penCommand = type, penValues = r.fPos;
-                break;
             case T::END_FILL:
                 if (fillHit(k) || strokeHit(k)) return true;
                 startSection(k + 1, r);
