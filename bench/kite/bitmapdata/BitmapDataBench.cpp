@@ -53,13 +53,20 @@ void Pixels_kite(benchmark::State& state) {
 }
 template <uint32_t (*Color)(int)>
 void Pixels_baseline(benchmark::State& state) {
-    // The same work by hand: premultiply on write, unpremultiply on read, 4 bytes a pixel.
-    std::vector<uint8_t> buffer(1000 * 1000 * 4);
+    // The same work by hand, a pixel at a time as the calls must do it: the point (x, y) checked against
+    // the buffer's size (known only at run time, as a bitmap's is) and its offset found, premultiply on
+    // write, unpremultiply on read, 4 bytes a pixel.
+    int32_t width = 1000, height = 1000;
+    benchmark::DoNotOptimize(width);
+    benchmark::DoNotOptimize(height);
+    std::vector<uint8_t> buffer(size_t(width) * size_t(height) * 4);
     for (auto _ : state) {
         uint32_t sum = 0;
         for (int i = 0; i < kPixels; ++i) {
+            const int32_t x = i % 1000, y = i / 1000;
+            if (uint32_t(x) >= uint32_t(width) || uint32_t(y) >= uint32_t(height)) continue;
             const uint32_t c = Color(i), a = c >> 24;
-            uint8_t* p = buffer.data() + size_t(i) * 4;
+            uint8_t* p = buffer.data() + (size_t(y) * uint32_t(width) + uint32_t(x)) * 4;
             p[0] = uint8_t((c & 0xFF) * a / 255), p[1] = uint8_t((c >> 8 & 0xFF) * a / 255);
             p[2] = uint8_t((c >> 16 & 0xFF) * a / 255), p[3] = uint8_t(a);
             const uint32_t pa = p[3];

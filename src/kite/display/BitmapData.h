@@ -273,17 +273,22 @@ private:
 
 inline uint8_t* BitmapData::pixelAt_(int32_t x, int32_t y) const noexcept {
     const Image* i = image.get();
-    if (!readable || !i || i->type != plat::graphics::ImageType::DATA || !i->buffer) return nullptr;
-    const plat::graphics::ImageBuffer& b = *i->buffer;
-    if (b.format != plat::math::PixelFormat::BGRA32 || !b.premultiplied || b.bitsPerPixel != 32) return nullptr;
-    if (i->offsetX != 0 || i->offsetY != 0 || i->width != b.width || i->height != b.height) return nullptr;
-    if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(i->width) ||
-        static_cast<uint32_t>(y) >= static_cast<uint32_t>(i->height) || !b.data)
-        return nullptr;
-    // The data holds every row: width × height × 4 bytes (which also keeps the row length in 32 bits).
-    if (int64_t{b.width} * b.height * 4 > b.data->byteLength) return nullptr;
-    uint8_t* base = b.data->data();
-    return base ? base + (static_cast<size_t>(y) * static_cast<uint32_t>(b.width) + static_cast<uint32_t>(x)) * 4
+    if (!i || !readable) return nullptr;
+    const plat::graphics::ImageBuffer* b = i->buffer.get();
+    if (!b) return nullptr;
+    const plat::utils::ArrayBufferView* view = b->data.view.get();
+    if (!view || !view->buffer) return nullptr;
+    // The rest in one test (each part is cheap and they nearly always hold): a premultiplied BGRA
+    // buffer seen whole, the point inside it, and data holding every row: width × height × 4 bytes
+    // (which also keeps the row length in 32 bits).
+    const int32_t w = b->width, h = b->height;
+    const bool fits = (i->type == plat::graphics::ImageType::DATA) & (b->format == plat::math::PixelFormat::BGRA32) &
+                      b->premultiplied & (b->bitsPerPixel == 32) & ((i->offsetX | i->offsetY) == 0) &
+                      (i->width == w) & (i->height == h) & (static_cast<uint32_t>(x) < static_cast<uint32_t>(w)) &
+                      (static_cast<uint32_t>(y) < static_cast<uint32_t>(h)) & (int64_t{w} * h * 4 <= view->byteLength);
+    if (!fits) return nullptr;
+    uint8_t* base = view->buffer->getData();
+    return base ? base + view->byteOffset + (static_cast<size_t>(y) * static_cast<uint32_t>(w) + static_cast<uint32_t>(x)) * 4
                 : nullptr;
 }
 
@@ -309,8 +314,9 @@ inline int32_t BitmapData::getPixel32(int32_t x, int32_t y) const {
 inline void BitmapData::setPixel32(int32_t x, int32_t y, int32_t color) {
     uint8_t* p = pixelAt_(x, y);
     if (!p) return imageSetPixel32_(x, y, color);
+    Image* const i = image.get();  // read before the pixel store, which may alias anything
     const auto c = static_cast<uint32_t>(color);
-    const uint32_t a = image->buffer->transparent ? c >> 24 : 255;
+    const uint32_t a = i->buffer->transparent ? c >> 24 : 255;
     uint32_t v = 0;
     if (a == 255) {
         v = c | 0xFF000000u;
@@ -319,8 +325,8 @@ inline void BitmapData::setPixel32(int32_t x, int32_t y, int32_t color) {
         v = a << 24 | ((c >> 16 & 0xFF) * f >> 16) << 16 | ((c >> 8 & 0xFF) * f >> 16) << 8 | ((c & 0xFF) * f >> 16);
     }
     std::memcpy(p, &v, 4);
-    image->dirty = true;
-    image->version = static_cast<int32_t>(static_cast<uint32_t>(image->version) + 1);
+    i->dirty = true;
+    i->version = static_cast<int32_t>(static_cast<uint32_t>(i->version) + 1);
 }
 
 // The least of the hardware renderer that bitmap drawing uses: its type ("opengl"), its context, drawing a

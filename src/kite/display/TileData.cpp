@@ -2,17 +2,8 @@
 
 #include "kite/display/BitmapData.h"
 #include "runtime/ClassBuilder.h"
-#include "runtime/Number.h"
 
 namespace kite::display {
-
-TileData::TileData(const geom::Rectangle* rect) noexcept {
-    if (!rect) return;
-    x = rt::num::truncToInt32(rect->x);
-    y = rt::num::truncToInt32(rect->y);
-    width = rt::num::truncToInt32(rect->width);
-    height = rt::num::truncToInt32(rect->height);
-}
 
 void TileData::update_(const BitmapData* bitmapData) noexcept {
     if (bitmapData) update_(bitmapData->width, bitmapData->height);

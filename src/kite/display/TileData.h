@@ -6,6 +6,7 @@
 
 #include "kite/geom/Rectangle.h"
 #include "runtime/ByNameTraits.h"
+#include "runtime/Number.h"
 
 namespace kite::display {
 
@@ -24,7 +25,13 @@ public:
 
     TileData() noexcept = default;
     // The rectangle truncated toward zero (NaN gives 0, huge values saturate); all 0 without one.
-    explicit TileData(const geom::Rectangle* rect) noexcept;
+    explicit TileData(const geom::Rectangle* rect) noexcept {
+        if (!rect) return;
+        x = rt::num::truncToInt32(rect->x);
+        y = rt::num::truncToInt32(rect->y);
+        width = rt::num::truncToInt32(rect->width);
+        height = rt::num::truncToInt32(rect->height);
+    }
 
     // The coordinates from the bitmap's size; nothing without a bitmap. A bitmap 0 wide or high gives
     // the floating-point quotients (infinite, or NaN for 0 / 0).

@@ -1,5 +1,7 @@
 #include "kite/display/Tileset.h"
 
+#include <new>
+
 #include "kite/display/BitmapData.h"
 #include "runtime/ClassBuilder.h"
 
@@ -22,14 +24,34 @@ const rt::Ref<BitmapData>& Tileset::set_bitmapData(const rt::Ref<BitmapData>& va
     return bitmapData_;
 }
 
+namespace {
+
+// Appends the rectangle's four values as four pushes would: a fixed list takes none, and the length
+// stays within the int range.
+void appendValues(_Vector::FloatVector& values, const geom::Rectangle& rect) {
+    std::vector<double>& items = values.array_->items;
+    if (values.fixed) return;
+    if (items.size() + 4 > static_cast<size_t>(INT32_MAX)) {
+        for (double v : {rect.x, rect.y, rect.width, rect.height}) values.push(v);
+        return;
+    }
+    try {
+        items.insert(items.end(), {rect.x, rect.y, rect.width, rect.height});
+    } catch (const std::bad_alloc&) {
+        _Vector::detail::outOfMemory();
+    }
+}
+
+}  // namespace
+
 int32_t Tileset::addRect(const geom::Rectangle* rect) {
     if (!rect) return -1;
-    rectData->push(rect->x);
-    rectData->push(rect->y);
-    rectData->push(rect->width);
-    rectData->push(rect->height);
-    TileData& data = data_.emplace_back(rect);
-    data.update_(bitmapData_.get());
+    appendValues(*rectData, *rect);
+    // The record is made in hand and then stored, so its coordinates come from registers rather than
+    // from fields just written.
+    TileData data(rect);
+    if (bitmapData_) data.update_(bitmapData_->width, bitmapData_->height);
+    data_.push_back(data);
     return static_cast<int32_t>(data_.size() - 1);
 }
 

@@ -336,6 +336,45 @@ TEST_F(CairoGraphicsTest, HitTestsFollowTheFillRuleInForceAndAllocateNoRaster) {
     EXPECT_FALSE(g.cairo_);
 }
 
+// A hit test replays each stretch between fills from the drawing's own commands: an outline that starts
+// with a segment starts at the pen, also where an earlier stretch left it, and strokes and fills of
+// earlier and later stretches keep their own paths.
+TEST_F(CairoGraphicsTest, HitTestsStartEachStretchAtThePen) {
+    const geom::Matrix identity;
+    struct Point {
+        double x, y;
+        bool hit;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Graphics&)> draw;
+        std::vector<Point> points;
+    };
+    const Case cases[] = {
+        {"outline from the origin",
+         [](Graphics& g) { g.beginFill(0), g.lineTo(30, 0), g.lineTo(30, 30), g.lineTo(0, 30); },
+         {{5, 5, true}, {25, 25, true}}},
+        {"pen carried into a fill",
+         [](Graphics& g) { g.moveTo(0, 0), g.lineTo(10, 0), g.beginFill(0), g.lineTo(10, 10), g.lineTo(0, 10); },
+         {{4, 9, true}, {3, 3, false}}},
+        {"stroke without a fill",
+         [](Graphics& g) { g.lineStyle(4.0), g.moveTo(0, 0), g.lineTo(30, 0); },
+         {{15, 1, true}, {15, 5, false}}},
+        {"stroke after an ended fill",
+         [](Graphics& g) {
+             g.beginFill(0), g.drawRect(0, 0, 10, 10), g.endFill();
+             g.lineStyle(2.0), g.moveTo(20, 0), g.lineTo(40, 0);
+         },
+         {{5, 5, true}, {30, 0.5, true}, {15, 5, false}, {30, 5, false}}},
+    };
+    for (const Case& c : cases) {
+        g.clear();
+        c.draw(g);
+        for (const Point& p : c.points)
+            EXPECT_EQ(g.hitTest_(p.x, p.y, true, identity), p.hit) << c.name << " at " << p.x << "," << p.y;
+    }
+}
+
 TEST_F(CairoGraphicsTest, MaskOutlineJoinsALineToTheCircleThatFollows) {
     g.lineTo(50, 0);
     g.drawCircle(100, 0, 10);

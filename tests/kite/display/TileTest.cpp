@@ -66,6 +66,15 @@ TEST_F(TilesetTest, RectanglesAreTruncatedButKeptAsGiven) {
     EXPECT_EQ(tileset->rectData->get(2), 10.7);
     EXPECT_FALSE(tileset->hasRect(&fractional));
     EXPECT_TRUE(tileset->hasRect(&whole));
+    // A list made fixed takes no values, while the rectangle still gets its id.
+    tileset->rectData->fixed = true;
+    EXPECT_EQ(tileset->addRect(&whole), 1);
+    EXPECT_EQ(tileset->rectData->get_length(), 4);
+    tileset->rectData->fixed = false;
+    tileset->addRect(&fractional);
+    ASSERT_EQ(tileset->rectData->get_length(), 8);
+    EXPECT_EQ(tileset->rectData->get(4), 0.5);
+    EXPECT_EQ(tileset->rectData->get(7), 10);
 
     // Outside values truncate through the runtime's conversion: NaN is 0, huge values saturate.
     struct Case {

@@ -55,8 +55,9 @@ struct Pass {
     double worldAlpha = 1;
     bool hitTesting = false;
 
-    rt::Ref<DrawCommandBuffer> fillCommands = rt::make<DrawCommandBuffer>();
-    rt::Ref<DrawCommandBuffer> strokeCommands = rt::make<DrawCommandBuffer>();
+    // A render's fill and stroke lists (a hit test replays the drawing's own commands instead).
+    rt::Ref<DrawCommandBuffer> fillCommands;
+    rt::Ref<DrawCommandBuffer> strokeCommands;
     bool fillHasPath = false;    // the fill list holds a path command
     bool strokeHasPath = false;  // the stroke list holds a path command
     bool strokeHasStyle = false;  // the stroke list holds a line style
@@ -69,7 +70,15 @@ struct Pass {
 
     Pass(const Graphics& g, Cairo& c) : graphics(g), cairo(c), cr(c.native_()) {}
 
-    void playCommands(DrawCommandBuffer& commands, bool stroke);
+    void playCommands(const DrawCommandBuffer& commands, bool stroke) {
+        playRange(commands, 0, commands.types().size(), DrawCommandReader(commands), stroke, nullptr);
+    }
+    // Replays commands [from, to), r standing on the one before `from`. With `pen`, the range is a
+    // stretch of the drawing itself that a hit test replays as the list it stands for: only the kinds
+    // that list holds (fills, path commands, and windings for a fill or line styles for a stroke), every
+    // fill opaque, and a first path command that is a segment starting at the pen.
+    void playRange(const DrawCommandBuffer& commands, size_t from, size_t to, DrawCommandReader r, bool stroke,
+                   const double* pen);
     void endFill() {
         native::plat_cairo_new_path(cr);
         playCommands(*fillCommands, false);
@@ -95,9 +104,13 @@ struct Pass {
         native::plat_cairo_new_path(cr);
     }
     void strokeNow() {
+        if (hitTesting) {  // nothing is painted, so the matrix stays
+            native::plat_cairo_set_source(cr, strokePattern);
+            return;
+        }
         native::plat_cairo_translate(cr, -bounds.x, -bounds.y);
         native::plat_cairo_set_source(cr, strokePattern);
-        if (!hitTesting) native::plat_cairo_stroke_preserve(cr);
+        native::plat_cairo_stroke_preserve(cr);
         native::plat_cairo_translate(cr, bounds.x, bounds.y);
     }
     void quadraticCurveTo(double cx, double cy, double x, double y);
@@ -207,23 +220,59 @@ void Pass::setUpStroke(const view::LineStyle& v) {
                                                                     : cv::LINE_CAP_ROUND);
     native::plat_cairo_set_miter_limit(cr, v.get_miterLimit());
     int32_t c = v.get_color();
-    double alpha = v.get_alpha();
+    const double alpha = hitTesting ? 1.0 : v.get_alpha();  // a hit test's stroke is opaque
     strokePattern = alpha == 1 ? native::plat_cairo_pattern_create_rgb(red(c), green(c), blue(c))
                                : native::plat_cairo_pattern_create_rgba(red(c), green(c), blue(c), alpha);
 }
 
-void Pass::playCommands(DrawCommandBuffer& commands, bool stroke) {
-    if (commands.get_length() == 0) return;
+bool isPathSegment(T type) { return type == T::LINE_TO || type == T::CURVE_TO || type == T::CUBIC_CURVE_TO; }
+bool isFillCommand(T type) {
+    return type == T::BEGIN_FILL || type == T::BEGIN_BITMAP_FILL || type == T::BEGIN_GRADIENT_FILL ||
+           type == T::BEGIN_SHADER_FILL;
+}
+bool isPathCommand(T type) {
+    return isPathSegment(type) || type == T::MOVE_TO || type == T::DRAW_CIRCLE || type == T::DRAW_ELLIPSE ||
+           type == T::DRAW_RECT || type == T::DRAW_ROUND_RECT;
+}
+
+// The kinds of command a hit test's fill list (fills, path commands, windings) or stroke list (fills,
+// path commands, line styles) holds.
+bool hitListHolds(T type, bool stroke) {
+    if (isFillCommand(type) || isPathCommand(type)) return true;
+    if (type == T::WINDING_EVEN_ODD || type == T::WINDING_NON_ZERO) return !stroke;
+    return stroke && (type == T::LINE_BITMAP_STYLE || type == T::LINE_GRADIENT_STYLE || type == T::LINE_STYLE);
+}
+
+void Pass::playRange(const DrawCommandBuffer& commands, size_t from, size_t to, DrawCommandReader r, bool stroke,
+                     const double* pen) {
+    if (from >= to) return;
     const double ox = bounds.x, oy = bounds.y;
     double penX = 0, penY = 0, startX = 0, startY = 0;
     bool startSet = false, closeGap = false, hasPath = false;
+    bool listHasPath = false;  // with pen: a path command came before
     native::plat_cairo_set_fill_rule(cr, cv::FILL_EVEN_ODD);
     native::plat_cairo_set_antialias(cr, cv::ANTIALIAS_SUBPIXEL);
+    auto moveTo = [&](double x, double y) {
+        native::plat_cairo_move_to(cr, x - ox, y - oy);
+        penX = x, penY = y;
+        if (startSet && penX != startX && penY != startY) closeGap = true;
+        startX = penX, startY = penY, startSet = true;
+    };
 
-    DrawCommandReader r(commands);
+    const std::vector<T>& types = commands.types();
     bool replaying = true;
-    for (size_t k = 0; k < commands.types().size() && replaying; ++k) {
-        const T type = commands.types()[k];
+    for (size_t k = from; k < to && replaying; ++k) {
+        const T type = types[k];
+        if (pen) {
+            if (!hitListHolds(type, stroke)) {
+                r.skip(type);
+                continue;
+            }
+            if (isPathCommand(type)) {
+                if (!listHasPath && isPathSegment(type)) moveTo(pen[0], pen[1]);
+                listHasPath = true;
+            }
+        }
         switch (type) {
             case T::BEGIN_BITMAP_FILL: {
                 auto v = r.readBeginBitmapFill();
@@ -238,11 +287,12 @@ void Pass::playCommands(DrawCommandBuffer& commands, bool stroke) {
                 auto v = r.readBeginFill();
                 fillPatternMatrix.reset();
                 bitmapFill = nullptr;
-                if (v.get_alpha() < 0.005) {
+                const double alpha = hitTesting ? 1.0 : v.get_alpha();  // a fill is hit whatever its alpha
+                if (alpha < 0.005) {
                     hasFill = false;
                 } else {
                     int32_t c = v.get_color();
-                    fillPattern = native::plat_cairo_pattern_create_rgba(red(c), green(c), blue(c), v.get_alpha());
+                    fillPattern = native::plat_cairo_pattern_create_rgba(red(c), green(c), blue(c), alpha);
                     hasFill = true;
                 }
                 break;
@@ -350,10 +400,7 @@ void Pass::playCommands(DrawCommandBuffer& commands, bool stroke) {
             }
             case T::MOVE_TO: {
                 auto v = r.readMoveTo();
-                native::plat_cairo_move_to(cr, v.get_x() - ox, v.get_y() - oy);
-                penX = v.get_x(), penY = v.get_y();
-                if (startSet && penX != startX && penY != startY) closeGap = true;
-                startX = penX, startY = penY, startSet = true;
+                moveTo(v.get_x(), v.get_y());
                 break;
             }
             case T::WINDING_EVEN_ODD:
@@ -383,7 +430,8 @@ void Pass::playCommands(DrawCommandBuffer& commands, bool stroke) {
         }
         if (strokePattern) strokeNow();
     } else if (hasFill) {
-        native::plat_cairo_translate(cr, -ox, -oy);
+        // A hit test paints nothing, so it leaves the matrix alone: cairo then takes points as they are.
+        if (!hitTesting) native::plat_cairo_translate(cr, -ox, -oy);
         bool paints = static_cast<bool>(fillPattern);
         if (paints && fillPatternMatrix) {
             // The bitmap's matrix maps bitmap pixels into local space; the pattern takes the inverse. A
@@ -395,7 +443,7 @@ void Pass::playCommands(DrawCommandBuffer& commands, bool stroke) {
             native::plat_cairo_set_source(cr, fillPattern);
             if (!hitTesting) native::plat_cairo_fill_preserve(cr);
         }
-        native::plat_cairo_translate(cr, ox, oy);
+        if (!hitTesting) native::plat_cairo_translate(cr, ox, oy);
         native::plat_cairo_close_path(cr);
     }
 }
@@ -534,11 +582,6 @@ bool Pass::drawTriangles(const view::Triangles& v) {
     return true;
 }
 
-bool isPathSegment(T type) { return type == T::LINE_TO || type == T::CURVE_TO || type == T::CUBIC_CURVE_TO; }
-bool isPathCommand(T type) {
-    return isPathSegment(type) || type == T::MOVE_TO || type == T::DRAW_CIRCLE || type == T::DRAW_ELLIPSE ||
-           type == T::DRAW_RECT || type == T::DRAW_ROUND_RECT;
-}
 
 // Appends one command, read through the reader, to a list. A list whose first path command is a
 // segment first moves to the pen, so a drawing that starts with lineTo draws from where the pen is.
@@ -639,7 +682,7 @@ void copyCommand(DrawCommandReader& r, T type, DrawCommandBuffer& to, bool& hasP
 }
 
 // The end point of a path command, which becomes the pen (shapes leave it where it was).
-void movePen(const DrawCommandReader& r, T type, double& penX, double& penY) {
+inline void movePen(const DrawCommandReader& r, T type, double& penX, double& penY) {
     if (type == T::LINE_TO || type == T::MOVE_TO) penX = r.float_(0), penY = r.float_(1);
     else if (type == T::CURVE_TO) penX = r.float_(2), penY = r.float_(3);
     else if (type == T::CUBIC_CURVE_TO) penX = r.float_(4), penY = r.float_(5);
@@ -689,6 +732,8 @@ void CairoGraphics::render(Graphics& graphics, Renderer& renderer) {
             graphics.cairo_ = rt::make<Cairo>(graphics.bitmap_->getSurface());
         }
         Pass pass(graphics, *graphics.cairo_);
+        pass.fillCommands = rt::make<DrawCommandBuffer>();
+        pass.strokeCommands = rt::make<DrawCommandBuffer>();
         pass.renderer = &renderer;
         pass.bounds = *graphics.bounds_;
         pass.allowSmoothing = renderer.allowSmoothing;
@@ -788,76 +833,82 @@ bool CairoGraphics::hitTest(const Graphics& graphics, double x, double y) {
     const double px = x - b.x, py = y - b.y;
     const native::CairoContextHandle& cr = pass.cr;
     // cairo keeps path coordinates in 24.8 fixed point (about ±8.4 million); a larger drawing is tested
-    // scaled down into that range, which scales the point and the line widths alike.
+    // scaled down into that range, which scales the point and the line widths alike. At scale 1 the
+    // identity lets cairo take each point as it is.
     const double scale = std::min(1.0, 4.0e6 / std::max(b.width, b.height));
-    native::plat_cairo_set_matrix(cr, {scale, 0, 0, scale, 0, 0});
+    if (scale == 1) native::plat_cairo_identity_matrix(cr);
+    else native::plat_cairo_set_matrix(cr, {scale, 0, 0, scale, 0, 0});
     native::plat_cairo_new_path(cr);
     native::plat_cairo_set_fill_rule(cr, cv::FILL_EVEN_ODD);
 
-    // Flushes the pending lists; true when the point is in the fill or on the stroke.
-    auto sectionHit = [&] {
-        pass.endFill();
-        if (pass.hasFill && native::plat_cairo_in_fill(cr, px, py)) return true;
-        pass.endStroke();
+    // The drawing is tested a section at a time (a section ends at each fill and at its end): its fill,
+    // then its stroke, each replayed straight from the drawing's commands in [from, to).
+    const std::vector<T>& types = commands.types();
+    size_t from = 0;
+    DrawCommandReader r(commands), sectionStart = r;
+    double pen[2] = {0, 0};
+    // The last command that moved the pen, and where its values start: the pen is read only when a
+    // section starts.
+    T penCommand = T::UNKNOWN;
+    int32_t penValues = 0;
+    bool fillListed = false, strokeListed = false;  // the section holds commands of that list
+    auto startSection = [&](size_t k, const DrawCommandReader& at) {
+        from = k, sectionStart = at;
+        DrawCommandReader last(commands);
+        last.fPos = penValues;
+        movePen(last, penCommand, pen[0], pen[1]);
+        fillListed = strokeListed = false;
+        pass.strokeHasStyle = false;
+    };
+    auto fillHit = [&](size_t to) {
+        native::plat_cairo_new_path(cr);
+        if (fillListed) pass.playRange(commands, from, to, sectionStart, false, pen);
+        return pass.hasFill && native::plat_cairo_in_fill(cr, px, py);
+    };
+    auto strokeHit = [&](size_t to) {
+        native::plat_cairo_new_path(cr);
+        // A list that holds no line style, after a flush that left no stroke, strokes nothing.
+        if (strokeListed && (pass.hasStroke || pass.strokeHasStyle))
+            pass.playRange(commands, from, to, sectionStart, true, pen);
+        native::plat_cairo_close_path(cr);
         return pass.hasStroke && native::plat_cairo_in_stroke(cr, px, py);
     };
-    DrawCommandReader r(commands);
-    double penX = 0, penY = 0;
-    for (T type : commands.types()) {
+    for (size_t k = 0; k < types.size(); ++k) {
+        const T type = types[k];
+        if (isFillCommand(type)) {
+            if (fillHit(k) || strokeHit(k)) return true;
+            startSection(k, r);  // r still stands on the command before the fill
+            fillListed = strokeListed = true;
+        }
         r.skip(type);
+        if (isPathCommand(type)) {
+            fillListed = strokeListed = true;
+            if (isPathSegment(type) || type == T::MOVE_TO) penCommand = type, penValues = r.fPos;  // shapes keep it
+            continue;
+        }
         switch (type) {
-            case T::BEGIN_BITMAP_FILL:
-            case T::BEGIN_FILL:
-            case T::BEGIN_GRADIENT_FILL:
-            case T::BEGIN_SHADER_FILL:
-                if (sectionHit()) return true;
-                // A fill is hit whatever its alpha.
-                copyCommand(r, type, *pass.fillCommands, pass.fillHasPath, penX, penY, 1.0);
-                copyCommand(r, type, *pass.strokeCommands, pass.strokeHasPath, penX, penY, 1.0);
-                break;
-            case T::CUBIC_CURVE_TO:
-            case T::CURVE_TO:
-            case T::DRAW_CIRCLE:
-            case T::DRAW_ELLIPSE:
-            case T::DRAW_RECT:
-            case T::DRAW_ROUND_RECT:
-            case T::LINE_TO:
-            case T::MOVE_TO:
-                copyCommand(r, type, *pass.fillCommands, pass.fillHasPath, penX, penY);
-                copyCommand(r, type, *pass.strokeCommands, pass.strokeHasPath, penX, penY);
-                movePen(r, type, penX, penY);
-                break;
             case T::END_FILL:
-                if (sectionHit()) return true;
+                if (fillHit(k) || strokeHit(k)) return true;
+                startSection(k + 1, r);
                 pass.hasFill = false;
                 pass.bitmapFill = nullptr;
                 break;
             case T::LINE_BITMAP_STYLE:
             case T::LINE_GRADIENT_STYLE:
-                copyCommand(r, type, *pass.strokeCommands, pass.strokeHasPath, penX, penY);
-                pass.strokeHasStyle = true;
-                break;
             case T::LINE_STYLE:
-                copyCommand(r, type, *pass.strokeCommands, pass.strokeHasPath, penX, penY, std::nullopt, 1.0);
+                strokeListed = true;
                 pass.strokeHasStyle = true;
                 break;
             case T::WINDING_EVEN_ODD:
             case T::WINDING_NON_ZERO:
                 // The winding goes with the fill it belongs to, as when the drawing is rendered.
-                copyCommand(r, type, *pass.fillCommands, pass.fillHasPath, penX, penY);
+                fillListed = true;
                 break;
             default: break;
         }
     }
-    bool hit = false;
-    if (pass.fillCommands->get_length() > 0) {
-        pass.endFill();
-        hit = pass.hasFill && native::plat_cairo_in_fill(cr, px, py);
-    }
-    if (!hit && pass.strokeCommands->get_length() > 0) {
-        pass.endStroke();
-        hit = pass.hasStroke && native::plat_cairo_in_stroke(cr, px, py);
-    }
+    bool hit = fillListed && fillHit(types.size());
+    if (!hit && strokeListed) hit = strokeHit(types.size());
     native::plat_cairo_new_path(cr);
     // A failed context stays failed: the next test gets a fresh one.
     if (native::plat_cairo_status(cr) != 0) hitContext() = rt::make<Cairo>(native::plat_cairo_image_create(1, 1));
