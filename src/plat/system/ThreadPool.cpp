@@ -18,15 +18,23 @@ app::Application* deliveringApplication() {
 }
 
 // A worker's loop. It holds the queues and the work signal, not the pool, and is detached: the process
-// never waits for it, and it ends when it takes an EXIT message.
-void workerLoop(rt::Ref<MessageDeque> incoming, rt::Ref<MessageDeque> result, rt::Ref<app::Event_Dynamic_Void> doWork) {
+// never waits for it, and it ends when it takes an EXIT message. The pool's only worker takes every
+// waiting message in one lock and runs them in order; where several workers share the queue each takes
+// one at a time, so that no job waits behind another's while a worker is free. The WORK message taken
+// is the same record as the one that says the job has begun, so it goes back as it is.
+void workerLoop(rt::Ref<MessageDeque> incoming, rt::Ref<MessageDeque> result, rt::Ref<app::Event_Dynamic_Void> doWork,
+                size_t workers) {
+    std::deque<rt::Ref<ThreadPoolMessage>> taken;
     for (;;) {
-        rt::Ref<ThreadPoolMessage> m = incoming->pop(true);
+        if (taken.empty()) incoming->takeShare(taken, workers);
+        rt::Ref<ThreadPoolMessage> m = std::move(taken.front());
+        taken.pop_front();
         if (m->type == ThreadPoolMessageType::EXIT) return;
         if (m->type != ThreadPoolMessageType::WORK) continue;
-        result->add(rt::make<ThreadPoolMessage>(ThreadPoolMessageType::WORK, m->state));
+        rt::Dynamic state = m->state;
+        result->add(std::move(m));
         try {
-            doWork->dispatch(m->state);
+            doWork->dispatch(std::move(state));
         } catch (...) {
             // An exception here must not end the process: the job fails with it instead.
             result->add(rt::make<ThreadPoolMessage>(ThreadPoolMessageType::ERROR, app::caughtValue_()));
@@ -79,6 +87,22 @@ rt::Ref<ThreadPoolMessage> MessageDeque::pop(bool block) {
     return m;
 }
 
+void MessageDeque::takeShare(std::deque<rt::Ref<ThreadPoolMessage>>& into, size_t takers) {
+    for (int i = 0; i < 2048 && size_.load(std::memory_order_acquire) == 0; ++i) pause();
+    std::unique_lock<std::mutex> lock = lockSoon(mutex_);
+    ready_.wait(lock, [this] { return !items_.empty(); });
+    // No further than the first EXIT: the taker ends there, and what lies behind it is for the others
+    // (a worker that has been told to exit while its successor is starting).
+    size_t share = takers == 1 ? items_.size() : 1;
+    while (share-- > 0 && !items_.empty()) {
+        bool exit = items_.front()->type == ThreadPoolMessageType::EXIT;
+        into.push_back(std::move(items_.front()));
+        items_.pop_front();
+        if (exit) break;
+    }
+    size_.store(items_.size(), std::memory_order_release);
+}
+
 void MessageDeque::takeAll(std::deque<rt::Ref<ThreadPoolMessage>>& into) {
     if (size_.load(std::memory_order_acquire) == 0) return;
     std::unique_lock<std::mutex> lock = lockSoon(mutex_);
@@ -129,9 +153,10 @@ void ThreadPool::startWorker() {
     rt::Ref<MessageDeque> incoming = workIncoming_, result = workResult_;
     rt::Ref<app::Event_Dynamic_Void> work = doWork;
     const ThreadPool* self = this;
-    std::thread([incoming, result, work, self] {
+    size_t workers = static_cast<size_t>(maxThreads > 1 ? maxThreads : 1);
+    std::thread([incoming, result, work, self, workers] {
         tWorkerOf = self;
-        workerLoop(incoming, result, work);
+        workerLoop(incoming, result, work, workers);
     }).detach();
 }
 

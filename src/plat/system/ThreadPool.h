@@ -35,6 +35,9 @@ public:
     void add(rt::Ref<ThreadPoolMessage> message);
     // The front message; waits for one when `block`, else null when the queue is empty.
     rt::Ref<ThreadPoolMessage> pop(bool block);
+    // Waits for a message, then moves it to the back of `into`; when `takers` is 1, also every message
+    // behind it up to the first EXIT, in order, in the same lock.
+    void takeShare(std::deque<rt::Ref<ThreadPoolMessage>>& into, size_t takers);
     // Moves every message, in order, to the back of `into`, in one lock; an empty queue takes no lock.
     void takeAll(std::deque<rt::Ref<ThreadPoolMessage>>& into);
 

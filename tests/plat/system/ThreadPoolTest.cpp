@@ -101,6 +101,29 @@ TEST_F(ThreadPoolTest, WorkersStartOnDemandAndRetireWhenWorkRunsOut) {
     EXPECT_FALSE(application->onUpdate->has(rt::bind(pool.get(), &ThreadPool::update_)));
 }
 
+// The one worker is told to exit while its job still runs, and the next jobs queue behind that EXIT
+// as a new worker starts: whichever worker takes the EXIT ends there, and every job behind it runs.
+TEST_F(ThreadPoolTest, JobsQueuedBehindARetiringWorkersExitAllRun) {
+    auto pool = rt::make<ThreadPool>();
+    std::atomic<bool> release{false};
+    pool->doWork->add([&](Dynamic s) {
+        pool->sendComplete(s);
+        if (s.toInt() == 0)
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    std::vector<int> completed;
+    pool->onComplete->add([&](Dynamic s) { completed.push_back(s.toInt()); });
+    pool->queue(0);
+    ASSERT_TRUE(pumpUntil([&] { return completed.size() == 1; }));
+    EXPECT_EQ(pool->currentThreads, 0);  // retired, still inside job 0
+    for (int i = 1; i <= 3; ++i) pool->queue(i);
+    EXPECT_EQ(pool->currentThreads, 1);
+    release = true;
+    ASSERT_TRUE(pumpUntil([&] { return completed.size() == 4; }));
+    EXPECT_EQ(completed, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(pool->currentThreads, 0);
+}
+
 TEST_F(ThreadPoolTest, ReportsArriveInOrderOnTheMainThread) {
     auto pool = rt::make<ThreadPool>();
     std::string log;
