@@ -177,13 +177,14 @@ bool Timeline::evaluateFrameScripts_(int32_t advanceToFrame) {
                     bool running = std::find(runningScripts_.begin(), runningScripts_.end(), frame) !=
                                    runningScripts_.end();
                     if (!running) {
-                        FrameScript::Script script = *found;  // the script may replace itself
                         runningScripts_.push_back(frame);
                         struct Done {
                             std::vector<int32_t>& running;
                             ~Done() { running.pop_back(); }
                         } done{runningScripts_};
-                        script(scope_);
+                        // The call borrows the script's state and reads nothing of *found once it
+                        // starts: the script may replace or remove itself meanwhile.
+                        (*found)(scope_);
                     }
                 }
                 if (currentFrame_ != f) return false;

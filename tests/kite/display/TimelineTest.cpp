@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "kite/display/TimelineFixture.h"
 #include "kite/errors/ArgumentError.h"
@@ -238,6 +239,18 @@ TEST_F(TimelineTest, AddFrameScriptTakesZeroBasedIndices) {
     EXPECT_EQ(runs, 11);
     timelineCall(rt::Dynamic(clip), "addFrameScript", {rt::Dynamic(1), rt::Dynamic()});
     EXPECT_TRUE(t->frameScripts_->empty());
+    // A running script may remove itself and add others (moving the stored scripts): its own state
+    // lives until it returns.
+    std::string seen;
+    clip->addFrameScript(2, [&, word = std::string(40, 'w')] {
+        clip->addFrameScript(2, nullptr);
+        for (int32_t i = 0; i < 2; ++i) clip->addFrameScript(i, [&] { ++runs; });
+        seen = word;
+    });
+    clip->gotoAndStop(rt::Dynamic(3));
+    EXPECT_EQ(seen, std::string(40, 'w'));
+    EXPECT_EQ(t->frameScripts_->size(), 2u);
+    EXPECT_EQ(runs, 11);
 }
 
 TEST_F(TimelineTest, ThrowingScriptLeavesItsFrameBehindIt) {
