@@ -299,15 +299,17 @@ void Timeline::updateFrameLabel_() {
             if (frames[i] == frame) on = i;
         }
     }
-    if (!reread && before == labelBefore_ && on == labelOn_ && currentLabel_.view().data() == labelGiven_ &&
-        currentFrameLabel_.view().data() == frameLabelGiven_)
-        return;
-    assignName(currentLabel_, before == none ? nullptr : currentLabels_[before].get());
-    assignName(currentFrameLabel_, on == none ? nullptr : currentLabels_[on].get());
-    labelBefore_ = before;
-    labelOn_ = on;
-    labelGiven_ = currentLabel_.view().data();
-    frameLabelGiven_ = currentFrameLabel_.view().data();
+    // Each field is taken apart: leaving a labelled frame changes only the frame label.
+    if (reread || before != labelBefore_ || currentLabel_.view().data() != labelGiven_) {
+        assignName(currentLabel_, before == none ? nullptr : currentLabels_[before].get());
+        labelBefore_ = before;
+        labelGiven_ = currentLabel_.view().data();
+    }
+    if (reread || on != labelOn_ || currentFrameLabel_.view().data() != frameLabelGiven_) {
+        assignName(currentFrameLabel_, on == none ? nullptr : currentLabels_[on].get());
+        labelOn_ = on;
+        frameLabelGiven_ = currentFrameLabel_.view().data();
+    }
 }
 
 void Timeline::readLabelFrames_() {
