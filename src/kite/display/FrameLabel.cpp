@@ -12,7 +12,9 @@ void FrameLabel::registerClass() {
         .property(
             "frame", [](const FrameLabel& self) { return int32_t(self.frame); },
             [](FrameLabel& self, int32_t value) { self.frame = value; }, rt::listed)
-        .field("name", &FrameLabel::name);
+        .property(
+            "name", [](const FrameLabel& self) { return self.name.get(); },
+            [](FrameLabel& self, const rt::String& value) { self.name = value; }, rt::listed);
 }
 
 }  // namespace kite::display

@@ -10,7 +10,8 @@ namespace kite::display {
 
 // A label's frame number, read and written as a plain integer. Timelines keep their labels' frames in
 // a list of their own, so that a new frame costs no visit to every label object; every write here
-// counts in one process-wide tally, and a timeline that sees the tally move reads its labels again.
+// (and of a label's name, below) counts in one process-wide tally, and a timeline that sees the tally
+// move reads its labels again.
 class FrameLabelFrame {
 public:
     FrameLabelFrame(int32_t value = 0) : value_(value) {}
@@ -23,12 +24,36 @@ public:
     }
     operator int32_t() const { return value_; }
 
-    // The number of frame writes so far. Never reset: a timeline compares it with the count it saw.
+    // The number of frame and name writes so far. Never reset: a timeline compares it with the count
+    // it saw.
     static uint64_t writes() { return writes_.load(std::memory_order_relaxed); }
 
 private:
+    friend class FrameLabelName;
     int32_t value_;
     static inline std::atomic<uint64_t> writes_{0};
+};
+
+// A label's name, read as a string; every write counts in the frame tally, so that a timeline keeps
+// the name it took from a label until the tally moves, without reading the label on each new frame.
+class FrameLabelName {
+public:
+    FrameLabelName(rt::String value = rt::String()) : value_(std::move(value)) {}
+    FrameLabelName(const FrameLabelName& other) : value_(other.value_) {}
+    FrameLabelName& operator=(const FrameLabelName& other) { return *this = other.value_; }
+    FrameLabelName& operator=(rt::String value) {
+        value_ = std::move(value);
+        FrameLabelFrame::writes_.fetch_add(1, std::memory_order_relaxed);
+        return *this;
+    }
+    operator const rt::String&() const { return value_; }
+    const rt::String& get() const { return value_; }
+    bool isNull() const { return value_.isNull(); }
+    friend bool operator==(const FrameLabelName& a, const rt::String& b) { return a.value_ == b; }
+    friend bool operator==(const FrameLabelName& a, const char* b) { return a.value_ == b; }
+
+private:
+    rt::String value_;
 };
 
 class FrameLabel : public events::EventDispatcher {
@@ -36,7 +61,7 @@ public:
     explicit FrameLabel(rt::String name = rt::String(), int32_t frame = 0);
 
     FrameLabelFrame frame = 0;  // 1-based
-    rt::String name;
+    FrameLabelName name;
 
     static void registerClass();
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 #include "kite/display/FrameLabel.h"
 #include "kite/display/MovieClip.h"
@@ -29,7 +30,7 @@ int32_t toFrame(int64_t frame) {
 void assignName(rt::String& field, const FrameLabel* label) {
     if (!label) {
         if (!field.isNull()) field = rt::String();
-    } else if (field.view().data() != label->name.view().data()) {
+    } else if (field.view().data() != label->name.get().view().data()) {
         field = label->name;
     }
 }
@@ -38,6 +39,11 @@ void assignName(rt::String& field, const FrameLabel* label) {
 
 Timeline::Timeline() = default;
 Timeline::~Timeline() = default;
+
+void Timeline::constructed_() {
+    rt::Object::constructed_();
+    plainSymbol_ = typeid(*this) == typeid(Timeline);
+}
 
 void Timeline::attachMovieClip(MovieClip*) {}
 void Timeline::enterFrame(int32_t) {}
@@ -161,7 +167,7 @@ bool Timeline::evaluateFrameScripts_(int32_t advanceToFrame) {
             if (frameScripts_ && frameScripts_->count(frame)) {
                 if (currentFrame_ != lastFrameUpdate_) {
                     updateFrameLabel_();
-                    enterFrame(frame);
+                    if (!plainSymbol_) enterFrame(frame);
                     lastFrameUpdate_ = currentFrame_;
                 }
                 // Looked up again: enterFrame may have changed the scripts.
@@ -171,13 +177,14 @@ bool Timeline::evaluateFrameScripts_(int32_t advanceToFrame) {
                     bool running = std::find(runningScripts_.begin(), runningScripts_.end(), frame) !=
                                    runningScripts_.end();
                     if (!running) {
-                        FrameScript::Script script = *found;  // the script may replace itself
                         runningScripts_.push_back(frame);
                         struct Done {
                             std::vector<int32_t>& running;
                             ~Done() { running.pop_back(); }
                         } done{runningScripts_};
-                        script(scope_);
+                        // The call borrows the script's state and reads nothing of *found once it
+                        // starts: the script may replace or remove itself meanwhile.
+                        (*found)(scope_);
                     }
                 }
                 if (currentFrame_ != f) return false;
@@ -216,7 +223,7 @@ void Timeline::goto_(int32_t frame) {
 void Timeline::updateSymbol_(int32_t frame) {
     if (currentFrame_ == lastFrameUpdate_) return;
     updateFrameLabel_();
-    enterFrame(frame);
+    if (!plainSymbol_) enterFrame(frame);
     lastFrameUpdate_ = currentFrame_;  // as enterFrame left it
 }
 
@@ -250,7 +257,7 @@ int32_t Timeline::resolveFrameReference_(const rt::Dynamic& frame) {
     if (frame.isString()) {
         rt::String name = frame.asString();
         for (const rt::Ref<FrameLabel>& label : currentLabels_)
-            if (label->name == name) return label->frame;
+            if (label->name.get() == name) return label->frame;
         errors::throwNew<errors::ArgumentError>(
             rt::String("Error #2109: Frame label " + name.str() + " not found in scene."));
     }
@@ -261,24 +268,30 @@ void Timeline::updateFrameLabel_() {
     // The last label on or before the frame, and the last one on it, at the labels' frames of now (a
     // label's frame may change after attaching: any such write moves the tally and the frames are read
     // again). The walk ends at the first label beyond the frame: labels come in ascending frame order,
-    // as the symbol runtime makes them. It compares frames only; the two names are taken at the end.
+    // as the symbol runtime makes them. It compares frames only; the two names are taken at the end,
+    // and only from labels other than last time's or after a label or a label field changed.
     const size_t n = currentLabels_.size();
-    if (labelFrames_.size() != n || labelListChanges_ != currentLabels_.changes() ||
-        labelFramesRead_ != FrameLabelFrame::writes())
-        readLabelFrames_();
+    bool reread = labelFrames_.size() != n || labelListChanges_ != currentLabels_.changes() ||
+                  labelFramesRead_ != FrameLabelFrame::writes();
+    if (reread) readLabelFrames_();
     const int32_t frame = currentFrame_;
     const int32_t* frames = labelFrames_.data();
     constexpr size_t none = ~size_t(0);
     size_t before = none, on = none;
     if (labelsAscending_) {
         // The walk's end is the first label beyond the frame; the labels on the frame come just before it.
-        auto fits = [&](size_t k) { return (k == 0 || frames[k - 1] <= frame) && (k == n || frames[k] > frame); };
-        size_t end = std::min(labelsEnd_, n);
-        if (!fits(end)) end = end < n && fits(end + 1) ? end + 1 : size_t(std::upper_bound(frames, frames + n, frame) - frames);
-        labelsEnd_ = end;
+        size_t end = labelsEnd_;
+        if (frame < labelsLow_ || frame >= labelsHigh_) {
+            auto fits = [&](size_t k) { return (k == 0 || frames[k - 1] <= frame) && (k == n || frames[k] > frame); };
+            end = std::min(end, n);
+            if (!fits(end)) end = end < n && fits(end + 1) ? end + 1 : size_t(std::upper_bound(frames, frames + n, frame) - frames);
+            labelsEnd_ = end;
+            labelsLow_ = end > 0 ? frames[end - 1] : std::numeric_limits<int64_t>::min();
+            labelsHigh_ = end < n ? frames[end] : std::numeric_limits<int64_t>::max();
+        }
         if (end > 0) {
             before = end - 1;
-            if (frames[before] == frame) on = before;
+            if (labelsLow_ == frame) on = before;
         }
     } else {
         for (size_t i = 0; i < n && frames[i] <= frame; ++i) {
@@ -286,8 +299,17 @@ void Timeline::updateFrameLabel_() {
             if (frames[i] == frame) on = i;
         }
     }
-    assignName(currentLabel_, before == none ? nullptr : currentLabels_[before].get());
-    assignName(currentFrameLabel_, on == none ? nullptr : currentLabels_[on].get());
+    // Each field is taken apart: leaving a labelled frame changes only the frame label.
+    if (reread || before != labelBefore_ || currentLabel_.view().data() != labelGiven_) {
+        assignName(currentLabel_, before == none ? nullptr : currentLabels_[before].get());
+        labelBefore_ = before;
+        labelGiven_ = currentLabel_.view().data();
+    }
+    if (reread || on != labelOn_ || currentFrameLabel_.view().data() != frameLabelGiven_) {
+        assignName(currentFrameLabel_, on == none ? nullptr : currentLabels_[on].get());
+        labelOn_ = on;
+        frameLabelGiven_ = currentFrameLabel_.view().data();
+    }
 }
 
 void Timeline::readLabelFrames_() {
@@ -296,6 +318,8 @@ void Timeline::readLabelFrames_() {
     labelFrames_.resize(currentLabels_.size());
     for (size_t i = 0; i < currentLabels_.size(); ++i) labelFrames_[i] = currentLabels_[i]->frame;
     labelsAscending_ = std::is_sorted(labelFrames_.begin(), labelFrames_.end());
+    labelsLow_ = 1;
+    labelsHigh_ = 0;
 }
 
 rt::Callback<void()> Timeline::frameScriptOf_(const rt::Ref<rt::Function>& method) {

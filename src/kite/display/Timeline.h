@@ -30,6 +30,7 @@ public:
 
     Timeline();
     ~Timeline() override;
+    void constructed_() override;
 
     // Playback state. What every frame cycle of a playing clip reads comes first, together: a pass
     // over many clips is bound by the memory it touches.
@@ -40,6 +41,9 @@ public:
     int32_t frameTime_ = 0;  // milliseconds per frame, fixed when play starts
     int32_t totalFrames_ = 1;
     bool isPlaying_ = false;
+    // Whether the exact class is this one, whose enterFrame does nothing: a new frame then makes no
+    // virtual call (set once construction is over).
+    bool plainSymbol_ = false;
     // Set by the symbol runtime before a clip is attached.
     std::optional<double> frameRate;  // frames per second; absent: one frame per frame cycle
     std::optional<ScriptMap> frameScripts_;  // by 1-based frame
@@ -60,8 +64,20 @@ public:
     std::vector<int32_t> labelFrames_;
     uint64_t labelListChanges_ = 0;
     size_t labelsEnd_ = 0;  // the first label beyond the frame at the last walk
+    // The frames of the labels just before and at labelsEnd_ (beyond the int32 range where there is
+    // none): a frame in [labelsLow_, labelsHigh_) has the same walk end, found without reading the list.
+    int64_t labelsLow_ = 1;
+    int64_t labelsHigh_ = 0;
     bool labelsAscending_ = true;
     uint64_t labelFramesRead_ = 0;
+    // The labels the two label fields were last taken from (an index into currentLabels_, or ~0 for
+    // none) and the characters they were given: while the labels stand unchanged (the tally above
+    // counts name writes too) and the fields still hold those names, a new frame with the same two
+    // labels reads no label object.
+    size_t labelBefore_ = ~size_t(0);
+    size_t labelOn_ = ~size_t(0);
+    const char* labelGiven_ = nullptr;
+    const char* frameLabelGiven_ = nullptr;
 
     // ---- The symbol-runtime protocol (empty here)
     // Prepares the clip's content once it is attached; may already show frame 1.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "kite/display/TimelineFixture.h"
 #include "kite/errors/ArgumentError.h"
@@ -238,6 +239,18 @@ TEST_F(TimelineTest, AddFrameScriptTakesZeroBasedIndices) {
     EXPECT_EQ(runs, 11);
     timelineCall(rt::Dynamic(clip), "addFrameScript", {rt::Dynamic(1), rt::Dynamic()});
     EXPECT_TRUE(t->frameScripts_->empty());
+    // A running script may remove itself and add others (moving the stored scripts): its own state
+    // lives until it returns.
+    std::string seen;
+    clip->addFrameScript(2, [&, word = std::string(40, 'w')] {
+        clip->addFrameScript(2, nullptr);
+        for (int32_t i = 0; i < 2; ++i) clip->addFrameScript(i, [&] { ++runs; });
+        seen = word;
+    });
+    clip->gotoAndStop(rt::Dynamic(3));
+    EXPECT_EQ(seen, std::string(40, 'w'));
+    EXPECT_EQ(t->frameScripts_->size(), 2u);
+    EXPECT_EQ(runs, 11);
 }
 
 TEST_F(TimelineTest, ThrowingScriptLeavesItsFrameBehindIt) {
@@ -314,6 +327,18 @@ TEST_F(TimelineTest, LabelsFollowTheCurrentFrame) {
     rt::Reflect::setField(rt::Dynamic(t->currentLabels_[0]), "frame", rt::Dynamic(2));
     clip->gotoAndStop(rt::Dynamic(1));
     EXPECT_TRUE(clip->get_currentLabel().isNull());
+    // A label renamed in C++ or by name is seen on the next frame under the same label, and a label
+    // field written meanwhile is given the label's name again.
+    clip->gotoAndStop(rt::Dynamic(3));
+    t->currentLabels_[0]->name = rt::String("opening");
+    clip->gotoAndStop(rt::Dynamic(4));
+    EXPECT_EQ(clip->get_currentLabel(), "opening");
+    rt::Reflect::setField(rt::Dynamic(t->currentLabels_[0]), "name", rt::Dynamic(rt::String("start")));
+    clip->gotoAndStop(rt::Dynamic(3));
+    EXPECT_EQ(clip->get_currentLabel(), "start");
+    t->currentLabel_ = rt::String("other");
+    clip->gotoAndStop(rt::Dynamic(4));
+    EXPECT_EQ(clip->get_currentLabel(), "start");
     // A list refilled to the same length is read anew.
     t->currentLabels_.clear();
     for (int32_t f : {1, 3, 4}) t->currentLabels_.push_back(rt::make<FrameLabel>(rt::String("new" + std::to_string(f)), f));

@@ -3,9 +3,12 @@
 // order. Playing asks, every frame of every clip, whether the frame has a script and which scripted
 // frame comes next; a clip moves forward a frame at a time, so the pair last looked at is kept and
 // those questions are answered from it without a search (a tree of nodes scattered over the heap
-// costs a cache miss per level there). Every change goes through the members below, which drop it.
+// costs a cache miss per level there). The frames around the last answer are kept beside it, so a
+// frame between two scripted ones is answered without reading the pairs at all. Every change goes
+// through the members below, which drop them.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -22,7 +25,10 @@ public:
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
 
-    size_t count(int32_t frame) const { return find(frame) ? 1 : 0; }
+    size_t count(int32_t frame) const {
+        after(frame);
+        return lo_ == frame ? 1 : 0;
+    }
     // The frame's script, or null.
     const Script* find(int32_t frame) const {
         size_t i = after(frame);
@@ -31,7 +37,7 @@ public:
     // The first scripted frame after `frame`, or `none`.
     int64_t nextAfter(int32_t frame, int64_t none) const {
         size_t i = after(frame);
-        return i < entries_.size() ? entries_[i].first : none;
+        return i < entries_.size() ? hi_ : none;
     }
 
     Script& operator[](int32_t frame) { return insert(frame, Script()).first->second; }
@@ -43,7 +49,7 @@ public:
         auto it = lowerBound(frame);
         if (it == entries_.end() || it->first != frame) return 0;
         entries_.erase(it);
-        hint_ = 0;
+        forget();
         return 1;
     }
 
@@ -55,12 +61,18 @@ private:
     std::pair<typename std::vector<value_type>::iterator, bool> insert(int32_t frame, const Script& script) {
         auto it = lowerBound(frame);
         if (it != entries_.end() && it->first == frame) return {it, false};
-        hint_ = 0;
+        forget();
         return {entries_.insert(it, value_type(frame, script)), true};
+    }
+    void forget() {
+        hint_ = 0;
+        lo_ = 1;
+        hi_ = 0;
     }
     // The index of the first pair whose frame lies beyond `frame`: from the last answer when it or the
     // pair after it still fits, else by a binary search.
     size_t after(int32_t frame) const {
+        if (frame >= lo_ && frame < hi_) return hint_;
         const size_t n = entries_.size();
         size_t i = std::min(hint_, n);
         auto fits = [&](size_t k) {
@@ -76,11 +88,17 @@ private:
             }
         }
         hint_ = i;
+        lo_ = i > 0 ? entries_[i - 1].first : std::numeric_limits<int64_t>::min();
+        hi_ = i < n ? entries_[i].first : std::numeric_limits<int64_t>::max();
         return i;
     }
 
     std::vector<value_type> entries_;
     mutable size_t hint_ = 0;
+    // The frames of the pairs just before and at hint_ (beyond the int32 range where there is none):
+    // the frames in [lo_, hi_) give hint_. Empty after a change.
+    mutable int64_t lo_ = 1;
+    mutable int64_t hi_ = 0;
 };
 
 }  // namespace kite::display::_internal
