@@ -323,7 +323,7 @@ TEST_F(LibraryReaderTest, TextReadsAsItsDynamicTree) {
     const char* docs[] = {
         R"({"frameRate": 24.5, "root": 1, "symbols": [null, 7, [], "x", {"type": 9},
             {"type": 0, "id": "12", "className": "B", "path": "p.png", "alpha": null, "smooth": 1},
-            {"type": 5, "id": 2, "className": "S", "baseClassName": "flash.display.MovieClip",
+            {"type": 5, "id": 2, "className": "S", "baseClassName": "test.PlainClip",
              "scale9Grid": [20, 40], "frames": [{}, {"label": "a", "labels": ["b"], "scriptSource": null},
              {"labels": ["c", 4, null], "objects": []},
              {"objects": [{"type": 0, "id": 1, "symbol": 3, "depth": 1.9, "name": "n", "blendMode": "add",
