@@ -73,21 +73,9 @@ void MessageDeque::add(rt::Ref<ThreadPoolMessage> message) {
     ready_.notify_one();
 }
 
-rt::Ref<ThreadPoolMessage> MessageDeque::pop(bool block) {
+void MessageDeque::takeShare(std::deque<rt::Ref<ThreadPoolMessage>>& into, size_t takers) {
     // Jobs come in bursts: a worker that ran out looks again for a moment before it sleeps, which
     // spares it a wake-up (and the queueing thread a system call) per job when it outpaces them.
-    if (block)
-        for (int i = 0; i < 2048 && size_.load(std::memory_order_acquire) == 0; ++i) pause();
-    std::unique_lock<std::mutex> lock = lockSoon(mutex_);
-    if (block) ready_.wait(lock, [this] { return !items_.empty(); });
-    if (items_.empty()) return nullptr;
-    rt::Ref<ThreadPoolMessage> m = std::move(items_.front());
-    items_.pop_front();
-    size_.store(items_.size(), std::memory_order_release);
-    return m;
-}
-
-void MessageDeque::takeShare(std::deque<rt::Ref<ThreadPoolMessage>>& into, size_t takers) {
     for (int i = 0; i < 2048 && size_.load(std::memory_order_acquire) == 0; ++i) pause();
     std::unique_lock<std::mutex> lock = lockSoon(mutex_);
     ready_.wait(lock, [this] { return !items_.empty(); });

@@ -29,12 +29,10 @@ public:
     static void registerClass();
 };
 
-// A first-in first-out queue that threads share: add at the back, pop from the front, waiting or not.
+// A first-in first-out queue that threads share: add at the back, take from the front.
 class MessageDeque : public rt::Object {
 public:
     void add(rt::Ref<ThreadPoolMessage> message);
-    // The front message; waits for one when `block`, else null when the queue is empty.
-    rt::Ref<ThreadPoolMessage> pop(bool block);
     // Waits for a message, then moves it to the back of `into`; when `takers` is 1, also every message
     // behind it up to the first EXIT, in order, in the same lock.
     void takeShare(std::deque<rt::Ref<ThreadPoolMessage>>& into, size_t takers);
