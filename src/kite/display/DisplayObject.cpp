@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 #include <typeinfo>
 
@@ -667,67 +666,18 @@ bool DisplayObject::hitTest_(double x, double y, bool shapeFlag, std::vector<rt:
 
 bool DisplayObject::hitTestMask_(double x, double y) { return graphics_ && hitDrawing_(x, y, true); }
 
-namespace {
-
-bool sameMatrix(const DisplayObject::HitBox& m, const geom::Matrix& n) {
-    // Bit for bit, so that a NaN matches itself and the box is not remade on every test.
-    return std::memcmp(&m.a, &n.a, sizeof(double)) == 0 && std::memcmp(&m.b, &n.b, sizeof(double)) == 0 &&
-           std::memcmp(&m.c, &n.c, sizeof(double)) == 0 && std::memcmp(&m.d, &n.d, sizeof(double)) == 0 &&
-           std::memcmp(&m.tx, &n.tx, sizeof(double)) == 0 && std::memcmp(&m.ty, &n.ty, sizeof(double)) == 0;
-}
-
-// The box's slack, per unit of the coordinates involved: the drawing's exact test maps the point back
-// through the inverse matrix, whose rounding, for a matrix no more skewed than kMaxSkew allows, stays
-// far below it.
-constexpr double kSlack = 1e-6;
-constexpr double kMaxSkew = 1e4;
-
-}  // namespace
-
 bool DisplayObject::drawingMayHit_(double x, double y) {
     const geom::Matrix& m = getRenderTransform_();
     HitBox& box = hitBox_;
-    if (box.epoch != Graphics::boundsEpoch_ || box.graphics != graphics_.get() || !sameMatrix(box, m)) {
-        box.a = m.a, box.b = m.b, box.c = m.c, box.d = m.d, box.tx = m.tx, box.ty = m.ty;
+    if (box.epoch != Graphics::boundsEpoch_ || box.graphics != graphics_.get()) {
+        const std::optional<geom::Rectangle>& bounds = graphics_->bounds_;
         box.graphics = graphics_.get();
         box.epoch = Graphics::boundsEpoch_;
-        const std::optional<geom::Rectangle>& bounds = graphics_->bounds_;
-        double det = m.a * m.d - m.b * m.c;
-        double spread = std::fabs(m.a) + std::fabs(m.b) + std::fabs(m.c) + std::fabs(m.d);
-        if (!bounds) {
-            // No drawing: nothing hits.
-            box.usable = true;
-            box.minX = box.minY = HUGE_VAL;
-            box.maxX = box.maxY = -HUGE_VAL;
-        } else if (!std::isfinite(det) || !std::isfinite(m.tx) || !std::isfinite(m.ty) || det == 0 ||
-                   !(spread * spread <= kMaxSkew * std::fabs(det)) || !std::isfinite(bounds->x) ||
-                   !std::isfinite(bounds->y) || !std::isfinite(bounds->width) || !std::isfinite(bounds->height)) {
-            box.usable = false;
-        } else {
-            const geom::Rectangle& b = *bounds;
-            double xs[2] = {b.x, b.x + b.width}, ys[2] = {b.y, b.y + b.height};
-            box.minX = box.minY = HUGE_VAL;
-            box.maxX = box.maxY = -HUGE_VAL;
-            for (double bx : xs)
-                for (double by : ys) {
-                    double px = bx * m.a + by * m.c + m.tx, py = bx * m.b + by * m.d + m.ty;
-                    box.minX = std::min(box.minX, px);
-                    box.maxX = std::max(box.maxX, px);
-                    box.minY = std::min(box.minY, py);
-                    box.maxY = std::max(box.maxY, py);
-                }
-            double pad = kSlack * (1 + std::fabs(m.tx) + std::fabs(m.ty) +
-                                   spread * (std::fabs(b.x) + std::fabs(b.y) + std::fabs(b.width) + std::fabs(b.height)));
-            box.minX -= pad;
-            box.minY -= pad;
-            box.maxX += pad;
-            box.maxY += pad;
-            box.usable = std::isfinite(box.minX + box.maxX + box.minY + box.maxY);
-        }
+        box.empty = !bounds;
+        if (bounds) box.bounds = *bounds;
     }
-    if (!box.usable) return true;
-    double slack = kSlack * (std::fabs(x) + std::fabs(y));
-    return x >= box.minX - slack && x <= box.maxX + slack && y >= box.minY - slack && y <= box.maxY + slack;
+    if (box.empty) return false;
+    return Graphics::inBounds_(box.bounds, m.transformInverseX_(x, y), m.transformInverseY_(x, y));
 }
 
 bool DisplayObject::hitDrawing_(double x, double y, bool shapeFlag) {

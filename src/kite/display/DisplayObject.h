@@ -98,17 +98,17 @@ public:
     geom::Matrix worldTransform_;
     rt::Ref<Graphics> graphics_;
     geom::Matrix renderTransform_;
-    // A stage-space box around the drawing under the render transform, for the hit tests: a point
-    // outside it misses the drawing, so most objects a hit test passes cost a few compares. It holds
-    // while the drawing is the one it was made from (the same graphics, and no bounds changed anywhere
-    // since: Graphics::boundsEpoch_) and the render transform equals the one it was made with, compared
-    // as values since by-name writes change fields without marking anything.
+    // The drawing's bounds in its own space, copied beside the render transform for the hit tests, so
+    // that an object a test passes is decided by its own cache lines without reaching into the drawing.
+    // A stage point is mapped into that space through the inverse render transform with the drawing's
+    // own arithmetic (Graphics::inBounds_), so a point outside the copy is one the drawing's test
+    // rejects. The copy depends on no transform: it holds while the drawing is the one it was made
+    // from and no bounds changed anywhere since (Graphics::boundsEpoch_).
     struct HitBox {
-        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        geom::Rectangle bounds;
         const Graphics* graphics = nullptr;
-        uint64_t epoch = 0;   // never made
-        bool usable = false;  // the matrix is singular, not finite or too skewed for a box: no box
-        double a = 0, b = 0, c = 0, d = 0, tx = 0, ty = 0;  // the render transform it was made with
+        uint64_t epoch = 0;  // never made
+        bool empty = true;   // the drawing has no bounds: nothing hits
     };
     HitBox hitBox_;
     Stage* stage = nullptr;                 // written by setStageReference_

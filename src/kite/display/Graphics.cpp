@@ -472,7 +472,7 @@ void Graphics::getBounds_(geom::Rectangle& rect, const geom::Matrix& matrix) con
 bool Graphics::hitTest_(double x, double y, bool shapeFlag, const geom::Matrix& matrix) const {
     if (!bounds_) return false;
     double px = matrix.transformInverseX_(x, y), py = matrix.transformInverseY_(x, y);
-    if (!(px > bounds_->x && py > bounds_->y && bounds_->contains(px, py))) return false;
+    if (!inBounds_(*bounds_, px, py)) return false;
     if (!shapeFlag) return true;
     return _internal::CairoGraphics::hitTest(*this, px, py);
 }

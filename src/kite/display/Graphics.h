@@ -83,6 +83,13 @@ public:
     // It only grows, and is never reset.
     static uint64_t boundsEpoch_;
 
+    // Whether a point of the drawing's space lies inside `bounds`, as hitTest_ first asks of the point
+    // it mapped back through the inverse matrix. Display objects ask it of their copy of the bounds
+    // with the same mapping, and so reject exactly the points this test rejects.
+    static bool inBounds_(const geom::Rectangle& bounds, double px, double py) noexcept {
+        return px > bounds.x && py > bounds.y && bounds.contains(px, py);
+    }
+
     // Raising the flag also raises the software and hardware flags and marks the owner render-dirty.
     bool set_dirty_(bool value);
 

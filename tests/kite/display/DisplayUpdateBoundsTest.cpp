@@ -298,10 +298,10 @@ TEST_F(DisplayHitTest, HitAreaServesOnlyAVisibleOwner) {
     EXPECT_FALSE(owner->hitTest_(105, 105, false, nullptr, true, owner.get()));
 }
 
-// Hit tests first compare a cached box around the drawing; it must never change an answer, whatever
-// changed since it was made: the matrix (also written by name, which marks nothing), the drawing (drawn
-// on, cleared, its bounds written by name, or another drawing put in its place), and matrices that are
-// singular, skewed far or at an edge.
+// Hit tests first check the point against the object's cached copy of the drawing's bounds; it must
+// never change an answer, whatever changed since it was made: the matrix (also written by name, which
+// marks nothing), the drawing (drawn on, cleared, its bounds written by name, or another drawing put in
+// its place), and matrices that are singular, skewed far or at an edge.
 TEST_F(DisplayHitTest, CachedBoxesNeverChangeTheAnswer) {
     auto stage = rt::make<Stage>(nullptr, 0);
     auto holder = rt::make<Sprite>();
