@@ -196,7 +196,7 @@ public:
     // The same lines of the display object at `address`, found by their places in `like`, any live one
     // (they are the same in every display object); nothing is read at `address`.
     static void prefetchHotAt_(const DisplayObject* like, uintptr_t address) noexcept {
-        prefetchRange_(address + fieldOffset(like, static_cast<const geom::TransformHost*>(like)),
+        prefetchRange_(address + fieldOffset(like, &like->transform_),
                        address + fieldOffset(like, &like->renderTransform_.ty + 1));
     }
     static uintptr_t fieldOffset(const DisplayObject* o, const void* field) noexcept {

@@ -8,13 +8,15 @@ namespace kite::geom {
 
 class TransformHost {
 public:
-    Matrix transform_;            // the local 2D matrix
+    // The rotation and the flag come first: the display object's update pass reads the matrix and the
+    // scales but not these, and with them out of the way its reads start one cache line later.
     double rotation_ = 0;         // degrees
     double rotationSine_ = 0;     // of rotation_ in radians
     double rotationCosine_ = 1;
+    bool renderDirty_ = false;
+    Matrix transform_;            // the local 2D matrix
     double scaleX_ = 1;
     double scaleY_ = 1;
-    bool renderDirty_ = false;
 
     // Marks the transform and world transform dirty and the render-parent chain render-dirty, once.
     virtual void setTransformDirty_() = 0;
