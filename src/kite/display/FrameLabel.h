@@ -1,17 +1,19 @@
 #pragma once
 // A name placed on one frame of a timeline. Timelines resolve goto labels through it and movie clips
 // find their button states ("_up", "_over", "_down") by it; it dispatches nothing by itself.
-#include <atomic>
 #include <cstdint>
 
+#include "kite/display/_internal/TimelineEdits.h"
 #include "kite/events/EventDispatcher.h"
 
 namespace kite::display {
 
+class Timeline;
+
 // A label's frame number, read and written as a plain integer. Timelines keep their labels' frames in
 // a list of their own, so that a new frame costs no visit to every label object; every write here
-// (and of a label's name, below) counts in one process-wide tally, and a timeline that sees the tally
-// move reads its labels again.
+// (and of a label's name, below) counts as a label write among the process-wide timeline edits, and
+// a timeline that sees the count of label writes move reads its labels again.
 class FrameLabelFrame {
 public:
     FrameLabelFrame(int32_t value = 0) : value_(value) {}
@@ -19,23 +21,20 @@ public:
     FrameLabelFrame& operator=(const FrameLabelFrame& other) { return *this = other.value_; }
     FrameLabelFrame& operator=(int32_t value) {
         value_ = value;
-        writes_.fetch_add(1, std::memory_order_relaxed);
+        _internal::TimelineEdits::noteLabelWrite();
         return *this;
     }
     operator int32_t() const { return value_; }
 
-    // The number of frame and name writes so far. Never reset: a timeline compares it with the count
-    // it saw.
-    static uint64_t writes() { return writes_.load(std::memory_order_relaxed); }
-
 private:
-    friend class FrameLabelName;
     int32_t value_;
-    static inline std::atomic<uint64_t> writes_{0};
 };
 
-// A label's name, read as a string; every write counts in the frame tally, so that a timeline keeps
-// the name it took from a label until the tally moves, without reading the label on each new frame.
+// A label's name, read as a string; every write counts as a label write, so that a timeline keeps the
+// name it took from a label until that count moves, without reading the label on each new frame. A
+// timeline's two label fields are of this type too: a name written there from outside counts the
+// same way (a timeline compares the fields' characters with those it gave them besides), while the
+// timeline's own writes count nothing.
 class FrameLabelName {
 public:
     FrameLabelName(rt::String value = rt::String()) : value_(std::move(value)) {}
@@ -43,7 +42,7 @@ public:
     FrameLabelName& operator=(const FrameLabelName& other) { return *this = other.value_; }
     FrameLabelName& operator=(rt::String value) {
         value_ = std::move(value);
-        FrameLabelFrame::writes_.fetch_add(1, std::memory_order_relaxed);
+        _internal::TimelineEdits::noteLabelWrite();
         return *this;
     }
     operator const rt::String&() const { return value_; }
@@ -53,6 +52,7 @@ public:
     friend bool operator==(const FrameLabelName& a, const char* b) { return a.value_ == b; }
 
 private:
+    friend class Timeline;
     rt::String value_;
 };
 

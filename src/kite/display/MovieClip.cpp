@@ -72,10 +72,10 @@ void MovieClip::prevFrame() {
 int32_t MovieClip::get_currentFrame() const { return timeline_ ? timeline_->currentFrame_ : 1; }
 
 rt::String MovieClip::get_currentFrameLabel() const {
-    return timeline_ ? timeline_->currentFrameLabel_ : rt::String();
+    return timeline_ ? timeline_->currentFrameLabel_.get() : rt::String();
 }
 
-rt::String MovieClip::get_currentLabel() const { return timeline_ ? timeline_->currentLabel_ : rt::String(); }
+rt::String MovieClip::get_currentLabel() const { return timeline_ ? timeline_->currentLabel_.get() : rt::String(); }
 
 rt::Ref<rt::Array> MovieClip::get_currentLabels() const {
     auto labels = rt::make<rt::Array>();

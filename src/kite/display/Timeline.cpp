@@ -25,17 +25,17 @@ int32_t toFrame(int64_t frame) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-// A label's name into one of the two label fields; the very same string again is left alone (its
-// characters live in one block, so equal addresses mean one string).
-void assignName(rt::String& field, const FrameLabel* label) {
+}  // namespace
+
+// The very same string again is left alone (its characters live in one block, so equal addresses
+// mean one string).
+void Timeline::assignName_(FrameLabelName& field, const FrameLabel* label) {
     if (!label) {
-        if (!field.isNull()) field = rt::String();
-    } else if (field.view().data() != label->name.get().view().data()) {
-        field = label->name;
+        if (!field.isNull()) field.value_ = rt::String();
+    } else if (field.get().view().data() != label->name.get().view().data()) {
+        field.value_ = label->name;
     }
 }
-
-}  // namespace
 
 Timeline::Timeline() = default;
 Timeline::~Timeline() = default;
@@ -121,16 +121,22 @@ int32_t Timeline::getNextFrame_(int32_t deltaTime) {
     // frame times (rates under about 0.001 fps) take that definition as it stands.
     timeElapsed_ = static_cast<int32_t>(static_cast<uint32_t>(int64_t{timeElapsed_} + deltaTime));
     int64_t steps;
-    if (frameTime_ <= (1 << 20)) {
-        steps = timeElapsed_ / frameTime_;
-        if (timeElapsed_ % frameTime_ != 0 && timeElapsed_ < 0) --steps;
+    if (timeElapsed_ >= 0 && timeElapsed_ < int64_t{frameTime_} * 2) {
+        // The usual cycle, shorter than two frames: at most one step, found without a division.
+        steps = timeElapsed_ >= frameTime_ ? 1 : 0;
+        if (steps) timeElapsed_ -= frameTime_;
     } else {
-        steps = rt::num::truncToInt32(std::floor(double(timeElapsed_) / double(frameTime_)));
+        if (frameTime_ <= (1 << 20)) {
+            steps = timeElapsed_ / frameTime_;
+            if (timeElapsed_ % frameTime_ != 0 && timeElapsed_ < 0) --steps;
+        } else {
+            steps = rt::num::truncToInt32(std::floor(double(timeElapsed_) / double(frameTime_)));
+        }
+        timeElapsed_ %= frameTime_;  // C++'s remainder takes the sign of the dividend
     }
     int64_t next = int64_t(currentFrame_) + steps;
     if (next < 1) next = 1;
     if (next > totalFrames_ && totalFrames_ > 0) next = (next - 1) % totalFrames_ + 1;
-    timeElapsed_ %= frameTime_;  // C++'s remainder takes the sign of the dividend
     return toFrame(next);
 }
 
@@ -139,6 +145,21 @@ void Timeline::enterFrame_(int32_t deltaTime) {
     if (isPlaying_ && totalFrames_ >= 1) {
         int32_t next = getNextFrame_(deltaTime);
         if (next == lastFrameScriptEval_) return;
+        if (next > currentFrame_ && next <= quietTo_ && currentFrame_ >= quietFrom_ &&
+            (lastFrameScriptEval_ == currentFrame_ || !quietScripted_) &&
+            quietEdits_ == _internal::TimelineEdits::count()) {
+            // Within the quiet run the script walk would only move the counters and the label walk
+            // would find the labels it holds: what is left is the symbol's update.
+            if (quietScripted_) lastFrameScriptEval_ = next;
+            currentFrame_ = next;
+            if (next == lastFrameUpdate_) return;
+            if (!plainSymbol_) {
+                rt::detail::Borrow keep(this);
+                enterFrame(next);
+            }
+            lastFrameUpdate_ = currentFrame_;  // as enterFrame left it
+            return;
+        }
         rt::detail::Borrow keep(this);  // scripts and the symbol runtime run from here on
         if (frameScripts_) {
             if (next < currentFrame_) {  // wrapped: finish the pass to the last frame first
@@ -272,7 +293,7 @@ void Timeline::updateFrameLabel_() {
     // and only from labels other than last time's or after a label or a label field changed.
     const size_t n = currentLabels_.size();
     bool reread = labelFrames_.size() != n || labelListChanges_ != currentLabels_.changes() ||
-                  labelFramesRead_ != FrameLabelFrame::writes();
+                  labelFramesRead_ != _internal::TimelineEdits::labelWrites();
     if (reread) readLabelFrames_();
     const int32_t frame = currentFrame_;
     const int32_t* frames = labelFrames_.data();
@@ -300,20 +321,36 @@ void Timeline::updateFrameLabel_() {
         }
     }
     // Each field is taken apart: leaving a labelled frame changes only the frame label.
-    if (reread || before != labelBefore_ || currentLabel_.view().data() != labelGiven_) {
-        assignName(currentLabel_, before == none ? nullptr : currentLabels_[before].get());
+    if (reread || before != labelBefore_ || currentLabel_.get().view().data() != labelGiven_) {
+        assignName_(currentLabel_, before == none ? nullptr : currentLabels_[before].get());
         labelBefore_ = before;
-        labelGiven_ = currentLabel_.view().data();
+        labelGiven_ = currentLabel_.get().view().data();
     }
-    if (reread || on != labelOn_ || currentFrameLabel_.view().data() != frameLabelGiven_) {
-        assignName(currentFrameLabel_, on == none ? nullptr : currentLabels_[on].get());
+    if (reread || on != labelOn_ || currentFrameLabel_.get().view().data() != frameLabelGiven_) {
+        assignName_(currentFrameLabel_, on == none ? nullptr : currentLabels_[on].get());
         labelOn_ = on;
-        frameLabelGiven_ = currentFrameLabel_.view().data();
+        frameLabelGiven_ = currentFrameLabel_.get().view().data();
     }
+    planQuietRun_(frame, on != none);
+}
+
+void Timeline::planQuietRun_(int32_t frame, bool onLabel) {
+    // The frames after `frame` up to the next label keep both label fields as they are now, unless
+    // `frame` has a label (leaving it clears the frame label) or the labels are out of order (the walk
+    // has no window then); the run also ends before the next scripted frame.
+    int64_t last = frame;
+    if (!onLabel && labelsAscending_) {
+        last = labelsHigh_ - 1;
+        if (frameScripts_) last = std::min(last, frameScripts_->nextAfter(frame, last + 1) - 1);
+    }
+    quietFrom_ = frame;
+    quietTo_ = toFrame(last);
+    quietScripted_ = frameScripts_.has_value();
+    quietEdits_ = _internal::TimelineEdits::count();
 }
 
 void Timeline::readLabelFrames_() {
-    labelFramesRead_ = FrameLabelFrame::writes();
+    labelFramesRead_ = _internal::TimelineEdits::labelWrites();
     labelListChanges_ = currentLabels_.changes();
     labelFrames_.resize(currentLabels_.size());
     for (size_t i = 0; i < currentLabels_.size(); ++i) labelFrames_[i] = currentLabels_[i]->frame;
@@ -368,8 +405,12 @@ void Timeline::registerClass() {
         .field("scenes", &Timeline::scenes)
         .field("scripts", &Timeline::scripts)
         .field("__currentFrame", &Timeline::currentFrame_)
-        .field("__currentFrameLabel", &Timeline::currentFrameLabel_)
-        .field("__currentLabel", &Timeline::currentLabel_)
+        .property(
+            "__currentFrameLabel", [](const Timeline& self) { return self.currentFrameLabel_.get(); },
+            [](Timeline& self, const rt::String& value) { self.currentFrameLabel_ = value; }, rt::listed)
+        .property(
+            "__currentLabel", [](const Timeline& self) { return self.currentLabel_.get(); },
+            [](Timeline& self, const rt::String& value) { self.currentLabel_ = value; }, rt::listed)
         .property("__currentLabels", labelsToArray, labelsFromArray, rt::listed)
         .field("__currentScene", &Timeline::currentScene_)
         .property("__frameScripts", scriptsToObject, scriptsFromObject, rt::listed)

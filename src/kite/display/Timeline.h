@@ -32,8 +32,11 @@ public:
     ~Timeline() override;
     void constructed_() override;
 
-    // Playback state. What every frame cycle of a playing clip reads comes first, together: a pass
-    // over many clips is bound by the memory it touches.
+    // Playback state. All that a frame cycle of a playing clip reads shares one cache line, the first
+    // one after the object's header: a pass over many clips is bound by the lines it touches.
+    // Set by the symbol runtime before a clip is attached: frames per second; absent, one frame per
+    // frame cycle.
+    alignas(64) std::optional<double> frameRate;
     int32_t currentFrame_ = 1;
     int32_t lastFrameScriptEval_ = -1;
     int32_t lastFrameUpdate_ = -1;
@@ -44,14 +47,23 @@ public:
     // Whether the exact class is this one, whose enterFrame does nothing: a new frame then makes no
     // virtual call (set once construction is over).
     bool plainSymbol_ = false;
-    // Set by the symbol runtime before a clip is attached.
-    std::optional<double> frameRate;  // frames per second; absent: one frame per frame cycle
+    // The quiet run, planned by each label walk: the frames after quietFrom_ up to quietTo_ have no
+    // script and the same two labels as quietFrom_, so playing forward within it only moves the
+    // counters (and calls enterFrame). It holds while the tally of timeline edits stands at
+    // quietEdits_, the current frame was evaluated (quietScripted_: when the walk found scripts) and
+    // no label walk came since.
+    bool quietScripted_ = false;
+    int32_t quietFrom_ = 1;
+    int32_t quietTo_ = 0;
+    uint64_t quietEdits_ = 0;
+
     std::optional<ScriptMap> frameScripts_;  // by 1-based frame
     rt::Ref<rt::Array> scenes;        // of Scene, or null
     rt::Ref<rt::Array> scripts;       // of FrameScript, or null
 
-    rt::String currentFrameLabel_;  // the label on the current frame, or null
-    rt::String currentLabel_;       // the last label on or before the current frame, or null
+    // The timeline's own writes of these two count no edit; writes from outside do.
+    FrameLabelName currentFrameLabel_;  // the label on the current frame, or null
+    FrameLabelName currentLabel_;       // the last label on or before the current frame, or null
     _internal::FrameLabelList currentLabels_;  // every scene's labels, scene by scene
     rt::Ref<Scene> currentScene_;
     int32_t framesLoaded_ = 1;
@@ -110,6 +122,8 @@ public:
     bool evaluateFrameScripts_(int32_t advanceToFrame);
     int32_t resolveFrameReference_(const rt::Dynamic& frame);
     void updateFrameLabel_();
+    // Plans the quiet run from `frame`, whose label walk just ended (`onLabel`: a label is on it).
+    void planQuietRun_(int32_t frame, bool onLabel);
     // Reads every label's frame into labelFrames_.
     void readLabelFrames_();
     void goto_(int32_t frame);
@@ -122,6 +136,10 @@ public:
     static rt::Callback<void()> frameScriptOf_(const rt::Ref<rt::Function>& method);
 
     static void registerClass();
+
+private:
+    // A label's name into one of the two label fields, counting no edit.
+    static void assignName_(FrameLabelName& field, const FrameLabel* label);
 };
 
 }  // namespace kite::display

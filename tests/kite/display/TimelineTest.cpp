@@ -1,12 +1,14 @@
 #include "kite/KiteTest.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
 #include "kite/display/TimelineFixture.h"
 #include "kite/errors/ArgumentError.h"
 #include "runtime/Reflect.h"
+#include "runtime/Registry.h"
 #include "runtime/Thrown.h"
 
 namespace kite::display {
@@ -363,6 +365,78 @@ TEST_F(TimelineTest, LabelsOutOfOrderEndTheWalkAtTheFirstLabelBeyond) {
     clip->gotoAndStop(rt::Dynamic(5));
     EXPECT_EQ(clip->get_currentLabel(), "three");
     EXPECT_EQ(clip->get_currentFrameLabel(), "five");
+}
+
+// Writes a field through the by-name setter of the timeline class (the recording one registers none).
+void setByName(Timeline& t, std::string_view name, const rt::Dynamic& value) {
+    rt::Registry::classOf<Timeline>()->findProperty(name)->set(t, value);
+}
+
+// Frames that need no work are passed by moving the counters only; whatever changes the work of a
+// coming frame, here or in a label, is seen on the next frame played, with or without a symbol.
+TEST_F(TimelineTest, EditsWhilePlayingAreSeenOnTheNextFrame) {
+    using Edit = std::function<void(RecordingTimeline&)>;
+    struct Case {
+        const char* what;
+        Edit edit;  // made on frame 3, which needed no work
+        int cycles;
+        int32_t frame;
+        Log log;
+        const char* label;
+        const char* frameLabel;
+    } cases[] = {
+        {"script added", [](RecordingTimeline& t) { t.addFrameScript_(4, [&t] { t.log.push_back("added"); }); },
+         2, 5, {"enter 4", "enter 5", "added"}, "one", nullptr},
+        {"scripts replaced",
+         [](RecordingTimeline& t) {
+             t.frameScripts_.emplace();
+             (*t.frameScripts_)[4] = [&t](MovieClip*) { t.log.push_back("new"); };
+         },
+         1, 4, {"enter 4", "new"}, "one", nullptr},
+        {"label moved", [](RecordingTimeline& t) { t.currentLabels_[1]->frame = 5; }, 2, 5, {"enter 4", "enter 5"},
+         "two", "two"},
+        {"labels refilled",
+         [](RecordingTimeline& t) {
+             t.currentLabels_.clear();
+             const std::pair<const char*, int32_t> labels[] = {{"one", 1}, {"mid", 4}, {"two", 8}};
+             for (auto [name, frame] : labels) t.currentLabels_.push_back(rt::make<FrameLabel>(rt::String(name), frame));
+         },
+         1, 4, {"enter 4"}, "mid", "mid"},
+        {"label renamed", [](RecordingTimeline& t) { t.currentLabels_[0]->name = rt::String("first"); }, 1, 4,
+         {"enter 4"}, "first", nullptr},
+        {"label field written", [](RecordingTimeline& t) { t.currentLabel_ = rt::String("other"); }, 1, 4,
+         {"enter 4"}, "one", nullptr},
+        {"frame label written by name",
+         [](RecordingTimeline& t) {
+             setByName(t, "__currentFrameLabel", rt::Dynamic(rt::String("x")));
+         },
+         1, 4, {"enter 4"}, "one", nullptr},
+        {"frame moved back by name",
+         [](RecordingTimeline& t) {
+             setByName(t, "__currentFrame", rt::Dynamic(1));
+         },
+         1, 2, {"enter 1", "script 1", "enter 2"}, "one", nullptr},
+    };
+    for (bool plain : {false, true}) {
+        for (const Case& c : cases) {
+            auto t = makeTimeline(10, std::nullopt, {{"one", 1}, {"two", 8}});
+            t->script(1);
+            t->plainSymbol_ = plain;  // no enterFrame calls
+            auto clip = MovieClip::fromTimeline(t);
+            for (int i = 0; i < 2; ++i) clip->enterFrame_(0);
+            ASSERT_EQ(clip->get_currentFrame(), 3);
+            t->take();
+            c.edit(*t);
+            for (int i = 0; i < c.cycles; ++i) clip->enterFrame_(0);
+            Log want;
+            for (const std::string& entry : c.log)
+                if (!plain || entry.rfind("enter", 0) != 0) want.push_back(entry);
+            EXPECT_EQ(t->take(), want) << c.what << (plain ? ", plain" : "");
+            EXPECT_EQ(clip->get_currentFrame(), c.frame) << c.what;
+            EXPECT_EQ(clip->get_currentLabel(), rt::String(c.label)) << c.what;
+            EXPECT_EQ(clip->get_currentFrameLabel(), rt::String(c.frameLabel)) << c.what;
+        }
+    }
 }
 
 TEST_F(TimelineTest, BadFrameReferencesThrowBeforeMoving) {

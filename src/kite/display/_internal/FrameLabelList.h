@@ -2,10 +2,12 @@
 // A timeline's labels: a vector of labels that counts its changes. Elements are handed out read-only
 // and every change (push, pop, clear) raises the count, so a timeline that keeps the labels'
 // frames beside the list knows, by one comparison, whether the list differs from the one it read.
+// Each change also counts as a timeline edit.
 #include <cstdint>
 #include <vector>
 
 #include "kite/display/FrameLabel.h"
+#include "kite/display/_internal/TimelineEdits.h"
 
 namespace kite::display::_internal {
 
@@ -32,6 +34,7 @@ public:
 private:
     Items& touched() {
         ++changes_;
+        TimelineEdits::note();
         return items_;
     }
 

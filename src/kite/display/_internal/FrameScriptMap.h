@@ -5,12 +5,15 @@
 // those questions are answered from it without a search (a tree of nodes scattered over the heap
 // costs a cache miss per level there). The frames around the last answer are kept beside it, so a
 // frame between two scripted ones is answered without reading the pairs at all. Every change goes
-// through the members below, which drop them.
+// through the members below, which drop them. A map made, replaced or dropped, and every change of
+// which frames have a script, counts as a timeline edit.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <utility>
 #include <vector>
+
+#include "kite/display/_internal/TimelineEdits.h"
 
 namespace kite::display::_internal {
 
@@ -19,6 +22,20 @@ class FrameScriptMap {
 public:
     using value_type = std::pair<int32_t, Script>;
     using const_iterator = typename std::vector<value_type>::const_iterator;
+
+    FrameScriptMap() { TimelineEdits::note(); }
+    FrameScriptMap(const FrameScriptMap& other) : entries_(other.entries_) { TimelineEdits::note(); }
+    FrameScriptMap(FrameScriptMap&& other) noexcept : entries_(std::move(other.entries_)) {
+        other.forget();
+        TimelineEdits::note();
+    }
+    FrameScriptMap& operator=(FrameScriptMap other) noexcept {
+        entries_.swap(other.entries_);
+        forget();
+        other.forget();
+        return *this;
+    }
+    ~FrameScriptMap() { TimelineEdits::note(); }
 
     const_iterator begin() const { return entries_.begin(); }
     const_iterator end() const { return entries_.end(); }
@@ -65,6 +82,7 @@ private:
         return {entries_.insert(it, value_type(frame, script)), true};
     }
     void forget() {
+        TimelineEdits::note();
         hint_ = 0;
         lo_ = 1;
         hi_ = 0;
