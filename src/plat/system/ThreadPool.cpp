@@ -116,7 +116,16 @@ void MessageDeque::takeShare(Batch& into, size_t takers) {
 void MessageDeque::takeAll(Batch& into) {
     if (size_.load(std::memory_order_acquire) == 0) return;
     into.dropSpent();
-    std::unique_lock<std::mutex> lock = lockSoon(mutex_);
+    // A drain that finds a worker adding leaves the messages for its next call rather than wait: a
+    // polling drain that queued up behind the workers' adds would slow every add, and the worker's
+    // unlock would have to wake it. The next call waits its turn, so no message waits longer.
+    std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        missed_ = !missed_;
+        if (missed_) return;
+        lock = lockSoon(mutex_);
+    }
+    missed_ = false;
     if (into.items.empty()) {
         std::swap(into, items_);
     } else {

@@ -55,6 +55,8 @@ public:
     // behind it up to the first EXIT, in order, in the same lock.
     void takeShare(Batch& into, size_t takers);
     // Moves every message, in order, to the back of `into`, in one lock; an empty queue takes no lock.
+    // For the one thread that drains the queue: when another thread holds the lock, the messages wait
+    // for the next call, which waits for the lock.
     void takeAll(Batch& into);
 
 private:
@@ -62,6 +64,7 @@ private:
     std::condition_variable ready_;
     Batch items_;
     size_t exits_ = 0;             // EXIT messages among items_
+    bool missed_ = false;          // the last takeAll found the lock taken (the draining thread's own)
     std::atomic<size_t> size_{0};  // items_.size(), written under the lock, read without it
 };
 
