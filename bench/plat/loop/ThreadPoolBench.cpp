@@ -1,14 +1,18 @@
 // 1,000 tiny jobs from queue to onComplete through a threaded pool (the application's updates
-// delivering results) against a raw std::thread fed by a mutex/condition-variable queue, compared by
+// delivering results) against raw std::threads fed by a mutex/condition-variable queue, compared by
 // wall time: the work is the jobs' round trips, and a main thread that waits on a lock spends no CPU
 // time meanwhile while one that polls does. The default pool (no thread kept) retires its worker when
-// the work runs out and starts one for the next thousand; "JobsKept" keeps one worker, as the
-// baseline keeps its thread.
+// the work runs out and starts one for the next thousand, so its baseline starts a thread for each
+// thousand and lets it end when they are done; "JobsKept" keeps one worker, as its baseline keeps its
+// thread. Jobs was once measured against a kept thread, which skips the thread start that the pool's
+// contract requires; that run is still printed as "Jobs/keptThread", its ratio the share of the
+// thread start.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -52,40 +56,67 @@ void Jobs_pool(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kJobs);
 }
 
-void Jobs_baseline(benchmark::State& state) {
+// The queues and flags that main thread and worker share, for one worker's lifetime.
+struct RawQueue {
     std::mutex m;
     std::condition_variable cv;
     std::deque<int> in, out;
     bool stop = false;
-    std::thread worker([&] {
-        std::unique_lock<std::mutex> lock(m);
-        for (;;) {
-            cv.wait(lock, [&] { return stop || !in.empty(); });
-            if (stop) return;
-            int job = in.front();
-            in.pop_front();
-            out.push_back(job);
-        }
-    });
-    for (auto _ : state) {
-        int completed = 0;
-        for (int i = 0; i < kJobs; ++i) {
-            std::lock_guard<std::mutex> lock(m);
-            in.push_back(i);
-            cv.notify_one();
-        }
-        // Polls like the application's updates do, so both sides spend the main thread alike.
-        while (completed < kJobs) {
-            std::lock_guard<std::mutex> lock(m);
-            completed += static_cast<int>(out.size());
-            out.clear();
-        }
+};
+
+void rawWorker(RawQueue& q) {
+    std::unique_lock<std::mutex> lock(q.m);
+    for (;;) {
+        q.cv.wait(lock, [&] { return q.stop || !q.in.empty(); });
+        if (q.stop) return;
+        int job = q.in.front();
+        q.in.pop_front();
+        q.out.push_back(job);
     }
+}
+
+// Queues the thousand jobs and polls like the application's updates do, so both sides spend the main
+// thread alike.
+void rawRound(RawQueue& q) {
+    int completed = 0;
+    for (int i = 0; i < kJobs; ++i) {
+        std::lock_guard<std::mutex> lock(q.m);
+        q.in.push_back(i);
+        q.cv.notify_one();
+    }
+    while (completed < kJobs) {
+        std::lock_guard<std::mutex> lock(q.m);
+        completed += static_cast<int>(q.out.size());
+        q.out.clear();
+    }
+}
+
+void rawStop(RawQueue& q) {
     {
-        std::lock_guard<std::mutex> lock(m);
-        stop = true;
+        std::lock_guard<std::mutex> lock(q.m);
+        q.stop = true;
     }
-    cv.notify_one();
+    q.cv.notify_one();
+}
+
+// One thread for every thousand, started with the first job and told to end once the last result is
+// in, without waiting for it to end: what the default pool does with its worker.
+void Jobs_baseline(benchmark::State& state) {
+    for (auto _ : state) {
+        auto q = std::make_shared<RawQueue>();
+        std::thread([q] { rawWorker(*q); }).detach();
+        rawRound(*q);
+        rawStop(*q);
+    }
+    state.SetItemsProcessed(state.iterations() * kJobs);
+}
+
+// One thread for the whole run.
+void JobsKept_baseline(benchmark::State& state) {
+    RawQueue q;
+    std::thread worker([&q] { rawWorker(q); });
+    for (auto _ : state) rawRound(q);
+    rawStop(q);
     worker.join();
     state.SetItemsProcessed(state.iterations() * kJobs);
 }
@@ -93,7 +124,8 @@ void Jobs_baseline(benchmark::State& state) {
 // The argument is the pool's minThreads.
 BENCHMARK(Jobs_pool)->Name("Jobs/pool")->Arg(0)->UseRealTime();
 BENCHMARK(Jobs_baseline)->Name("Jobs/baseline")->UseRealTime();
+BENCHMARK(JobsKept_baseline)->Name("Jobs/keptThread")->UseRealTime();
 BENCHMARK(Jobs_pool)->Name("JobsKept/pool")->Arg(1)->UseRealTime();
-BENCHMARK(Jobs_baseline)->Name("JobsKept/baseline")->UseRealTime();
+BENCHMARK(JobsKept_baseline)->Name("JobsKept/baseline")->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "plat/system/ThreadPool.h"
 
+#include <optional>
 #include <thread>
 
 #include "plat/app/Application.h"
@@ -21,23 +22,22 @@ app::Application* deliveringApplication() {
 // never waits for it, and it ends when it takes an EXIT message. The pool's only worker takes every
 // waiting message in one lock and runs them in order; where several workers share the queue each takes
 // one at a time, so that no job waits behind another's while a worker is free. The WORK message taken
-// is the same record as the one that says the job has begun, so it goes back as it is.
+// goes back as it is, as the one that says the job has begun.
 void workerLoop(rt::Ref<MessageDeque> incoming, rt::Ref<MessageDeque> result, rt::Ref<app::Event_Dynamic_Void> doWork,
                 size_t workers) {
-    std::deque<rt::Ref<ThreadPoolMessage>> taken;
+    MessageDeque::Batch taken;
     for (;;) {
         if (taken.empty()) incoming->takeShare(taken, workers);
-        rt::Ref<ThreadPoolMessage> m = std::move(taken.front());
-        taken.pop_front();
-        if (m->type == ThreadPoolMessageType::EXIT) return;
-        if (m->type != ThreadPoolMessageType::WORK) continue;
-        rt::Dynamic state = m->state;
-        result->add(std::move(m));
+        MessageDeque::Item& m = taken.items[taken.next++];
+        if (m.type == ThreadPoolMessageType::EXIT) return;
+        if (m.type != ThreadPoolMessageType::WORK) continue;
+        rt::Dynamic state = std::move(m.state);
+        result->add(ThreadPoolMessageType::WORK, state);
         try {
             doWork->dispatch(std::move(state));
         } catch (...) {
             // An exception here must not end the process: the job fails with it instead.
-            result->add(rt::make<ThreadPoolMessage>(ThreadPoolMessageType::ERROR, app::caughtValue_()));
+            result->add(ThreadPoolMessageType::ERROR, app::caughtValue_());
         }
     }
 }
@@ -64,42 +64,76 @@ std::unique_lock<std::mutex> lockSoon(std::mutex& m) {
 
 }  // namespace
 
-void MessageDeque::add(rt::Ref<ThreadPoolMessage> message) {
+// Spent messages go on the taker's side, outside the lock, so the buffer it hands to the queue is empty.
+void MessageDeque::Batch::dropSpent() noexcept {
+    if (!empty()) return;
+    items.clear();
+    next = 0;
+}
+
+void MessageDeque::add(ThreadPoolMessageType type, rt::Dynamic state) {
     {
         std::unique_lock<std::mutex> lock = lockSoon(mutex_);
-        items_.push_back(std::move(message));
+        // Messages taken one at a time leave spent ones at the front: they go before the buffer grows.
+        if (items_.next > 0 && items_.items.size() == items_.items.capacity()) {
+            items_.items.erase(items_.items.begin(), items_.items.begin() + static_cast<std::ptrdiff_t>(items_.next));
+            items_.next = 0;
+        }
+        items_.items.push_back({type, std::move(state)});
+        exits_ += type == ThreadPoolMessageType::EXIT;
         size_.store(items_.size(), std::memory_order_release);
     }
     ready_.notify_one();
 }
 
-void MessageDeque::takeShare(std::deque<rt::Ref<ThreadPoolMessage>>& into, size_t takers) {
+void MessageDeque::takeShare(Batch& into, size_t takers) {
+    into.dropSpent();
     // Jobs come in bursts: a worker that ran out looks again for a moment before it sleeps, which
     // spares it a wake-up (and the queueing thread a system call) per job when it outpaces them.
     for (int i = 0; i < 2048 && size_.load(std::memory_order_acquire) == 0; ++i) pause();
     std::unique_lock<std::mutex> lock = lockSoon(mutex_);
     ready_.wait(lock, [this] { return !items_.empty(); });
-    // No further than the first EXIT: the taker ends there, and what lies behind it is for the others
-    // (a worker that has been told to exit while its successor is starting).
-    size_t share = takers == 1 ? items_.size() : 1;
-    while (share-- > 0 && !items_.empty()) {
-        bool exit = items_.front()->type == ThreadPoolMessageType::EXIT;
-        into.push_back(std::move(items_.front()));
-        items_.pop_front();
-        if (exit) break;
+    if (takers == 1 && exits_ == 0 && into.items.empty()) {
+        std::swap(into, items_);
+    } else {
+        // No further than the first EXIT: the taker ends there, and what lies behind it is for the
+        // others (a worker that has been told to exit while its successor is starting).
+        size_t share = takers == 1 ? items_.size() : 1;
+        while (share-- > 0 && !items_.empty()) {
+            Item& m = items_.items[items_.next++];
+            bool exit = m.type == ThreadPoolMessageType::EXIT;
+            into.items.push_back(std::move(m));
+            if (exit) {
+                --exits_;
+                break;
+            }
+        }
+        items_.dropSpent();
     }
     size_.store(items_.size(), std::memory_order_release);
 }
 
-void MessageDeque::takeAll(std::deque<rt::Ref<ThreadPoolMessage>>& into) {
+void MessageDeque::takeAll(Batch& into) {
     if (size_.load(std::memory_order_acquire) == 0) return;
-    std::unique_lock<std::mutex> lock = lockSoon(mutex_);
-    if (into.empty()) {
-        into.swap(items_);
-    } else {
-        for (rt::Ref<ThreadPoolMessage>& m : items_) into.push_back(std::move(m));
-        items_.clear();
+    into.dropSpent();
+    // A drain that finds a worker adding leaves the messages for its next call rather than wait: a
+    // polling drain that queued up behind the workers' adds would slow every add, and the worker's
+    // unlock would have to wake it. The next call waits its turn, so no message waits longer.
+    std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        missed_ = !missed_;
+        if (missed_) return;
+        lock = lockSoon(mutex_);
     }
+    missed_ = false;
+    if (into.items.empty()) {
+        std::swap(into, items_);
+    } else {
+        for (size_t i = items_.next; i < items_.items.size(); ++i) into.items.push_back(std::move(items_.items[i]));
+        items_.items.clear();
+        items_.next = 0;
+    }
+    exits_ = 0;
     size_.store(0, std::memory_order_release);
 }
 
@@ -127,7 +161,7 @@ void ThreadPool::queue(rt::Dynamic state) {
         runWork(std::move(state));
         return;
     }
-    workIncoming_->add(rt::make<ThreadPoolMessage>(ThreadPoolMessageType::WORK, std::move(state)));
+    workIncoming_->add(ThreadPoolMessageType::WORK, std::move(state));
     ++workQueued_;
     if (currentThreads < maxThreads && currentThreads < workQueued_ - workCompleted_) {
         ++currentThreads;
@@ -150,7 +184,7 @@ void ThreadPool::startWorker() {
 
 void ThreadPool::runWork(rt::Dynamic state) {
     if (tWorkerOf == this) {
-        workResult_->add(rt::make<ThreadPoolMessage>(ThreadPoolMessageType::WORK, state));
+        workResult_->add(ThreadPoolMessageType::WORK, state);
         doWork->dispatch(state);
         return;
     }
@@ -159,7 +193,7 @@ void ThreadPool::runWork(rt::Dynamic state) {
 }
 
 void ThreadPool::send(ThreadPoolMessageType type, rt::Dynamic state, const rt::Ref<app::Event_Dynamic_Void>& signal) {
-    if (tWorkerOf == this) workResult_->add(rt::make<ThreadPoolMessage>(type, std::move(state)));
+    if (tWorkerOf == this) workResult_->add(type, std::move(state));
     else signal->dispatch(std::move(state));
 }
 
@@ -169,18 +203,16 @@ void ThreadPool::sendProgress(rt::Dynamic state) { send(ThreadPoolMessageType::P
 
 // The workers' results are taken in batches, one lock for all that wait, and handed out one at a
 // time, so a listener that throws leaves the rest for the next update, as a queue popped singly would.
-rt::Ref<ThreadPoolMessage> ThreadPool::nextResult_() {
+std::optional<MessageDeque::Item> ThreadPool::nextResult_() {
     if (results_.empty()) workResult_->takeAll(results_);
-    if (results_.empty()) return nullptr;
-    rt::Ref<ThreadPoolMessage> m = std::move(results_.front());
-    results_.pop_front();
-    return m;
+    if (results_.empty()) return std::nullopt;
+    return std::move(results_.items[results_.next++]);
 }
 
 void ThreadPool::update_(int32_t) {
     rt::Ref<ThreadPool> keep(this);
     if (workQueued_ > workCompleted_) {
-        while (rt::Ref<ThreadPoolMessage> m = nextResult_()) {
+        while (std::optional<MessageDeque::Item> m = nextResult_()) {
             switch (m->type) {
                 case ThreadPoolMessageType::COMPLETE:
                 case ThreadPoolMessageType::ERROR:
@@ -188,7 +220,7 @@ void ThreadPool::update_(int32_t) {
                     if ((currentThreads > workQueued_ - workCompleted_ && currentThreads > minThreads) ||
                         currentThreads > maxThreads) {
                         --currentThreads;
-                        workIncoming_->add(rt::make<ThreadPoolMessage>(ThreadPoolMessageType::EXIT, rt::Dynamic()));
+                        workIncoming_->add(ThreadPoolMessageType::EXIT, rt::Dynamic());
                     }
                     (m->type == ThreadPoolMessageType::COMPLETE ? onComplete : onError)->dispatch(m->state);
                     break;

@@ -9,8 +9,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "plat/app/EventTypes.h"
 #include "runtime/ByNameTraits.h"
@@ -20,7 +21,8 @@ namespace plat::system {
 // Registered as the enumeration "plat.system._ThreadPool.ThreadPoolMessageType".
 enum class ThreadPoolMessageType : int32_t { COMPLETE = 0, ERROR = 1, EXIT = 2, PROGRESS = 3, WORK = 4 };
 
-// One message between the main thread and the workers; not changed after construction.
+// One message between the main thread and the workers, as a record by name; not changed after
+// construction. The queues carry the same pair as a plain value (MessageDeque::Item).
 class ThreadPoolMessage : public rt::Object {
 public:
     ThreadPoolMessage(ThreadPoolMessageType type, rt::Dynamic state) : state(std::move(state)), type(type) {}
@@ -29,20 +31,40 @@ public:
     static void registerClass();
 };
 
-// A first-in first-out queue that threads share: add at the back, take from the front.
+// A first-in first-out queue that threads share: add at the back, take from the front. Messages are
+// values in a vector; a taker swaps its emptied vector for the queue's when it can, so the same two
+// buffers go back and forth and steady traffic allocates nothing.
 class MessageDeque : public rt::Object {
 public:
-    void add(rt::Ref<ThreadPoolMessage> message);
+    struct Item {
+        ThreadPoolMessageType type;
+        rt::Dynamic state;
+    };
+    // Messages read from `next` on; those before it are spent.
+    struct Batch {
+        std::vector<Item> items;
+        size_t next = 0;
+        bool empty() const noexcept { return next == items.size(); }
+        size_t size() const noexcept { return items.size() - next; }
+        // Clears the vector once every message in it is spent, keeping its capacity.
+        void dropSpent() noexcept;
+    };
+
+    void add(ThreadPoolMessageType type, rt::Dynamic state);
     // Waits for a message, then moves it to the back of `into`; when `takers` is 1, also every message
     // behind it up to the first EXIT, in order, in the same lock.
-    void takeShare(std::deque<rt::Ref<ThreadPoolMessage>>& into, size_t takers);
+    void takeShare(Batch& into, size_t takers);
     // Moves every message, in order, to the back of `into`, in one lock; an empty queue takes no lock.
-    void takeAll(std::deque<rt::Ref<ThreadPoolMessage>>& into);
+    // For the one thread that drains the queue: when another thread holds the lock, the messages wait
+    // for the next call, which waits for the lock.
+    void takeAll(Batch& into);
 
 private:
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<rt::Ref<ThreadPoolMessage>> items_;
+    Batch items_;
+    size_t exits_ = 0;             // EXIT messages among items_
+    bool missed_ = false;          // the last takeAll found the lock taken (the draining thread's own)
     std::atomic<size_t> size_{0};  // items_.size(), written under the lock, read without it
 };
 
@@ -81,9 +103,9 @@ private:
     void send(ThreadPoolMessageType type, rt::Dynamic state, const rt::Ref<app::Event_Dynamic_Void>& signal);
     void startWorker();
     // The next result for the main thread: from those taken already, else from the result queue.
-    rt::Ref<ThreadPoolMessage> nextResult_();
+    std::optional<MessageDeque::Item> nextResult_();
     // Results taken from workResult_ in one go and not yet delivered; main thread only.
-    std::deque<rt::Ref<ThreadPoolMessage>> results_;
+    MessageDeque::Batch results_;
     // The update listener, made once, so the same entry is found again for has() and remove().
     rt::Callback<void(int32_t)> updateListener_;
 };

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "plat/app/_internal/NativeApplication.h"
 #include "plat/app/Application.h"
@@ -122,6 +123,37 @@ TEST_F(ThreadPoolTest, JobsQueuedBehindARetiringWorkersExitAllRun) {
     ASSERT_TRUE(pumpUntil([&] { return completed.size() == 4; }));
     EXPECT_EQ(completed, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(pool->currentThreads, 0);
+}
+
+// A result listener that throws leaves the results behind it for the next update; results keep their
+// order across updates and across a worker's retirement and its successor's start.
+TEST_F(ThreadPoolTest, ResultsBehindAThrowingListenerComeInTheNextUpdate) {
+    auto pool = rt::make<ThreadPool>();
+    std::atomic<int> worked{0};
+    pool->doWork->add([&](Dynamic s) {
+        pool->sendProgress(s);
+        pool->sendComplete(s);
+        ++worked;
+    });
+    std::string log;
+    bool thrown = false;
+    pool->onRun->add([&](Dynamic s) { log += "r" + s.toString().str(); });
+    pool->onProgress->add([&](Dynamic s) { log += "p" + s.toString().str(); });
+    pool->onComplete->add([&](Dynamic s) {
+        log += "c" + s.toString().str() + " ";
+        if (s.toInt() == 1 && !std::exchange(thrown, true)) rt::throwValue("listener");
+    });
+    for (int i = 0; i < 3; ++i) pool->queue(i);
+    for (int i = 0; i < 5000 && worked < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(worked, 3);
+    EXPECT_THROW(application->onUpdate->dispatch(1), rt::Thrown);
+    EXPECT_EQ(log, "r0p0c0 r1p1c1 ");
+    application->onUpdate->dispatch(1);
+    EXPECT_EQ(log, "r0p0c0 r1p1c1 r2p2c2 ");
+    EXPECT_EQ(pool->currentThreads, 0);
+    for (int i = 3; i < 5; ++i) pool->queue(i);
+    ASSERT_TRUE(pumpUntil([&] { return pool->currentThreads == 0; }));
+    EXPECT_EQ(log, "r0p0c0 r1p1c1 r2p2c2 r3p3c3 r4p4c4 ");
 }
 
 TEST_F(ThreadPoolTest, ReportsArriveInOrderOnTheMainThread) {
