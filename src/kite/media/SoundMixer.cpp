@@ -30,8 +30,13 @@ rt::Ref<SoundTransform> SoundMixer::set_soundTransform(const rt::Ref<SoundTransf
 }
 
 void SoundMixer::stopAll() {
-    std::vector<rt::Ref<SoundChannel>> channels = soundChannels_;
+    // The list is taken whole, so each stop finds its channel already gone instead of searching for it
+    // and closing the gap; its storage comes back for the next plays when no stop registered a channel.
+    std::vector<rt::Ref<SoundChannel>> channels;
+    channels.swap(soundChannels_);
     for (const auto& channel : channels) channel->stop();
+    channels.clear();
+    if (soundChannels_.empty()) soundChannels_.swap(channels);
 }
 
 void SoundMixer::registerSoundChannel_(const rt::Ref<SoundChannel>& channel) { soundChannels_.push_back(channel); }

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -167,8 +169,9 @@ TEST_F(AudioSourceTest, CallsLeftOutLeaveOpenALAsAsked) {
     source->play();
     EXPECT_EQ(alState(), AL_PLAYING);
     EXPECT_LT(source->get_currentTime(), 500);
-    source->dispose();  // stops by deleting the source
-    EXPECT_EQ(alIsSource(handle), AL_FALSE);
+    source->dispose();  // parks the source, which stops it
+    EXPECT_NE(alState(), AL_PLAYING);
+    EXPECT_EQ(source->backend_->handle, 0u);
     EXPECT_FALSE(source->backend_->playing);
     EXPECT_FALSE(source->backend_->timer);
 
@@ -183,6 +186,69 @@ TEST_F(AudioSourceTest, CallsLeftOutLeaveOpenALAsAsked) {
         AudioManager::init();
         buffer = toneBuffer(1, 44100, 2.0, 440, 0);
     }
+}
+
+// A disposed source is kept stopped for the next play and comes back as a new one would be: the new
+// sound's buffer from its start, full gain, normal pitch, at the origin unless placed, not looping. The
+// pool goes with its context.
+TEST_F(AudioSourceTest, ReusedSourceComesBackAsNew) {
+    auto tone = toneBuffer(1, 44100, 2.0, 440, 0);
+    auto first = rt::make<AudioSource>(tone);
+    const unsigned handle = first->backend_->handle;
+    first->set_gain(0.25);
+    first->set_pitch(2);
+    first->set_position(plat::math::Vector4(1, 0, 0));
+    first->play();
+    first->dispose();
+    auto sourcei = [&](ALenum param) {
+        ALint v = -1;
+        alGetSourcei(handle, param, &v);
+        return v;
+    };
+    auto sourcef = [&](ALenum param) {
+        ALfloat v = -1;
+        alGetSourcef(handle, param, &v);
+        return v;
+    };
+    auto position = [&] {
+        std::array<ALfloat, 3> p{-1, -1, -1};
+        alGetSource3f(handle, AL_POSITION, &p[0], &p[1], &p[2]);
+        return p;
+    };
+    EXPECT_NE(sourcei(AL_SOURCE_STATE), AL_PLAYING);
+
+    struct Case {
+        const char* name;
+        std::optional<double> placedAt;  // the pan set before play, if any
+    };
+    for (const Case& c : {Case{"unplaced", std::nullopt}, Case{"placed", -1.0}}) {
+        SCOPED_TRACE(c.name);
+        auto other = toneBuffer(1, 22050, 1.0, 220, 0);
+        auto reused = rt::make<AudioSource>(other);
+        ASSERT_EQ(reused->backend_->handle, handle) << "a parked source is taken first";
+        EXPECT_EQ(sourcei(AL_BUFFER), static_cast<ALint>(other->srcBuffer_));
+        EXPECT_EQ(sourcei(AL_SOURCE_STATE), AL_INITIAL);
+        EXPECT_EQ(sourcei(AL_LOOPING), AL_FALSE);
+        EXPECT_EQ(sourcef(AL_GAIN), 1.0f);
+        EXPECT_EQ(sourcef(AL_PITCH), 1.0f);
+        EXPECT_EQ(reused->get_gain(), 1);
+        EXPECT_EQ(reused->get_pitch(), 1);
+        EXPECT_EQ(reused->get_position().x, 0);
+        if (c.placedAt) reused->set_position(plat::math::Vector4(*c.placedAt, 0, 0));
+        reused->play();
+        EXPECT_EQ(sourcei(AL_SOURCE_STATE), AL_PLAYING);
+        EXPECT_LT(reused->get_currentTime(), 500);
+        EXPECT_EQ(position(), (std::array<ALfloat, 3>{static_cast<ALfloat>(c.placedAt.value_or(0)), 0, 0}));
+        reused->set_gain(0.5);
+        reused->set_position(plat::math::Vector4(0, 0, 3));
+        reused->dispose();
+    }
+
+    AudioManager::shutdown();
+    AudioManager::init();
+    auto fresh = rt::make<AudioSource>(toneBuffer(1, 44100, 1.0, 440, 0));
+    EXPECT_EQ(alIsSource(fresh->backend_->handle), AL_TRUE) << "no name of the destroyed context is reused";
+    fresh->dispose();
 }
 
 TEST_F(AudioSourceTest, PlayedSoundReachesTheDeviceWithItsRepeatGainAndPosition) {

@@ -62,13 +62,35 @@ void NativeAudioSource::init() {
                 plat_al_buffer_data(buffer->srcBuffer_, format, byteSpan(buffer->data), buffer->sampleRate);
         }
         dataLength = buffer->data ? buffer->data.get_length() : 0;
-        handle = plat_al_gen_source();
-        if (handle != 0) plat_al_sourcei(handle, AlParam::Buffer, static_cast<std::int32_t>(buffer->srcBuffer_));
+        takeSource(buffer->srcBuffer_);
         atStart_ = handle != 0;
     }
     gainDefault_ = pitchDefault_ = positionDefault_ = handle != 0;
     std::int64_t frameBits = static_cast<std::int64_t>(buffer->channels) * buffer->bitsPerSample;
     samples = frameBits > 0 ? dataLength * 8 / frameBits : 0;
+}
+
+// A stopped source from the pool, or a new one, made to look new: full gain and normal pitch put back
+// at once, the position when play begins unless it is set before (a sound's play always places it).
+void NativeAudioSource::takeSource(unsigned buffer) {
+    AlParkedSource source = plat_al_take_source();
+    handle = source.name;
+    heldBuffer_ = 0;
+    positionStale_ = false;
+    if (handle == 0) return;
+    if (source.buffer != buffer) plat_al_sourcei(handle, AlParam::Buffer, static_cast<std::int32_t>(buffer));
+    heldBuffer_ = buffer;
+    if (source.gainSet) plat_al_sourcef(handle, AlParam::Gain, 1);
+    if (source.pitchSet) plat_al_sourcef(handle, AlParam::Pitch, 1);
+    positionStale_ = source.positionSet;
+}
+
+void NativeAudioSource::startPlayback() {
+    if (positionStale_) {
+        plat_al_source3f(handle, AlParam::Position, 0, 0, 0);
+        positionStale_ = false;
+    }
+    plat_al_source_play(handle);
 }
 
 void NativeAudioSource::initStream() {
@@ -128,7 +150,13 @@ void NativeAudioSource::dispose() {
     playing = false;
     stopTimer(streamTimer);
     stopTimer(timer);
-    plat_al_delete_source(handle);
+    if (stream) {
+        plat_al_delete_source(handle);
+    } else {
+        // Parking rewinds, which stops it; the next play of a whole buffer takes it back.
+        plat_al_park_source({handle, heldBuffer_, !gainDefault_, !pitchDefault_, !positionDefault_ || positionStale_});
+        positionStale_ = false;
+    }
     for (unsigned b : buffers) plat_al_delete_buffer(b);
     buffers.clear();
     vorbisFile = nullptr;
@@ -172,7 +200,7 @@ std::int32_t NativeAudioSource::setCurrentTime(std::int32_t value) {
         if (at != 0) plat_al_sourcei(handle, AlParam::ByteOffset, at);
         atStart_ = at == 0;
         if (playing) {
-            plat_al_source_play(handle);
+            startPlayback();
             atStart_ = false;
         }
     }
@@ -253,7 +281,7 @@ math::Vector4& NativeAudioSource::setPosition(const math::Vector4& value) {
     if (handle != 0) {
         plat_al_distance_model_none();
         plat_al_source3f(handle, AlParam::Position, position.x, position.y, position.z);
-        positionDefault_ = false;
+        positionDefault_ = positionStale_ = false;
     }
     return position;
 }

@@ -77,12 +77,18 @@ private:
     bool gainDefault_ = false;
     bool pitchDefault_ = false;
     bool positionDefault_ = false;
+    // A source taken back from the pool may still sit where its last play placed it; it is put back at
+    // the origin when play begins, unless a position is set first.
+    bool positionStale_ = false;
+    unsigned heldBuffer_ = 0;  // the OpenAL buffer a whole-buffer source holds, kept with it when parked
     // What each completion timer runs, made once: a play makes a new timer, not a new callback.
     rt::Callback<void()> onTimer_;
 
     void stopTimer(rt::Ref<app::Timer>& t);
     void startCompletionTimer(std::int32_t remaining);
     void initStream();
+    void takeSource(unsigned buffer);
+    void startPlayback();
 };
 
 }  // namespace plat::media::_internal

@@ -4,6 +4,7 @@
 #include <AL/alc.h>
 
 #include <climits>
+#include <vector>
 
 namespace plat::_internal::backend::native {
 
@@ -91,6 +92,43 @@ void plat_al_source3f(unsigned source, AlParam param, double x, double y, double
 }
 
 namespace {
+
+// Stopped sources of one context, kept so that a play of a whole buffer makes and deletes no OpenAL
+// source (each of those takes the context's lock and sets up or tears down a whole source). The names
+// belong to `context`; destroying that context deletes them, so the pool only forgets them then.
+struct SourcePool {
+    static constexpr std::size_t kLimit = 32;
+    const void* context = nullptr;
+    std::vector<AlParkedSource> parked;
+};
+SourcePool gPool;
+
+}  // namespace
+
+AlParkedSource plat_al_take_source() {
+    const void* context = alcGetCurrentContext();
+    if (context && context == gPool.context && !gPool.parked.empty()) {
+        AlParkedSource source = gPool.parked.back();
+        gPool.parked.pop_back();
+        return source;
+    }
+    return AlParkedSource{plat_al_gen_source()};
+}
+
+void plat_al_park_source(const AlParkedSource& source) {
+    if (source.name == 0) return;
+    const void* context = alcGetCurrentContext();
+    // Names parked on another context stay with it; its destruction deletes them.
+    if (context && context != gPool.context) {
+        gPool.context = context;
+        gPool.parked.clear();
+    }
+    if (!context || gPool.parked.size() >= SourcePool::kLimit) return plat_al_delete_source(source.name);
+    alSourceRewind(source.name);
+    gPool.parked.push_back(source);
+}
+
+namespace {
 // The context whose distance model was last set to none: the model is the context's own, and nothing
 // else here sets it, so once per context is enough. Destroying a context forgets it, as another
 // context may later get its address.
@@ -106,6 +144,10 @@ void plat_al_distance_model_none() {
 
 void plat_al_forget_context(const void* context) {
     if (context && context == gDistanceModelSet) gDistanceModelSet = nullptr;
+    if (context && context == gPool.context) {
+        gPool.context = nullptr;
+        gPool.parked.clear();
+    }
 }
 void plat_al_source_play(unsigned source) { alSourcePlay(source); }
 void plat_al_source_pause(unsigned source) { alSourcePause(source); }
@@ -118,6 +160,13 @@ void plat_al_delete_source(unsigned source) {
 }
 
 void plat_al_delete_buffer(unsigned buffer) {
+    if (buffer != 0 && alcGetCurrentContext() == gPool.context) {
+        for (AlParkedSource& source : gPool.parked) {
+            if (source.buffer != buffer) continue;
+            alSourcei(source.name, AL_BUFFER, 0);
+            source.buffer = 0;
+        }
+    }
     ALuint name = buffer;
     alDeleteBuffers(1, &name);
 }
