@@ -94,6 +94,11 @@ public:
         Impl* i = static_cast<Impl*>(const_cast<void*>(address));
         return i->callMain(*i, args...);
     }
+    // The call of callIn_ made from that address alone, on the same terms.
+    static R callInAt_(const void* address, const Object*& slot, CallArg<A>... args) {
+        Impl* i = static_cast<Impl*>(const_cast<void*>(address));
+        return i->callIn(*i, slot, args...);
+    }
     // True for a bound callback whose object is gone (read on the object's thread).
     bool expired() const noexcept { return impl_ && impl_->identity && !impl_->identity->alive(); }
 
