@@ -75,13 +75,14 @@ public:
     }
 
     // The call for a dispatcher on the main thread that calls many callbacks under one borrowing frame
-    // of its own: the call makes no frame; it points `frame` at what it borrows (the bound object, or a
-    // lambda's state) before running it, and the dispatcher lets that go after the call
-    // (detail::Borrow::letGo_). A bound call whose object died does nothing and leaves the frame as it was.
-    R callIn_(detail::Borrow& frame, CallArg<A>... args) const {
+    // of its own: the call makes no frame; it points the frame's `slot` at what it borrows (the bound
+    // object, or a lambda's state) before running it, and the dispatcher lets that go after the call
+    // (detail::Borrow::letGo_, detail::BorrowPair::letGoTurn_). A bound call whose object died does
+    // nothing and leaves the slot as it was.
+    R callIn_(const Object*& slot, CallArg<A>... args) const {
         Impl* i = impl_.get();
         if (!i) throwNullFunction();
-        return i->callIn(*i, frame, args...);
+        return i->callIn(*i, slot, args...);
     }
 
     explicit operator bool() const noexcept { return static_cast<bool>(impl_); }
@@ -92,6 +93,11 @@ public:
     static R callOnMainAt_(const void* address, detail::OnMainThread, CallArg<A>... args) {
         Impl* i = static_cast<Impl*>(const_cast<void*>(address));
         return i->callMain(*i, args...);
+    }
+    // The call of callIn_ made from that address alone, on the same terms.
+    static R callInAt_(const void* address, const Object*& slot, CallArg<A>... args) {
+        Impl* i = static_cast<Impl*>(const_cast<void*>(address));
+        return i->callIn(*i, slot, args...);
     }
     // True for a bound callback whose object is gone (read on the object's thread).
     bool expired() const noexcept { return impl_ && impl_->identity && !impl_->identity->alive(); }
@@ -113,7 +119,7 @@ private:
     // The call goes through a plain function pointer rather than a virtual: one load less per call.
     struct Impl : Object {
         using Call = R (*)(Impl&, CallArg<A>...);
-        using CallIn = R (*)(Impl&, detail::Borrow&, CallArg<A>...);
+        using CallIn = R (*)(Impl&, const Object*&, CallArg<A>...);
         Impl(Call c, Call m, CallIn in) : call(c), callMain(m), callIn(in) {}
         Call call;
         Call callMain;  // the call on the main thread, which needs no thread check
@@ -135,8 +141,8 @@ private:
             detail::BorrowEnd end(keep);
             return static_cast<Lambda&>(self).fn(args...);
         }
-        static R invokeIn(Impl& self, detail::Borrow& frame, CallArg<A>... args) {
-            frame.object = &self;
+        static R invokeIn(Impl& self, const Object*& slot, CallArg<A>... args) {
+            slot = &self;
             return static_cast<Lambda&>(self).fn(args...);
         }
         F fn;
@@ -169,11 +175,11 @@ private:
             detail::BorrowEnd end(keep);
             return (obj->*b.fn)(args...);
         }
-        static R invokeIn(Impl& self, detail::Borrow& frame, CallArg<A>... args) {
+        static R invokeIn(Impl& self, const Object*& slot, CallArg<A>... args) {
             auto& b = static_cast<Bound&>(self);
             C* obj = b.target.getOnMain_();
             if (!obj) return R();
-            frame.object = obj;
+            slot = obj;
             return (obj->*b.fn)(args...);
         }
         WeakRef<C> target;

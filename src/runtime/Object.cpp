@@ -45,8 +45,11 @@ Found outermostBorrow(const Object* o) noexcept {
     Found found;
     for (detail::Borrow* f = detail::tBorrowed; f; f = f->below) {
         if (f->object == o) found = {f, &f->released};
-        else if (!f->object) [[unlikely]]
+        else if (!f->object) [[unlikely]] {
             if (auto* e = static_cast<detail::BorrowSpan*>(f)->find(o)) found = {f, &e->released};
+        } else if (f->pair) {
+            if (auto* p = static_cast<detail::BorrowPair*>(f); p->turn == o) found = {f, &p->turnReleased};
+        }
     }
     return found;
 }
@@ -90,6 +93,13 @@ void detail::Borrow::letGoReleased_(const Object* next) noexcept {
     gone->borrowEnded_();
 }
 
+void detail::BorrowPair::letGoTurnReleased_() noexcept {
+    const Object* gone = turn;
+    turn = nullptr;  // the free may release more: the frame no longer stands for `gone`
+    turnReleased = false;
+    gone->borrowEnded_();
+}
+
 namespace {
 std::mutex gDeferredLock;
 std::vector<const Object*>& deferred() {
@@ -119,7 +129,7 @@ void Object::destroy_() const noexcept {
     if (detail::tBorrowed) {
         if (Found f = outermostBorrow(this); f.frame) {
             *f.flag = true;
-            f.frame->released = true;  // for a span: one of its objects waits for its end
+            if (!f.frame->object) f.frame->released = true;  // a span: one of its objects waits for its end
             return;
         }
     }

@@ -105,6 +105,7 @@ struct Borrow {
     bool held = false;      // not the main thread: the frame holds a strong reference
     bool released = false;  // the last reference went while the frame stood (for a span: one of them)
     bool ended = false;     // ended by endOnMain_
+    bool pair = false;      // a BorrowPair, which borrows a second object in turn
 
 protected:
     struct SpanFrame {};
@@ -125,6 +126,39 @@ struct BorrowEnd {
     BorrowEnd& operator=(const BorrowEnd&) = delete;
     ~BorrowEnd() { frame.endOnMain_(below); }
     Borrow& frame;
+    Borrow* const below;
+};
+
+// A main-thread frame over two objects: `object` for the whole frame (a signal during its dispatch), and
+// `turn`, which it borrows one after another (each running listener's object, see Callback::callIn_)
+// and which is null between turns. One frame instead of two nested ones: a dispatch borrows the signal
+// and its listeners with a single link into the thread's frames.
+struct BorrowPair : Borrow {
+    explicit BorrowPair(const Object* o) noexcept : Borrow(o, onMain) { pair = true; }
+    // Lets go of the object borrowed for a turn, freeing it when its last reference went meanwhile.
+    void letGoTurn_() noexcept {
+        if (turnReleased) [[unlikely]] return letGoTurnReleased_();
+        turn = nullptr;
+    }
+    // Ends the frame in its place, before its destructor (see BorrowPairEnd).
+    void endPairOnMain_(Borrow* frameBelow) noexcept {
+        if (turnReleased) [[unlikely]] letGoTurnReleased_();
+        endOnMain_(frameBelow);
+    }
+    const Object* turn = nullptr;
+    bool turnReleased = false;  // the last reference to `turn` went during its turn
+
+private:
+    void letGoTurnReleased_() noexcept;
+};
+
+// Ends the pair frame declared just before it, as BorrowEnd ends a frame of one object.
+struct BorrowPairEnd {
+    explicit BorrowPairEnd(BorrowPair& frame) noexcept : frame(frame), below(frame.below) {}
+    BorrowPairEnd(const BorrowPairEnd&) = delete;
+    BorrowPairEnd& operator=(const BorrowPairEnd&) = delete;
+    ~BorrowPairEnd() { frame.endPairOnMain_(below); }
+    BorrowPair& frame;
     Borrow* const below;
 };
 
@@ -181,6 +215,7 @@ private:
     friend bool detail::tryRetain(Object* o) noexcept;
     friend void detail::freeDeferredSlow() noexcept;
     friend struct detail::Borrow;
+    friend struct detail::BorrowPair;
     // The last reference went: frees the object, or leaves it to the borrowing frame that stands.
     void destroy_() const noexcept;
     void free_() const noexcept;

@@ -121,8 +121,10 @@ namespace {
 // The one listener of an object that keeps the base dispatch_, called as the object's whole dispatch
 // would call it (see EventDispatcher::dispatchEvent_): the event points at the object, the listener's
 // own dispatches of the event count afresh, and a turn that ends by an exception leaves the current
-// target weak while the object is still borrowed.
-void callAlone(DisplayObject& object, const void* listener, events::Event& event) {
+// target weak while the object is still borrowed. The walk runs on the main thread and its frame
+// borrows what the listener runs (`slot`, see rt::Callback::callIn_).
+[[gnu::always_inline]] inline void callAlone(DisplayObject& object, const void* listener, events::Event& event,
+                                             const rt::Object*& slot) {
     struct Turn {
         events::Event& event;
         DisplayObject& object;
@@ -131,11 +133,13 @@ void callAlone(DisplayObject& object, const void* listener, events::Event& event
             if (!done && event.currentTarget.borrows_(&object)) event.currentTarget.settle_();
         }
     } turn{event, object};
-    object.pointTarget_(event);
+    // A living target stays (read without a thread check: this is the main thread).
+    if (!event.target.identity_() || !event.target.getOnMain_()) [[unlikely]]
+        object.pointTarget_(event);
     event.currentTarget.borrow_(&object);
     {
         events::Event::ListenerScope_ call(event, &object);
-        events::EventListener::callOnMainAt_(listener, rt::detail::onMain, event);
+        events::EventListener::callInAt_(listener, slot, event);
     }
     turn.done = true;
 }
@@ -172,20 +176,26 @@ void Stage::broadcastEvent_(events::Event& event) {
     while (walk.next < walk.list->size()) {
         // While the plan stands, the list is the plan's (every change of it is a listener change), and
         // objects with one listener are served without a look at the objects themselves: with one
-        // stage, an object's stage is this one or none.
-        while (listenerChanges_ == planned && walk.next < plan.entries.size() && liveStages_ == 1 &&
-               event.eventPhase != 1) {
-            const size_t i = walk.next;
-            // The listeners are scattered in memory: the walk asks for the next ones a few objects ahead.
-            if (i + kAhead < plan.entries.size()) prefetchLine_(plan.entries[i + kAhead].call);
-            DisplayObject* object = plan.entries[i].object;
-            const void* call = plan.entries[i].call;
-            if (!call) break;
-            walk.next = i + 1;
-            walk.current = object;
-            if (guardEnabled_()) guarded_([&] { callAlone(*object, call, event); });
-            else callAlone(*object, call, event);
-            if (listenerChanges_ != planned) endTurn(object);
+        // stage, an object's stage is this one or none. The plan stands only on the main thread, where
+        // one frame borrows what each listener runs for its call, instead of a frame per call.
+        if (listenerChanges_ == planned) {
+            rt::detail::Borrow frame(&rt::detail::kNothingBorrowed, rt::detail::onMain);
+            rt::detail::BorrowEnd end(frame);
+            while (listenerChanges_ == planned && walk.next < plan.entries.size() && liveStages_ == 1 &&
+                   event.eventPhase != 1) {
+                const size_t i = walk.next;
+                // The listeners are scattered in memory: the walk asks for the next ones a few objects ahead.
+                if (i + kAhead < plan.entries.size()) prefetchLine_(plan.entries[i + kAhead].call);
+                DisplayObject* object = plan.entries[i].object;
+                const void* call = plan.entries[i].call;
+                if (!call) break;
+                walk.next = i + 1;
+                walk.current = object;
+                if (guardEnabled_()) guarded_([&] { callAlone(*object, call, event, frame.object); });
+                else callAlone(*object, call, event, frame.object);
+                frame.letGo_(&rt::detail::kNothingBorrowed);  // frees a listener removed during its call
+                if (listenerChanges_ != planned) endTurn(object);
+            }
         }
         if (walk.next >= walk.list->size()) break;
         const size_t i = walk.next++;

@@ -9,8 +9,8 @@
 // running one is called in the same dispatch, and one removed before its turn is not called.
 //
 // A dispatch on the main thread allocates nothing and takes no reference: one borrowing frame stands
-// for the whole dispatch and borrows each listener's object in turn for its call (see
-// rt::Callback::callIn_), so a listener may drop the last reference to its object or to other
+// for the whole dispatch, borrowing the signal throughout and each listener's object in turn for its
+// call (see rt::Callback::callIn_), so a listener may drop the last reference to its object or to other
 // listeners' objects; a listener whose object is gone is skipped. A listener may also drop the last
 // reference to the signal, which then lives until the dispatch ends.
 //
@@ -35,7 +35,7 @@ public:
     bool canceled = false;
 
     // From now on every change and every dispatch takes this signal's lock. Called before other threads
-    // see the signal.
+    // see the signal, while no dispatch of it runs.
     void shareAcrossThreads_() {
         if (!lock_) lock_ = std::make_unique<std::mutex>();
     }
@@ -60,11 +60,12 @@ public:
         Guard g(lock_.get());
         canceled = true;
         if (!lock_) return;
-        // The innermost dispatch running on this thread stops; other threads' dispatches go on.
+        // The innermost dispatch running on this thread stops; other threads' dispatches go on. Every
+        // dispatch of a shared signal runs with a SharedCursor.
         std::thread::id self = std::this_thread::get_id();
         for (Cursor* c = innermost_; c; c = c->outer)
-            if (c->thread == self) {
-                c->canceled = true;
+            if (auto* shared = static_cast<SharedCursor*>(c); shared->thread == self) {
+                shared->canceled = true;
                 break;
             }
     }
@@ -92,14 +93,10 @@ public:
         if (lock_) return dispatchShared(args...);
         canceled = false;
         // The thread is checked once here, not per call.
-        if (rt::detail::onMainThread()) [[likely]] {
-            rt::detail::Borrow keep(this, rt::detail::onMain);  // a listener may drop the signal's last reference
-            rt::detail::BorrowEnd end(keep);
-            walkOnMain(args...);
-        } else {
-            rt::detail::Borrow keep(this);
-            walk(args...);
-        }
+        if (rt::detail::onMainThread()) [[likely]]
+            return walkOnMain(args...);
+        rt::detail::Borrow keep(this);  // a listener may drop the signal's last reference
+        walk(args...);
     }
 
     size_t size() const noexcept { return listeners_.size(); }
@@ -122,23 +119,24 @@ private:
     };
 
     void walkOnMain(rt::CallArg<A>... args) {
+        // Borrows the signal, whose last reference a listener may drop, until the walk is over, and the
+        // running listener's object (or a lambda's state) for its call. It ends last: the signal may
+        // go with it.
+        rt::detail::BorrowPair frame(this);
+        rt::detail::BorrowPairEnd end(frame);
         NestedCursor c(*this);
         Leave leave(*this);
-        // Borrows the running listener's object (or a lambda's state); between calls, the signal, which
-        // `keep` borrows for the whole dispatch.
-        rt::detail::Borrow each(this, rt::detail::onMain);
-        rt::detail::BorrowEnd end(each);
         while (c.next < listeners_.size()) {
             c.current = static_cast<int64_t>(c.next);
             ++c.next;
             // A null listener throws; a bound one whose object died does nothing. What runs is
             // borrowed until the call and its once-only removal are over, so the listener may remove
             // its own entry and drop the last reference to its object.
-            listeners_[static_cast<size_t>(c.current)].callIn_(each, args...);
+            listeners_[static_cast<size_t>(c.current)].callIn_(frame.turn, args...);
             // Only the entry that ran goes when it was once-only; an exception leaves it standing.
             if (once_ && c.current >= 0 && !repeat_[static_cast<size_t>(c.current)])
                 erase(static_cast<size_t>(c.current));
-            each.letGo_(this);  // may free a removed lambda and what it held
+            frame.letGoTurn_();  // may free a removed lambda and what it held
             if (canceled) break;
         }
     }
@@ -196,11 +194,8 @@ private:
             else if (current > static_cast<int64_t>(at)) --current;
         }
         Cursor* outer = nullptr;  // the dispatch this one runs inside of (or beside, on another thread)
-        Cursor* inner = nullptr;  // kept on a shared signal only
         size_t next = 0;
         int64_t current = -1;
-        std::thread::id thread;  // set on a shared signal only
-        bool canceled = false;   // likewise
 
     protected:
         Cursor() = default;
@@ -224,19 +219,23 @@ private:
         Cursor* const outer;
     };
 
-    // On a shared signal the dispatches of different threads may end in any order, hence links both ways.
+    // On a shared signal the dispatches of different threads may end in any order, hence links both
+    // ways; each also carries its thread and its own cancel flag.
     struct SharedCursor : Cursor {
         explicit SharedCursor(Event& e) : event(e) {
             this->outer = e.innermost_;
-            if (this->outer) this->outer->inner = this;
+            if (this->outer) static_cast<SharedCursor*>(this->outer)->inner = this;
             e.innermost_ = this;
         }
         ~SharedCursor() {
-            if (this->inner) this->inner->outer = this->outer;
+            if (inner) inner->outer = this->outer;
             else event.innermost_ = this->outer;
-            if (this->outer) this->outer->inner = this->inner;
+            if (this->outer) static_cast<SharedCursor*>(this->outer)->inner = inner;
         }
         Event& event;
+        SharedCursor* inner = nullptr;
+        std::thread::id thread;
+        bool canceled = false;
     };
 
     // Out of the walks' way: removals are rare next to calls.

@@ -85,7 +85,7 @@ bool firePass(double now, size_t n, rt::detail::Borrow* frame) {
         if (!t->mRunning || now < t->mFireAt) continue;
         t->mFireAt += t->mTime;
         if (frame) [[likely]] {
-            t->run.callIn_(*frame);
+            t->run.callIn_(frame->object);
             frame->letGo_(&rt::detail::kNothingBorrowed);
         } else {
             t->run.call_();

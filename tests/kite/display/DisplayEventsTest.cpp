@@ -190,6 +190,27 @@ TEST_F(DisplayEventsTest, BroadcastCurrentTargetLetsADroppedObjectGo) {
     EXPECT_EQ(kept->get_currentTarget(), nullptr);
 }
 
+// A frame listener that removes itself and drops the last reference to its own callable reads its
+// captured state afterwards: the walk keeps the callable until the call returns, then frees it, and
+// goes on to the next object (ASan checks).
+TEST_F(DisplayEventsTest, AFrameListenerMayDropItsOwnCallable) {
+    auto stage = rt::make<Stage>(nullptr, 0);
+    auto a = rt::make<Shape>(), b = rt::make<Shape>();
+    std::string log;
+    events::EventListener own = [&log, &own, &a, mark = std::string("a")](events::Event&) {
+        a->removeEventListener("enterFrame", own);
+        own = nullptr;  // the last reference to this callable
+        log += mark;
+    };
+    events::EventListener count = [&log](events::Event&) { log += 'b'; };
+    a->addEventListener("enterFrame", own);
+    b->addEventListener("enterFrame", count);
+    stage->broadcastEvent_(*rt::make<events::Event>("enterFrame"));
+    stage->broadcastEvent_(*rt::make<events::Event>("enterFrame"));
+    EXPECT_EQ(log, "abb");
+    b->removeEventListener("enterFrame", count);
+}
+
 // Over three frames: a's listener frees c before its turn, b's adds a listener to d before d's turn
 // (moving d's list); the walk reads ahead from the previous frame, and only the live list counts.
 TEST_F(DisplayEventsTest, BroadcastSkipsAnObjectFreedBeforeItsTurn) {

@@ -236,6 +236,29 @@ TEST(EventTest, ListenersMayReleaseObjectsAndTheSignalMidDispatch) {
     }
 }
 
+// A listener that drops the last reference to its object (and to the signal) and then throws: the
+// exception leaves the dispatch, and what it dropped goes as the dispatch ends (ASan and LSan check).
+TEST(EventTest, AThrowingListenerMayReleaseItsObjectAndTheSignal) {
+    for (bool dropSignal : {false, true}) {
+        std::string log;
+        auto s = rt::make<Signal>();
+        rt::WeakRef<Signal> weakSignal(s);
+        auto m = rt::make<Member>();
+        m->log = &log;
+        m->name = 'm';
+        s->add(rt::bind(m.get(), &Member::on));
+        Signal* raw = s.get();
+        m->action = [&] {
+            m = nullptr;
+            if (dropSignal) s = nullptr;
+            rt::throwValue(rt::Dynamic("boom"));
+        };
+        EXPECT_THROW(raw->dispatch(0), rt::Thrown);
+        EXPECT_EQ(log, "m~m") << dropSignal;
+        EXPECT_EQ(weakSignal.expired(), dropSignal);
+    }
+}
+
 // A lambda listener may hold the last reference to what the dispatch still uses: its own state (gone
 // when the lambda removes every listener), another listener's object or the signal (gone when the
 // once-only lambda is removed after its call). The state stays intact until the lambda returns, a
