@@ -28,6 +28,7 @@
 #include "kite/Vector.h"
 #include "plat/_internal/backend/native/CairoSurface.h"
 #include "plat/graphics/Image.h"
+#include "plat/utils/LayoutField.h"
 #include "plat/utils/TypedArray.h"
 #include "runtime/Object.h"
 
@@ -150,7 +151,9 @@ public:
 
     // ---- Pixel operations. getPixel32 and setPixel32 on a readable bitmap over a whole premultiplied
     // BGRA buffer (every image this class makes) work inline, with the platform image's arithmetic; any
-    // other case goes through the image.
+    // other case goes through the image. The inline path keeps the pixel address it resolved through the
+    // image, its buffer, view and storage, with the layout epoch it saw (plat/utils/LayoutField.h): a
+    // call checks the image, readability and the epoch, and resolves again after any layout write.
     int32_t getPixel(int32_t x, int32_t y) const;
     int32_t getPixel32(int32_t x, int32_t y) const;
     void setPixel(int32_t x, int32_t y, int32_t color);
@@ -257,6 +260,21 @@ public:
 private:
     // The four bytes of pixel (x, y) when the inline pixel path applies to it, else null.
     uint8_t* pixelAt_(int32_t x, int32_t y) const noexcept;
+    // Resolves the inline pixel path for the current image and layout into pixels_.
+    void resolvePixels_() const noexcept;
+
+    // What the inline pixel path resolved: for `image` at layout `epoch`, the first pixel of a whole
+    // premultiplied BGRA buffer of width × height (0 × 0 when the path does not apply), and whether the
+    // buffer is opaque. Only the epoch and the image are checked before it is used.
+    struct PixelPath {
+        const Image* image = nullptr;
+        uint64_t epoch = 0;
+        uint8_t* first = nullptr;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        bool opaque = false;
+    };
+    mutable PixelPath pixels_;
     int32_t imageGetPixel32_(int32_t x, int32_t y) const;
     void imageSetPixel32_(int32_t x, int32_t y, int32_t color);
 
@@ -272,24 +290,12 @@ private:
 };
 
 inline uint8_t* BitmapData::pixelAt_(int32_t x, int32_t y) const noexcept {
-    const Image* i = image.get();
-    if (!i || !readable) return nullptr;
-    const plat::graphics::ImageBuffer* b = i->buffer.get();
-    if (!b) return nullptr;
-    const plat::utils::ArrayBufferView* view = b->data.view.get();
-    if (!view || !view->buffer) return nullptr;
-    // The rest in one test (each part is cheap and they nearly always hold): a premultiplied BGRA
-    // buffer seen whole, the point inside it, and data holding every row: width × height × 4 bytes
-    // (which also keeps the row length in 32 bits).
-    const int32_t w = b->width, h = b->height;
-    const bool fits = (i->type == plat::graphics::ImageType::DATA) & (b->format == plat::math::PixelFormat::BGRA32) &
-                      b->premultiplied & (b->bitsPerPixel == 32) & ((i->offsetX | i->offsetY) == 0) &
-                      (i->width == w) & (i->height == h) & (static_cast<uint32_t>(x) < static_cast<uint32_t>(w)) &
-                      (static_cast<uint32_t>(y) < static_cast<uint32_t>(h)) & (int64_t{w} * h * 4 <= view->byteLength);
-    if (!fits) return nullptr;
-    uint8_t* base = view->buffer->getData();
-    return base ? base + view->byteOffset + (static_cast<size_t>(y) * static_cast<uint32_t>(w) + static_cast<uint32_t>(x)) * 4
-                : nullptr;
+    if (!readable) return nullptr;
+    if (image.get() != pixels_.image || plat::utils::LayoutEpoch::get() != pixels_.epoch) [[unlikely]]
+        resolvePixels_();
+    const PixelPath& p = pixels_;
+    if (static_cast<uint32_t>(x) >= p.width || static_cast<uint32_t>(y) >= p.height) return nullptr;
+    return p.first + (static_cast<size_t>(y) * p.width + static_cast<uint32_t>(x)) * 4;
 }
 
 namespace _internal {
@@ -316,7 +322,7 @@ inline void BitmapData::setPixel32(int32_t x, int32_t y, int32_t color) {
     if (!p) return imageSetPixel32_(x, y, color);
     Image* const i = image.get();  // read before the pixel store, which may alias anything
     const auto c = static_cast<uint32_t>(color);
-    const uint32_t a = i->buffer->transparent ? c >> 24 : 255;
+    const uint32_t a = pixels_.opaque ? 255 : c >> 24;
     uint32_t v = 0;
     if (a == 255) {
         v = c | 0xFF000000u;

@@ -64,6 +64,32 @@ constinit const std::array<uint8_t, 65536> kUnmultiplied = [] {
 }();
 }  // namespace _internal
 
+// The checks the inline pixel address rests on, made once per image and layout: a DATA image seeing the
+// whole of a premultiplied 32-bit BGRA buffer of at least 1 × 1, whose view holds every row (width ×
+// height × 4 bytes, which also keeps the row length in 32 bits) inside its storage block.
+void BitmapData::resolvePixels_() const noexcept {
+    PixelPath p;
+    p.image = image.get();
+    p.epoch = plat::utils::LayoutEpoch::get();
+    const Image* i = p.image;
+    const plat::graphics::ImageBuffer* b = i ? i->buffer.get() : nullptr;
+    const plat::utils::ArrayBufferView* view = b ? b->data.value().view.get() : nullptr;
+    if (view) {
+        const int32_t w = b->width, h = b->height;
+        const bool fits = i->type == plat::graphics::ImageType::DATA && b->format == PixelFormat::BGRA32 &&
+                          b->premultiplied && b->bitsPerPixel == 32 && i->offsetX == 0 && i->offsetY == 0 &&
+                          i->width == w && i->height == h && w > 0 && h > 0 &&
+                          int64_t{w} * h * 4 <= view->storedLength();
+        if (fits) {
+            p.first = view->data();
+            p.width = static_cast<uint32_t>(w);
+            p.height = static_cast<uint32_t>(h);
+            p.opaque = !b->transparent;
+        }
+    }
+    pixels_ = p;
+}
+
 int32_t BitmapData::imageGetPixel32_(int32_t x, int32_t y) const {
     return usable(this) ? image->getPixel32(x, y, kARGB) : 0;
 }

@@ -39,7 +39,7 @@ struct ByteArray {
     static rt::Ref<plat::utils::Bytes> toBytes(const Ref& a) { return a; }
     static rt::Ref<plat::utils::Bytes> toPlatBytes(const Ref& a) { return a; }
     static rt::Ref<plat::utils::Bytes> toArrayBuffer(const Ref& a) { return a; }
-    static rt::Ref<plat::utils::BytesData> toBytesData(const Ref& a) { return a ? a->b : nullptr; }
+    static rt::Ref<plat::utils::BytesData> toBytesData(const Ref& a) { return a ? a->b.value() : nullptr; }
     // The first `length` bytes as UTF-8 text; a negative length raises the bytes' out-of-bounds error.
     static rt::String toString(const Ref& a);
     // The one shared pointer, re-pointed at this array with its position as offset: a pointer taken

@@ -50,6 +50,8 @@ Image::Image(rt::Ref<ImageBuffer> buffer_, int32_t offsetX_, int32_t offsetY_, i
     }
 }
 
+Image::~Image() { utils::LayoutEpoch::raise(); }
+
 rt::Ref<Image> Image::clone() const {
     if (buffer) {
         auto copy = rt::make<Image>(buffer->clone(), offsetX, offsetY, width, height, std::nullopt, type);

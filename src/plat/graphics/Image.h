@@ -19,6 +19,7 @@
 #include "plat/math/Vector2.h"
 #include "plat/system/System.h"
 #include "plat/utils/BytePointerData.h"
+#include "plat/utils/LayoutField.h"
 #include "runtime/Callback.h"
 #include "runtime/String.h"
 
@@ -35,14 +36,15 @@ class Image : public rt::Object {
 public:
     using Bytes = utils::Bytes;
 
-    rt::Ref<ImageBuffer> buffer;
+    // The window and kind are layout fields: writing one raises the layout epoch (plat/utils/LayoutField.h).
+    utils::LayoutField<rt::Ref<ImageBuffer>> buffer;
     bool dirty = false;
-    int32_t height = -1;
-    int32_t offsetX = 0;
-    int32_t offsetY = 0;
-    ImageType type = ImageType::DATA;
+    utils::LayoutField<int32_t> height = -1;
+    utils::LayoutField<int32_t> offsetX = 0;
+    utils::LayoutField<int32_t> offsetY = 0;
+    utils::LayoutField<ImageType> type = ImageType::DATA;
     int32_t version = 0;
-    int32_t width = -1;
+    utils::LayoutField<int32_t> width = -1;
     double x = 0;
     double y = 0;
 
@@ -51,6 +53,8 @@ public:
     explicit Image(rt::Ref<ImageBuffer> buffer = nullptr, int32_t offsetX = 0, int32_t offsetY = 0,
                    int32_t width = -1, int32_t height = -1, std::optional<int32_t> color = std::nullopt,
                    ImageType type = ImageType::DATA);
+    // Raises the layout epoch: a new image may take this one's address.
+    ~Image() override;
 
     // --- construction, decoding, encoding ---
     rt::Ref<Image> clone() const;
@@ -91,9 +95,9 @@ public:
     void fromImageBuffer_(rt::Ref<ImageBuffer> buffer);
 
     // --- properties ---
-    utils::UInt8Array get_data() const { return buffer ? buffer->data : utils::UInt8Array(); }
+    utils::UInt8Array get_data() const { return buffer ? buffer->data.value() : utils::UInt8Array(); }
     utils::UInt8Array set_data(utils::UInt8Array value);
-    PixelFormat get_format() const { return buffer ? buffer->format : PixelFormat::RGBA32; }
+    PixelFormat get_format() const { return buffer ? buffer->format.value() : PixelFormat::RGBA32; }
     PixelFormat set_format(PixelFormat value);
     bool get_powerOfTwo() const;
     bool set_powerOfTwo(bool value);

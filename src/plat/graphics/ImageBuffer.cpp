@@ -14,12 +14,12 @@ ImageBuffer::ImageBuffer(utils::UInt8Array data, int32_t width, int32_t height, 
     : bitsPerPixel(bitsPerPixel), data(std::move(data)), format(format), height(height), width(width) {}
 
 rt::Ref<ImageBuffer> ImageBuffer::clone() const {
-    // The copy holds the bytes the view covers, in a buffer of its own.
+    // The copy holds the bytes the view covers (as far as its storage holds them), in a buffer of its own.
     utils::UInt8Array copy;
     if (data) {
         const uint8_t* first = data->data();
         copy = plat::graphics::_internal::pixelArrayOf(
-            first ? std::vector<uint8_t>(first, first + data->byteLength) : std::vector<uint8_t>());
+            first ? std::vector<uint8_t>(first, first + data->storedLength()) : std::vector<uint8_t>());
     }
     auto result = rt::make<ImageBuffer>(copy, width, height, bitsPerPixel);
     result->format = format;
@@ -28,19 +28,25 @@ rt::Ref<ImageBuffer> ImageBuffer::clone() const {
     return result;
 }
 
+namespace {
+// Layout fields are written by name through the field, so a write raises the layout epoch.
+template <auto Member>
+using M = utils::LayoutMember<Member>;
+}  // namespace
+
 void ImageBuffer::registerClass() {
     using B = ImageBuffer;
     rt::ClassBuilder<B>("plat.graphics.ImageBuffer")
         .constructor<utils::UInt8Array, int32_t, int32_t, int32_t, PixelFormat>(rt::defaults(32, PixelFormat::RGBA32))
-        .field("bitsPerPixel", &B::bitsPerPixel)
-        .field("data", &B::data)
-        .field("format", &B::format)
-        .field("height", &B::height)
-        .field("premultiplied", &B::premultiplied)
+        .property("bitsPerPixel", &M<&B::bitsPerPixel>::get, &M<&B::bitsPerPixel>::set, rt::listed)
+        .property("data", &M<&B::data>::get, &M<&B::data>::set, rt::listed)
+        .property("format", &M<&B::format>::get, &M<&B::format>::set, rt::listed)
+        .property("height", &M<&B::height>::get, &M<&B::height>::set, rt::listed)
+        .property("premultiplied", &M<&B::premultiplied>::get, &M<&B::premultiplied>::set, rt::listed)
         .property("src", &B::get_src, &B::set_src, rt::listed, rt::accessors)
         .property("stride", &B::get_stride, rt::listed, rt::accessors)
-        .field("transparent", &B::transparent)
-        .field("width", &B::width)
+        .property("transparent", &M<&B::transparent>::get, &M<&B::transparent>::set, rt::listed)
+        .property("width", &M<&B::width>::get, &M<&B::width>::set, rt::listed)
         .field("__srcCustom", &B::srcCustom_)
         .method("clone", &B::clone);
     rt::registerEnum<ImageType>();

@@ -6,19 +6,21 @@
 #include <cstdint>
 
 #include "plat/graphics/PixelFormat.h"
+#include "plat/utils/LayoutField.h"
 #include "plat/utils/TypedArray.h"
 
 namespace plat::graphics {
 
 class ImageBuffer : public rt::Object {
 public:
-    int32_t bitsPerPixel = 32;
-    utils::UInt8Array data;
-    PixelFormat format = PixelFormat::RGBA32;
-    int32_t height = 0;
-    bool premultiplied = false;
-    bool transparent = true;
-    int32_t width = 0;
+    // Layout fields: writing one raises the layout epoch (plat/utils/LayoutField.h).
+    utils::LayoutField<int32_t> bitsPerPixel = 32;
+    utils::LayoutField<utils::UInt8Array> data;
+    utils::LayoutField<PixelFormat> format = PixelFormat::RGBA32;
+    utils::LayoutField<int32_t> height = 0;
+    utils::LayoutField<bool> premultiplied = false;
+    utils::LayoutField<bool> transparent = true;
+    utils::LayoutField<int32_t> width = 0;
     // An outside object that the buffer stands for; reached through `src`.
     rt::Ref<rt::Object> srcCustom_;
 

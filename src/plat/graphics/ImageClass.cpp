@@ -19,6 +19,9 @@ namespace {
 using rt::Dynamic;
 using Callback = rt::Callback<void(rt::Ref<Image>)>;
 using math::Rectangle;
+// The layout fields travel by name through the field itself, so a write raises the layout epoch.
+template <auto Member>
+using M = utils::LayoutMember<Member>;
 
 // A function value as a completion callback; null stays null.
 std::optional<Callback> completion(const Dynamic& fn) {
@@ -32,7 +35,8 @@ std::optional<Callback> completion(const Dynamic& fn) {
 }  // namespace
 
 // Fields and properties in their listed order, each property with its accessor methods; a setter
-// method answers what the image's setter returns.
+// method answers what the image's setter returns. The layout fields are registered as listed properties
+// written through the field, which by name behave as the plain fields did.
 void Image::registerClass() {
     ImageBuffer::registerClass();
     plat::graphics::_internal::BMP::registerClass();
@@ -44,21 +48,24 @@ void Image::registerClass() {
     rt::ClassBuilder<Image>("plat.graphics.Image")
         .constructor<rt::Ref<ImageBuffer>, int32_t, int32_t, int32_t, int32_t, std::optional<int32_t>, ImageType>(
             rt::defaults(-1, -1, std::optional<int32_t>(), ImageType::DATA))
-        .field("buffer", &Image::buffer)
+        .property("buffer", &M<&Image::buffer>::get, &M<&Image::buffer>::set, rt::listed)
         .property("data", &Image::get_data, &Image::set_data, rt::accessors, rt::listed)
         .field("dirty", &Image::dirty)
         .property("format", &Image::get_format, &Image::set_format, rt::accessors, rt::listed)
-        .field("height", &Image::height)
-        .field("offsetX", &Image::offsetX)
-        .field("offsetY", &Image::offsetY)
+        .property("height", &M<&Image::height>::get, &M<&Image::height>::set, rt::listed)
+        .property("offsetX", &M<&Image::offsetX>::get, &M<&Image::offsetX>::set, rt::listed)
+        .property("offsetY", &M<&Image::offsetY>::get, &M<&Image::offsetY>::set, rt::listed)
         .property("powerOfTwo", &Image::get_powerOfTwo, &Image::set_powerOfTwo, rt::accessors, rt::listed)
         .property("premultiplied", &Image::get_premultiplied, &Image::set_premultiplied, rt::accessors, rt::listed)
         .property("rect", &Image::get_rect, rt::accessors, rt::listed)
         .property("src", &Image::get_src, &Image::set_src, rt::accessors, rt::listed)
         .property("transparent", &Image::get_transparent, &Image::set_transparent, rt::accessors, rt::listed)
-        .field("type", &Image::type, rt::defaults(ImageType::DATA))
+        // Null writes DATA.
+        .property("type", &M<&Image::type>::get,
+                  [](Image& i, const Dynamic& v) { i.type = v.isNull() ? ImageType::DATA : rt::fromDynamic<ImageType>(v); },
+                  rt::listed)
         .field("version", &Image::version)
-        .field("width", &Image::width)
+        .property("width", &M<&Image::width>::get, &M<&Image::width>::set, rt::listed)
         .field("x", &Image::x)
         .field("y", &Image::y)
         .method("clone", &Image::clone)

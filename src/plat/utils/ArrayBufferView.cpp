@@ -37,18 +37,26 @@ void storeAll(std::uint8_t* dst, std::span<const double> values) {
     }
 }
 
+// The bytes of a count of elements: 0 for no count and a negative one; a RangeError past 2^31 - 1.
+std::int32_t bytesOfCount(std::optional<std::int32_t> elements, std::int32_t size) {
+    if (!elements || *elements <= 0) return 0;
+    const std::int64_t bytes = static_cast<std::int64_t>(*elements) * size;
+    if (bytes > INT32_MAX) TAError::throwRangeError();
+    return static_cast<std::int32_t>(bytes);
+}
+
+template <auto Member>
+using M = LayoutMember<Member>;
+
 }  // namespace
 
+// Set up by initialisers: a new view is in nobody's cache, so nothing raises the layout epoch.
 ArrayBufferView::ArrayBufferView(std::optional<std::int32_t> elements, std::int32_t t)
-    : type(t), bytesPerElement(bytesForType(t)) {
-    if (!elements || *elements == 0) return;
-    std::int32_t n = *elements < 0 ? 0 : *elements;
-    std::int64_t bytes = static_cast<std::int64_t>(n) * bytesPerElement;
-    if (bytes > INT32_MAX) TAError::throwRangeError();
-    byteLength = static_cast<std::int32_t>(bytes);
-    buffer = Bytes::alloc(byteLength);
-    length = n;
-}
+    : type(t),
+      buffer(elements && *elements != 0 ? Bytes::alloc(bytesOfCount(elements, bytesForType(t))) : nullptr),
+      byteLength(bytesOfCount(elements, bytesForType(t))),
+      length(elements && *elements > 0 ? *elements : 0),
+      bytesPerElement(bytesForType(t)) {}
 
 std::int32_t ArrayBufferView::bytesForType(std::int32_t t) noexcept {
     switch (t) {
@@ -211,9 +219,10 @@ void ArrayBufferView::registerClass() {
          return rt::make<ArrayBufferView>(optInt(rt::arg(a, 0)), rt::arg(a, 1).toInt());
      })
         .field("type", &ArrayBufferView::type)
-        .field("buffer", &ArrayBufferView::buffer)
-        .field("byteOffset", &ArrayBufferView::byteOffset)
-        .field("byteLength", &ArrayBufferView::byteLength)
+        // Layout fields, written by name through the field so that a write raises the layout epoch.
+        .property("buffer", &M<&ArrayBufferView::buffer>::get, &M<&ArrayBufferView::buffer>::set, rt::listed)
+        .property("byteOffset", &M<&ArrayBufferView::byteOffset>::get, &M<&ArrayBufferView::byteOffset>::set, rt::listed)
+        .property("byteLength", &M<&ArrayBufferView::byteLength>::get, &M<&ArrayBufferView::byteLength>::set, rt::listed)
         .field("length", &ArrayBufferView::length)
         .field("bytesPerElement", &ArrayBufferView::bytesPerElement);
     b.method("toByteLength", &ArrayBufferView::toByteLength);

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "plat/utils/Bytes.h"
+#include "plat/utils/LayoutField.h"
 
 namespace rt {
 class Array;
@@ -23,9 +24,10 @@ public:
     ArrayBufferView(std::optional<std::int32_t> elements, std::int32_t type);
 
     std::int32_t type = 0;
-    rt::Ref<Bytes> buffer;
-    std::int32_t byteOffset = 0;
-    std::int32_t byteLength = 0;
+    // Where the elements are: layout fields, whose writes raise the layout epoch (LayoutField.h).
+    LayoutField<rt::Ref<Bytes>> buffer;
+    LayoutField<std::int32_t> byteOffset = 0;
+    LayoutField<std::int32_t> byteLength = 0;
     std::int32_t length = 0;
     std::int32_t bytesPerElement = 1;
 
@@ -65,6 +67,14 @@ public:
 
     // Start of element 0 (valid while the buffer's storage does not grow); null without a buffer.
     std::uint8_t* data() const noexcept { return buffer ? buffer->getData() + byteOffset : nullptr; }
+    // The bytes of the range that the storage really holds from data(): byteLength cut at the storage's
+    // end, 0 without a buffer or for a negative byteOffset (fields written by name may pass the storage).
+    std::int64_t storedLength() const noexcept {
+        if (!buffer || byteOffset < 0) return 0;
+        const std::int64_t stored = static_cast<std::int64_t>(buffer->b->bytes.size()) - byteOffset;
+        const std::int64_t length = byteLength < 0 ? 0 : byteLength.value();
+        return stored < 0 ? 0 : stored < length ? stored : length;
+    }
 
     static void registerClass();
 

@@ -8,6 +8,7 @@
 
 #include "plat/utils/BytesData.h"
 #include "plat/utils/CompressionAlgorithm.h"
+#include "plat/utils/LayoutField.h"
 #include "runtime/String.h"
 
 namespace plat::app {
@@ -23,7 +24,7 @@ public:
     Bytes(std::int32_t length, rt::Ref<BytesData> data);
 
     std::int32_t length = 0;
-    rt::Ref<BytesData> b;  // never null
+    LayoutField<rt::Ref<BytesData>> b;  // never null; a layout field (LayoutField.h)
 
     // Start of the storage block (valid until the block grows).
     std::uint8_t* getData() const noexcept { return b->data(); }

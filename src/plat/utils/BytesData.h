@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "plat/utils/LayoutField.h"
 #include "runtime/Object.h"
 
 namespace plat::utils {
@@ -22,19 +23,26 @@ public:
         return static_cast<std::uint32_t>(i) < bytes.size() ? bytes[static_cast<std::uint32_t>(i)] : 0;
     }
     // Stores the low 8 bits of v at i, growing the block (zero-filled) to hold i; a negative i stores
-    // nothing. Growing moves the block: addresses taken before are stale.
+    // nothing. Growing moves the block: addresses taken before are stale, and the layout epoch says so.
     void set(std::int32_t i, std::int32_t v) {
         if (i < 0) return;
         auto u = static_cast<std::uint32_t>(i);
-        if (u >= bytes.size()) bytes.resize(static_cast<std::size_t>(u) + 1);
+        if (u >= bytes.size()) grow(static_cast<std::size_t>(u) + 1);
         bytes[u] = static_cast<std::uint8_t>(v);
     }
     // Grows the block (zero-filled) to at least n bytes.
     void ensure(std::size_t n) {
-        if (bytes.size() < n) bytes.resize(n);
+        if (bytes.size() < n) grow(n);
     }
 
+    // Sized at construction; afterwards only set and ensure change its size.
     std::vector<std::uint8_t> bytes;
+
+private:
+    void grow(std::size_t n) {
+        bytes.resize(n);
+        LayoutEpoch::raise();
+    }
 };
 
 }  // namespace plat::utils

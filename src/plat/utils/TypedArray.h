@@ -114,7 +114,7 @@ public:
 
     std::int32_t get_length() const noexcept { return view ? view->length : 0; }
     // The whole underlying buffer, whatever byteOffset and byteLength are; null for no view.
-    rt::Ref<Bytes> toBytes() const { return view ? view->buffer : nullptr; }
+    rt::Ref<Bytes> toBytes() const { return view ? view->buffer.value() : nullptr; }
     TypedArray subarray(std::int32_t begin, std::optional<std::int32_t> end = std::nullopt) const {
         return TypedArray(view->subarray(begin, end));
     }

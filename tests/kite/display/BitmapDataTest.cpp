@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "kite/KiteTest.h"
 #include "kite/errors/Error.h"
 #include "kite/filters/BitmapFilter.h"
+#include "plat/Classes.h"
 #include "plat/_internal/backend/native/CairoContext.h"
 #include "plat/graphics/cairo/Cairo.h"
 #include "plat/utils/Settling.h"
@@ -162,6 +165,107 @@ TEST_F(BitmapDataTest, SinglePixelsMatchTheImageOperations) {
     }
     EXPECT_EQ(b->image->version, version);
     EXPECT_EQ(static_cast<uint32_t>(b->getPixel32(1, 1)), 0xFF112233u);
+}
+
+// The inline single-pixel path keeps the address it resolved; every write to what that address rests
+// on, by name or in C++, shows on the very next call, which then agrees with the platform image: reads
+// give what the image reads and writes change the bytes the image would change. The bitmap's cache is
+// primed before each write, and the objects it saw stay alive (except where the write frees them), so a
+// stale address shows as a wrong value, or under ASan as a freed block.
+TEST_F(BitmapDataTest, InlinePixelsSeeEveryLayoutWrite) {
+    using plat::graphics::Image;
+    using plat::graphics::ImageType;
+    using plat::math::PixelFormat;
+    constexpr auto ARGB = PixelFormat::ARGB32;
+    plat::registerClasses();  // the image classes, written by name below
+    auto set = [](const auto& object, const char* name, const rt::Dynamic& value) {
+        rt::Reflect::setField(rt::Dynamic(object), name, value);
+    };
+    // A second bitmap of other colours whose parts the writes take.
+    rt::Ref<BitmapData> other;
+    auto buffer = [](BitmapData& b) { return b.image->buffer.value(); };
+    auto view = [](BitmapData& b) { return b.image->buffer->data.value().view; };
+    auto bytes = [](BitmapData& b) { return b.image->buffer->data->buffer.value(); };
+    struct Case {
+        const char* what;
+        std::function<void(BitmapData&)> write;
+    };
+    const Case cases[] = {
+        {"bitmap image by name", [&](BitmapData& b) { set(&b, "image", other->image); }},
+        {"bitmap image in C++", [&](BitmapData& b) { b.image = other->image; }},
+        {"bitmap image dropped", [&](BitmapData& b) { b.image = nullptr; }},
+        {"bitmap disposed", [&](BitmapData& b) { b.disposeImage(); }},
+        {"image buffer by name", [&](BitmapData& b) { set(b.image, "buffer", buffer(*other)); }},
+        {"image buffer in C++", [&](BitmapData& b) { b.image->buffer = buffer(*other); }},
+        {"buffer data by name", [&](BitmapData& b) { set(buffer(b), "data", view(*other)); }},
+        {"buffer data in C++", [&](BitmapData& b) { buffer(b)->data = other->image->buffer->data; }},
+        {"view buffer by name", [&](BitmapData& b) { set(view(b), "buffer", bytes(*other)); }},
+        {"view buffer in C++", [&](BitmapData& b) { view(b)->buffer = bytes(*other); }},
+        {"storage in C++", [&](BitmapData& b) { bytes(b)->b = bytes(*other)->b; }},
+        {"storage grows by name",
+         [&](BitmapData& b) {
+             rt::Dynamic args[] = {1 << 16, 1};
+             rt::Reflect::callMethod(rt::Reflect::field(rt::Dynamic(bytes(b)), "set"), args);
+         }},
+        {"storage grows in C++", [&](BitmapData& b) { bytes(b)->b->ensure(1 << 16); }},
+        {"image and buffer size by name",
+         [&](BitmapData& b) {
+             for (const char* name : {"width", "height"}) set(b.image, name, 2), set(buffer(b), name, 2);
+         }},
+        {"image size in C++", [&](BitmapData& b) { b.image->width = 2; }},
+        {"buffer width in C++", [&](BitmapData& b) { buffer(b)->width = 2; }},
+        {"negative sizes by name",
+         [&](BitmapData& b) {
+             for (const char* name : {"width", "height"}) set(b.image, name, -1), set(buffer(b), name, -1);
+         }},
+        {"image offset by name", [&](BitmapData& b) { set(b.image, "offsetX", 1); }},
+        {"image kind in C++", [&](BitmapData& b) { b.image->type = ImageType::CANVAS; }},
+        {"image kind by name",
+         [&](BitmapData& b) {
+             set(b.image, "type", rt::Dynamic(rt::Type::resolveEnum("plat.graphics.ImageType")->value("CANVAS")));
+         }},
+        {"image row offset by name", [&](BitmapData& b) { set(b.image, "offsetY", 1); }},
+        {"view offset by name", [&](BitmapData& b) { set(view(b), "byteOffset", 16); }},
+        {"view length by name", [&](BitmapData& b) { set(view(b), "byteLength", 32); }},
+        {"buffer format in C++", [&](BitmapData& b) { buffer(b)->format = PixelFormat::RGBA32; }},
+        {"buffer depth by name", [&](BitmapData& b) { set(buffer(b), "bitsPerPixel", 24); }},
+        {"buffer premultiplied by name", [&](BitmapData& b) { set(buffer(b), "premultiplied", false); }},
+        {"buffer transparent by name", [&](BitmapData& b) { set(buffer(b), "transparent", false); }},
+    };
+    // The current storage block's bytes (none without one).
+    auto storage = [&](BitmapData& b) {
+        const Image* i = b.image.get();
+        if (!i || !i->buffer || !i->buffer->data || !i->buffer->data->buffer) return std::vector<uint8_t>();
+        return bytes(b)->b->bytes;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto b = filled(4, 4, 0x80336699);
+        other = filled(4, 4, 0xC0FF8040);
+        other->setPixel32(3, 3, static_cast<int32_t>(0x40102030));
+        b->setPixel32(1, 2, static_cast<int32_t>(0xFF00FF00));
+        ASSERT_EQ(static_cast<uint32_t>(b->getPixel32(1, 2)), 0xFF00FF00u);
+        // Everything the first calls resolved through stays alive, so a stale address reads old bytes.
+        const auto kept = std::make_tuple(b->image, buffer(*b), view(*b), bytes(*b), bytes(*b)->b.value());
+        c.write(*b);
+        for (int32_t y = -1; y <= 4; ++y)
+            for (int32_t x = -1; x <= 4; ++x) {
+                const bool usable = b->readable && b->image;
+                EXPECT_EQ(b->getPixel32(x, y), usable ? b->image->getPixel32(x, y, ARGB) : 0) << x << "," << y;
+                const auto color = static_cast<int32_t>(0x7F000000u | uint32_t(x * 40 + y * 9) << 8 | 0xA5);
+                const std::vector<uint8_t> before = storage(*b);
+                b->setPixel32(x, y, color);
+                const std::vector<uint8_t> inlined = storage(*b);
+                if (!usable) {
+                    EXPECT_EQ(inlined, before);
+                    continue;
+                }
+                std::copy(before.begin(), before.end(), bytes(*b)->b->bytes.begin());
+                b->image->setPixel32(x, y, color, ARGB);
+                EXPECT_EQ(inlined, storage(*b)) << x << "," << y;
+            }
+    }
+    other = nullptr;
 }
 
 TEST_F(BitmapDataTest, SetPixelsChecksTheBytesLeft) {

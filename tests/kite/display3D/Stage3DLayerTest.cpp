@@ -37,7 +37,7 @@ struct Stage3DLayerTest : testing::GpuFixture {
     }
     // The four bytes of an RGBA image's pixel.
     static std::vector<int> rgba(const plat::graphics::Image& image, int x, int y) {
-        auto& d = image.buffer->data;
+        const auto& d = image.buffer->data.value();
         int at = (y * image.buffer->width + x) * 4;
         return {d.get(at), d.get(at + 1), d.get(at + 2), d.get(at + 3)};
     }

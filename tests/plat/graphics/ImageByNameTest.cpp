@@ -40,6 +40,10 @@ TEST_F(ImageByNameTest, ImageFieldsPropertiesAndConstruction) {
                                                       "offsetY", "powerOfTwo", "premultiplied", "rect", "src",
                                                       "transparent", "type", "version", "width", "x", "y"}));
     EXPECT_EQ(field(image, "type"), enumValue("plat.graphics.ImageType", "DATA"));
+    rt::Reflect::setField(image, "type", enumValue("plat.graphics.ImageType", "CANVAS"));
+    EXPECT_EQ(image.as<Image>()->type, ImageType::CANVAS);
+    rt::Reflect::setField(image, "type", Dynamic());  // null writes DATA
+    EXPECT_EQ(field(image, "type"), enumValue("plat.graphics.ImageType", "DATA"));
     EXPECT_EQ(field(image, "format").toInt(), 0);
     EXPECT_FALSE(field(image, "powerOfTwo").toBool());
     const Dynamic rectBox = field(image, "rect");

@@ -240,7 +240,7 @@ TEST(ImageConstructionTest, NewImagesAndClones) {
     auto bufferCopy = buffer->clone();
     EXPECT_TRUE(bufferCopy->premultiplied);
     EXPECT_EQ(bufferCopy->format, PixelFormat::BGRA32);
-    EXPECT_NE(bufferCopy->data.view.get(), buffer->data.view.get());
+    EXPECT_NE(bufferCopy->data.value().view.get(), buffer->data.value().view.get());
     EXPECT_EQ(rt::make<ImageBuffer>(utils::UInt8Array(), 10, 1, 8)->get_stride(), 10);
     EXPECT_EQ(rt::make<ImageBuffer>(utils::UInt8Array(), 10, 1, 12)->get_stride(), 10);
 }
@@ -334,7 +334,7 @@ TEST(ImageReflectionTest, ClassesAndEnumerationsByName) {
     auto made = rt::cast<Image>(rt::Type::createInstance("plat.graphics.Image", args));
     ASSERT_TRUE(made);
     EXPECT_EQ(rt::Reflect::field(rt::Dynamic(made), "width").toInt(), 3);
-    EXPECT_EQ(rt::Reflect::field(rt::Dynamic(made->buffer), "stride").toInt(), 12);
+    EXPECT_EQ(rt::Reflect::field(rt::Dynamic(made->buffer.value()), "stride").toInt(), 12);
     EXPECT_EQ(rt::Type::resolveEnum("plat.graphics.ImageType")->value("DATA").index, 1);
     EXPECT_EQ(rt::Type::resolveEnum("plat.graphics.ImageChannel")->value("ALPHA").index, 3);
     EXPECT_EQ(rt::Type::resolveEnum("plat.graphics.ImageFileFormat")->value("PNG").index, 2);

@@ -231,11 +231,11 @@ void TextureBase::uploadFromImage_(plat::graphics::Image* image) {
     bool alpha = buffer.bitsPerPixel == 1 || buffer.bitsPerPixel == 8;
     int32_t internal = alpha ? GL::ALPHA : textureInternalFormat_;
     int32_t format = alpha ? GL::ALPHA : textureFormat_;
-    const plat::utils::UInt8Array* pixels = &buffer.data;
+    const plat::utils::UInt8Array* pixels = &buffer.data.value();
     // Without a BGRA format GL takes RGBA: a copy with blue and red swapped goes up instead.
     plat::utils::UInt8Array swizzled;
-    if (!alpha && format == GL::RGBA && buffer.data.view) {
-        const int32_t length = buffer.data.view->byteLength;
+    if (!alpha && format == GL::RGBA && buffer.data.value().view) {
+        const int32_t length = buffer.data.value().view->byteLength;
         swizzled = plat::utils::UInt8Array(length);
         const plat::utils::UInt8Array& from = buffer.data;
         for (int32_t i = 0; i + 3 < length; i += 4) {

@@ -53,7 +53,7 @@ void Texture::uploadFromBitmapData(display::BitmapData* source, uint32_t mipleve
         level->draw(source);
     }
     auto image = getImage_(level.get());
-    if (image && image->buffer) uploadFromTypedArray(image->buffer->data.view.get(), miplevel);
+    if (image && image->buffer) uploadFromTypedArray(image->buffer->data.value().view.get(), miplevel);
 }
 
 void Texture::uploadFromByteArray(const utils::ByteArray::Ref& data, uint32_t byteOffset, uint32_t miplevel) {
@@ -127,7 +127,7 @@ int32_t CubeTexture::sideToTarget_(int64_t side) {
 void CubeTexture::uploadFromBitmapData(display::BitmapData* source, uint32_t side, uint32_t miplevel, bool) {
     if (!source || levelSize_(size_, miplevel) == 0) return;
     auto image = getImage_(source);
-    if (image && image->buffer) uploadFromTypedArray(image->buffer->data.view.get(), side, miplevel);
+    if (image && image->buffer) uploadFromTypedArray(image->buffer->data.value().view.get(), side, miplevel);
 }
 
 void CubeTexture::uploadFromByteArray(const utils::ByteArray::Ref& data, uint32_t byteOffset, uint32_t side,
@@ -219,7 +219,7 @@ RectangleTexture::RectangleTexture(Context3D* context, int32_t width, int32_t he
 void RectangleTexture::uploadFromBitmapData(display::BitmapData* source) {
     if (!source) return;
     auto image = getImage_(source);
-    if (image && image->buffer) uploadFromTypedArray(image->buffer->data.view.get());
+    if (image && image->buffer) uploadFromTypedArray(image->buffer->data.value().view.get());
 }
 
 void RectangleTexture::uploadFromByteArray(const utils::ByteArray::Ref& data, uint32_t byteOffset) {

@@ -27,7 +27,7 @@ rt::Ref<Image::Bytes> BMP::encode(const Image& source, std::optional<BMPType> ty
     BMPType type = typeArg.value_or(BMPType::RGB);
     if (type != BMPType::BITFIELD && type != BMPType::ICO) type = BMPType::RGB;
     rt::Ref<Image> image = prepareForEncoding(source);
-    const int64_t W = std::max(image->width, 0), H = std::max(image->height, 0);
+    const int64_t W = std::max<int32_t>(image->width, 0), H = std::max<int32_t>(image->height, 0);
     // A size past the largest image (written by name, or a canvas's) is refused as construction refuses
     // it: its byte count would not fit the output's 32-bit length.
     if (!ImageDataUtil::sizeAllowed(W, H)) rt::throwValue(rt::Dynamic(rt::String("Invalid image size")));

@@ -263,7 +263,7 @@ void ImageDataUtil::resizeBuffer(Image& image, int32_t newWidth, int32_t newHeig
     utils::UInt8Array out = pixelArray(int64_t{newWidth} * newHeight * 4);
     if (buffer.data && buffer.width > 0 && newWidth > 0) {
         const size_t oldRow = static_cast<size_t>(buffer.width) * 4;
-        const size_t rows = std::min<size_t>(std::max(buffer.height, 0), static_cast<size_t>(buffer.data->byteLength) / oldRow);
+        const size_t rows = std::min<size_t>(std::max<int32_t>(buffer.height, 0), static_cast<size_t>(buffer.data->byteLength) / oldRow);
         const size_t copyRows = std::min<size_t>(rows, newHeight);
         const size_t copyBytes = std::min<size_t>(oldRow, static_cast<size_t>(newWidth) * 4);
         for (size_t y = 0; y < copyRows; ++y) {
@@ -285,7 +285,7 @@ rt::Ref<utils::Bytes> ImageDataUtil::getPixels(Image& image, Rectangle& rect, Pi
     // a huge rectangle must not allocate without bound.
     const double area = rect.width * rect.height;
     int64_t n = std::isfinite(area) && area > 0 ? static_cast<int64_t>(std::min(area, 9e15)) : 0;
-    n = std::min(n, std::max<int64_t>(0, int64_t{image.width} * std::max(image.height, 0)));
+    n = std::min(n, std::max<int64_t>(0, int64_t{image.width} * std::max<int32_t>(image.height, 0)));
     n = std::min(n, MAX_PIXELS);
     auto out = utils::Bytes::alloc(static_cast<int32_t>(n * 4));
     if (!ImageDataView::windowInside(image)) return out;

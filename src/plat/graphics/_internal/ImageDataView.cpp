@@ -35,8 +35,10 @@ bool ImageDataView::windowInside(const plat::graphics::Image& image) {
     const int64_t stride = int64_t{buffer->width} * 4;
     if (stride != buffer->get_stride()) return false;
     if ((static_cast<int64_t>(image.offsetX) + image.width) * 4 > stride) return false;
-    return (static_cast<int64_t>(image.offsetY) + image.height) * stride <=
-           static_cast<int64_t>(buffer->data->byteLength);
+    // Against the bytes the view really has: a range written by name may pass its storage.
+    const utils::ArrayBufferView& view = *buffer->data.value().view;
+    if (view.byteOffset < 0) return false;
+    return (static_cast<int64_t>(image.offsetY) + image.height) * stride <= view.storedLength();
 }
 
 void ImageDataView::update_() {

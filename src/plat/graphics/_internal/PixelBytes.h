@@ -24,6 +24,6 @@ inline utils::UInt8Array pixelArray(std::int64_t length) {
 }
 
 // The bytes the view covers.
-inline std::int64_t byteLength(const utils::UInt8Array& a) noexcept { return a ? a->byteLength : 0; }
+inline std::int64_t byteLength(const utils::UInt8Array& a) noexcept { return a ? a->byteLength.value() : 0; }
 
 }  // namespace plat::graphics::_internal
