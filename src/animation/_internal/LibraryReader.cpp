@@ -92,8 +92,10 @@ public:
     // A number as its dynamic value reads: an integer that fits 32 bits, or any number as a double.
     // False for other values.
     bool int32(int32_t& out) const {
-        int64_t i;
-        if (!present_ || e_.get_int64().get(i) != simdjson::SUCCESS || i < INT32_MIN || i > INT32_MAX) return false;
+        // An unsigned 64-bit number is one past the signed range, so never fits.
+        if (!present_ || e_.type() != dom::element_type::INT64) return false;
+        int64_t i = e_.get_int64().value_unsafe();
+        if (i < INT32_MIN || i > INT32_MAX) return false;
         out = static_cast<int32_t>(i);
         return true;
     }
