@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocCounter.h"
 #include "animation/AnimationFrame.h"
 #include "animation/AnimationLibrary.h"
 #include "animation/AnimationSpriteSymbol.h"
@@ -94,8 +95,15 @@ const Fixture& fixture() {
     return f;
 }
 
+// Heap allocations per pass, beside the time.
+void countAllocations(benchmark::State& state, size_t before) {
+    state.counters["allocs"] =
+        static_cast<double>(bench::allocations.load() - before) / static_cast<double>(state.iterations());
+}
+
 void Library_loadFromBytes(benchmark::State& state) {
     registerAll();
+    size_t before = bench::allocations.load();
     for (auto _ : state) {
         rt::Ref<animation::AnimationLibrary> library;
         animation::AnimationLibrary::loadFromBytes(fixture().zip)->onComplete(
@@ -104,6 +112,7 @@ void Library_loadFromBytes(benchmark::State& state) {
         benchmark::DoNotOptimize(library);
         library->unload();
     }
+    countAllocations(state, before);
 }
 BENCHMARK(Library_loadFromBytes)->Name("Library/loadFromBytes")->Unit(benchmark::kMillisecond);
 
@@ -161,6 +170,7 @@ std::vector<Symbol> keepSymbols(simdjson::dom::element doc) {
 
 void Library_baseline(benchmark::State& state) {
     simdjson::dom::parser parser;
+    size_t before = bench::allocations.load();
     for (auto _ : state) {
         std::string out(fixture().text.size(), '\0');
         z_stream z{};
@@ -176,6 +186,7 @@ void Library_baseline(benchmark::State& state) {
         std::vector<Symbol> kept = keepSymbols(doc);
         benchmark::DoNotOptimize(kept);
     }
+    countAllocations(state, before);
 }
 BENCHMARK(Library_baseline)->Name("Library/baseline")->Unit(benchmark::kMillisecond);
 

@@ -127,8 +127,8 @@ void AnimationLibrary::readDocument_(const rt::String& text) {
 
     frameRate = doc.frameRate;
     root = nullptr;
-    symbols.emplace();
-    symbolsByClassName.emplace();
+    symbols.emplace().reserve(read.size());
+    symbolsByClassName.emplace().reserve(read.size());
     bitmapSymbols.emplace();
     classNameOrder_.clear();
     for (std::size_t i = 0; i < read.size(); ++i) {

@@ -34,42 +34,40 @@ std::optional<int32_t> code(const rt::Dynamic& v) {
 }
 const kite::geom::Matrix* matrixOf(const rt::Dynamic& v) { return rt::unboxOrNull<kite::geom::Matrix>(v); }
 
-void replay(Graphics& g, const ShapeCommands& commands, AnimationLibrary* library) {
-    for (const C& c : commands) {
-        switch (c.kind) {
-            case C::BeginBitmapFill: {
-                // A fill naming a missing or non-bitmap symbol, or one without an image, is skipped.
-                auto bitmap = library ? rt::cast<AnimationBitmapSymbol>(library->symbol(c.param(0).toInt())) : nullptr;
-                auto image = bitmap ? library->getImage(bitmap->path).as<plat::graphics::Image>() : nullptr;
-                auto data = kite::display::BitmapData::fromImage(image);
-                if (data) g.beginBitmapFill(data, matrixOf(c.param(1)), c.param(2).toBool(), c.param(3).toBool());
-                break;
-            }
-            case C::BeginFill: g.beginFill(rt::conv::wrapInt32(c.param(0)), c.number(1)); break;
-            case C::BeginGradientFill:
-                g.beginGradientFill(code(c.param(0)), nativeArray<int32_t>(c.param(1)), nativeArray<double>(c.param(2)),
-                                    nativeArray<int32_t>(c.param(3)), matrixOf(c.param(4)), code(c.param(5)),
-                                    code(c.param(6)), c.number(7));
-                break;
-            case C::CurveTo: g.curveTo(c.number(0), c.number(1), c.number(2), c.number(3)); break;
-            case C::EndFill: g.endFill(); break;
-            case C::LineStyle: AnimationShapeSymbol::applyLineStyle_(g, c); break;
-            case C::LineTo: g.lineTo(c.number(0), c.number(1)); break;
-            case C::MoveTo: g.moveTo(c.number(0), c.number(1)); break;
+void draw(Graphics& g, ShapeCommandView c, AnimationLibrary* library) {
+    switch (c.kind) {
+        case C::BeginBitmapFill: {
+            // A fill naming a missing or non-bitmap symbol, or one without an image, is skipped.
+            auto bitmap = library ? rt::cast<AnimationBitmapSymbol>(library->symbol(c.param(0).toInt())) : nullptr;
+            auto image = bitmap ? library->getImage(bitmap->path).as<plat::graphics::Image>() : nullptr;
+            auto data = kite::display::BitmapData::fromImage(image);
+            if (data) g.beginBitmapFill(data, matrixOf(c.param(1)), c.param(2).toBool(), c.param(3).toBool());
+            break;
         }
+        case C::BeginFill: g.beginFill(rt::conv::wrapInt32(c.param(0)), c.number(1)); break;
+        case C::BeginGradientFill:
+            g.beginGradientFill(code(c.param(0)), nativeArray<int32_t>(c.param(1)), nativeArray<double>(c.param(2)),
+                                nativeArray<int32_t>(c.param(3)), matrixOf(c.param(4)), code(c.param(5)),
+                                code(c.param(6)), c.number(7));
+            break;
+        case C::CurveTo: g.curveTo(c.number(0), c.number(1), c.number(2), c.number(3)); break;
+        case C::EndFill: g.endFill(); break;
+        case C::LineStyle: AnimationShapeSymbol::applyLineStyle_(g, c); break;
+        case C::LineTo: g.lineTo(c.number(0), c.number(1)); break;
+        case C::MoveTo: g.moveTo(c.number(0), c.number(1)); break;
     }
 }
 
 }  // namespace
 
-void AnimationShapeSymbol::applyLineStyle_(Graphics& g, const AnimationShapeCommand& c) {
+void AnimationShapeSymbol::applyLineStyle_(Graphics& g, ShapeCommandView c) {
     if (c.param(0).isNull()) {
         g.lineStyle();
         return;
     }
     // Each absent parameter takes the drawing surface's default.
     auto orDefault = [&](std::size_t i, auto fallback) {
-        rt::Dynamic v = c.param(i);
+        const rt::Dynamic& v = c.param(i);
         return v.isNull() ? fallback : rt::fromDynamic<decltype(fallback)>(v);
     };
     std::optional<int32_t> scaleMode = c.param(4).isNull() ? std::optional<int32_t>(2) : code(c.param(4));
@@ -87,7 +85,7 @@ rt::Ref<kite::display::DisplayObject> AnimationShapeSymbol::createObject_(Animat
         g.copyFrom(rendered->get_graphics());
         return shape;
     }
-    if (commands) replay(g, *commands, library);
+    commands.forEach([&](ShapeCommandView c) { draw(g, c, library); });
     commands.reset();
     rendered = rt::make<kite::display::Shape>();
     rendered->get_graphics().copyFrom(g);

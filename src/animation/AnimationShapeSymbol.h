@@ -5,6 +5,7 @@
 
 #include "animation/AnimationShapeCommand.h"
 #include "animation/AnimationSymbol.h"
+#include "animation/_internal/ShapeCommandList.h"
 
 namespace kite::display {
 class Graphics;
@@ -18,13 +19,13 @@ public:
     AnimationShapeSymbol();
     ~AnimationShapeSymbol() override;
 
-    std::optional<ShapeCommands> commands;  // empty once built
+    _internal::ShapeCommandList commands;  // empty once built
     rt::Ref<kite::display::Shape> rendered;  // null until built
 
     rt::Ref<kite::display::DisplayObject> createObject_(AnimationLibrary* library) override;
 
     // Calls lineStyle as a shape's LineStyle command asks: all absent without a thickness.
-    static void applyLineStyle_(kite::display::Graphics& g, const AnimationShapeCommand& command);
+    static void applyLineStyle_(kite::display::Graphics& g, ShapeCommandView command);
 
     static void registerClass();
 };

@@ -367,23 +367,6 @@ TEST_F(LibraryReaderTest, TextReadsAsItsDynamicTree) {
 namespace animation {
 namespace {
 
-// A by-name tagged value as "Constructor(p, ...)".
-std::string taggedText(const rt::Dynamic& value) {
-    const rt::Dynamic kind = rt::Reflect::field(value, "kind");
-    if (!kind.isEnum()) return "?";
-    const rt::EnumValue e = kind.asEnum();
-    std::string out = e.type->constructors[size_t(e.index)].str() + "(";
-    const rt::Array* params = rt::Reflect::field(value, "params").asArray();
-    for (size_t i = 0; params && i < params->items.size(); ++i) out += (i ? "," : "") + params->items[i].toString().str();
-    return out + ")";
-}
-std::vector<std::string> taggedList(const rt::Dynamic& list) {
-    std::vector<std::string> out;
-    if (const rt::Array* a = list.asArray())
-        for (const rt::Dynamic& item : a->items) out.push_back(item.isNull() ? "null" : taggedText(item));
-    return out;
-}
-
 TEST_F(LibraryReaderTest, CommandFilterAndGlyphListsReadByName) {
     auto shape = rt::make<AnimationShapeSymbol>();
     rt::Dynamic byName(shape);

@@ -18,6 +18,7 @@
 #include "kite/text/StaticText.h"
 #include "kite/text/TextField.h"
 #include "runtime/ClassBuilder.h"
+#include "runtime/Reflect.h"
 
 namespace animation {
 namespace {
@@ -177,6 +178,42 @@ TEST_F(SymbolsTest, ShapesReplayOnceAndEveryCopyOwnsItsDrawing) {
 
     EXPECT_FALSE(build(*l, 5)) << "a font builds nothing";
     EXPECT_EQ(rt::cast<MovieClip>(build(*l, 6))->get_numChildren(), 0) << "a placed font places nothing";
+}
+
+// A shape's commands read alike by name whether the reader's flat form still holds them or C++ has
+// taken them as records; an edit through the records is what the drawing shows, and every build after
+// the first copies that drawing.
+TEST_F(SymbolsTest, ShapeCommandsReadAlikeFlatOrAsRecordsAndEditsReachTheDrawing) {
+    auto l = library(std::string(kShape) + R"(, {"type": 4, "id": 2, "commands": [1, 255, 1, 8, 0, 0, 7, 200, 0, 5]})");
+    auto flat = rt::cast<AnimationShapeSymbol>(l->symbol(1));
+    auto edited = rt::cast<AnimationShapeSymbol>(l->symbol(2));
+    auto byName = [](const rt::Ref<AnimationShapeSymbol>& s) { return rt::Reflect::field(rt::Dynamic(s), "commands"); };
+    const std::vector<std::string> read = {"BeginFill(255,1)", "MoveTo(0,0)", "LineTo(10,0)", "EndFill()"};
+    EXPECT_EQ(taggedList(byName(flat)), read);
+    ASSERT_EQ(edited->commands->size(), 4u);
+    EXPECT_EQ(taggedList(byName(edited)), read);
+
+    using C = AnimationShapeCommand;
+    (*edited->commands)[2].params[0] = rt::Dynamic(30.0);
+    edited->commands->insert(edited->commands->begin() + 3, {C::LineTo, {rt::Dynamic(30.0), rt::Dynamic(5.0)}});
+    EXPECT_EQ(taggedList(byName(edited)),
+              (std::vector<std::string>{"BeginFill(255,1)", "MoveTo(0,0)", "LineTo(30,0)", "LineTo(30,5)", "EndFill()"}));
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        auto a = rt::cast<kite::display::Shape>(build(*l, 1));
+        auto b = rt::cast<kite::display::Shape>(build(*l, 2));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->get_graphics().commands_->types(), (std::vector<T>{T::BEGIN_FILL, T::MOVE_TO, T::LINE_TO, T::END_FILL}));
+        EXPECT_EQ(b->get_graphics().commands_->types(),
+                  (std::vector<T>{T::BEGIN_FILL, T::MOVE_TO, T::LINE_TO, T::LINE_TO, T::END_FILL}));
+        kite::display::_internal::DrawCommandReader r(*b->get_graphics().commands_);
+        EXPECT_EQ(r.readBeginFill().get_color(), 255);
+        r.readMoveTo();
+        EXPECT_EQ(r.readLineTo().get_x(), 30);
+        EXPECT_EQ(r.readLineTo().get_y(), 5);
+        EXPECT_TRUE(byName(flat).isNull() && byName(edited).isNull()) << "built shapes keep the drawing only";
+    }
 }
 
 TEST_F(SymbolsTest, BitmapsBuildOverTheLibraryImageAndSmoothUnlessToldNot) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "animation/AnimationShapeCommand.h"
+#include "animation/_internal/ShapeCommandList.h"
 #include "animation/core/FilterType.h"
 #include "runtime/Anon.h"
 #include "runtime/Array.h"
@@ -27,19 +28,28 @@ rt::Dynamic arrayOf(const std::optional<std::vector<T>>& items) {
 
 // A value of an enumeration whose constructors carry parameters: {kind: the constructor as a value of
 // the registered enumeration, params: its parameters by position}.
-inline rt::Dynamic taggedOf(std::string_view enumeration, int32_t kind, const std::vector<rt::Dynamic>& params) {
+inline rt::Dynamic taggedOf(std::string_view enumeration, int32_t kind, std::vector<rt::Dynamic> params) {
     auto out = rt::make<rt::Anon>();
     out->set(rt::String("kind"), rt::Dynamic(rt::EnumValue{rt::Registry::findEnum(enumeration), kind}));
     auto list = rt::make<rt::Array>();
-    list->items = params;
+    list->items = std::move(params);
     out->set(rt::String("params"), rt::Dynamic(list));
     return rt::Dynamic(out);
+}
+inline rt::Dynamic commandOf(ShapeCommandView c) {
+    return taggedOf("animation.AnimationShapeCommand", c.kind, c.paramValues());
 }
 inline rt::Dynamic commandsOf(const std::optional<ShapeCommands>& commands) {
     if (!commands) return rt::Dynamic();
     auto out = rt::make<rt::Array>();
-    for (const AnimationShapeCommand& c : *commands)
-        out->push(taggedOf("animation.AnimationShapeCommand", c.kind, c.params));
+    for (const AnimationShapeCommand& c : *commands) out->push(commandOf(c));
+    return rt::Dynamic(out);
+}
+// Read in whichever form the list holds, without making its records.
+inline rt::Dynamic commandsOf(const ShapeCommandList& commands) {
+    if (!commands) return rt::Dynamic();
+    auto out = rt::make<rt::Array>();
+    commands.forEach([&](ShapeCommandView c) { out->push(commandOf(c)); });
     return rt::Dynamic(out);
 }
 inline rt::Dynamic filtersOf(const std::optional<std::vector<core::FilterType>>& filters) {

@@ -2,6 +2,8 @@
 
 #include <simdjson.h>
 
+#include <memory>
+
 #include "animation/AnimationBitmapSymbol.h"
 #include "animation/AnimationButtonSymbol.h"
 #include "animation/AnimationDynamicTextSymbol.h"
@@ -90,8 +92,10 @@ public:
     // A number as its dynamic value reads: an integer that fits 32 bits, or any number as a double.
     // False for other values.
     bool int32(int32_t& out) const {
-        int64_t i;
-        if (!present_ || e_.get_int64().get(i) != simdjson::SUCCESS || i < INT32_MIN || i > INT32_MAX) return false;
+        // An unsigned 64-bit number is one past the signed range, so never fits.
+        if (!present_ || e_.type() != dom::element_type::INT64) return false;
+        int64_t i = e_.get_int64().value_unsafe();
+        if (i < INT32_MIN || i > INT32_MAX) return false;
         out = static_cast<int32_t>(i);
         return true;
     }
@@ -106,17 +110,21 @@ public:
         }
     }
 
-    // The elements of an array, gathered once so that they index in constant time; short arrays (the
-    // matrices, colour transforms and filters) without an allocation.
+    // The elements of an array, gathered once so that they index in constant time; arrays of up to 64
+    // elements (matrices, colour transforms, filters and the commands of most shapes) without an
+    // allocation, into room left uninitialised until gathered.
     class List {
     public:
+        List() {}
         int32_t size() const { return size_; }
         DomSource operator[](int32_t i) const { return i >= 0 && i < size_ ? DomSource(data_[i]) : DomSource(); }
 
     private:
         friend class DomSource;
-        static constexpr size_t kShort = 12;
-        dom::element short_[kShort];
+        static constexpr size_t kShort = 64;
+        union {
+            dom::element short_[kShort];
+        };
         std::vector<dom::element> long_;
         const dom::element* data_ = nullptr;
         int32_t size_ = 0;
@@ -125,13 +133,18 @@ public:
         if (!present_ || e_.type() != dom::element_type::ARRAY) return false;
         dom::array a = e_.get_array().value_unsafe();
         size_t n = a.size();
+        // The DOM's count stops at 0xFFFFFF: a longer array is counted here.
+        if (n >= 0xFFFFFF) {
+            n = 0;
+            for (auto it = a.begin(), end = a.end(); it != end; ++it) ++n;
+        }
         dom::element* to = out.short_;
         if (n > List::kShort) {
             out.long_.resize(n);
             to = out.long_.data();
         }
         size_t i = 0;
-        for (dom::element e : a) to[i++] = e;
+        for (dom::element e : a) std::construct_at(to + i++, e);
         out.data_ = to;
         out.size_ = static_cast<int32_t>(i);
         return true;
@@ -278,71 +291,58 @@ std::optional<std::vector<core::FilterType>> filtersOf(const S& value) {
 }
 
 template <class S>
-ShapeCommands commandsOf(const typename S::List& a) {
+_internal::ShapeCommandList commandsOf(const typename S::List& a) {
     using C = AnimationShapeCommand;
-    ShapeCommands out;
+    auto out = _internal::ShapeCommandList::flat(static_cast<size_t>(a.size()));
     int32_t i = 0;
     auto at = [&](int32_t k) { return a[i + k]; };
     auto raw = [&](int32_t k) { return a[i + k].value(); };
+    // Each opcode's width: 5, 3, 9, 1, 5, 1, 9, 3, 3. The parameters are read in order, then added.
+    auto values = [&](C::Kind kind, int32_t width, std::span<const Dynamic> params) {
+        out.add(kind, params);
+        i += width;
+    };
+    auto numbers = [&](C::Kind kind, int32_t width, std::initializer_list<double> params) {
+        out.add(kind, params);
+        i += width;
+    };
     while (i < a.size()) {
         double op;
         int32_t code = -1;
         if (number(a[i], op) && op >= 0 && op <= 8 && op == static_cast<int32_t>(op)) code = static_cast<int32_t>(op);
-        // Each opcode's width: 5, 3, 9, 1, 5, 1, 9, 3, 3. Parameters are made in place in the command.
-        std::vector<Dynamic>* params = nullptr;
-        auto emit = [&](C::Kind kind, size_t count, int32_t width) {
-            C& c = out.emplace_back();
-            c.kind = kind;
-            c.params.reserve(count);
-            params = &c.params;
-            i += width;
-        };
-        auto add = [&](Dynamic v) { params->push_back(std::move(v)); };
         switch (code) {
             case 0: {
-                Dynamic fill(integer(at(1))), matrix = boxedMatrix(at(2));
-                bool repeat = flag(at(3)), smooth = flag(at(4));
-                emit(C::BeginBitmapFill, 4, 5);
-                add(std::move(fill)), add(std::move(matrix)), add(Dynamic(repeat)), add(Dynamic(smooth));
+                const Dynamic p[] = {Dynamic(integer(at(1))), boxedMatrix(at(2)), Dynamic(flag(at(3))),
+                                     Dynamic(flag(at(4)))};
+                values(C::BeginBitmapFill, 5, p);
                 break;
             }
-            case 1: {
-                Dynamic color(integer(at(1))), alpha(number(at(2)));
-                emit(C::BeginFill, 2, 3);
-                add(std::move(color)), add(std::move(alpha));
-                break;
-            }
+            case 1: numbers(C::BeginFill, 3, {static_cast<double>(integer(at(1))), number(at(2))}); break;
             case 2: {
-                Dynamic values[] = {raw(1), integerArray(at(2)), numberArray(at(3)), integerArray(at(4)),
-                                    boxedMatrix(at(5)), raw(6), raw(7), Dynamic(number(at(8)))};
-                emit(C::BeginGradientFill, 8, 9);
-                for (Dynamic& v : values) add(std::move(v));
+                const Dynamic p[] = {raw(1), integerArray(at(2)), numberArray(at(3)), integerArray(at(4)),
+                                     boxedMatrix(at(5)), raw(6), raw(7), Dynamic(number(at(8)))};
+                values(C::BeginGradientFill, 9, p);
                 break;
             }
-            case 3: emit(C::LineStyle, 8, 1), params->resize(8); break;
-            case 4: {
-                double x1 = pixelOf(at(1)), y1 = pixelOf(at(2)), x2 = pixelOf(at(3)), y2 = pixelOf(at(4));
-                emit(C::CurveTo, 4, 5);
-                add(Dynamic(x1)), add(Dynamic(y1)), add(Dynamic(x2)), add(Dynamic(y2));
-                break;
-            }
-            case 5: emit(C::EndFill, 0, 1); break;
+            case 3: values(C::LineStyle, 1, {}); break;  // every parameter absent
+            case 4: numbers(C::CurveTo, 5, {pixelOf(at(1)), pixelOf(at(2)), pixelOf(at(3)), pixelOf(at(4))}); break;
+            case 5: numbers(C::EndFill, 1, {}); break;
             case 6: {
-                emit(C::LineStyle, 8, 9);
-                for (int32_t k = 1; k <= 8; ++k) add(a[i - 9 + k].value());
+                const Dynamic p[] = {raw(1), raw(2), raw(3), raw(4), raw(5), raw(6), raw(7), raw(8)};
+                values(C::LineStyle, 9, p);
                 break;
             }
             case 7:
-            case 8: {
-                double x = pixelOf(at(1)), y = pixelOf(at(2));
-                emit(code == 7 ? C::LineTo : C::MoveTo, 2, 3);
-                add(Dynamic(x)), add(Dynamic(y));
-                break;
-            }
+            case 8: numbers(code == 7 ? C::LineTo : C::MoveTo, 3, {pixelOf(at(1)), pixelOf(at(2))}); break;
             default: ++i; break;
         }
     }
     return out;
+}
+// The same commands as records.
+template <class S>
+ShapeCommands commandRecordsOf(const typename S::List& a) {
+    return std::move(*commandsOf<S>(a));
 }
 
 template <class S>
@@ -472,7 +472,7 @@ rt::Ref<AnimationFontSymbol> fontOf(const S& value) {
         list.reserve(static_cast<size_t>(glyphs.size()));
         for (int32_t i = 0; i < glyphs.size(); ++i) {
             typename S::List a;
-            list.push_back(glyphs[i].list(a) ? std::optional<ShapeCommands>(commandsOf<S>(a)) : std::nullopt);
+            list.push_back(glyphs[i].list(a) ? std::optional<ShapeCommands>(commandRecordsOf<S>(a)) : std::nullopt);
         }
         s->glyphs = std::move(list);
     }
@@ -533,7 +533,7 @@ std::optional<std::vector<core::FilterType>> filters(const Dynamic& value) { ret
 ShapeCommands commands(const rt::Array& array) {
     DynSource::List list;
     DynSource(Dynamic(const_cast<rt::Array*>(&array))).list(list);
-    return commandsOf<DynSource>(list);
+    return commandRecordsOf<DynSource>(list);
 }
 
 Read read(std::string_view text) {

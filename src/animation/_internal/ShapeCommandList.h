@@ -1,0 +1,74 @@
+#pragma once
+// A shape's drawing commands, kept the way the reader decodes them: an array of kinds, the parameters of
+// the numeric kinds (fills of one colour, lines, curves, moves) as doubles in one array and those of the
+// others as values in another, each kind taking a fixed count. A library of thousands of shapes thus
+// reads without an object and a parameter array per command. To C++ the list reads as an optional list
+// of command records: the first access through * or -> makes the records and keeps them from then on,
+// so that a change made through them reaches the drawing. Reading by name and drawing walk whichever
+// form the list holds, without making records.
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+#include "animation/AnimationShapeCommand.h"
+
+namespace animation::_internal {
+
+class ShapeCommandList {
+public:
+    using Kind = AnimationShapeCommand::Kind;
+
+    ShapeCommandList() = default;
+    ShapeCommandList(std::nullopt_t) noexcept {}
+    ShapeCommandList(ShapeCommands commands) : records_(std::move(commands)) {}
+    ShapeCommandList& operator=(std::nullopt_t) noexcept;
+    ShapeCommandList& operator=(ShapeCommands commands);
+
+    // An empty list in flat form, room reserved for a command array of `size` elements.
+    static ShapeCommandList flat(std::size_t size);
+    // Appends a command to a list in flat form with its kind's count of parameters: those given, cut
+    // short or padded with nulls (zeros for a numeric kind); converted when given in the other form.
+    void add(Kind kind, std::span<const rt::Dynamic> params);
+    void add(Kind kind, std::initializer_list<double> params);
+
+    bool has_value() const noexcept { return flat_ || records_; }
+    explicit operator bool() const noexcept { return has_value(); }
+    void reset() noexcept { *this = std::nullopt; }
+
+    // The commands as records, made at the first access. Only on a list that has a value.
+    ShapeCommands& operator*() const;
+    ShapeCommands* operator->() const { return &**this; }
+
+    // Calls f(ShapeCommandView) for each command in order, from whichever form the list holds.
+    template <class F>
+    void forEach(F&& f) const {
+        if (records_) {
+            for (const AnimationShapeCommand& c : *records_) f(ShapeCommandView(c));
+            return;
+        }
+        const double* number = numbers_.data();
+        const rt::Dynamic* value = values_.data();
+        for (uint8_t k : kinds_) {
+            auto kind = static_cast<Kind>(k);
+            std::size_t n = AnimationShapeCommand::paramCount(kind);
+            if (AnimationShapeCommand::numeric(kind)) {
+                f(ShapeCommandView(kind, std::span<const double>(number, n)));
+                number += n;
+            } else {
+                f(ShapeCommandView(kind, std::span<const rt::Dynamic>(value, n)));
+                value += n;
+            }
+        }
+    }
+
+private:
+    // Reading through * or -> turns the flat form into records; both are the same list to a reader.
+    mutable std::optional<ShapeCommands> records_;
+    mutable bool flat_ = false;
+    mutable std::vector<uint8_t> kinds_;
+    mutable std::vector<double> numbers_;
+    mutable std::vector<rt::Dynamic> values_;
+};
+
+}  // namespace animation::_internal
