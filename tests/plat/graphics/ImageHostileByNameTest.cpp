@@ -50,6 +50,16 @@ std::vector<Dynamic> hostileImages() {
     auto shortData = rt::make<Image>(nullptr, 0, 0, 4, 4, 0x10203040);
     shortData->buffer->data = plat::graphics::_internal::pixelArray(8);
     out.emplace_back(shortData);
+    // The pixel view's range written by name past its storage: a range that runs off the end, one that
+    // starts past the end, one that starts before the storage, and a length longer than the storage.
+    for (int32_t byteOffset : {16, 1 << 20, -16}) {
+        auto shifted = rt::make<Image>(nullptr, 0, 0, 4, 4, 0x10203040);
+        shifted->buffer->data->byteOffset = byteOffset;
+        out.emplace_back(shifted);
+    }
+    auto longView = rt::make<Image>(nullptr, 0, 0, 4, 4, 0x10203040);
+    longView->buffer->data->byteLength = 1 << 20;
+    out.emplace_back(longView);
     auto canvas = rt::make<Image>(nullptr, 0, 0, 20000, 20000, std::nullopt, ImageType::CANVAS);
     out.emplace_back(canvas);                                                   // a size without pixels
     auto oddFormat = rt::make<Image>(nullptr, 0, 0, 2, 2, 0x10203040);

@@ -26,6 +26,8 @@ uint32_t clampByte(double v) { return RGBA::clamp_[static_cast<size_t>(v < 0 ? 0
 }  // namespace
 
 // --- formats and premultiplication ---
+// These walk every pixel of the buffer's data that its storage holds (storedLength): a range written by
+// name may pass the storage, and such a range changes only the bytes that exist.
 
 void ImageDataUtil::setFormat(Image& image, PixelFormat format) {
     if (!image.buffer || !image.buffer->data) return;
@@ -34,7 +36,7 @@ void ImageDataUtil::setFormat(Image& image, PixelFormat format) {
     const auto from = plat::math::detail::offsetsOf(buffer.format);
     const auto to = plat::math::detail::offsetsOf(format);
     uint8_t* d = buffer.data->data();
-    const size_t count = static_cast<size_t>(buffer.data->byteLength) / 4;
+    const size_t count = static_cast<size_t>(buffer.data->storedLength()) / 4;
     for (size_t i = 0; i < count; ++i, d += 4) {
         const uint8_t r = d[from.r], g = d[from.g], b = d[from.b], a = d[from.a];
         d[to.r] = r;
@@ -50,7 +52,7 @@ void ImageDataUtil::multiplyAlpha(Image& image) {
     if (!image.buffer || !image.buffer->data || !image.buffer->transparent) return;
     auto& buffer = *image.buffer;
     uint8_t* d = buffer.data->data();
-    const size_t count = static_cast<size_t>(buffer.data->byteLength) / 4;
+    const size_t count = static_cast<size_t>(buffer.data->storedLength()) / 4;
     // RGBA::multiplyAlpha per pixel, with the byte positions looked up once.
     const auto o = plat::math::detail::offsetsOf(buffer.format);
     for (size_t i = 0; i < count; ++i, d += 4) {
@@ -73,7 +75,7 @@ void ImageDataUtil::unmultiplyAlpha(Image& image) {
     if (!image.buffer || !image.buffer->data) return;
     auto& buffer = *image.buffer;
     uint8_t* d = buffer.data->data();
-    const size_t count = static_cast<size_t>(buffer.data->byteLength) / 4;
+    const size_t count = static_cast<size_t>(buffer.data->storedLength()) / 4;
     for (size_t i = 0; i < count; ++i) {
         RGBA c;
         c.readUInt8(d, i * 4, buffer.format, true);
@@ -150,8 +152,8 @@ void ImageDataUtil::copyPixels(Image& image, Image& sourceImage, Rectangle& sour
         sourceRect.y == 0 && sourceRect.width == sourceImage.width && sourceRect.height == sourceImage.height &&
         destPoint.x == 0 && destPoint.y == 0 && !alphaImage && !alphaPoint && !mergeAlpha && !blendsAnyway &&
         dst.format == src.format && dst.premultiplied == src.premultiplied && coversBuffer(image) &&
-        coversBuffer(sourceImage) && dst.data->byteLength == src.data->byteLength) {
-        std::memmove(dst.data->data(), src.data->data(), static_cast<size_t>(dst.data->byteLength));
+        coversBuffer(sourceImage) && dst.data->storedLength() == src.data->storedLength()) {
+        std::memmove(dst.data->data(), src.data->data(), static_cast<size_t>(dst.data->storedLength()));
         markChanged(image);
         return;
     }

@@ -263,7 +263,7 @@ void ImageDataUtil::resizeBuffer(Image& image, int32_t newWidth, int32_t newHeig
     utils::UInt8Array out = pixelArray(int64_t{newWidth} * newHeight * 4);
     if (buffer.data && buffer.width > 0 && newWidth > 0) {
         const size_t oldRow = static_cast<size_t>(buffer.width) * 4;
-        const size_t rows = std::min<size_t>(std::max<int32_t>(buffer.height, 0), static_cast<size_t>(buffer.data->byteLength) / oldRow);
+        const size_t rows = std::min<size_t>(std::max<int32_t>(buffer.height, 0), static_cast<size_t>(buffer.data->storedLength()) / oldRow);
         const size_t copyRows = std::min<size_t>(rows, newHeight);
         const size_t copyBytes = std::min<size_t>(oldRow, static_cast<size_t>(newWidth) * 4);
         for (size_t y = 0; y < copyRows; ++y) {
