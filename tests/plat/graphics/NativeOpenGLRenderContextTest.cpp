@@ -60,6 +60,24 @@ TEST_F(GlInterfaceTest, CallsAreRecordedAndReachGl) {
                                                       "deleteTexture(" + id + ")"}));
 }
 
+// A view whose range was written by name past its storage hands GL only the bytes that exist: a texture
+// upload sees a short view (padded), a read into a view with nothing stored is refused.
+TEST_F(GlInterfaceTest, ViewsWrittenPastTheirStorageGiveOnlyTheirBytes) {
+    gl->record_ = std::make_shared<std::vector<std::string>>();
+    auto texture = gl->createTexture();
+    gl->bindTexture(GL::TEXTURE_2D, texture);
+    plat::utils::UInt8Array pixels(4);
+    pixels.view->byteLength = 1 << 20;
+    gl->texImage2D(GL::TEXTURE_2D, 0, GL::RGBA, 2, 2, 0, GL::RGBA, GL::UNSIGNED_BYTE, pixels.view.get());
+    EXPECT_EQ(gl->record_->back(), "texImage2D(3553, 0, 6408, 2, 2, 0, 6408, 5121, bytes 4)");
+    for (int32_t offset : {4, 1 << 20, -4}) {
+        plat::utils::UInt8Array out(4);
+        out.view->byteOffset = offset;
+        EXPECT_FALSE(gl->readPixels(0, 0, 1, 1, GL::RGBA, GL::UNSIGNED_BYTE, out.view.get())) << offset;
+    }
+    gl->deleteTexture(texture);
+}
+
 TEST_F(GlInterfaceTest, ALostContextIsSilent) {
     gl->contextLost_();
     EXPECT_EQ(gl->createBuffer(), 0u);

@@ -58,8 +58,10 @@ void appendArg(std::string& out, double v) { out += rt::num::toText(v); }
 void appendArg(std::string& out, const std::string& v) { out += v; }
 
 std::span<const uint8_t> bytesOf(const utils::ArrayBufferView* view) {
-    if (!view || !view->buffer || view->byteLength <= 0) return {};
-    return {view->data(), static_cast<size_t>(view->byteLength)};
+    // Only the bytes the storage holds: the view's fields may have been written by name past it.
+    const int64_t n = view ? view->storedLength() : 0;
+    if (n <= 0) return {};
+    return {view->data(), static_cast<size_t>(n)};
 }
 
 // The floats of `count` elements of `per` floats from `offset`, cut where the array ends.
@@ -382,9 +384,9 @@ void NativeOpenGLRenderContext::texImage2D(int32_t target, int32_t level, int32_
 bool NativeOpenGLRenderContext::readPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t format,
                                            int32_t t, const utils::ArrayBufferView* pixels) {
     rec("readPixels", x, y, width, height, format, t);
-    if (!live() || !pixels || !pixels->buffer || pixels->byteLength <= 0) return false;
-    return native::plat_gl_read_pixels_as(x, y, width, height, format, t,
-                                          {pixels->data(), static_cast<size_t>(pixels->byteLength)});
+    const int64_t n = pixels ? pixels->storedLength() : 0;
+    if (!live() || n <= 0) return false;
+    return native::plat_gl_read_pixels_as(x, y, width, height, format, t, {pixels->data(), static_cast<size_t>(n)});
 }
 
 // ---- Programs
