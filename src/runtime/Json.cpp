@@ -128,6 +128,31 @@ Dynamic integer(int64_t i) {
     return i >= INT32_MIN && i <= INT32_MAX ? Dynamic(static_cast<int32_t>(i)) : Dynamic(static_cast<double>(i));
 }
 
+// The open containers of a build: the first levels in place, deeper ones on the heap, so that reading
+// a shallow document (most are) allocates no stack.
+template <class Level>
+class LevelStack {
+public:
+    bool empty() const noexcept { return size_ == 0; }
+    size_t size() const noexcept { return size_; }
+    Level& back() noexcept { return size_ <= kShallow ? shallow_[size_ - 1] : deep_.back(); }
+    void push_back(const Level& level) {
+        if (size_ < kShallow) shallow_[size_] = level;
+        else deep_.push_back(level);
+        ++size_;
+    }
+    void pop_back() noexcept {
+        if (size_ > kShallow) deep_.pop_back();
+        --size_;
+    }
+
+private:
+    static constexpr size_t kShallow = 8;
+    Level shallow_[kShallow];
+    std::vector<Level> deep_;
+    size_t size_ = 0;
+};
+
 // Object keys repeat across the records of a document: one string per distinct key, shared by every
 // record, saves an allocation per field. A small direct-mapped table; a collision just makes a new one.
 // The table is made at the first key, sized to the text (a short text has few keys), so a small
@@ -263,7 +288,7 @@ private:
 
     std::string_view text_;
     KeyCache keys_;
-    std::vector<Level> stack_;
+    LevelStack<Level> stack_;
 };
 
 // For text the DOM parser refused: walks it on demand, which finds where the text goes wrong and reads
@@ -439,7 +464,7 @@ private:
     simdjson::error_code domError_;
     od::document* doc_ = nullptr;
     const char* recoveredEnd_ = nullptr;  // past the last value read that the DOM parser refuses
-    std::vector<Level> stack_;
+    LevelStack<Level> stack_;
 };
 
 // The DOM parser is dispatched at run time to the machine's SIMD kernels; it reads every valid text

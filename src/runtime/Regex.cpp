@@ -99,14 +99,14 @@ bool Regex::search(std::u16string_view text, size_t from, std::vector<Span>& spa
 }
 
 bool Regex::match(std::u16string_view text, size_t from) {
-    std::vector<Span> spans;
-    if (!search(text, from, spans)) {
+    // The kept groups are written in place (the search reads only `text`, never them), so a regex matched
+    // again and again reuses their storage.
+    if (!search(text, from, spans_)) {
         subject_.clear();
         spans_.clear();
         return false;
     }
     subject_.assign(text);
-    spans_ = std::move(spans);
     return true;
 }
 

@@ -23,6 +23,11 @@ TEST(RegexTest, MatchKeepsGroupsAndTheTextAroundThem) {
     // Searching from an offset; a failed match forgets the last one.
     ASSERT_TRUE(r->match(u"a@b c@d", 3));
     EXPECT_EQ(r->matched(0), u"c@d");
+    // A group that took part in the last match and takes none in the next reads as absent.
+    ASSERT_TRUE(r->match(u"x@y!"));
+    EXPECT_EQ(r->matched(3), u"!");
+    ASSERT_TRUE(r->match(u"p@q"));
+    EXPECT_FALSE(r->group(3).has_value());
     EXPECT_FALSE(r->match(u"none"));
     EXPECT_FALSE(r->group(0).has_value());
     EXPECT_EQ(r->matchedRight(), u"");
