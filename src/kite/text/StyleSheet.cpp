@@ -167,7 +167,7 @@ void StyleSheet::applyStyleObject_(const rt::Dynamic& styleObject, TextFormat& f
 
     if (auto v = text("color")) {
         std::u16string_view run = firstRun(*v, isHexDigit);
-        if (!run.empty()) format.color = _internal::readInteger(u"0x" + std::u16string(run));
+        if (!run.empty()) format.color = _internal::readHex(run);
     }
     if (auto v = text("fontFamily")) format.font = parseFont_(rt::String::fromUtf16(*v));
     setInt(format.size, text("fontSize"));

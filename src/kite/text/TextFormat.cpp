@@ -50,7 +50,7 @@ void copyIfSet(rt::String& to, const rt::String& from) {
     if (!from.isNull()) to = from;
 }
 
-std::string keyPart(const std::optional<bool>& b) { return b ? (*b ? "true" : "false") : "null"; }
+std::string_view keyPart(const std::optional<bool>& b) { return b ? (*b ? "true" : "false") : "null"; }
 
 }  // namespace
 
@@ -84,7 +84,9 @@ rt::String TextFormat::toCacheKey_() {
     key += size ? std::to_string(*size) : "null";
     key += keyPart(bold);
     key += keyPart(italic);
-    cacheKey_ = rt::String(key);
+    // Most keys are asked again of a format that has not changed (each clone asks its source): the text
+    // kept is then the same, and is kept without making it again.
+    if (cacheKey_.isNull() || cacheKey_.view() != key) cacheKey_ = rt::String(key);
     return cacheKey_;
 }
 

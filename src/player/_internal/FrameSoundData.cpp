@@ -70,12 +70,13 @@ FrameSoundData readFrameSoundData(std::string_view text, std::string_view file) 
     if (data.width < 0 || data.height < 0)
         rt::throwValue(rt::Dynamic(rt::String("Invalid design size in " + std::string(file))));
 
-    rt::Ref<rt::Anon> frameSound = frames.asAnon() ? rt::Ref<rt::Anon>(frames.asAnon()) : rt::make<rt::Anon>();
+    // Line 2's record itself goes into the record (moved, not shared and let go).
+    rt::Dynamic frameSound = frames.asAnon() ? std::move(frames) : rt::Dynamic(rt::make<rt::Anon>());
     // The record's names are made once: they are the same for every file.
     static const rt::String kWidth("width"), kHeight("height"), kFrameSound("frame_sound");
     data.clipInfo = rt::make<rt::Anon>();
     data.clipInfo->reserve(3);
-    data.clipInfo->set(kWidth, width).set(kHeight, height).set(kFrameSound, rt::Dynamic(frameSound));
+    data.clipInfo->set(kWidth, std::move(width)).set(kHeight, std::move(height)).set(kFrameSound, std::move(frameSound));
     return data;
 }
 

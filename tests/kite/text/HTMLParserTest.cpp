@@ -69,6 +69,9 @@ TEST_F(HTMLParserTest, ReadsTextAndRangesOfATable) {
          "fg | [0,1)+color=#00FF00 font='Liberation Mono' size=20 [1,2)+color=#00FF00 font='Liberation Mono' size=15"},
         {"<FONT SIZE='+2' COLOR='#zz'>h</FONT><font color='red' size='+x'>i</font>", true,
          "hi | [0,1)+size=14 [1,2)"},
+        // A colour reads its leading hexadecimal digits, saturated at 32 bits.
+        {"<font color='#1aZ9'>j</font><font color='#123456789'>k</font>", true,
+         "jk | [0,1)+color=#00001A [1,2)+color=#FFFFFFFF"},
         {"<font>size='30' big</font>", true, "size='30' big | [0,13)"},
         {"<a>go href='event:x'</a><a href=\"event:y\">z</a>", true, "go href='event:x'z | [0,17) [17,18)+url='event:y'"},
         {"<textformat leftmargin='4' indent=\"-3\" tabstops='8 x 16' blockindent='2'>t</textformat>", true,

@@ -13,19 +13,21 @@ namespace kite::text::_internal {
 using rt::Ref;
 using rt::Regex;
 
-std::optional<int32_t> readInteger(std::u16string_view s) {
+int32_t readHex(std::u16string_view s) {
     auto hexDigit = [](char16_t c) -> int {
         if (c >= u'0' && c <= u'9') return c - u'0';
         if (c >= u'a' && c <= u'f') return c - u'a' + 10;
         if (c >= u'A' && c <= u'F') return c - u'A' + 10;
         return -1;
     };
-    if (s.size() >= 2 && s[0] == u'0' && (s[1] == u'x' || s[1] == u'X')) {
-        uint64_t v = 0;
-        for (size_t i = 2; i < s.size() && hexDigit(s[i]) >= 0; ++i)
-            v = std::min<uint64_t>(v * 16 + static_cast<uint64_t>(hexDigit(s[i])), 0xFFFFFFFFu);
-        return static_cast<int32_t>(static_cast<uint32_t>(v));
-    }
+    uint64_t v = 0;
+    for (size_t i = 0; i < s.size() && hexDigit(s[i]) >= 0; ++i)
+        v = std::min<uint64_t>(v * 16 + static_cast<uint64_t>(hexDigit(s[i])), 0xFFFFFFFFu);
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
+
+std::optional<int32_t> readInteger(std::u16string_view s) {
+    if (s.size() >= 2 && s[0] == u'0' && (s[1] == u'x' || s[1] == u'X')) return readHex(s.substr(2));
     size_t i = 0;
     while (i < s.size() && ((s[i] > 8 && s[i] < 14) || s[i] == u' ')) ++i;
     bool negative = false;
@@ -202,7 +204,7 @@ struct Reader {
             f.underline = true;
         } else if (name == u"font") {
             if (auto v = attr(HTMLParser::regexFace_, tag)) f.font = rt::String::fromUtf16(*v);
-            if (auto v = attr(HTMLParser::regexColor_, tag)) f.color = readInteger(u"0x" + *v);
+            if (auto v = attr(HTMLParser::regexColor_, tag)) f.color = readHex(*v);
             if (auto v = attr(HTMLParser::regexSize_, tag)) {
                 if ((*v)[0] == u'+' || (*v)[0] == u'-') {
                     // Relative to the enclosing size; unreadable, or over no size, it keeps what it inherited.

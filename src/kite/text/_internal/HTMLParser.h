@@ -25,6 +25,8 @@ class TextFormatRange;
 // 0xFFFFFFFF, kept as the same bits), else optional white space, a sign and decimal digits saturated at
 // the 32-bit limits. Nothing when there is no digit.
 std::optional<int32_t> readInteger(std::u16string_view text);
+// The hexadecimal reading of readInteger without its "0x": the leading hexadecimal digits (none reads 0).
+int32_t readHex(std::u16string_view digits);
 
 class HTMLParser {
 public:
