@@ -118,11 +118,17 @@ void MessageDeque::takeAll(Batch& into) {
     into.dropSpent();
     // A drain that finds a worker adding leaves the messages for its next call rather than wait: a
     // polling drain that queued up behind the workers' adds would slow every add, and the worker's
-    // unlock would have to wake it. The next call waits its turn, so no message waits longer.
+    // unlock would have to wake it. It also holds off for a moment before it returns: a drain polled
+    // without pause reads the count and tries the lock between every two adds, taking their cache line
+    // away from the worker each time, which made a worker three to seven times slower per job. The
+    // next call waits its turn, so no message waits longer.
     std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
     if (!lock.owns_lock()) {
         missed_ = !missed_;
-        if (missed_) return;
+        if (missed_) {
+            for (int i = 0; i < 256; ++i) pause();
+            return;
+        }
         lock = lockSoon(mutex_);
     }
     missed_ = false;
