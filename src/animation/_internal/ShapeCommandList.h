@@ -1,8 +1,9 @@
 #pragma once
-// A shape's drawing commands, kept the way the reader decodes them: an array of kinds, the parameters of
-// the numeric kinds (fills of one colour, lines, curves, moves) as doubles in one array and those of the
-// others as values in another, each kind taking a fixed count. A library of thousands of shapes thus
-// reads without an object and a parameter array per command. To C++ the list reads as an optional list
+// A shape's drawing commands, kept the way the reader decodes them: one array of doubles holding each
+// command's kind followed by the parameters of the numeric kinds (fills of one colour, lines, curves,
+// moves), and the parameters of the other kinds as values in a second array, each kind taking a fixed
+// count. A library of thousands of shapes thus reads with one allocation per shape, not an object and a
+// parameter array per command. To C++ the list reads as an optional list
 // of command records: the first access through * or -> makes the records and keeps them from then on,
 // so that a change made through them reaches the drawing. Reading by name and drawing walk whichever
 // form the list holds, without making records.
@@ -30,7 +31,12 @@ public:
     // Appends a command to a list in flat form with its kind's count of parameters: those given, cut
     // short or padded with nulls (zeros for a numeric kind); converted when given in the other form.
     void add(Kind kind, std::span<const rt::Dynamic> params);
-    void add(Kind kind, std::initializer_list<double> params);
+    void add(Kind kind, std::initializer_list<double> params) {
+        if (!AnimationShapeCommand::numeric(kind)) return addValues_(kind, params);
+        std::size_t n = AnimationShapeCommand::paramCount(kind);
+        numbers_.push_back(static_cast<double>(kind));
+        for (std::size_t i = 0; i < n; ++i) numbers_.push_back(i < params.size() ? params.begin()[i] : 0);
+    }
 
     bool has_value() const noexcept { return flat_ || records_; }
     explicit operator bool() const noexcept { return has_value(); }
@@ -48,9 +54,10 @@ public:
             return;
         }
         const double* number = numbers_.data();
+        const double* end = number + numbers_.size();
         const rt::Dynamic* value = values_.data();
-        for (uint8_t k : kinds_) {
-            auto kind = static_cast<Kind>(k);
+        while (number != end) {
+            auto kind = static_cast<Kind>(*number++);
             std::size_t n = AnimationShapeCommand::paramCount(kind);
             if (AnimationShapeCommand::numeric(kind)) {
                 f(ShapeCommandView(kind, std::span<const double>(number, n)));
@@ -63,11 +70,12 @@ public:
     }
 
 private:
+    void addValues_(Kind kind, std::initializer_list<double> params);
+
     // Reading through * or -> turns the flat form into records; both are the same list to a reader.
     mutable std::optional<ShapeCommands> records_;
     mutable bool flat_ = false;
-    mutable std::vector<uint8_t> kinds_;
-    mutable std::vector<double> numbers_;
+    mutable std::vector<double> numbers_;  // each command's kind, then its numeric parameters
     mutable std::vector<rt::Dynamic> values_;
 };
 
