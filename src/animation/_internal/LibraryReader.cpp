@@ -192,14 +192,17 @@ template <class S>
 int32_t integer(const S& v) { return rt::conv::wrapInt32(v.value()); }
 template <class S>
 double number(const S& v) { return v.value().toNumber(); }
-// The same readings of the DOM's numbers, without making their dynamic values.
-int32_t integer(const DomSource& v) {
+// The same readings of the DOM's numbers, without making their dynamic values; other values take the
+// readings above, kept out of line so that the numbers' path stays small enough to inline.
+[[gnu::noinline]] int32_t integerOfValue(const DomSource& v) { return rt::conv::wrapInt32(v.value()); }
+[[gnu::noinline]] double numberOfValue(const DomSource& v) { return v.value().toNumber(); }
+[[gnu::always_inline]] inline int32_t integer(const DomSource& v) {
     int32_t i;
-    return v.int32(i) ? i : rt::conv::wrapInt32(v.value());
+    return v.int32(i) ? i : integerOfValue(v);
 }
-double number(const DomSource& v) {
+[[gnu::always_inline]] inline double number(const DomSource& v) {
     double d;
-    return v.number(d) ? d : v.value().toNumber();
+    return v.number(d) ? d : numberOfValue(v);
 }
 template <class S>
 rt::String string(const S& v) {

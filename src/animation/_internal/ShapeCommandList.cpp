@@ -6,6 +6,7 @@ ShapeCommandList& ShapeCommandList::operator=(std::nullopt_t) noexcept {
     records_.reset();
     flat_ = false;
     numbers_ = {};
+    used_ = 0;
     values_ = {};
     return *this;
 }
@@ -20,23 +21,23 @@ ShapeCommandList ShapeCommandList::flat(std::size_t size) {
     ShapeCommandList list;
     list.flat_ = true;
     // A command takes an element for its kind and one per numeric parameter, as the array does.
-    list.numbers_.reserve(size);
+    list.numbers_.resize(size);
     return list;
 }
 
 void ShapeCommandList::add(Kind kind, std::span<const rt::Dynamic> params) {
     std::size_t n = AnimationShapeCommand::paramCount(kind);
-    numbers_.push_back(static_cast<double>(kind));
+    *room_(1) = static_cast<double>(kind);
     for (std::size_t i = 0; i < n; ++i) {
         rt::Dynamic v = i < params.size() ? params[i] : rt::Dynamic();
-        if (AnimationShapeCommand::numeric(kind)) numbers_.push_back(v.toNumber());
+        if (AnimationShapeCommand::numeric(kind)) *room_(1) = v.toNumber();
         else values_.push_back(std::move(v));
     }
 }
 
 void ShapeCommandList::addValues_(Kind kind, std::initializer_list<double> params) {
     std::size_t n = AnimationShapeCommand::paramCount(kind);
-    numbers_.push_back(static_cast<double>(kind));
+    *room_(1) = static_cast<double>(kind);
     for (std::size_t i = 0; i < n; ++i) values_.push_back(rt::Dynamic(i < params.size() ? params.begin()[i] : 0));
 }
 
@@ -49,6 +50,7 @@ ShapeCommands& ShapeCommandList::operator*() const {
         forEach([&](ShapeCommandView c) { made.push_back({c.kind, c.paramValues()}); });
         flat_ = false;
         numbers_ = {};
+        used_ = 0;
         values_ = {};
         records_ = std::move(made);
     }
