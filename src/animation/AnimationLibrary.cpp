@@ -126,19 +126,17 @@ void AnimationLibrary::readDocument_(const rt::String& text) {
     const std::vector<rt::Ref<AnimationSymbol>>& read = doc.symbols;
 
     frameRate = doc.frameRate;
-    root = nullptr;
+    root = doc.root >= 0 && static_cast<std::size_t>(doc.root) < read.size()
+               ? rt::cast<AnimationSpriteSymbol>(read[static_cast<std::size_t>(doc.root)])
+               : nullptr;
     symbols.emplace().reserve(read.size());
     symbolsByClassName.emplace().reserve(read.size());
-    bitmapSymbols.emplace();
+    bitmapSymbols.emplace(std::move(doc.bitmaps));
+    for (const auto& bitmap : *bitmapSymbols)
+        if (!bitmap->className.isNull()) bitmapClassNames[bitmap->className.str()] = bitmap->path;
     classNameOrder_.clear();
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        const rt::Ref<AnimationSymbol>& s = read[i];
+    for (const rt::Ref<AnimationSymbol>& s : read) {
         if (!s) continue;
-        if (auto bitmap = rt::cast<AnimationBitmapSymbol>(s)) {
-            bitmapSymbols->push_back(bitmap);
-            if (!bitmap->className.isNull()) bitmapClassNames[bitmap->className.str()] = bitmap->path;
-        }
-        if (auto sprite = rt::cast<AnimationSpriteSymbol>(s); sprite && static_cast<int64_t>(i) == doc.root) root = sprite;
         (*symbols)[s->id] = s;
         if (!s->className.isNull()) {
             std::string name = s->className.str();

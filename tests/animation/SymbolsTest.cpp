@@ -184,12 +184,19 @@ TEST_F(SymbolsTest, ShapesReplayOnceAndEveryCopyOwnsItsDrawing) {
 // taken them as records; an edit through the records is what the drawing shows, and every build after
 // the first copies that drawing.
 TEST_F(SymbolsTest, ShapeCommandsReadAlikeFlatOrAsRecordsAndEditsReachTheDrawing) {
-    auto l = library(std::string(kShape) + R"(, {"type": 4, "id": 2, "commands": [1, 255, 1, 8, 0, 0, 7, 200, 0, 5]})");
+    auto l = library(std::string(kShape) + R"(, {"type": 4, "id": 2, "commands": [1, 255, 1, 8, 0, 0, 7, 200, 0, 5]},
+        {"type": 4, "id": 3, "commands": [1, 255, 1, 7, 20, 40, 4, 20, 40]})");
     auto flat = rt::cast<AnimationShapeSymbol>(l->symbol(1));
     auto edited = rt::cast<AnimationShapeSymbol>(l->symbol(2));
     auto byName = [](const rt::Ref<AnimationShapeSymbol>& s) { return rt::Reflect::field(rt::Dynamic(s), "commands"); };
     const std::vector<std::string> read = {"BeginFill(255,1)", "MoveTo(0,0)", "LineTo(10,0)", "EndFill()"};
     EXPECT_EQ(taggedList(byName(flat)), read);
+    // Commands cut short by the array's end take zeros, flat or as records.
+    auto cut = rt::cast<AnimationShapeSymbol>(l->symbol(3));
+    const std::vector<std::string> cutRead = {"BeginFill(255,1)", "LineTo(1,2)", "CurveTo(1,2,0,0)"};
+    EXPECT_EQ(taggedList(byName(cut)), cutRead);
+    ASSERT_EQ(cut->commands->size(), 3u);
+    EXPECT_EQ(taggedList(byName(cut)), cutRead);
     ASSERT_EQ(edited->commands->size(), 4u);
     EXPECT_EQ(taggedList(byName(edited)), read);
 

@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <memory>
 
 #include "animation/AnimationBitmapSymbol.h"
@@ -42,6 +43,11 @@ public:
     bool has(std::string_view name) const {
         rt::Anon* o = v_.asAnon();
         return o && o->has(name);
+    }
+    // The values of the named keys, in the order named.
+    template <class... Names>
+    std::array<DynSource, sizeof...(Names)> keys(const Names&... names) const {
+        return {key(names)...};
     }
     const Dynamic& value() const { return v_; }
 
@@ -85,6 +91,32 @@ public:
         for (auto it = o.begin(), end = o.end(); it != end; ++it)
             if (it.key_equals(name)) return true;
         return false;
+    }
+    // The values of the named keys, in the order named, from one pass over the object's keys (each
+    // key compared with the names, a repeated key giving its last value) in place of a pass per name.
+    template <class... Names>
+    std::array<DomSource, sizeof...(Names)> keys(const Names&... names) const {
+        constexpr std::size_t n = sizeof...(Names);
+        std::array<DomSource, n> found;
+        if (!isObject()) return found;
+        const std::string_view wanted[n] = {names...};
+        dom::object o = e_.get_object().value_unsafe();
+        for (auto it = o.begin(), end = o.end(); it != end; ++it) {
+            std::string_view k = it.key();
+            for (std::size_t i = 0; i < n; ++i) {
+                if (k == wanted[i]) {
+                    found[i] = DomSource(it.value());
+                    break;
+                }
+            }
+        }
+        return found;
+    }
+    // The text of a string value; false for other values.
+    bool text(std::string_view& out) const {
+        if (!present_ || e_.type() != dom::element_type::STRING) return false;
+        out = e_.get_string().value_unsafe();
+        return true;
     }
     // The value as the dynamic reader holds it: scalars directly, containers as the tree it builds.
     Dynamic value() const { return present_ ? rt::Json::fromDom(e_) : Dynamic(); }
@@ -160,17 +192,27 @@ template <class S>
 int32_t integer(const S& v) { return rt::conv::wrapInt32(v.value()); }
 template <class S>
 double number(const S& v) { return v.value().toNumber(); }
-// The same readings of the DOM's numbers, without making their dynamic values.
-int32_t integer(const DomSource& v) {
+// The same readings of the DOM's numbers, without making their dynamic values; other values take the
+// readings above, kept out of line so that the numbers' path stays small enough to inline.
+[[gnu::noinline]] int32_t integerOfValue(const DomSource& v) { return rt::conv::wrapInt32(v.value()); }
+[[gnu::noinline]] double numberOfValue(const DomSource& v) { return v.value().toNumber(); }
+[[gnu::always_inline]] inline int32_t integer(const DomSource& v) {
     int32_t i;
-    return v.int32(i) ? i : rt::conv::wrapInt32(v.value());
+    return v.int32(i) ? i : integerOfValue(v);
 }
-double number(const DomSource& v) {
+[[gnu::always_inline]] inline double number(const DomSource& v) {
     double d;
-    return v.number(d) ? d : v.value().toNumber();
+    return v.number(d) ? d : numberOfValue(v);
 }
 template <class S>
 rt::String string(const S& v) {
+    Dynamic d = v.value();
+    return d.isNull() ? rt::String() : d.toString();
+}
+// The same reading of the DOM's strings, without making their dynamic values.
+rt::String string(const DomSource& v) {
+    std::string_view t;
+    if (v.text(t)) return rt::String(t);
     Dynamic d = v.value();
     return d.isNull() ? rt::String() : d.toString();
 }
@@ -236,11 +278,16 @@ bool isCode(const Dynamic& v, int32_t code) { return v.isNumber() && v.toNumber(
 }
 
 template <class T, class S>
-rt::Ref<T> started(const S& value) {
+rt::Ref<T> started(const S& id, const S& className) {
     auto s = rt::make<T>();
-    s->id = integer(value.key("id"));
-    s->className = string(value.key("className"));
+    s->id = integer(id);
+    s->className = string(className);
     return s;
+}
+template <class T, class S>
+rt::Ref<T> started(const S& value) {
+    auto [id, className] = value.keys("id", "className");
+    return started<T>(id, className);
 }
 
 template <class S>
@@ -348,20 +395,23 @@ ShapeCommands commandRecordsOf(const typename S::List& a) {
 template <class S>
 rt::Ref<AnimationFrameObject> frameObject(const S& v, int32_t symbolId) {
     if (!v.isObject()) invalid("frame object", symbolId);
+    auto [blendMode, cacheAsBitmap, clipDepth, colorTransformList, depth, filters, id, matrix, name, symbol, type,
+          visible] = v.keys("blendMode", "cacheAsBitmap", "clipDepth", "colorTransform", "depth", "filters", "id",
+                            "matrix", "name", "symbol", "type", "visible");
     auto o = rt::make<AnimationFrameObject>();
-    Dynamic blend = v.key("blendMode").value();
+    Dynamic blend = blendMode.value();
     if (!blend.isNull()) o->blendMode = kite::display::BlendMode_Impl_::fromString(blend.toString());
-    o->cacheAsBitmap = v.key("cacheAsBitmap").value();
-    o->clipDepth = integer(v.key("clipDepth"));
-    o->colorTransform = colorTransform(v.key("colorTransform"));
-    o->depth = integer(v.key("depth"));
-    o->filters = filtersOf(v.key("filters"));
-    o->id = integer(v.key("id"));
-    o->matrix = matrixOf(v.key("matrix"));
-    o->name = string(v.key("name"));
-    o->symbol = integer(v.key("symbol"));
-    o->type = integer(v.key("type"));
-    o->visible = v.key("visible").value();
+    o->cacheAsBitmap = cacheAsBitmap.value();
+    o->clipDepth = integer(clipDepth);
+    o->colorTransform = colorTransform(colorTransformList);
+    o->depth = integer(depth);
+    o->filters = filtersOf(filters);
+    o->id = integer(id);
+    o->matrix = matrixOf(matrix);
+    o->name = string(name);
+    o->symbol = integer(symbol);
+    o->type = integer(type);
+    o->visible = visible.value();
     return o;
 }
 
@@ -480,12 +530,17 @@ rt::Ref<AnimationFontSymbol> fontOf(const S& value) {
 }
 
 template <class S>
-rt::Ref<AnimationShapeSymbol> shapeOf(const S& value) {
-    auto s = started<AnimationShapeSymbol>(value);
+rt::Ref<AnimationShapeSymbol> shapeFrom(const S& id, const S& className, const S& commands) {
+    auto s = started<AnimationShapeSymbol>(id, className);
     typename S::List list;
-    if (!value.key("commands").list(list)) invalid("commands", s->id);
+    if (!commands.list(list)) invalid("commands", s->id);
     s->commands = commandsOf<S>(list);
     return s;
+}
+template <class S>
+rt::Ref<AnimationShapeSymbol> shapeOf(const S& value) {
+    auto [id, className, commands] = value.keys("id", "className", "commands");
+    return shapeFrom(id, className, commands);
 }
 
 template <class S>
@@ -497,15 +552,22 @@ rt::Ref<AnimationStaticTextSymbol> staticTextOf(const S& value) {
     return s;
 }
 
+// Bitmap symbols are also added to `bitmaps` when given.
 template <class S>
-rt::Ref<AnimationSymbol> symbolOf(const S& value) {
+rt::Ref<AnimationSymbol> symbolOf(const S& value, std::vector<rt::Ref<AnimationBitmapSymbol>>* bitmaps = nullptr) {
     if (value.isNull()) return nullptr;
-    switch (integer(value.key("type"))) {
-        case 0: return bitmapOf(value);
+    // The keys of a shape, the most common symbol, are read in the same pass as the type.
+    auto [type, id, className, commands] = value.keys("type", "id", "className", "commands");
+    switch (integer(type)) {
+        case 0: {
+            auto s = bitmapOf(value);
+            if (bitmaps) bitmaps->push_back(s);
+            return s;
+        }
         case 1: return buttonOf(value);
         case 2: return dynamicTextOf(value);
         case 3: return fontOf(value);
-        case 4: return shapeOf(value);
+        case 4: return shapeFrom(id, className, commands);
         case 5: return spriteOf(value);
         case 6: return staticTextOf(value);
         default: return nullptr;
@@ -521,7 +583,7 @@ Read readOf(const S& doc) {
     typename S::List symbols;
     if (!doc.key("symbols").list(symbols)) rt::throwValue(rt::String("Invalid animation data: symbols"));
     r.symbols.reserve(static_cast<size_t>(symbols.size()));
-    for (int32_t i = 0; i < symbols.size(); ++i) r.symbols.push_back(symbolOf(symbols[i]));
+    for (int32_t i = 0; i < symbols.size(); ++i) r.symbols.push_back(symbolOf(symbols[i], &r.bitmaps));
     return r;
 }
 

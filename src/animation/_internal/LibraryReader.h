@@ -33,6 +33,7 @@ struct Read {
     double frameRate = 0;
     int32_t root = 0;  // position in `symbols` of the root sprite
     std::vector<rt::Ref<AnimationSymbol>> symbols;
+    std::vector<rt::Ref<AnimationBitmapSymbol>> bitmaps;  // the bitmap symbols among them, in order
 };
 // Reads the document's text: through simdjson's DOM when it holds the text, else the dynamic tree.
 // Throws the JSON reader's error for text that is not JSON.

@@ -5,8 +5,8 @@ namespace animation::_internal {
 ShapeCommandList& ShapeCommandList::operator=(std::nullopt_t) noexcept {
     records_.reset();
     flat_ = false;
-    kinds_ = {};
     numbers_ = {};
+    used_ = 0;
     values_ = {};
     return *this;
 }
@@ -20,40 +20,37 @@ ShapeCommandList& ShapeCommandList::operator=(ShapeCommands commands) {
 ShapeCommandList ShapeCommandList::flat(std::size_t size) {
     ShapeCommandList list;
     list.flat_ = true;
-    // Every command but a bare line style or end of fill takes at least one element per parameter.
-    list.kinds_.reserve(size);
-    list.numbers_.reserve(size);
+    // A command takes an element for its kind and one per numeric parameter, as the array does.
+    list.numbers_.resize(size);
     return list;
 }
 
 void ShapeCommandList::add(Kind kind, std::span<const rt::Dynamic> params) {
     std::size_t n = AnimationShapeCommand::paramCount(kind);
-    kinds_.push_back(static_cast<uint8_t>(kind));
+    *room_(1) = static_cast<double>(kind);
     for (std::size_t i = 0; i < n; ++i) {
         rt::Dynamic v = i < params.size() ? params[i] : rt::Dynamic();
-        if (AnimationShapeCommand::numeric(kind)) numbers_.push_back(v.toNumber());
+        if (AnimationShapeCommand::numeric(kind)) *room_(1) = v.toNumber();
         else values_.push_back(std::move(v));
     }
 }
 
-void ShapeCommandList::add(Kind kind, std::initializer_list<double> params) {
+void ShapeCommandList::addValues_(Kind kind, std::initializer_list<double> params) {
     std::size_t n = AnimationShapeCommand::paramCount(kind);
-    kinds_.push_back(static_cast<uint8_t>(kind));
-    for (std::size_t i = 0; i < n; ++i) {
-        double v = i < params.size() ? params.begin()[i] : 0;
-        if (AnimationShapeCommand::numeric(kind)) numbers_.push_back(v);
-        else values_.push_back(rt::Dynamic(v));
-    }
+    *room_(1) = static_cast<double>(kind);
+    for (std::size_t i = 0; i < n; ++i) values_.push_back(rt::Dynamic(i < params.size() ? params.begin()[i] : 0));
 }
 
 ShapeCommands& ShapeCommandList::operator*() const {
     if (flat_) {
         ShapeCommands made;
-        made.reserve(kinds_.size());
+        std::size_t count = 0;
+        forEach([&](ShapeCommandView) { ++count; });
+        made.reserve(count);
         forEach([&](ShapeCommandView c) { made.push_back({c.kind, c.paramValues()}); });
         flat_ = false;
-        kinds_ = {};
         numbers_ = {};
+        used_ = 0;
         values_ = {};
         records_ = std::move(made);
     }
