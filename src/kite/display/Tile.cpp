@@ -23,7 +23,7 @@ Tile::Tile(int32_t id, double x, double y, double scaleX, double scaleY, double 
 
 Tile::~Tile() = default;
 
-void Tile::setRenderDirty_() {
+void Tile::raiseDirty_() {
     for (Tile* t = this; t && !t->dirty_; t = t->parent) t->dirty_ = true;
 }
 

@@ -123,10 +123,17 @@ public:
     static void getBounds_(geom::Rectangle& rect, const geom::Matrix& matrix);
     // This tile's matrix, then each container's up to and including the root.
     geom::Matrix getWorldTransform_();
-    // Raises the flag here and up the chain, stopping at the first tile already dirty.
-    void setRenderDirty_();
+    // Raises the flag here and up the chain, stopping at the first tile already dirty; a tile already
+    // dirty (written again in the same frame) costs one test.
+    void setRenderDirty_() {
+        if (!dirty_) raiseDirty_();
+    }
 
     static void registerClass();
+
+private:
+    // setRenderDirty_ past its first test: raises the flag here and up to the first container already dirty.
+    void raiseDirty_();
 };
 
 }  // namespace kite::display
