@@ -14,10 +14,19 @@ using system::System;
 
 std::vector<rt::Ref<Timer>> Timer::sRunningTimers;
 
-Timer::Timer(double time) : mTime(time), run([] {}), slot_(sRunningTimers.size()) {
+Timer::Timer(double time) : mTime(time), run([] {}) { start_(); }
+
+void Timer::start_() {
+    slot_ = sRunningTimers.size();
     sRunningTimers.push_back(rt::Ref<Timer>(this));
     mFireAt = getMS() + mTime;
     mRunning = true;
+}
+
+void Timer::restart_(double time) {
+    stop();
+    mTime = time;
+    start_();
 }
 
 void Timer::stop() {

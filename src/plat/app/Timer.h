@@ -24,8 +24,11 @@ public:
     // before use, as code may change the list by hand.
     size_t slot_ = 0;
 
-    // Stops the timer for good: its slot on the running list is emptied, and compacted by the next pass.
+    // Stops the timer: its slot on the running list is emptied, and compacted by the next pass.
     void stop();
+    // Stops the timer if it runs and starts it again with a new interval, due `time` ms from now, at the end
+    // of the running list, as a new timer would be; `run` is kept. The caller holds a reference to it.
+    void restart_(double time);
     // Fires the timer when it is due at `time`, running or not.
     void check_(double time);
 
@@ -50,6 +53,10 @@ public:
     static void resume_(int64_t& pauseTimer);
 
     static void registerClass();
+
+private:
+    // Puts the timer on the running list, due one interval from now.
+    void start_();
 };
 
 }  // namespace plat::app

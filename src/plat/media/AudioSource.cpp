@@ -11,7 +11,7 @@ using plat::media::_internal::NativeAudioSource;
 AudioSource::AudioSource(rt::Ref<AudioBuffer> buffer, std::int32_t offset, std::optional<std::int32_t> length,
                          std::int32_t loops)
     : onComplete(rt::make<app::Event<>>()), buffer(std::move(buffer)), offset(offset) {
-    backend_ = rt::make<NativeAudioSource>(this);
+    backend_ = NativeAudioSource::take_(this);
     if (length && *length != 0) backend_->setLength(*length);
     backend_->setLoops(loops);
     if (this->buffer) init();
@@ -19,7 +19,7 @@ AudioSource::AudioSource(rt::Ref<AudioBuffer> buffer, std::int32_t offset, std::
 
 // The back end keeps a plain pointer to its owner; it must not call back once the owner is gone.
 AudioSource::~AudioSource() {
-    if (backend_) backend_->parent = nullptr;
+    if (backend_) NativeAudioSource::park_(std::move(backend_));
 }
 
 void AudioSource::init() { backend_->init(); }

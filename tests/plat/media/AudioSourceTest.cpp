@@ -7,6 +7,8 @@
 #include "plat/system/System.h"
 #include "plat/media/AudioBuffer.h"
 #include "plat/media/AudioManager.h"
+#include "plat/media/vorbis/VorbisFile.h"
+#include "TestSounds.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -328,6 +331,106 @@ TEST_F(AudioSourceTest, RepeatsThenCompletesOnce) {
     ASSERT_TRUE(source->backend_->timer);
     EXPECT_EQ(source->backend_->timer->mTime, 100);
     source->dispose();
+}
+
+// A released source's back end serves the next source made, with nothing left of what it played: the
+// state of a new back end, then a play that repeats and completes once as any other.
+TEST_F(AudioSourceTest, BackEndOfAReleasedSourceServesTheNextAsNew) {
+    using plat::media::_internal::NativeAudioSource;
+    auto tone = toneBuffer(1, 44100, 0.1, 440, 0);
+    auto streamed = [] {
+        return AudioBuffer::fromVorbisFile(plat::media::vorbis::VorbisFile::fromBytes(
+            plat::tests::encodeOgg(2, 44100, plat::tests::sineFrames(2, 44100, 0.5, 440))));
+    };
+    struct Case {
+        const char* name;
+        std::function<rt::Ref<AudioBuffer>()> buffer;
+        std::function<void(AudioSource&)> use;  // what the first source did before it was disposed
+    };
+    const Case cases[] = {
+        {"made only", [&] { return tone; }, [](AudioSource&) {}},
+        {"placed, retimed and repeating", [&] { return tone; },
+         [](AudioSource& s) {
+             s.set_loops(3);
+             s.set_gain(0.25);
+             s.set_pitch(2);
+             s.set_position(plat::math::Vector4(1, 2, 3, 4));
+             s.play();
+             s.set_length(50);
+             s.set_currentTime(20);
+         }},
+        {"played to its end", [&] { return tone; },
+         [](AudioSource& s) {
+             int done = 0;
+             s.onComplete->add([&done] { ++done; });
+             s.play();
+             EXPECT_TRUE(pumpUntil([&] { return done > 0; }));
+         }},
+        {"paused", [&] { return tone; },
+         [](AudioSource& s) {
+             s.play();
+             s.pause();
+         }},
+        {"streamed", streamed, [](AudioSource& s) { s.play(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = rt::make<AudioSource>(c.buffer());
+        c.use(*first);
+        first->dispose();
+        const NativeAudioSource* used = first->backend_.get();
+        first = nullptr;
+
+        auto source = rt::make<AudioSource>(tone, 0, std::nullopt, 1);
+        NativeAudioSource& b = *source->backend_;
+        ASSERT_EQ(&b, used) << "the released back end is taken";
+        EXPECT_EQ(b.parent, source.get());
+        EXPECT_NE(b.handle, 0u);
+        EXPECT_FALSE(b.stream);
+        EXPECT_TRUE(b.buffers.empty());
+        EXPECT_FALSE(b.vorbisFile);
+        EXPECT_FALSE(b.streamTimer);
+        EXPECT_FALSE(b.timer);
+        EXPECT_FALSE(b.completed);
+        EXPECT_FALSE(b.playing);
+        EXPECT_EQ(b.format, AL_FORMAT_MONO16);
+        EXPECT_EQ(source->get_length(), 100);
+        EXPECT_EQ(source->get_loops(), 1);
+        EXPECT_EQ(source->get_currentTime(), 0);
+        EXPECT_EQ(source->get_gain(), 1);
+        EXPECT_EQ(source->get_pitch(), 1);
+        const plat::math::Vector4& p = source->get_position();
+        EXPECT_EQ((std::array<double, 4>{p.x, p.y, p.z, p.w}), (std::array<double, 4>{0, 0, 0, 0}));
+
+        int done = 0;
+        source->onComplete->add([&done] { ++done; });
+        source->play();
+        ASSERT_TRUE(b.timer);
+        EXPECT_TRUE(b.timer->mRunning);
+        EXPECT_EQ(b.timer->mTime, 100);
+        EXPECT_EQ(std::count(plat::app::Timer::sRunningTimers.begin(), plat::app::Timer::sRunningTimers.end(), b.timer),
+                  1);
+        EXPECT_TRUE(pumpUntil([&] { return done > 0; }));
+        EXPECT_TRUE(pumpUntil([] { return false; }, 150) == false);
+        EXPECT_EQ(done, 1) << "one repeat, then one completion";
+        EXPECT_EQ(source->get_loops(), 0);
+        source->dispose();
+    }
+
+    // A back end still held elsewhere, or still holding its OpenAL source, is not taken.
+    auto held = rt::make<AudioSource>(tone);
+    held->dispose();
+    rt::Ref<NativeAudioSource> kept = held->backend_;
+    auto live = rt::make<AudioSource>(tone);
+    live->play();
+    rt::WeakRef<NativeAudioSource> playing(live->backend_);
+    held = nullptr;
+    live = nullptr;
+    EXPECT_EQ(kept->parent, nullptr);
+    EXPECT_FALSE(playing.lock()) << "freed, not kept";
+    auto next = rt::make<AudioSource>(tone);
+    EXPECT_NE(next->backend_.get(), kept.get());
+    next->dispose();
 }
 
 TEST_F(AudioSourceTest, SeekOrRetimeToTheEndCompletesAtTheNextUpdate) {

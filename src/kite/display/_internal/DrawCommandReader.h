@@ -152,8 +152,37 @@ public:
     IntArrayRef iArr(int32_t index) const;
     const DrawValue& obj(int32_t index) const;
 
-    // Moves the positions past the values of the command read last.
-    void advance();
+    // Moves the positions past the values of the command read last. Inline, so that a loop over the
+    // commands keeps the positions in registers.
+    void advance() {
+        using T = DrawCommandType;
+        switch (prev) {
+            case T::BEGIN_BITMAP_FILL:
+            case T::LINE_BITMAP_STYLE: oPos += 2, bPos += 2; break;
+            case T::BEGIN_FILL: iPos += 1, fPos += 1; break;
+            case T::BEGIN_GRADIENT_FILL:
+            case T::LINE_GRADIENT_STYLE: oPos += 4, iiPos += 2, ffPos += 1, fPos += 1; break;
+            case T::BEGIN_SHADER_FILL:
+            case T::OVERRIDE_BLEND_MODE:
+            case T::OVERRIDE_MATRIX: oPos += 1; break;
+            case T::CUBIC_CURVE_TO: fPos += 6; break;
+            case T::CURVE_TO:
+            case T::DRAW_ELLIPSE:
+            case T::DRAW_RECT: fPos += 4; break;
+            case T::DRAW_CIRCLE: fPos += 3; break;
+            case T::DRAW_QUADS: oPos += 3; break;
+            case T::DRAW_ROUND_RECT: fPos += 5, oPos += 1; break;
+            case T::DRAW_TRIANGLES: oPos += 4; break;
+            case T::LINE_STYLE: oPos += 4, iPos += 1, fPos += 2, bPos += 1; break;
+            case T::LINE_TO:
+            case T::MOVE_TO: fPos += 2; break;
+            case T::DRAW_TILES:
+            case T::END_FILL:
+            case T::WINDING_EVEN_ODD:
+            case T::WINDING_NON_ZERO:
+            case T::UNKNOWN: break;
+        }
+    }
     void skip(DrawCommandType type) {
         advance();
         prev = type;

@@ -27,6 +27,58 @@ std::span<std::uint8_t> byteSpan(const utils::UInt8Array& a) {
 
 NativeAudioSource::NativeAudioSource(media::AudioSource* parent) : parent(parent) {}
 
+namespace {
+
+constexpr std::size_t kMaxParked = 32;
+
+// Never destroyed: a back end left here at exit has nothing to release.
+std::vector<rt::Ref<NativeAudioSource>>& parked() {
+    static auto* list = new std::vector<rt::Ref<NativeAudioSource>>();
+    return *list;
+}
+
+}  // namespace
+
+rt::Ref<NativeAudioSource> NativeAudioSource::take_(media::AudioSource* parent) {
+    std::vector<rt::Ref<NativeAudioSource>>& list = parked();
+    if (list.empty() || !rt::detail::onMainThread()) return rt::make<NativeAudioSource>(parent);
+    rt::Ref<NativeAudioSource> backend = std::move(list.back());
+    list.pop_back();
+    backend->parent = parent;
+    return backend;
+}
+
+void NativeAudioSource::park_(rt::Ref<NativeAudioSource> backend) {
+    backend->parent = nullptr;
+    if (backend->refCount_() != 1 || backend->handle != 0 || backend->timer || backend->streamTimer ||
+        !rt::detail::onMainThread())
+        return;
+    std::vector<rt::Ref<NativeAudioSource>>& list = parked();
+    if (list.size() >= kMaxParked) return;
+    backend->reset_();
+    list.push_back(std::move(backend));
+}
+
+void NativeAudioSource::reset_() {
+    buffers.clear();
+    bufferTimeBlocks.clear();
+    completed = false;
+    dataLength = 0;
+    format = 0;
+    handle = 0;
+    length.reset();
+    loops = 0;
+    playing = false;
+    position = math::Vector4();
+    samples = 0;
+    stream = false;
+    stopTimer(streamTimer);
+    stopCompletionTimer();
+    vorbisFile = nullptr;
+    atStart_ = gainDefault_ = pitchDefault_ = positionDefault_ = positionStale_ = false;
+    heldBuffer_ = 0;
+}
+
 // Timers hold this source only weakly; a running one left behind does nothing once it is gone.
 NativeAudioSource::~NativeAudioSource() {
     if (timer) timer->stop();
@@ -39,10 +91,24 @@ void NativeAudioSource::stopTimer(rt::Ref<app::Timer>& t) {
     t = nullptr;
 }
 
+// The timer keeps nothing of the play it ended, so the next one restarts it: the same place on the
+// running list and the same first firing as a new timer.
+void NativeAudioSource::stopCompletionTimer() {
+    if (!timer) return;
+    timer->stop();
+    spareTimer_ = std::move(timer);
+}
+
 void NativeAudioSource::startCompletionTimer(std::int32_t remaining) {
     completed = false;
-    timer = rt::make<app::Timer>(static_cast<double>(remaining));
     if (!onTimer_) onTimer_ = rt::bind(this, &NativeAudioSource::timer_onRun);
+    if (spareTimer_) {
+        timer = std::move(spareTimer_);
+        timer->restart_(static_cast<double>(remaining));
+        if (!(timer->run == onTimer_)) timer->run = onTimer_;
+        return;
+    }
+    timer = rt::make<app::Timer>(static_cast<double>(remaining));
     timer->run = onTimer_;
 }
 
@@ -129,7 +195,7 @@ void NativeAudioSource::pause() {
     atStart_ = false;
     plat_al_source_pause(handle);
     stopTimer(streamTimer);
-    stopTimer(timer);
+    stopCompletionTimer();
 }
 
 void NativeAudioSource::stop() {
@@ -140,7 +206,7 @@ void NativeAudioSource::stop() {
         plat_al_source_stop(handle);
     playing = false;
     stopTimer(streamTimer);
-    stopTimer(timer);
+    stopCompletionTimer();
     setCurrentTime(0);
 }
 
@@ -149,7 +215,7 @@ void NativeAudioSource::dispose() {
     // A stop without its rewind or refill: deleting the source stops it and lets go of its buffers.
     playing = false;
     stopTimer(streamTimer);
-    stopTimer(timer);
+    stopCompletionTimer();
     if (stream) {
         plat_al_delete_source(handle);
     } else {
@@ -205,7 +271,7 @@ std::int32_t NativeAudioSource::setCurrentTime(std::int32_t value) {
         }
     }
     if (playing) {
-        stopTimer(timer);
+        stopCompletionTimer();
         std::int32_t remaining = trunc32(static_cast<double>(getLength() - value) / getPitch());
         // Less than a millisecond left ends play at the next update through the timer, so that a repeat
         // or one onComplete follows as at any other end of play.
@@ -223,7 +289,7 @@ std::int32_t NativeAudioSource::getLength() {
 
 std::int32_t NativeAudioSource::setLength(std::int32_t value) {
     if (playing && (!length || *length != value)) {
-        stopTimer(timer);
+        stopCompletionTimer();
         std::int32_t remaining = trunc32(static_cast<double>(value - getCurrentTime()) / getPitch());
         startCompletionTimer(std::max(remaining, 0));
     }
@@ -250,7 +316,7 @@ double NativeAudioSource::getPitch() {
 
 double NativeAudioSource::setPitch(double value) {
     if (playing && value != getPitch()) {
-        stopTimer(timer);
+        stopCompletionTimer();
         std::int32_t remaining = trunc32(static_cast<double>(getLength() - getCurrentTime()) / value);
         startCompletionTimer(std::max(remaining, 0));
     }
@@ -373,6 +439,7 @@ void NativeAudioSource::registerClass() {
         .method("pause", &NativeAudioSource::pause)
         .method("stop", &NativeAudioSource::stop)
         .method("dispose", &NativeAudioSource::dispose);
+    rt::Registry::addResetHook([] { parked().clear(); });
     b.staticConstant("STREAM_BUFFER_SIZE", STREAM_BUFFER_SIZE);
     b.staticConstant("STREAM_NUM_BUFFERS", STREAM_NUM_BUFFERS);
     b.staticConstant("STREAM_TIMER_FREQUENCY", STREAM_TIMER_FREQUENCY);

@@ -27,6 +27,14 @@ public:
     explicit NativeAudioSource(media::AudioSource* parent);
     ~NativeAudioSource() override;
 
+    // A back end for a new source: one parked by a released source, or a new one. Plays come and go many
+    // times a second, and a parked back end brings its completion timer and callback along.
+    static rt::Ref<NativeAudioSource> take_(media::AudioSource* parent);
+    // Called by a source going away: the back end no longer calls back to it, and is kept for the next
+    // source when nothing else holds it and it holds nothing (no OpenAL source, no timer running). Only on
+    // the main thread; the pool holds a few and is emptied by the registry's reset.
+    static void park_(rt::Ref<NativeAudioSource> backend);
+
     std::vector<unsigned> buffers;        // the stream's ring; empty otherwise
     std::vector<double> bufferTimeBlocks; // decoder seconds at which each queued fill began, oldest first
     bool completed = false;
@@ -81,10 +89,16 @@ private:
     // the origin when play begins, unless a position is set first.
     bool positionStale_ = false;
     unsigned heldBuffer_ = 0;  // the OpenAL buffer a whole-buffer source holds, kept with it when parked
-    // What each completion timer runs, made once: a play makes a new timer, not a new callback.
+    // What the completion timer runs, made once; a stopped completion timer is kept here and restarted
+    // by the next play instead of making a new one.
     rt::Callback<void()> onTimer_;
+    rt::Ref<app::Timer> spareTimer_;
 
+    // Every field above back to its value in a new back end, the completion timer kept as a spare; a
+    // field added to this class is reset here too.
+    void reset_();
     void stopTimer(rt::Ref<app::Timer>& t);
+    void stopCompletionTimer();
     void startCompletionTimer(std::int32_t remaining);
     void initStream();
     void takeSource(unsigned buffer);
