@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "kite/display/Graphics.h"
 #include "kite/display/Sprite.h"
 #include "kite/display/Stage.h"
 #include "kite/errors/ArgumentError.h"
@@ -23,11 +24,12 @@ constexpr size_t kPrefetchAhead = DisplayObject::prefetchAhead_;
 // for the memory to arrive in time.
 constexpr size_t kHitAhead = 4 * kPrefetchAhead;
 
-// Asks for the child a hit test walking down from index i reaches kHitAhead steps later, and for the
-// hit area field of the sprite half as far ahead, whose first line has arrived by then.
+// Asks for the child a hit test walking down from index i reaches kHitAhead steps later, and, while
+// any sprite has a hit area, for the hit area field of the sprite half as far ahead, whose first line
+// has arrived by then.
 void prefetchHitTest(const DisplayObjectContainer::ChildList& children, size_t i) {
     if (i >= kHitAhead) DisplayObject::prefetchHit_(children[i - kHitAhead].get());
-    if (i >= kHitAhead / 2) {
+    if (i >= kHitAhead / 2 && Sprite::anyHitArea_()) {
         const DisplayObject* c = children[i - kHitAhead / 2].get();
         if (c->hitKind_ == DisplayObject::HitKind::Sprite) DisplayObject::prefetchLine_(&static_cast<const Sprite*>(c)->hitArea);
     }
@@ -41,6 +43,25 @@ bool interactiveOf(DisplayObject* c) {
         case DisplayObject::HitKind::Drawing: return false;
         default: return c->getInteractive_(nullptr);
     }
+}
+
+// Whether the child's hit test surely returns false, decided by reads alone: a sprite or drawing
+// without children whose drawing is missing, or whose up-to-date bounds copy does not hold the point
+// under a render transform that needs no refresh, and, for a sprite, without a hit area. Such a test
+// has no effect either, so the walk skips it; anything else is left to the test itself.
+bool surelyMisses(const DisplayObject* c, double x, double y) {
+    if (c->hitKind_ == DisplayObject::HitKind::Other || !c->children_.empty()) return false;
+    if (const Graphics* g = c->graphics_.get()) {
+        const DisplayObject::HitBox& box = c->hitBox_;
+        if (c->transformDirty_ || c->worldTransformInvalid_ || box.graphics != g ||
+            box.epoch != Graphics::boundsEpoch_)
+            return false;
+        const geom::Matrix& m = c->renderTransform_;
+        if (!box.empty && Graphics::inBounds_(box.bounds, m.transformInverseX_(x, y), m.transformInverseY_(x, y)))
+            return false;
+    }
+    return c->hitKind_ == DisplayObject::HitKind::Drawing || !Sprite::anyHitArea_() ||
+           !static_cast<const Sprite*>(c)->hitArea;
 }
 
 bool hitTestOf(DisplayObject* c, double x, double y, bool shapeFlag, std::vector<rt::Ref<DisplayObject>>* stack,
@@ -440,6 +461,7 @@ bool DisplayObjectContainer::hitTest_(double x, double y, bool shapeFlag, std::v
             if (i >= children_.size()) continue;
             prefetchHitTest(children_, i);
             DisplayObject* c = children_[i].get();
+            if (surelyMisses(c, x, y)) continue;
             rt::detail::Borrow keepChild(c);
             if (hitTestOf(c, x, y, shapeFlag, stack, false)) {
                 if (!stack) return true;
@@ -455,6 +477,7 @@ bool DisplayObjectContainer::hitTest_(double x, double y, bool shapeFlag, std::v
             if (i >= children_.size()) continue;
             prefetchHitTest(children_, i);
             DisplayObject* c = children_[i].get();
+            if (surelyMisses(c, x, y)) continue;
             rt::detail::Borrow keepChild(c);
             bool interactive = interactiveOf(c);
             if (!interactive && !(mouseEnabled && !hit)) continue;
@@ -472,6 +495,7 @@ bool DisplayObjectContainer::hitTest_(double x, double y, bool shapeFlag, std::v
         if (i >= children_.size()) continue;
         prefetchHitTest(children_, i);
         DisplayObject* c = children_[i].get();
+        if (surelyMisses(c, x, y)) continue;
         rt::detail::Borrow keepChild(c);
         if (hitTestOf(c, x, y, shapeFlag, nullptr, true)) {
             if (stack) stack->push_back(rt::Ref<DisplayObject>(hitObject));

@@ -100,7 +100,7 @@ bool Sprite::hitTest_(double x, double y, bool shapeFlag, std::vector<rt::Ref<Di
 bool Sprite::hitTestHitArea_(double x, double y, bool shapeFlag, std::vector<rt::Ref<DisplayObject>>* stack,
                              bool, DisplayObject* hitObject) {
     if (!hitArea || hitArea->mouseEnabled) return false;
-    rt::Ref<Sprite> area = hitArea;
+    rt::Ref<Sprite> area = hitArea.value();
     area->mouseEnabled = true;
     bool hit;
     try {
@@ -126,7 +126,9 @@ void Sprite::registerClass() {
         .field("dropTarget", &Sprite::dropTarget)
         .property("graphics", &Sprite::get_graphics, rt::listed)
         .method("get_graphics", &Sprite::get_graphics)
-        .field("hitArea", &Sprite::hitArea)
+        .property(
+            "hitArea", [](const Sprite& s) { return s.hitArea.value(); },
+            [](Sprite& s, rt::Ref<Sprite> v) { s.hitArea = std::move(v); }, rt::listed)
         .field("useHandCursor", &Sprite::useHandCursor)
         .field("__buttonMode", &Sprite::buttonMode_)
         .field("__pendingBindClassName", &Sprite::pendingBindClassName_)

@@ -2,6 +2,9 @@
 // The container that can also draw: a drawing surface made on first use, button mode for the cursor
 // and tab order, another sprite as its hit area, dragging, and the binding of a library symbol when it
 // is made.
+#include <atomic>
+#include <cstdint>
+
 #include "kite/display/DisplayObjectContainer.h"
 #include "runtime/Function.h"
 
@@ -20,7 +23,37 @@ public:
     // Completes a pending binding, else runs the class-wide construction hook once.
     void constructed_() override;
 
-    rt::Ref<Sprite> hitArea;  // first: a container's hit test reads it of every sprite it passes
+    // The hit area field: reads as the reference it holds; every assignment (in C++, or by name
+    // through the property) keeps count of the sprites that have one, process-wide, so that a
+    // container's hit test reads no sprite's field while no sprite has a hit area.
+    class HitArea_ {
+    public:
+        HitArea_() = default;
+        HitArea_(const HitArea_&) = delete;
+        ~HitArea_() {
+            if (v_) withHitArea_.fetch_sub(1, std::memory_order_relaxed);
+        }
+        HitArea_& operator=(const HitArea_& other) { return *this = other.v_; }
+        HitArea_& operator=(rt::Ref<Sprite> v) {
+            int64_t delta = int64_t(bool(v)) - int64_t(bool(v_));
+            if (delta) withHitArea_.fetch_add(delta, std::memory_order_relaxed);
+            v_ = std::move(v);  // may free the old area, which counts itself out
+            return *this;
+        }
+        operator const rt::Ref<Sprite>&() const noexcept { return v_; }  // NOLINT: reads as the value
+        const rt::Ref<Sprite>& value() const noexcept { return v_; }
+        Sprite* operator->() const noexcept { return v_.get(); }
+        Sprite& operator*() const noexcept { return *v_; }
+        Sprite* get() const noexcept { return v_.get(); }
+        explicit operator bool() const noexcept { return static_cast<bool>(v_); }
+
+    private:
+        rt::Ref<Sprite> v_;
+    };
+    // Whether any sprite has a hit area; relaxed: sprites are tested on the thread that sets them.
+    static bool anyHitArea_() noexcept { return withHitArea_.load(std::memory_order_relaxed) != 0; }
+
+    HitArea_ hitArea;  // first: a container's hit test reads it of sprites it passes while any has one
     bool buttonMode_ = false;
     rt::Ref<DisplayObject> dropTarget;
     bool useHandCursor = true;
@@ -51,6 +84,7 @@ public:
     static void registerClass();
 
 private:
+    static inline std::atomic<int64_t> withHitArea_{0};
     bool constructedDone_ = false;  // constructed_ has run
 };
 

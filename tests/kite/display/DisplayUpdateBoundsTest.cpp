@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include "kite/KiteTest.h"
 #include "kite/events/Event.h"
@@ -298,6 +299,88 @@ TEST_F(DisplayHitTest, HitAreaServesOnlyAVisibleOwner) {
     EXPECT_FALSE(owner->hitTest_(105, 105, false, nullptr, true, owner.get()));
 }
 
+// A container's walk passes over sprites whose drawing surely misses without looking for a hit area
+// while no sprite has one: a hit area must be found however it was given (in C++, by name, copied from
+// another sprite), and not once taken away, whatever other sprites did with theirs meanwhile.
+TEST_F(DisplayHitTest, HitAreasAreFoundByTheContainerWalk) {
+    using Give = std::function<void(const rt::Ref<Sprite>& owner, const rt::Ref<Sprite>& area)>;
+    auto byName = [](const rt::Ref<Sprite>& s, const rt::Ref<Sprite>& value) {
+        rt::Reflect::setField(rt::Dynamic(rt::Ref<rt::Object>(s)), "hitArea", rt::Dynamic(rt::Ref<rt::Object>(value)));
+    };
+    struct Case {
+        const char* what;
+        Give give;
+        bool found;
+    };
+    rt::Ref<Sprite> kept;  // a sprite holding a hit area while the owner is tested
+    const Case cases[] = {
+        {"in C++", [](auto& owner, auto& area) { owner->hitArea = area; }, true},
+        {"by name", [&](auto& owner, auto& area) { byName(owner, area); }, true},
+        {"by name, then cleared by name", [&](auto& owner, auto& area) { byName(owner, area); byName(owner, nullptr); }, false},
+        {"in C++, then cleared in C++", [](auto& owner, auto& area) { owner->hitArea = area; owner->hitArea = nullptr; }, false},
+        {"twice", [](auto& owner, auto& area) { owner->hitArea = area; owner->hitArea = area; }, true},
+        {"copied from a sprite then dropped",
+         [](auto& owner, auto& area) {
+             auto other = rt::make<Sprite>();
+             other->hitArea = area;
+             owner->hitArea = other->hitArea;
+         },
+         true},
+        {"after another sprite's area was dropped with it",
+         [](auto& owner, auto& area) {
+             auto other = rt::make<Sprite>();
+             other->hitArea = rt::make<Sprite>();
+             other = nullptr;
+             owner->hitArea = area;
+         },
+         true},
+        {"cleared while another sprite keeps one",
+         [&](auto& owner, auto& area) {
+             kept = rt::make<Sprite>();
+             byName(kept, rt::make<Sprite>());
+             owner->hitArea = area;
+             byName(owner, nullptr);
+         },
+         false},
+        {"given, while another sprite's area is cleared",
+         [&](auto& owner, auto& area) {
+             auto other = rt::make<Sprite>();
+             other->hitArea = rt::make<Sprite>();
+             owner->hitArea = area;
+             byName(other, nullptr);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        auto stage = rt::make<Stage>(nullptr, 0);
+        auto holder = rt::make<Sprite>();
+        stage->addChild(holder);
+        auto owner = rt::make<Sprite>();
+        owner->get_graphics().drawRect(0, 0, 10, 10);
+        for (int i = 0; i < 50; ++i) {  // enough siblings above the owner for the walk to ask ahead
+            holder->addChild(i == 10 ? owner : rt::make<Sprite>());
+            if (i != 10) static_cast<Sprite*>(holder->children_.back().get())->get_graphics().drawRect(500, 500, 10, 10);
+        }
+        auto area = rt::make<Sprite>();
+        area->get_graphics().drawRect(100, 100, 10, 10);
+        area->mouseEnabled = false;
+        area->set_visible(false);
+        stage->addChild(area);
+        c.give(owner, area);
+        EXPECT_EQ(rt::Reflect::field(rt::Dynamic(rt::Ref<rt::Object>(owner)), "hitArea").asObject(),
+                  c.found ? area.get() : nullptr)
+            << c.what;
+        std::vector<rt::Ref<DisplayObject>> stack;
+        EXPECT_EQ(holder->hitTest_(105, 105, false, &stack, true, holder.get()), c.found) << c.what;
+        EXPECT_EQ(stack.size() == 2 && stack[1].get() == owner.get(), c.found) << c.what;
+        EXPECT_EQ(holder->hitTest_(105, 105, false, nullptr, true, holder.get()), c.found) << c.what;
+        // Its own drawing counts only without a hit area.
+        EXPECT_EQ(holder->hitTest_(5, 5, false, nullptr, true, holder.get()), !c.found) << c.what;
+        owner->hitArea = nullptr;
+        kept = nullptr;
+    }
+}
+
 // Hit tests first check the point against the object's cached copy of the drawing's bounds; it must
 // never change an answer, whatever changed since it was made: the matrix (also written by name, which
 // marks nothing), the drawing (drawn on, cleared, its bounds written by name, or another drawing put in
@@ -326,6 +409,16 @@ TEST_F(DisplayHitTest, CachedBoxesNeverChangeTheAnswer) {
                         << when << " at (" << x << ", " << y << ") shapeFlag " << shapeFlag;
                     EXPECT_EQ(o->hitTestMask_(x, y), o->graphics_ && o->graphics_->hitTest_(x, y, true, m)) << when;
                 }
+        // The container's walk, which decides some children without calling their tests, agrees too.
+        for (auto [x, y] : points)
+            for (bool shapeFlag : {false, true}) {
+                bool any = false;
+                for (DisplayObject* o : {static_cast<DisplayObject*>(sprite.get()), static_cast<DisplayObject*>(shape.get())})
+                    any = any || (o->graphics_ && o->graphics_->hitTest_(x, y, shapeFlag, o->getRenderTransform_()));
+                std::vector<rt::Ref<DisplayObject>> stack;
+                EXPECT_EQ(holder->hitTest_(x, y, shapeFlag, nullptr, false, holder.get()), any) << when << " by the holder";
+                EXPECT_EQ(holder->hitTest_(x, y, shapeFlag, &stack, true, holder.get()), any) << when << " by the holder";
+            }
     };
     agree("first");
     EXPECT_TRUE(sprite->hitTest_(5, 5, false, nullptr, false, sprite.get()));
