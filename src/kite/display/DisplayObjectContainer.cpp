@@ -4,8 +4,10 @@
 #include <string>
 
 #include "kite/display/Graphics.h"
+#include "kite/display/MovieClip.h"
 #include "kite/display/Sprite.h"
 #include "kite/display/Stage.h"
+#include "kite/display/Timeline.h"
 #include "kite/errors/ArgumentError.h"
 #include "kite/errors/RangeError.h"
 #include "kite/errors/TypeError.h"
@@ -73,6 +75,29 @@ bool hitTestOf(DisplayObject* c, double x, double y, bool shapeFlag, std::vector
             return c->DisplayObject::hitTest_(x, y, shapeFlag, stack, interactiveOnly, c);
         default: return c->hitTest_(x, y, shapeFlag, stack, interactiveOnly, c);
     }
+}
+
+// The child as a movie clip of that exact class, or null: among the classes a hit test knows as
+// sprites (exactly Sprite and MovieClip, see DisplayObject::constructed_), only the clip has a frame
+// step. The frame walk steps such a clip without a virtual call, which would read one more line.
+MovieClip* plainClip(DisplayObject* c) {
+    return c->ownFrameStep_ && c->hitKind_ == DisplayObject::HitKind::Sprite ? static_cast<MovieClip*>(c) : nullptr;
+}
+
+// How far ahead the frame walk asks for a child's first hot line. A plain clip's step then reads the
+// line of its timeline pointer and the timeline's playback line, each found through the one before:
+// they are asked for at half and a quarter of the distance, when the line before has arrived.
+constexpr size_t kFrameAhead = 2 * kPrefetchAhead;
+
+void prefetchFrameWalk(const DisplayObjectContainer::ChildList& children, size_t i) {
+    const size_t n = children.size();
+    if (i + kFrameAhead < n) DisplayObject::prefetchLinks_(children[i + kFrameAhead].get());
+    if (i + kFrameAhead / 2 < n)
+        if (const MovieClip* m = plainClip(children[i + kFrameAhead / 2].get()))
+            DisplayObject::prefetchLine_(&m->timeline_);
+    if (i + kFrameAhead / 4 < n)
+        if (const MovieClip* m = plainClip(children[i + kFrameAhead / 4].get()))
+            if (const Timeline* t = m->timeline_.get()) DisplayObject::prefetchLine_(&t->frameRate);
 }
 
 template <class E>
@@ -364,10 +389,12 @@ void DisplayObjectContainer::enterFrame_(int32_t deltaTime) {
     // Each child is borrowed, not referenced: a frame script that drops it leaves it alive until its
     // visit returns, as a reference would, without two atomic operations per object per frame.
     for (size_t i = 0; i < children_.size(); ++i) {
+        prefetchFrameWalk(children_, i);
         DisplayObject* c = children_[i].get();
         if (!c->hasFrameStep_()) continue;
         rt::detail::Borrow keep(c);
-        c->enterFrame_(deltaTime);
+        if (MovieClip* m = plainClip(c)) m->MovieClip::enterFrame_(deltaTime);
+        else c->enterFrame_(deltaTime);
     }
 }
 

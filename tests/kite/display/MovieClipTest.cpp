@@ -165,6 +165,64 @@ TEST_F(MovieClipTest, ClipAdvancesItsTimelineBeforeItsChildren) {
     EXPECT_EQ(made->seen, std::vector<int32_t>{21});
 }
 
+// The container's frame walk steps clips of the exact class without a virtual call and reads ahead of
+// the current child. A subclass keeps its own step, nested clips are reached, and a step that removes
+// (and so frees) the children further on or adds one at the end is followed as the list stands.
+TEST_F(MovieClipTest, FrameWalkStepsClipsInListOrderWhileTheListChanges) {
+    std::vector<std::string> log;
+    struct OwnStep : MovieClip {
+        std::vector<std::string>* log = nullptr;
+        void enterFrame_(int32_t d) override {
+            log->push_back("own");
+            MovieClip::enterFrame_(d);
+        }
+    };
+    auto clip = [&](const std::string& name, std::function<void()> then = nullptr) {
+        auto t = makeTimeline(3);
+        t->onEnterFrame = [&log, name, then](int32_t) {
+            log.push_back(name);
+            if (then) then();
+        };
+        return MovieClip::fromTimeline(t);
+    };
+    auto root = rt::make<Sprite>();
+    rt::WeakRef<MovieClip> removed;
+    bool changed = false;
+    for (int i = 0; i < 24; ++i) {
+        std::string name = "c" + std::to_string(i);
+        if (i == 5) {
+            auto own = rt::make<OwnStep>();
+            own->log = &log;
+            root->addChild(own);
+        } else if (i == 7) {
+            auto holder = rt::make<Sprite>();
+            holder->addChild(clip("nested"));
+            root->addChild(holder);
+        } else if (i == 9) {
+            root->addChild(rt::make<Sprite>());
+        } else if (i == 2) {
+            root->addChild(clip(name, [&] {
+                if (changed) return;
+                changed = true;
+                root->removeChildren(12);
+                root->addChild(clip("late"));
+            }));
+        } else {
+            auto c = clip(name);
+            if (i == 20) removed = rt::WeakRef<MovieClip>(c.get());
+            root->addChild(c);
+        }
+    }
+    log.clear();
+    root->enterFrame_(1);
+    EXPECT_TRUE(removed.expired());
+    const std::vector<std::string> expected{"c0", "c1", "c2", "c3", "c4", "own", "c6", "nested", "c8", "c10", "c11", "late"};
+    EXPECT_EQ(log, expected);
+    log.clear();
+    root->enterFrame_(1);
+    EXPECT_EQ(log, expected);
+}
+
 TEST_F(MovieClipTest, StopAllMovieClipsReachesNestedClips) {
     auto outer = MovieClip::fromTimeline(makeTimeline(3));
     auto inner = MovieClip::fromTimeline(makeTimeline(3));
