@@ -850,6 +850,7 @@ public:
         DisplayObject* o = from;
         while (o && size_ < kShort) {
             short_[size_++].object = o;
+            overrides_ |= o->dispatchOverrides_;
             o = o->parent;
         }
         if (!o) return;
@@ -859,7 +860,10 @@ public:
             pool.pop_back();
         }
         long_.assign(short_, short_ + size_);
-        for (; o; o = o->parent) long_.push_back({o, false});
+        for (; o; o = o->parent) {
+            long_.push_back({o, false});
+            overrides_ |= o->dispatchOverrides_;
+        }
         data_ = long_.data();
         size_ = long_.size();
         pooled_ = true;
@@ -873,6 +877,8 @@ public:
     ScratchPath& operator=(const ScratchPath&) = delete;
     Entry* data() noexcept { return data_; }
     size_t size() const noexcept { return size_; }
+    // Whether an object of the path replaces dispatch_ (DisplayObject::dispatchOverrides_).
+    bool overridesDispatch() const noexcept { return overrides_ & DisplayObject::overridesDispatch_; }
 
 private:
     static constexpr size_t kShort = 24;
@@ -881,6 +887,7 @@ private:
     size_t size_ = 0;
     std::vector<Entry> long_;
     bool pooled_ = false;
+    uint8_t overrides_ = 0;
 };
 
 DisplayObject* at(const rt::detail::BorrowSpan::Entry& e) { return static_cast<DisplayObject*>(e.object); }
@@ -898,23 +905,39 @@ bool DisplayObject::dispatchWithCapture_(events::Event& event) {
     const void* living = event.target.get_() == this ? event.target.identity_() : nullptr;
     // Declared after the borrow: the current target settles while the path is still kept.
     events::Event::DispatchScope_ scope(event);
-    if (path.size() > 1) {
+    // No object of the path replaces dispatch_ and no capture listener of any type exists: the capture
+    // phase would run nothing (and nothing that could add one).
+    const size_t from = path.overridesDispatch() || captureListenersAnywhere_() ? path.size() : 1;
+    if (!rt::detail::onMainThread()) [[unlikely]]
+        return dispatchAlong_(event, path.data(), path.size(), from, living, nullptr);
+    // On the main thread one more frame stands for the whole dispatch: it borrows what each lone
+    // listener runs for its call, in place of a frame per call. It ends first, as it was made last.
+    rt::detail::Borrow calls(&rt::detail::kNothingBorrowed, rt::detail::onMain);
+    rt::detail::BorrowEnd end(calls);
+    return dispatchAlong_(event, path.data(), path.size(), from, living, &calls);
+}
+
+bool DisplayObject::dispatchAlong_(events::Event& event, const rt::detail::BorrowSpan::Entry* path, size_t count,
+                                   size_t captureFrom, const void* living, rt::detail::Borrow* calls) {
+    if (count > 1) {
         // Every ancestor gets its turn, whatever the stop flags say. Where no capture listener of the
         // type exists anywhere, the base step has nothing to run: only replaced steps are called.
         event.eventPhase = 1;
-        for (size_t i = path.size() - 1; i > 0; --i) {
-            DisplayObject* o = at(path.data()[i]);
+        for (size_t i = captureFrom - 1; i > 0; --i) {
+            DisplayObject* o = at(path[i]);
             if (o->dispatchOverrides_ & overridesDispatch_) o->dispatch_(event);
-            else if (anyCaptureListener_(event.type)) o->dispatchBorrowed_(event, living);
+            else if (!anyCaptureListener_(event.type)) continue;
+            else if (calls) o->dispatchBorrowedIn_(event, living, *calls);
+            else o->dispatchBorrowed_(event, living);
         }
     }
     event.eventPhase = 2;
     if (dispatchOverrides_ & overridesDispatchEvent_) return dispatchEvent_(event);
-    return bubbleAlong_(event, path.data(), path.size(), living);
+    return bubbleAlong_(event, path, count, living, calls);
 }
 
 bool DisplayObject::bubbleAlong_(events::Event& event, const rt::detail::BorrowSpan::Entry* path, size_t count,
-                                 const void* living) {
+                                 const void* living, rt::detail::Borrow* calls) {
     DisplayObject* o = this;
     bool result = true;
     for (size_t i = 0;; ++i) {
@@ -925,7 +948,7 @@ bool DisplayObject::bubbleAlong_(events::Event& event, const rt::detail::BorrowS
             const bool r = o->DisplayObject::dispatchEvent_(event);
             return i == 0 ? r : result;
         }
-        const bool r = o->dispatchBorrowed_(event, living);
+        const bool r = calls ? o->dispatchBorrowedIn_(event, living, *calls) : o->dispatchBorrowed_(event, living);
         if (i == 0) result = event.isCanceled_ ? true : r;
         if (event.isCanceled_ || !p || p == o) break;
         event.eventPhase = 3;

@@ -336,10 +336,16 @@ public:
     virtual bool dispatch_(events::Event& event);
     // All three phases with this object as target.
     bool dispatchWithCapture_(events::Event& event);
-    // The target and bubble phases from path[0], this object, while a frame borrows the path (each
-    // entry's successor its parent when the dispatch started); `living` as for dispatchBorrowed_.
+    // The three phases along path[0], this object, and its ancestors, while a frame borrows the path
+    // (each entry's successor its parent when the dispatch started); `living` as for dispatchBorrowed_.
+    // The capture phase visits path[captureFrom - 1] down to path[1] (count, or 1 where it has nothing
+    // to run). On the main thread `calls` is the dispatch's frame for what lone listeners run
+    // (dispatchBorrowedIn_); null elsewhere.
+    bool dispatchAlong_(events::Event& event, const rt::detail::BorrowSpan::Entry* path, size_t count,
+                        size_t captureFrom, const void* living, rt::detail::Borrow* calls);
+    // The target and bubble phases of the same.
     bool bubbleAlong_(events::Event& event, const rt::detail::BorrowSpan::Entry* path, size_t count,
-                      const void* living);
+                      const void* living, rt::detail::Borrow* calls);
     virtual void invalidate();
 
     // ---- Tree hooks

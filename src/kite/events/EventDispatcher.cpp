@@ -51,6 +51,7 @@ void EventDispatcher::countCaptures_(const rt::String& type, size_t added, size_
 
 EventDispatcher::TypeSlot* EventDispatcher::findMore_(const rt::String& type) const {
     const char* text = type.view().data();
+    if (!moreSlots_ && !slots_[0].used && !slots_[1].used) return nullptr;  // no listener of any type
     if (moreSlots_) {
         for (const auto& s : *moreSlots_)
             if (s->type.view().data() == text) return s.get();

@@ -60,6 +60,30 @@ public:
         if (!slot || slot->list.empty()) return true;
         return dispatchBorrowed_(event, *slot, living);
     }
+    // The same on the main thread under a frame of the caller's that stands for the whole dispatch: a
+    // lone listener's call makes no frame of its own but points `calls` at what it runs (its bound
+    // object, or a lambda's state; rt::Callback::callIn_), and `calls` lets go of that after the call,
+    // freeing it when its last reference went meanwhile.
+    bool dispatchBorrowedIn_(Event& event, const void* living, rt::detail::Borrow& calls) {
+        TypeSlot* slot = find_(event.type);
+        if (!slot || slot->list.empty()) return true;
+        if (!living || event.target.identity_() != living) pointTarget_(event);
+        event.currentTarget.borrow_(this);
+        const bool capture = event.eventPhase == 1;
+        if (slot->list.size() == 1) [[likely]] {
+            // Every other listener the list may hold after this call was added during it and is passed
+            // by, so the slot is not read after the call.
+            _EventDispatcher::Listener* l = slot->list[0].get();
+            if (l->useCapture == capture) {
+                Event::ListenerScope_ call(event, this);
+                l->callback.callIn_(calls.object, event);
+            }
+            calls.letGo_(&rt::detail::kNothingBorrowed);
+        } else if ((capture ? slot->captures : slot->list.size() - slot->captures) != 0) {
+            walk_(event, *slot, capture);
+        }
+        return !event.isDefaultPrevented();
+    }
     // Points the event at this object (or the target it names) unless it has a living target.
     void pointTarget_(Event& event) {
         if (event.target.identity_() && event.target.get_()) [[likely]]
@@ -74,6 +98,8 @@ public:
     static bool anyCaptureListener_(const rt::String& type) {
         return captureListeners_ != 0 && captureListenerOf_(type);
     }
+    // Whether a capture-phase listener of any type is registered on any dispatcher (main thread).
+    static bool captureListenersAnywhere_() noexcept { return captureListeners_ != 0; }
     // Inserts before the first listener of a strictly lower priority; returns the position.
     static size_t addListenerByPriority_(_EventDispatcher::ListenerList& list, rt::Ref<_EventDispatcher::Listener> listener);
     void removeAllListeners_();

@@ -1,3 +1,6 @@
+#include <functional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "kite/KiteTest.h"
@@ -279,6 +282,98 @@ TEST_F(DisplayEventsTest, BubblingFollowsTheParentEachObjectHasAtItsTurn) {
         EXPECT_EQ(log, moveC ? "tcds" : "tcba");
         EXPECT_EQ(gone.expired(), !moveC);
     }
+}
+
+// Lone listeners along a bubbling path (stage > a > b > target, one each, bound to objects the test
+// owns): what b's listener does to the objects, the listeners and the event, seen in this dispatch and
+// the next. A bound object released during its own call reads its fields after (ASan checks); one
+// released before its turn is skipped; a thrown exception passes out and frees what went meanwhile.
+TEST_F(DisplayEventsTest, LoneBubbleListenersMayReleaseWhatTheyRun) {
+    struct Member : rt::Object {
+        std::string* log;
+        char name;
+        std::function<void(events::Event&)> action;
+        void on(events::Event& e) {
+            if (action) action(e);
+            *log += name;
+        }
+    };
+    using Owners = std::vector<rt::Ref<Member>>;
+    struct Case {
+        const char* name;
+        std::function<void(Owners&, Tree&, events::Event&)> action;  // b's
+        std::string log, next;  // this dispatch (an exception ends it where it is thrown), and the next,
+                                // where b's listener does nothing but note itself
+        bool throws = false;
+    };
+    auto listener = [](const rt::Ref<Member>& m) { return events::EventListener(rt::bind(m.get(), &Member::on)); };
+    const Case cases[] = {
+        {"releases itself", [](Owners& o, Tree&, events::Event&) { o[1].reset(); }, "tbas", "tas"},
+        {"releases the next level's object", [](Owners& o, Tree&, events::Event&) { o[2].reset(); }, "tbs", "tbs"},
+        {"removes its listener, then releases itself",
+         [&](Owners& o, Tree& t, events::Event&) {
+             t.parent->removeEventListener("x", listener(o[1]));
+             o[1].reset();
+         },
+         "tbas", "tas"},
+        {"stops propagation", [](Owners&, Tree&, events::Event& e) { e.stopPropagation(); }, "tb", "tbas"},
+        {"stops at once", [](Owners&, Tree&, events::Event& e) { e.stopImmediatePropagation(); }, "tb", "tbas"},
+        {"releases itself and throws",
+         [](Owners& o, Tree&, events::Event&) {
+             o[1].reset();
+             throw std::runtime_error("b");
+         },
+         "t", "tas", true},
+    };
+    for (const Case& c : cases) {
+        Tree t;  // stage > parent > target; a sprite `a` goes between the stage and the parent
+        auto a = rt::make<Sprite>();
+        t.stage->addChild(a);
+        a->addChild(t.parent);
+        std::string log;
+        Owners owners;
+        DisplayObject* levels[] = {t.target.get(), t.parent.get(), a.get(), t.stage.get()};
+        for (char n : std::string("tbas")) {
+            owners.push_back(rt::make<Member>());
+            owners.back()->log = &log;
+            owners.back()->name = n;
+            levels[owners.size() - 1]->addEventListener("x", listener(owners.back()));
+        }
+        Member* b = owners[1].get();
+        b->action = [&owners, &t, &c](events::Event& e) { c.action(owners, t, e); };
+        auto e = rt::make<events::Event>("x", true);
+        bool threw = false;
+        try {
+            t.target->dispatchEvent(*e);
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, c.throws) << c.name;
+        EXPECT_EQ(log, c.log) << c.name;
+        log.clear();
+        if (owners[1]) owners[1]->action = nullptr;
+        t.target->dispatchEvent(*rt::make<events::Event>("x", true));
+        EXPECT_EQ(log, c.next) << c.name;
+    }
+}
+
+// A lone bubble listener that removes itself and drops the last reference to its own callable reads its
+// captured state afterwards: the dispatch keeps the callable until the call returns, then frees it, and
+// bubbles on (ASan checks).
+TEST_F(DisplayEventsTest, ABubbleListenerMayDropItsOwnCallable) {
+    Tree t;
+    std::string log;
+    events::EventListener own = [&log, &own, &t, mark = std::string("b")](events::Event&) {
+        t.parent->removeEventListener("x", own);
+        own = nullptr;  // the last reference to this callable
+        log += mark;
+    };
+    t.target->addEventListener("x", [&log](events::Event&) { log += 't'; });
+    t.parent->addEventListener("x", own);
+    t.stage->addEventListener("x", [&log](events::Event&) { log += 's'; });
+    t.target->dispatchEvent(*rt::make<events::Event>("x", true));
+    t.target->dispatchEvent(*rt::make<events::Event>("x", true));
+    EXPECT_EQ(log, "tbsts");
 }
 
 TEST_F(DisplayEventsTest, MouseEventStageCoordinatesFromTheRenderTransform) {
