@@ -13,15 +13,14 @@ namespace rt {
 Dynamic::Dynamic(const String& s) {
     if (s.isNull()) return;
     kind_ = Kind::String;
-    u_.s = s.rep_;
+    u_.s = s.w_;
     s.retain();
 }
 
 Dynamic::Dynamic(String&& s) noexcept {
     if (s.isNull()) return;
     kind_ = Kind::String;
-    u_.s = s.rep_;
-    s.rep_ = nullptr;  // the reference moves here
+    u_.s = s.leakWord();  // the reference moves here
 }
 
 Dynamic::Dynamic(Object* o) noexcept {
@@ -33,15 +32,14 @@ Dynamic::Dynamic(Object* o) noexcept {
 
 Dynamic::Dynamic(const Dynamic& o) noexcept : kind_(o.kind_), aux_(o.aux_), u_(o.u_) {
     if (kind_ == Kind::Object) u_.o->retain_();
-    else if (kind_ == Kind::String) u_.s->refs.fetch_add(1, std::memory_order_relaxed);
+    else if (kind_ == Kind::String) String::retainWord(u_.s);
 }
 
 void Dynamic::clear() noexcept {
     if (kind_ == Kind::Object) {
         u_.o->release_();
     } else if (kind_ == Kind::String) {
-        String s;
-        s.rep_ = u_.s;  // the String's destructor drops the reference
+        String::releaseWord(u_.s);
     }
     kind_ = Kind::Null;
 }
@@ -54,10 +52,8 @@ double Dynamic::asDouble(double fallback) const noexcept {
 
 String Dynamic::asString() const {
     if (kind_ != Kind::String) return String();
-    String s;
-    s.rep_ = u_.s;
-    s.retain();
-    return s;
+    String::retainWord(u_.s);
+    return String::adoptWord(u_.s);
 }
 
 Array* Dynamic::asArray() const noexcept { return dynamic_cast<Array*>(asObject()); }
@@ -69,7 +65,7 @@ double Dynamic::toNumber() const noexcept {
         case Kind::Int: return u_.i;
         case Kind::Double: return u_.d;
         case Kind::Bool: return u_.b ? 1 : 0;
-        case Kind::String: return num::textToNumber(std::string_view(u_.s->data, u_.s->bytes));
+        case Kind::String: return num::textToNumber(stringView());
         default: return 0;
     }
 }
@@ -79,7 +75,7 @@ int32_t Dynamic::toInt() const noexcept {
         case Kind::Int: return u_.i;
         case Kind::Double: return num::truncToInt32(u_.d);
         case Kind::Bool: return u_.b ? 1 : 0;
-        case Kind::String: return num::textToInt(std::string_view(u_.s->data, u_.s->bytes));
+        case Kind::String: return num::textToInt(stringView());
         default: return 0;
     }
 }
@@ -115,7 +111,7 @@ bool operator==(const Dynamic& a, const Dynamic& b) noexcept {
     if (a.kind_ != b.kind_) return false;
     switch (a.kind_) {
         case K::Null: return true;
-        case K::String: return std::string_view(a.u_.s->data, a.u_.s->bytes) == std::string_view(b.u_.s->data, b.u_.s->bytes);
+        case K::String: return a.u_.s == b.u_.s || a.stringView() == b.stringView();
         case K::Enum: return a.u_.e == b.u_.e && a.aux_ == b.aux_;
         case K::Object: return a.u_.o == b.u_.o;
         default: return false;

@@ -72,6 +72,9 @@ public:
     int32_t asInt(int32_t fallback = 0) const noexcept { return kind_ == Kind::Int ? u_.i : fallback; }
     double asDouble(double fallback = 0) const noexcept;  // ints widen
     String asString() const;                              // null unless a string
+    // The bytes of a string value (empty unless a string), with no copy and no count traffic. Valid
+    // while this Dynamic lives and keeps its value: short text is held in the Dynamic itself.
+    std::string_view stringView() const noexcept { return kind_ == Kind::String ? String::viewOf(u_.s) : std::string_view(); }
     EnumValue asEnum() const noexcept { return kind_ == Kind::Enum ? EnumValue{u_.e, aux_} : EnumValue{}; }
     Object* asObject() const noexcept { return kind_ == Kind::Object ? u_.o : nullptr; }
     template <class T>
@@ -107,7 +110,7 @@ private:
         int32_t i;
         double d;
         Object* o;
-        detail::StrRep* s;
+        String::Word s;  // a String's word, with its reference
         const EnumInfo* e;
     } u_{};
 };

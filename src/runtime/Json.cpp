@@ -554,7 +554,7 @@ struct Writer {
             case Dynamic::Kind::Bool: out += v.asBool() ? "true" : "false"; return;
             case Dynamic::Kind::Int: out += num::toText(v.asInt()); return;
             case Dynamic::Kind::Double: number(v.asDouble()); return;
-            case Dynamic::Kind::String: quote(out, v.asString().view()); return;
+            case Dynamic::Kind::String: quote(out, v.stringView()); return;
             case Dynamic::Kind::Enum: quote(out, v.toString().view()); return;
             case Dynamic::Kind::Object: break;
         }

@@ -95,27 +95,36 @@ bool measure(std::string_view s, size_t ascii, int32_t& units) {
     return valid;
 }
 
-// Builds the representation of arbitrary bytes, replacing what is not valid UTF-8.
-detail::StrRep* makeRep(std::string_view s) {
-    size_t i = asciiPrefix(s);
-    if (i == s.size()) return allocRep(s, static_cast<int32_t>(s.size()), true);
-    int32_t units = 0;
-    if (measure(s, i, units)) return allocRep(s, units, false);
-    std::string clean(s.substr(0, i));
-    for (size_t j = i; j < s.size();) encode(clean, decode(s, j));
-    return allocRep(clean, units, false);
-}
-
 }  // namespace
 
-String::String(const char* s) : rep_(s ? makeRep(s) : nullptr) {}
-String::String(std::string_view s) : rep_(makeRep(s)) {}
+String::Word String::inlineWord(std::string_view ascii) noexcept {
+    Word w = (static_cast<Word>(ascii.size()) << 1) | 1;
+    if (!ascii.empty()) std::memcpy(reinterpret_cast<char*>(&w) + kInlineOffset, ascii.data(), ascii.size());
+    return w;
+}
+
+String::Word String::makeWord(std::string_view s) {
+    size_t i = asciiPrefix(s);
+    if (i == s.size()) {
+        if (s.size() <= kInlineMax) return inlineWord(s);
+        return reinterpret_cast<Word>(allocRep(s, static_cast<int32_t>(s.size()), true));
+    }
+    // Not ASCII, so never in place.
+    int32_t units = 0;
+    if (measure(s, i, units)) return reinterpret_cast<Word>(allocRep(s, units, false));
+    std::string clean(s.substr(0, i));
+    for (size_t j = i; j < s.size();) encode(clean, decode(s, j));
+    return reinterpret_cast<Word>(allocRep(clean, units, false));
+}
+
+String::String(const char* s) : w_(s ? makeWord(s) : 0) {}
+String::String(std::string_view s) : w_(makeWord(s)) {}
 
 String String::uninitializedAscii(size_t bytes) {
     if (bytes > static_cast<size_t>(INT32_MAX)) throw std::length_error("string longer than INT32_MAX bytes");
-    String s;
-    s.rep_ = newRep(bytes, static_cast<int32_t>(bytes), true);
-    return s;
+    // In place, the bytes are zero until written, which keeps the terminator and the unused bytes zero.
+    if (bytes <= kInlineMax) return adoptWord((static_cast<Word>(bytes) << 1) | 1);
+    return adoptWord(reinterpret_cast<Word>(newRep(bytes, static_cast<int32_t>(bytes), true)));
 }
 
 String String::written(const std::function<size_t(const std::function<char*(size_t)>&)>& fill) {
@@ -146,19 +155,21 @@ String String::written(const std::function<size_t(const std::function<char*(size
         std::free(rep);
         return repaired;
     }
+    if (ascii == n && n <= kInlineMax) {
+        Word w = inlineWord(text);
+        std::free(rep);
+        return adoptWord(w);
+    }
     new (&rep->refs) std::atomic<int32_t>(1);
     rep->bytes = static_cast<uint32_t>(n);
     rep->units = units;
     rep->ascii = ascii == n;
     rep->data[n] = '\0';
-    String s;
-    s.rep_ = rep;
-    return s;
+    return adoptWord(reinterpret_cast<Word>(rep));
 }
 
-void String::release() noexcept {
-    if (rep_ && rep_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) std::free(rep_);
-    rep_ = nullptr;
+void String::dropRep(detail::StrRep* r) noexcept {
+    if (r->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) std::free(r);
 }
 
 String String::fromUtf16(std::u16string_view s) {
@@ -212,8 +223,7 @@ std::u16string String::toUtf16() const {
 }
 
 size_t String::byteOffset(int32_t unit) const {
-    if (!rep_) return 0;
-    if (rep_->ascii) return static_cast<size_t>(unit);
+    if (isAscii()) return static_cast<size_t>(unit);
     std::string_view s = view();
     size_t i = 0;
     for (int32_t u = 0; u < unit && i < s.size();) {
@@ -225,7 +235,7 @@ size_t String::byteOffset(int32_t unit) const {
 
 int32_t String::charCodeAt(int32_t i) const {
     if (i < 0 || i >= length()) return -1;
-    if (rep_->ascii) return static_cast<unsigned char>(rep_->data[i]);
+    if (isAscii()) return static_cast<unsigned char>(view()[i]);
     std::string_view s = view();
     size_t b = 0;
     for (int32_t u = 0; b < s.size();) {
@@ -259,7 +269,7 @@ String String::substring(int32_t start, int32_t end) const {
     start = std::clamp(start, 0, n);
     end = std::clamp(end, 0, n);
     if (start > end) std::swap(start, end);
-    if (rep_ && rep_->ascii) return String(view().substr(start, end - start));
+    if (isAscii()) return String(view().substr(start, end - start));
     // Cutting through a surrogate pair leaves half a character, which has no UTF-8 form: go through UTF-16.
     std::u16string u = toUtf16();
     return fromUtf16(std::u16string_view(u).substr(start, end - start));
@@ -270,14 +280,14 @@ int32_t String::indexOf(const String& needle, int32_t start) const {
     start = std::clamp(start, 0, length());
     size_t at = view().find(needle.view(), byteOffset(start));
     if (at == std::string_view::npos) return -1;
-    return rep_->ascii ? static_cast<int32_t>(at) : String(view().substr(0, at)).length();
+    return isAscii() ? static_cast<int32_t>(at) : String(view().substr(0, at)).length();
 }
 
 int32_t String::lastIndexOf(const String& needle) const {
     if (isNull() || needle.isNull()) return -1;
     size_t at = view().rfind(needle.view());
     if (at == std::string_view::npos) return -1;
-    return rep_->ascii ? static_cast<int32_t>(at) : String(view().substr(0, at)).length();
+    return isAscii() ? static_cast<int32_t>(at) : String(view().substr(0, at)).length();
 }
 
 std::vector<String> String::split(const String& delimiter) const {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "runtime/Anon.h"
 #include "runtime/Array.h"
@@ -83,6 +84,112 @@ TEST(StringTest, WrittenInGrowingRoomReadsAsTheSameBytes) {
         }
     }
     EXPECT_FALSE(String::written([](const std::function<char*(size_t)>&) { return size_t(0); }).isNull());
+}
+
+// Short ASCII text is kept inside the String itself, longer or non-ASCII text in a counted block. Every
+// way of making a text gives it the same form, so strings of one text compare, hash and identify alike
+// at either side of the boundary, and copies, moves and Dynamic values keep their bytes.
+TEST(StringTest, ShortTextInPlaceAndCountedTextAgree) {
+    struct Case {
+        std::string_view text;
+        int32_t length;
+        bool ascii;
+    } cases[] = {
+        {"", 0, true},
+        {"a", 1, true},
+        {"abcdef", 6, true},             // the longest text kept in place
+        {"abcdefg", 7, true},            // the shortest ASCII text counted
+        {"abcdefghijklmnopqrstuvwxyz", 26, true},
+        {"\xC3\xA9", 1, false},          // short but not ASCII
+        {"a\xF0\x9F\x98\x80" "b", 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        std::string owned(c.text);
+        // The same text made every way the String type offers.
+        std::vector<String> made = {
+            String(c.text),
+            String(owned.c_str()),
+            String::fromUtf16(String(c.text).toUtf16()),
+            String::concat({c.text.substr(0, c.text.size() / 2), c.text.substr(c.text.size() / 2)}),
+            (String("<") + String(c.text) + String(">")).substring(1, c.length + 1),
+            String(std::string(c.text) + "xyzxyzxyz").substr(0, c.length),
+            String::written([&](const std::function<char*(size_t)>& grow) {
+                std::memcpy(grow(c.text.size() + 9), c.text.data(), c.text.size());
+                return c.text.size();
+            }),
+        };
+        if (c.ascii) {
+            made.push_back(String::ascii(c.text.size(), [&](char* p) { std::memcpy(p, c.text.data(), c.text.size()); }));
+            made.push_back(String(std::string(c.text)).toLowerCase());
+        }
+        for (size_t i = 0; i < made.size(); ++i) {
+            SCOPED_TRACE("way " + std::to_string(i));
+            const String& s = made[i];
+            EXPECT_EQ(s.view(), c.text);
+            EXPECT_EQ(std::string(s.c_str()), owned);  // terminated
+            EXPECT_EQ(s.length(), c.length);
+            EXPECT_EQ(s.isAscii(), c.ascii);
+            EXPECT_EQ(s.empty(), c.text.empty());
+            EXPECT_EQ(s, made[0]);
+            EXPECT_FALSE(s < made[0] || made[0] < s);
+            EXPECT_EQ(std::hash<String>()(s), std::hash<String>()(made[0]));
+            // One text, one form: short ASCII text is the same in-place value however it was made.
+            if (c.ascii && c.text.size() <= String::kInlineMax) EXPECT_EQ(s.identity(), made[0].identity());
+        }
+        if (c.ascii && c.text.size() > String::kInlineMax) EXPECT_NE(made[0].identity(), String(c.text).identity());
+
+        String copy = made[0];
+        String moved = std::move(copy);
+        EXPECT_TRUE(copy.isNull());
+        EXPECT_EQ(moved.view(), c.text);
+        String& self = moved;
+        moved = self;
+        EXPECT_EQ(moved.view(), c.text);
+        moved = std::move(self);
+        EXPECT_EQ(moved.view(), c.text);
+        made.clear();  // the copies outlive the originals
+        EXPECT_EQ(moved.view(), c.text);
+
+        Dynamic d(moved);
+        Dynamic e = d;
+        Dynamic f(String(c.text));
+        EXPECT_EQ(d.stringView(), c.text);
+        EXPECT_EQ(e.asString(), moved);
+        EXPECT_EQ(f, d);
+        Dynamic g = std::move(e);
+        d = Dynamic(1);
+        d = g;
+        d = d;
+        EXPECT_EQ(d.toString().view(), c.text);
+        EXPECT_EQ(g.stringView(), c.text);
+        EXPECT_EQ(Dynamic(std::move(moved)).stringView(), c.text);
+    }
+    EXPECT_TRUE(Dynamic(1).stringView().empty());
+}
+
+// Joining and cutting across the in-place boundary gives the text, not its neighbours.
+TEST(StringTest, ConcatenationAndCutsCrossTheInPlaceBoundary) {
+    String abc("abc"), defg("defg");
+    String joined = abc + defg;
+    EXPECT_EQ(joined, String("abcdefg"));
+    EXPECT_EQ(joined.length(), 7);
+    EXPECT_EQ(joined.substring(0, 6), String("abcdef"));
+    EXPECT_EQ(joined.substr(6), String("g"));
+    EXPECT_EQ(joined.indexOf(String("fg")), 5);
+    EXPECT_EQ(joined.charCodeAt(6), 'g');
+    EXPECT_EQ(joined.charCodeAt(7), -1);
+    EXPECT_EQ(abc + String("def"), String("abcdef"));
+    EXPECT_EQ((abc + String("def")).charCodeAt(5), 'f');
+    EXPECT_EQ((abc + String("\xC3\xA9")).length(), 4);
+    auto parts = String("ab,cdefghij,k").split(String(","));
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[1], String("cdefghij"));
+    EXPECT_EQ(parts[2].view(), "k");
+    EXPECT_EQ(String("AbCdEf").toLowerCase(), String("abcdef"));
+    EXPECT_EQ(String("abcdefg").toUpperCase(), String("ABCDEFG"));
+    EXPECT_NE(String("abcdef"), String("abcdeg"));
+    EXPECT_TRUE(String("abcdef") < String("abcdefg"));
 }
 
 TEST(StringTest, Split) {

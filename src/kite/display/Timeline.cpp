@@ -27,12 +27,11 @@ int32_t toFrame(int64_t frame) {
 
 }  // namespace
 
-// The very same string again is left alone (its characters live in one block, so equal addresses
-// mean one string).
+// The very same string again is left alone.
 void Timeline::assignName_(FrameLabelName& field, const FrameLabel* label) {
     if (!label) {
         if (!field.isNull()) field.value_ = rt::String();
-    } else if (field.get().view().data() != label->name.get().view().data()) {
+    } else if (field.get().identity() != label->name.get().identity()) {
         field.value_ = label->name;
     }
 }
@@ -321,15 +320,15 @@ void Timeline::updateFrameLabel_() {
         }
     }
     // Each field is taken apart: leaving a labelled frame changes only the frame label.
-    if (reread || before != labelBefore_ || currentLabel_.get().view().data() != labelGiven_) {
+    if (reread || before != labelBefore_ || currentLabel_.get().identity() != labelGiven_) {
         assignName_(currentLabel_, before == none ? nullptr : currentLabels_[before].get());
         labelBefore_ = before;
-        labelGiven_ = currentLabel_.get().view().data();
+        labelGiven_ = currentLabel_.get().identity();
     }
-    if (reread || on != labelOn_ || currentFrameLabel_.get().view().data() != frameLabelGiven_) {
+    if (reread || on != labelOn_ || currentFrameLabel_.get().identity() != frameLabelGiven_) {
         assignName_(currentFrameLabel_, on == none ? nullptr : currentLabels_[on].get());
         labelOn_ = on;
-        frameLabelGiven_ = currentFrameLabel_.get().view().data();
+        frameLabelGiven_ = currentFrameLabel_.get().identity();
     }
     planQuietRun_(frame, on != none);
 }

@@ -88,8 +88,8 @@ public:
     // labels reads no label object.
     size_t labelBefore_ = ~size_t(0);
     size_t labelOn_ = ~size_t(0);
-    const char* labelGiven_ = nullptr;
-    const char* frameLabelGiven_ = nullptr;
+    rt::String::Word labelGiven_ = 0;
+    rt::String::Word frameLabelGiven_ = 0;
 
     // ---- The symbol-runtime protocol (empty here)
     // Prepares the clip's content once it is attached; may already show frame 1.

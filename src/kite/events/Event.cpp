@@ -74,7 +74,7 @@ void appendField(std::string& out, std::string_view name, const rt::Dynamic& v) 
     out += '=';
     if (v.isString()) {
         out += '"';
-        out += v.asString().view();
+        out += v.stringView();
         out += '"';
     } else {
         out += v.toString().view();

@@ -33,7 +33,7 @@ std::vector<EventDispatcher::CaptureCount_>& EventDispatcher::captureCounts_() {
 
 bool EventDispatcher::captureListenerOf_(const rt::String& type) {
     for (const CaptureCount_& c : captureCounts_())
-        if (c.type.view().data() == type.view().data() || c.type == type) return true;
+        if (c.type.identity() == type.identity() || c.type == type) return true;
     return false;
 }
 
@@ -50,19 +50,19 @@ void EventDispatcher::countCaptures_(const rt::String& type, size_t added, size_
 }
 
 EventDispatcher::TypeSlot* EventDispatcher::findMore_(const rt::String& type) const {
-    const char* text = type.view().data();
+    rt::String::Word id = type.identity();
     if (!moreSlots_ && !slots_[0].used && !slots_[1].used) return nullptr;  // no listener of any type
     if (moreSlots_) {
         for (const auto& s : *moreSlots_)
-            if (s->type.view().data() == text) return s.get();
+            if (s->type.identity() == id) return s.get();
     }
-    return text ? findByText_(type) : nullptr;  // null matched null above, by address
+    return type.isNull() ? nullptr : findByText_(type);  // null matched null above, by identity
 }
 
 EventDispatcher::TypeSlot* EventDispatcher::findByText_(const rt::String& type) const {
     // Type names are short and few per object: the length filters, a comparison decides. The same
     // text in another string: the slot takes this one, so that the next lookup with it (an event
-    // dispatched again, a type constant) matches by address.
+    // dispatched again, a type constant) matches by identity.
     const size_t n = type.view().size();
     auto take = [&](TypeSlot& s) {
         if (s.type.isNull() || s.type.view().size() != n || s.type != type) return false;

@@ -3,7 +3,7 @@
 // of adding) and the delivery of events to them. Listeners may add, remove and dispatch while a
 // dispatch runs: each running walk keeps its place in the live list as entries come and go, and skips
 // the listeners added after it started. The lists of the first two types sit inside the dispatcher
-// itself, found by the address of the type's text; more types go to a side table. An ordinary dispatch
+// itself, found by the identity of the type's string; more types go to a side table. An ordinary dispatch
 // allocates nothing and, on the main thread, takes no reference: it borrows the dispatcher and each
 // listener's object (rt::detail::Borrow).
 #include <memory>
@@ -124,12 +124,13 @@ private:
     static void countCaptures_(const rt::String& type, size_t added, size_t removed);
     static rt::Ref<_EventDispatcher::Listener> newListener_(const EventListener& callback, bool useCapture,
                                                             int32_t priority);
-    // Finds a type by the address of its text (the same type constant on both sides), else by its text.
+    // Finds a type by the identity of its string (the same type constant on both sides, or the same
+    // short text in place), else by its text.
     TypeSlot* find_(const rt::String& type) const {
-        const char* text = type.view().data();
+        rt::String::Word id = type.identity();
         auto* self = const_cast<EventDispatcher*>(this);
-        if (slots_[0].used && slots_[0].type.view().data() == text) return &self->slots_[0];
-        if (slots_[1].used && slots_[1].type.view().data() == text) return &self->slots_[1];
+        if (slots_[0].used && slots_[0].type.identity() == id) return &self->slots_[0];
+        if (slots_[1].used && slots_[1].type.identity() == id) return &self->slots_[1];
         return findMore_(type);
     }
     TypeSlot* findMore_(const rt::String& type) const;

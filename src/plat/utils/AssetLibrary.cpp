@@ -256,7 +256,7 @@ AssetLibrary::~AssetLibrary() = default;
 
 const AssetEntry* AssetLibrary::find(const rt::String& id) const {
     if (id.isNull()) return nullptr;
-    auto it = index_.find(id.view());
+    auto it = index_.find(id);
     return it == index_.end() ? nullptr : &entries_[it->second];
 }
 
@@ -265,11 +265,12 @@ AssetEntry* AssetLibrary::find(const rt::String& id) {
 }
 
 AssetEntry& AssetLibrary::entry(const rt::String& id) {
-    auto it = index_.find(id.view());
+    if (id.isNull()) return entry(rt::String(""));
+    auto it = index_.find(id);
     if (it != index_.end()) return entries_[it->second];
     AssetEntry& e = entries_.emplace_back();
-    e.id = id.isNull() ? rt::String("") : id;
-    index_.emplace(e.id.view(), static_cast<std::uint32_t>(entries_.size() - 1));
+    e.id = id;
+    index_.emplace(e.id, static_cast<std::uint32_t>(entries_.size() - 1));
     return e;
 }
 

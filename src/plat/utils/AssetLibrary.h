@@ -135,8 +135,9 @@ private:
     void setMapOf_(const rt::Ref<rt::Anon>& value) { setMap(M, value); }
 
     std::vector<AssetEntry> entries_;
-    // Id to position; the views point into the ids' own storage, which moving an entry does not move.
-    std::unordered_map<std::string_view, std::uint32_t> index_;
+    // Id to position. The index keeps its own copy of each id: a short id lives in place in its
+    // String, which moves when entries_ grows, so a view of an entry's id would not stay valid.
+    std::unordered_map<rt::String, std::uint32_t> index_;
 };
 
 }  // namespace plat::utils

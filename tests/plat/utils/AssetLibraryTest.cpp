@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Registered.h"
 #include "TempDir.h"
@@ -149,6 +150,26 @@ TEST_F(AssetLibraryTest, TypeMatchingListAndLookups) {
     auto once = lib->getBytes(String("t"));
     EXPECT_EQ(once->toString().str(), "hi");
     EXPECT_EQ(lib->getBytes(String("t")), once);
+}
+
+// Ids added one at a time, short (kept in place in their strings) and long, stay findable while the
+// entries grow and move; the null id is the empty one.
+TEST_F(AssetLibraryTest, IdsStayFindableAsEntriesGrow) {
+    auto lib = rt::make<AssetLibrary>();
+    std::vector<std::string> ids;
+    for (int i = 0; i < 300; ++i) ids.push_back(i % 2 ? "i" + std::to_string(i) : "a longer id, number " + std::to_string(i));
+    for (const std::string& id : ids) lib->entry(String(id)).size = static_cast<int32_t>(id.size());
+    for (const std::string& id : ids) {
+        const AssetEntry* e = lib->find(String(id));
+        ASSERT_NE(e, nullptr) << id;
+        EXPECT_EQ(e->id.str(), id);
+        EXPECT_EQ(&lib->entry(String(id)), e) << id;  // found, not added again
+    }
+    EXPECT_EQ(lib->find(String("i2")), nullptr);
+    EXPECT_EQ(lib->find(String()), nullptr);
+    AssetEntry& empty = lib->entry(String());
+    EXPECT_EQ(empty.id, String(""));
+    EXPECT_EQ(&lib->entry(String("")), &empty);
 }
 
 TEST_F(AssetLibraryTest, FromBundle) {

@@ -20,7 +20,7 @@ size_t KeyHash::operator()(const rt::Dynamic& k) const noexcept {
             return std::hash<double>()(d);
         }
         case rt::Dynamic::Kind::Bool: return k.asBool() ? 0x11 : 0x10;
-        case rt::Dynamic::Kind::String: return std::hash<std::string_view>()(k.asString().view());
+        case rt::Dynamic::Kind::String: return std::hash<std::string_view>()(k.stringView());
         case rt::Dynamic::Kind::Enum: return EnumHash()(k.asEnum());
         case rt::Dynamic::Kind::Object: return std::hash<const void*>()(k.asObject());
         default: return 0;

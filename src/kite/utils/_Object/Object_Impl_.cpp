@@ -53,7 +53,7 @@ int32_t Object_Impl_::toInt(const Dynamic& o) {
         case Dynamic::Kind::String: {
             // The leading decimal integer, saturated to 32 bits as the platform's string-to-long does.
             int64_t v = 0;
-            if (!rt::num::parseInt(o.asString().view(), v)) return 0;
+            if (!rt::num::parseInt(o.stringView(), v)) return 0;
             return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
         }
         default: return o.toInt();

@@ -27,8 +27,8 @@ using simdjson::dom::element_type;
 struct DynamicValue {
     const rt::Dynamic& v;
     bool isText() const { return v.isString(); }
-    // The text stays in the value, which the list holds: the view outlives the copy made here.
-    std::string_view text() const { return v.asString().view(); }
+    // The bytes stay in the value, which the list holds (short text in the value itself).
+    std::string_view text() const { return v.stringView(); }
     bool isNumber() const { return v.isNumber(); }
     double number() const { return v.toNumber(); }
     bool isBool() const { return v.isBool(); }
@@ -38,7 +38,7 @@ struct DynamicValue {
         if (!a) return false;
         for (const rt::Dynamic& e : a->items) {
             if (!e.isString()) return false;
-            out.push_back(e.asString().view());
+            out.push_back(e.stringView());
         }
         return true;
     }
