@@ -134,14 +134,11 @@ void AnimationLibrary::readDocument_(const rt::String& text) {
     bitmapSymbols.emplace(std::move(doc.bitmaps));
     for (const auto& bitmap : *bitmapSymbols)
         if (!bitmap->className.isNull()) bitmapClassNames[bitmap->className.str()] = bitmap->path;
-    classNameOrder_.clear();
     for (const rt::Ref<AnimationSymbol>& s : read) {
         if (!s) continue;
         (*symbols)[s->id] = s;
         if (!s->className.isNull()) {
-            std::string name = s->className.str();
-            if (symbolsByClassName->emplace(name, s).second) classNameOrder_.push_back(name);
-            else (*symbolsByClassName)[name] = s;
+            (*symbolsByClassName)[s->className] = s;
             // Instances of the class made elsewhere bind to this library's symbol.
             if (kite::utils::Assets::libraryBindings)
                 kite::utils::Assets::registerBinding(s->className, rt::Ref<Base>(this));
@@ -153,7 +150,7 @@ bool AnimationLibrary::exists(const rt::String& assetId, const rt::String& type)
     if (!symbols) return Base::exists(assetId, type);
     if (type == "MOVIE_CLIP" && !assetId.isNull() && assetId.str().empty()) return true;
     if (type.isNull() || type == "IMAGE" || type == "MOVIE_CLIP")
-        return symbolsByClassName->count(keyOf(assetId)) > 0 && !assetId.isNull();
+        return !assetId.isNull() && symbolsByClassName->contains(assetId.view());
     return Base::exists(assetId, type);
 }
 
@@ -161,7 +158,7 @@ rt::Ref<rt::Array> AnimationLibrary::list(const rt::String&) {
     auto out = rt::make<rt::Array>();
     if (!symbols) return out;
     out->push(rt::Dynamic(rt::String("")));
-    for (const std::string& name : classNameOrder_) out->push(rt::Dynamic(rt::String(name)));
+    for (const auto& entry : *symbolsByClassName) out->push(rt::Dynamic(entry.first));
     return out;
 }
 
@@ -254,7 +251,7 @@ void AnimationLibrary::unload() {
         const rt::Object* self = this;
         kite::utils::Assets::libraryBindings->removeIf([&](const rt::Anon::Field& f) {
             return f.value.asObject() == self && !f.name.isNull() && symbolsByClassName &&
-                   symbolsByClassName->count(std::string(f.name.view()));
+                   symbolsByClassName->contains(f.name.view());
         });
     }
     if (kite::utils::Assets::cache)
@@ -263,7 +260,7 @@ void AnimationLibrary::unload() {
 
 bool AnimationLibrary::bind(const rt::String& className, const rt::Ref<rt::Object>& instance) {
     if (!symbolsByClassName || className.isNull()) return false;
-    auto it = symbolsByClassName->find(className.str());
+    auto it = symbolsByClassName->find(className.view());
     if (it == symbolsByClassName->end()) return false;
     if (auto object = rt::cast<kite::display::DisplayObject>(instance)) it->second->initObject_(this, object);
     else it->second->init_(this);
@@ -276,7 +273,7 @@ rt::Ref<kite::display::MovieClip> AnimationLibrary::getMovieClip(const rt::Strin
     if (!className.isNull() && className.str().empty()) {
         sprite = root;
     } else if (!className.isNull()) {
-        auto it = symbolsByClassName->find(className.str());
+        auto it = symbolsByClassName->find(className.view());
         if (it != symbolsByClassName->end()) sprite = rt::cast<AnimationSpriteSymbol>(it->second);
     }
     return sprite ? rt::cast<kite::display::MovieClip>(sprite->createObject_(this)) : nullptr;
@@ -342,7 +339,7 @@ void AnimationLibrary::registerClass() {
         .property("symbolsByClassName", [](const L& l) {
             if (!l.symbolsByClassName) return rt::Dynamic();
             auto out = rt::make<rt::Anon>();
-            for (const std::string& name : l.classNames()) out->set(rt::String(name), rt::Dynamic(l.symbolsByClassName->at(name)));
+            for (const auto& [name, symbol] : *l.symbolsByClassName) out->set(name, rt::Dynamic(symbol));
             return rt::Dynamic(out);
         })
         .property("bitmapSymbols", [](const L& l) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "animation/AnimationShapeCommand.h"
+#include "animation/_internal/FlatMap.h"
 #include "animation/core/FilterType.h"
 #include "kite/geom/Matrix.h"
 #include "kite/utils/AssetLibrary.h"
@@ -47,9 +48,10 @@ public:
     rt::String rootPath;
     double frameRate = 0;
     rt::Ref<AnimationSpriteSymbol> root;
-    // Null until the document has been read.
-    std::optional<std::unordered_map<int32_t, rt::Ref<AnimationSymbol>>> symbols;
-    std::optional<std::unordered_map<std::string, rt::Ref<AnimationSymbol>>> symbolsByClassName;
+    // Null until the document has been read. Both list their entries in the order of the document's
+    // symbols (a repeated id or class name keeps its first place and its last symbol).
+    std::optional<_internal::FlatMap<int32_t, rt::Ref<AnimationSymbol>>> symbols;
+    std::optional<_internal::FlatMap<rt::String, rt::Ref<AnimationSymbol>>> symbolsByClassName;
     std::optional<std::vector<rt::Ref<AnimationBitmapSymbol>>> bitmapSymbols;
     std::unordered_map<std::string, rt::String> bitmapClassNames;
     std::unordered_map<std::string, bool> alphaCheck;
@@ -59,8 +61,6 @@ public:
 
     // The symbol registered under the id, or null.
     rt::Ref<AnimationSymbol> symbol(int32_t symbolId) const;
-    // Class names in the order they were first registered (the order `list` gives them).
-    const std::vector<std::string>& classNames() const { return classNameOrder_; }
 
     void fromManifest_(const rt::Ref<plat::utils::AssetManifest>& manifest) override;
     rt::Ref<plat::app::Future> load() override;
@@ -98,8 +98,6 @@ private:
     void cacheMerged_(const rt::String& path, const rt::String& alphaPath, const rt::Ref<plat::graphics::Image>& image);
     void sumSizes_();
     void completeLoad_(const rt::Ref<plat::app::Promise<rt::Dynamic>>& promise, const rt::Dynamic& text);
-
-    std::vector<std::string> classNameOrder_;
 };
 
 }  // namespace animation

@@ -28,7 +28,7 @@ namespace dom = simdjson::dom;
     throwValue(String::concat({"Invalid JSON at position ", num::toText(static_cast<int32_t>(pos)), ": ", why}));
 }
 
-// Where the text first opens a level past kMaxDepth: the position a depth error names.
+// Where the text first opens a level past kMaxDepth: the position a depth error names; 0 when none does.
 size_t deepPosition(std::string_view text) {
     int32_t depth = 0;
     bool inString = false;
@@ -321,7 +321,8 @@ public:
         }
         const char* rest = nullptr;
         if (doc.current_location().get(rest) == simdjson::SUCCESS) fail(simdjson::TRAILING_CONTENT);
-        if (recoveredEnd_) return result;  // what the DOM parser refused was only what the walk reads
+        // What the DOM parser refused was only what the walk reads, or a depth the walk holds.
+        if (recoveredEnd_ || domError_ == simdjson::DEPTH_ERROR) return result;
         fail(domError_);  // the walk found nothing: report the parser's own error
     }
 
@@ -472,8 +473,9 @@ private:
 dom::parser& domParser() {
     thread_local dom::parser parser = [] {
         dom::parser p;
-        // One level more than kMaxDepth: the DOM counts an object's depth one higher than an array's.
-        if (p.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, static_cast<size_t>(kMaxDepth) + 1)) throw std::bad_alloc();
+        // The DOM does not count an empty container's level: with this bound it holds kMaxDepth levels
+        // at most, and refuses some text of kMaxDepth levels whose deepest container is not empty.
+        if (p.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, static_cast<size_t>(kMaxDepth))) throw std::bad_alloc();
         return p;
     }();
     return parser;
@@ -481,7 +483,9 @@ dom::parser& domParser() {
 
 simdjson::error_code readDom(std::string_view text, dom::element& root) {
     auto e = domParser().parse(text.data(), text.size()).get(root);
-    if (e == simdjson::DEPTH_ERROR) failDepth(deepPosition(text));
+    // Text within the limit that the DOM refused for its depth is left to the walk, like other text it refuses.
+    if (e == simdjson::DEPTH_ERROR)
+        if (size_t pos = deepPosition(text)) failDepth(pos);
     return e;
 }
 
@@ -584,27 +588,9 @@ Dynamic parse(std::string_view text) {
 }
 
 bool parseDom(std::string_view text, simdjson::dom::element& root) {
+    // The DOM parser's own bound keeps what it reads within kMaxDepth levels.
     dom::element r;
     if (readDom(text, r)) return false;
-    // The DOM takes one level more than parse() does: its tape, one word per container mark and scalar
-    // (two for a number), tells whether the text opens a level past kMaxDepth.
-    const uint64_t* tape = domParser().doc.tape.get();
-    size_t end = static_cast<size_t>(tape[0] & simdjson::internal::JSON_VALUE_MASK);
-    int32_t depth = 0;
-    for (size_t i = 1; i < end; ++i) {
-        switch (static_cast<char>(tape[i] >> 56)) {
-            case '[':
-            case '{':
-                if (++depth > kMaxDepth) failDepth(deepPosition(text));
-                break;
-            case ']':
-            case '}': --depth; break;
-            case 'l':
-            case 'u':
-            case 'd': ++i; break;
-            default: break;
-        }
-    }
     root = r;
     return true;
 }

@@ -118,6 +118,52 @@ TEST_F(AnimationLibraryTest, AnswersAsTheBaseUntilTheDocumentIsReadThenByClassNa
     EXPECT_TRUE(loaded->symbols) << "symbols stay readable";
 }
 
+// Both registries list the symbols in document order, by id and by name; a repeated id or class name
+// keeps its first place and takes its last symbol. Ids in steps of 1024, in falling order, share their
+// low bits, which a table indexed by them directly would crowd into one run.
+TEST_F(AnimationLibraryTest, RegistriesKeepDocumentOrderAndTheLastOfARepeatedKey) {
+    std::string symbols;
+    for (int k = 40; k >= 1; --k)
+        symbols += "{\"type\":4,\"id\":" + std::to_string(k * 1024) + ",\"className\":\"c." + std::to_string(k) +
+                   "\",\"commands\":[]},";
+    symbols += R"({"type":5,"id":2048,"className":"c.dup","frames":[]},)";
+    symbols += R"({"type":5,"id":7,"className":"c.7","frames":[]})";
+    auto library = rt::make<AnimationLibrary>(String("doc.json"), String("order"));
+    library->readDocument_(String("{\"symbols\":[" + symbols + "]}"));
+
+    ASSERT_TRUE(library->symbols && library->symbolsByClassName);
+    EXPECT_EQ(library->symbols->size(), 41u);
+    EXPECT_EQ(library->symbolsByClassName->size(), 41u);  // c.7 twice
+    for (int k = 1; k <= 40; ++k) {
+        ASSERT_TRUE(library->symbol(k * 1024)) << k;
+        EXPECT_EQ(library->symbol(k * 1024)->id, k * 1024);
+    }
+    EXPECT_EQ(library->symbol(2048)->className.str(), "c.dup");
+    EXPECT_FALSE(library->symbol(1024 * 41));
+    EXPECT_EQ(library->symbol(7)->className.str(), "c.7");
+    EXPECT_EQ(library->symbolsByClassName->at("c.7"), library->symbol(7));
+    EXPECT_EQ(library->symbolsByClassName->at("c.2")->className.str(), "c.2") << "a repeated id leaves the names alone";
+
+    rt::Dynamic idRecord = rt::Reflect::field(rt::Dynamic(library), "symbols");
+    rt::Dynamic nameRecord = rt::Reflect::field(rt::Dynamic(library), "symbolsByClassName");
+    rt::Anon* byId = idRecord.asAnon();
+    rt::Anon* byName = nameRecord.asAnon();
+    rt::Ref<rt::Array> listed = library->list(String());
+    ASSERT_TRUE(byId && byName);
+    ASSERT_EQ(byId->size(), 41);
+    ASSERT_EQ(byName->size(), 41);
+    ASSERT_EQ(listed->length(), 42);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(byId->fields()[i].name.str(), std::to_string((40 - i) * 1024));
+        EXPECT_EQ(byName->fields()[i].name.str(), "c." + std::to_string(40 - i));
+        EXPECT_EQ(listed->get(i + 1).toString().str(), "c." + std::to_string(40 - i));
+    }
+    EXPECT_EQ(byId->fields()[38].value.asObject(), library->symbol(2048).get());
+    EXPECT_EQ(byId->fields()[40].name.str(), "7");
+    EXPECT_EQ(byName->fields()[33].value.asObject(), library->symbol(7).get()) << "c.7 in its first place";
+    EXPECT_EQ(byName->fields()[40].name.str(), "c.dup");
+}
+
 TEST_F(AnimationLibraryTest, ProgressTotalSumsEveryListedSize) {
     auto manifest = plat::utils::AssetManifest::parse(String(R"({"libraryType": "animation.AnimationLibrary",
         "libraryArgs": ["doc", "m"], "rootPath": "somewhere", "assets": [
