@@ -442,10 +442,9 @@ TEST_F(TimelineTest, EditsWhilePlayingAreSeenOnTheNextFrame) {
 }
 
 // The frame walk steps a clip whose timeline is in a quiet run inline, without the whole step. Each
-// timeline here is played twice: through a container's walk, and by the whole step alone. Everything a
-// caller sees must
-// agree after every cycle, through scripts added, removed and running, gotos, stops, wraps and children.
-// The reference takes the clip's whole step directly, with the timeline's plan of a quiet run dropped.
+// timeline here is played twice: through a container's walk, and by the clip's whole step alone with
+// the timeline's plan of a quiet run dropped before every cycle. Everything a caller sees must agree
+// after every cycle, through scripts added, removed and running, gotos, stops, wraps and children.
 TEST_F(TimelineTest, QuietStepsMatchTheFullStep) {
     using Action = std::function<void(MovieClip&, Log&)>;
     struct Case {
@@ -467,8 +466,8 @@ TEST_F(TimelineTest, QuietStepsMatchTheFullStep) {
         return MovieClip::fromTimeline(t);
     };
     const Case cases[] = {
-        {"labels and scripts, looping", 20, 30.0, {{"a", 1}, {"b", 6}, {"c", 12}}, {{4, nullptr}, {12, nullptr}, {20, nullptr}},
-         {}, 100},
+        {"labels and scripts, looping", 20, 30.0, {{"a", 1}, {"b", 6}, {"c", 12}},
+         {{4, nullptr}, {12, nullptr}, {20, nullptr}}, {}, 100},
         {"no scripts", 10, 30.0, {{"a", 3}}, {}, {}, 50},
         {"no rate, no labels", 8, std::nullopt, {}, {{5, nullptr}}, {}, 30},
         {"several frames in one cycle", 20, 60.0, {{"a", 2}, {"b", 15}}, {{9, nullptr}}, {}, 120},
