@@ -59,11 +59,87 @@ void frameCycle(benchmark::State& state, bool withLabels) {
     benchmark::DoNotOptimize(scriptCalls);
 }
 
-// The same arithmetic per clip: elapsed time to steps at 33 ms, the wrap, the remainder, and a
+// The same work per clip as a hand-made loop would do it: elapsed time to steps at 33 ms, the wrap,
+// the remainder; on each frame passed, a look at the clip's own scripts (each clip keeps its scripts in
+// frame order with the next one to come, as each timeline keeps its own) and a std::function call
+// where the frame has one; and on every new frame the clip's current label and the label on the frame.
+// With labels, each clip's labels sit in one array in frame order and the current one is followed
+// from the last answer (one step forward, or a search after a wrap).
+void frameCycleBaseline(benchmark::State& state, bool withLabels) {
+    struct Label {
+        int32_t frame;
+        std::string name;
+    };
+    struct Script {
+        int32_t frame;
+        std::function<void()> run;
+    };
+    struct Clip {
+        int32_t current = 1, elapsed = 0, shown = -1;
+        size_t labelEnd = 0;   // the first label beyond the shown frame
+        size_t scriptNext = 0;  // the first script beyond the current frame
+        const std::string* currentLabel = nullptr;       // the last label on or before the shown frame
+        const std::string* currentFrameLabel = nullptr;  // the label on it
+        std::vector<Label> labels;
+        std::vector<Script> scripts;
+    };
+    std::vector<Clip> clips(kClips);
+    for (int i = 0; i < kClips; ++i) {
+        Clip& c = clips[i];
+        c.current = 1 + i % kFrames;
+        for (int f = 1; f <= kFrames; f += kEvery) {
+            if (withLabels) c.labels.push_back({f, "label" + std::to_string(f)});
+            c.scripts.push_back({f, [] { ++scriptCalls; }});
+            if (f <= c.current) c.scriptNext = c.scripts.size();
+        }
+    }
+    int32_t delta = 16;
+    for (auto _ : state) {
+        for (Clip& c : clips) {
+            c.elapsed += delta;
+            int32_t steps = c.elapsed / 33;
+            int32_t next = c.current + steps;
+            if (next > kFrames) next = (next - 1) % kFrames + 1;
+            c.elapsed %= 33;
+            for (int32_t k = 0, f = c.current; k < steps; ++k) {
+                if (f == kFrames) {
+                    f = 1;
+                    c.scriptNext = 0;
+                } else {
+                    ++f;
+                }
+                if (c.scriptNext < c.scripts.size() && c.scripts[c.scriptNext].frame == f)
+                    c.scripts[c.scriptNext++].run();
+            }
+            c.current = next;
+            if (c.shown != next) {
+                c.shown = next;
+                const std::vector<Label>& l = c.labels;
+                size_t end = c.labelEnd;
+                if (end > 0 && l[end - 1].frame > next) {  // wrapped
+                    end = size_t(std::upper_bound(l.begin(), l.end(), next,
+                                                  [](int32_t f, const Label& x) { return f < x.frame; }) -
+                                 l.begin());
+                } else {
+                    while (end < l.size() && l[end].frame <= next) ++end;
+                }
+                c.labelEnd = end;
+                c.currentLabel = end ? &l[end - 1].name : nullptr;
+                c.currentFrameLabel = end && l[end - 1].frame == next ? &l[end - 1].name : nullptr;
+            }
+        }
+        delta = 33 - delta;
+    }
+    benchmark::DoNotOptimize(clips.data());
+    benchmark::DoNotOptimize(scriptCalls);
+}
+
+// The first baseline, kept for reference: the same arithmetic per clip, but with one script array
+// shared by all clips and no frame label: elapsed time to steps at 33 ms, the wrap, the remainder, and a
 // std::function call on each frame passed that has a script. With labels, each clip's labels sit in
 // one array in frame order and the current one is followed from the last answer (one step forward,
 // or a search after a wrap), as the clips must name their current label on every new frame.
-void frameCycleBaseline(benchmark::State& state, bool withLabels) {
+void frameCycleSharedScripts(benchmark::State& state, bool withLabels) {
     struct Label {
         int32_t frame;
         std::string name;
@@ -170,9 +246,13 @@ int registerAll() {
     kite::registerClasses();
     benchmark::RegisterBenchmark("ClipCycle1k/baseline", [](benchmark::State& s) { frameCycleBaseline(s, true); });
     benchmark::RegisterBenchmark("ClipCycle1k/enterFrame", [](benchmark::State& s) { frameCycle(s, true); });
+    benchmark::RegisterBenchmark("ClipCycle1k/shared_scripts_reference",
+                                 [](benchmark::State& s) { frameCycleSharedScripts(s, true); });
     // The same without labels: what the label walk of each new frame costs.
     benchmark::RegisterBenchmark("ClipCycle1kNoLabels/baseline", [](benchmark::State& s) { frameCycleBaseline(s, false); });
     benchmark::RegisterBenchmark("ClipCycle1kNoLabels/enterFrame", [](benchmark::State& s) { frameCycle(s, false); });
+    benchmark::RegisterBenchmark("ClipCycle1kNoLabels/shared_scripts_reference",
+                                 [](benchmark::State& s) { frameCycleSharedScripts(s, false); });
     benchmark::RegisterBenchmark("GotoLabel100/baseline", gotoLabelBaseline);
     benchmark::RegisterBenchmark("GotoLabel100/resolve", resolveLabel);
     benchmark::RegisterBenchmark("GotoLabel100/gotoAndStop", gotoLabel);

@@ -392,8 +392,18 @@ void DisplayObjectContainer::enterFrame_(int32_t deltaTime) {
         prefetchFrameWalk(children_, i);
         DisplayObject* c = children_[i].get();
         if (!c->hasFrameStep_()) continue;
+        MovieClip* m = plainClip(c);
+        bool slow = false;
+        if (m && m->frameStepChildren_ == 0) {
+            // A clip whose children have no frame step and whose timeline's step is quiet runs no code
+            // here: it needs no borrow, and its own walk over the children would return at once.
+            Timeline* t = m->timeline_.get();
+            if (!t || t->quietStep_(deltaTime)) continue;
+            slow = true;
+        }
         rt::detail::Borrow keep(c);
-        if (MovieClip* m = plainClip(c)) m->MovieClip::enterFrame_(deltaTime);
+        if (slow) m->enterFrameSlow_(deltaTime);
+        else if (m) m->MovieClip::enterFrame_(deltaTime);
         else c->enterFrame_(deltaTime);
     }
 }

@@ -116,6 +116,11 @@ void MovieClip::enterFrame_(int32_t deltaTime) {
     DisplayObjectContainer::enterFrame_(deltaTime);
 }
 
+void MovieClip::enterFrameSlow_(int32_t deltaTime) {
+    if (timeline_) timeline_->enterFrameSlow_(deltaTime);
+    DisplayObjectContainer::enterFrame_(deltaTime);
+}
+
 void MovieClip::stopAllMovieClips_() {
     DisplayObjectContainer::stopAllMovieClips_();
     if (timeline_) timeline_->stop_();

@@ -67,6 +67,9 @@ public:
 
     // ---- Overrides
     void enterFrame_(int32_t deltaTime) override;
+    // The frame step after the timeline's quiet step declined it: the timeline's whole step, then the
+    // children's.
+    void enterFrameSlow_(int32_t deltaTime);
     void stopAllMovieClips_() override;
     void tabTest_(std::vector<rt::Ref<InteractiveObject>>& stack) override;
     bool set_buttonMode(bool value) override;

@@ -139,14 +139,12 @@ int32_t Timeline::getNextFrame_(int32_t deltaTime) {
     return toFrame(next);
 }
 
-void Timeline::enterFrame_(int32_t deltaTime) {
+void Timeline::enterFrameSlow_(int32_t deltaTime) {
     // A timeline without frames (reachable only through reflection) does not advance.
     if (isPlaying_ && totalFrames_ >= 1) {
         int32_t next = getNextFrame_(deltaTime);
         if (next == lastFrameScriptEval_) return;
-        if (next > currentFrame_ && next <= quietTo_ && currentFrame_ >= quietFrom_ &&
-            (lastFrameScriptEval_ == currentFrame_ || !quietScripted_) &&
-            quietEdits_ == _internal::TimelineEdits::count()) {
+        if (inQuietRun_(next)) {
             // Within the quiet run the script walk would only move the counters and the label walk
             // would find the labels it holds: what is left is the symbol's update.
             if (quietScripted_) lastFrameScriptEval_ = next;

@@ -103,7 +103,17 @@ public:
     void attachMovieClip_(MovieClip* movieClip);
     // A zero-based frame index; a null method removes that frame's script.
     void addFrameScript_(int32_t index, const rt::Callback<void()>& method);
-    void enterFrame_(int32_t deltaTime);
+    // A frame cycle's step: the quiet step where it applies, else the whole one.
+    void enterFrame_(int32_t deltaTime) {
+        if (!quietStep_(deltaTime)) enterFrameSlow_(deltaTime);
+    }
+    // The step of a frame cycle that calls nothing: a stopped clip whose frame is shown, a cycle that
+    // reaches no new frame, or, on a plain timeline, a step forward within the quiet run. True when it
+    // took the step; false, having changed nothing, where enterFrameSlow_ must take it. The frame walk
+    // calls it inline, before it borrows the clip.
+    bool quietStep_(int32_t deltaTime);
+    // The whole step of a frame cycle: the next frame, its scripts, labels and the symbol's update.
+    void enterFrameSlow_(int32_t deltaTime);
     void play_();
     void stop_() { isPlaying_ = false; }
     // `frame`: an integer frame number or a label name; `scene` is accepted and ignored.
@@ -117,6 +127,15 @@ public:
     // ---- The timeline's own steps
     // The frame that `deltaTime` more milliseconds lead to; carries the remainder.
     int32_t getNextFrame_(int32_t deltaTime);
+    // The frame and the time left over that getNextFrame_ gives for a cycle of at most one step that
+    // does not wrap, without writing either; false for any other cycle.
+    bool nextFrameQuick_(int32_t deltaTime, int32_t& next, int32_t& elapsed) const;
+    // Whether playing forward from the current frame to `next` stays within the planned quiet run.
+    bool inQuietRun_(int32_t next) const {
+        return next > currentFrame_ && next <= quietTo_ && currentFrame_ >= quietFrom_ &&
+               (lastFrameScriptEval_ == currentFrame_ || !quietScripted_) &&
+               quietEdits_ == _internal::TimelineEdits::count();
+    }
     // Runs the scripts from the current frame up to `advanceToFrame`; false when a script moved the
     // timeline or playing stopped.
     bool evaluateFrameScripts_(int32_t advanceToFrame);
@@ -141,5 +160,43 @@ private:
     // A label's name into one of the two label fields, counting no edit.
     static void assignName_(FrameLabelName& field, const FrameLabel* label);
 };
+
+inline bool Timeline::nextFrameQuick_(int32_t deltaTime, int32_t& next, int32_t& elapsed) const {
+    int64_t frame = int64_t(currentFrame_) + 1;
+    elapsed = timeElapsed_;
+    if (frameRate && frameTime_ > 0) {
+        elapsed = static_cast<int32_t>(static_cast<uint32_t>(int64_t{timeElapsed_} + deltaTime));
+        if (elapsed < 0 || elapsed >= int64_t{frameTime_} * 2) return false;
+        if (elapsed >= frameTime_) elapsed -= frameTime_;
+        else --frame;
+        if (frame < 1) return false;
+    }
+    if (frame > totalFrames_) return false;
+    next = static_cast<int32_t>(frame);
+    return true;
+}
+
+inline bool Timeline::quietStep_(int32_t deltaTime) {
+    if (!isPlaying_ || totalFrames_ < 1) return currentFrame_ == lastFrameUpdate_;
+    int32_t next, elapsed;
+    if (!nextFrameQuick_(deltaTime, next, elapsed)) return false;
+    if (next != lastFrameScriptEval_) {
+        if (next == currentFrame_) {
+            // No new frame, on a timeline that had no scripts at the plan and saw no edit since (making a
+            // script map is one): the whole step would only find the frame already shown.
+            if (quietScripted_ || currentFrame_ != lastFrameUpdate_ ||
+                quietEdits_ != _internal::TimelineEdits::count())
+                return false;
+        } else {
+            // Within the quiet run the script walk would only move the counters, the label walk would
+            // find the labels it holds, and a plain timeline has no symbol to update.
+            if (!plainSymbol_ || !inQuietRun_(next)) return false;
+            if (quietScripted_) lastFrameScriptEval_ = next;
+            currentFrame_ = lastFrameUpdate_ = next;
+        }
+    }
+    timeElapsed_ = elapsed;
+    return true;
+}
 
 }  // namespace kite::display

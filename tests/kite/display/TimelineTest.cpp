@@ -3,8 +3,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 
+#include "kite/display/Sprite.h"
 #include "kite/display/TimelineFixture.h"
 #include "kite/errors/ArgumentError.h"
 #include "runtime/Reflect.h"
@@ -436,6 +438,114 @@ TEST_F(TimelineTest, EditsWhilePlayingAreSeenOnTheNextFrame) {
             EXPECT_EQ(clip->get_currentLabel(), rt::String(c.label)) << c.what;
             EXPECT_EQ(clip->get_currentFrameLabel(), rt::String(c.frameLabel)) << c.what;
         }
+    }
+}
+
+// The frame walk steps a clip whose timeline is in a quiet run inline, without the whole step. Each
+// timeline here is played twice: through a container's walk, and by the clip's whole step alone with
+// the timeline's plan of a quiet run dropped before every cycle. Everything a caller sees must agree
+// after every cycle, through scripts added, removed and running, gotos, stops, wraps and children.
+TEST_F(TimelineTest, QuietStepsMatchTheFullStep) {
+    using Action = std::function<void(MovieClip&, Log&)>;
+    struct Case {
+        const char* what;
+        int32_t frames;
+        std::optional<double> rate;
+        std::vector<std::pair<const char*, int32_t>> labels;
+        std::vector<std::pair<int32_t, Action>> scripts;  // each logs "script <frame>", then acts
+        std::vector<std::pair<int, Action>> actions;      // run before the cycle of that index
+        int cycles;
+    };
+    auto logScript = [](MovieClip& clip, Log& log, int32_t frame, const char* what) {
+        clip.addFrameScript(frame - 1, [&log, frame, what] { log.push_back(what + std::to_string(frame)); });
+    };
+    auto childClip = [] {
+        auto t = rt::make<Timeline>();
+        t->scenes = rt::make<rt::Array>();
+        t->scenes->push(rt::Dynamic(rt::make<Scene>(rt::String(""), rt::make<rt::Array>(), 3)));
+        return MovieClip::fromTimeline(t);
+    };
+    const Case cases[] = {
+        {"labels and scripts, looping", 20, 30.0, {{"a", 1}, {"b", 6}, {"c", 12}},
+         {{4, nullptr}, {12, nullptr}, {20, nullptr}}, {}, 100},
+        {"no scripts", 10, 30.0, {{"a", 3}}, {}, {}, 50},
+        {"no rate, no labels", 8, std::nullopt, {}, {{5, nullptr}}, {}, 30},
+        {"several frames in one cycle", 20, 60.0, {{"a", 2}, {"b", 15}}, {{9, nullptr}}, {}, 120},
+        {"scripts added and removed mid-run", 20, 30.0, {{"a", 1}},
+         {{1, nullptr}},
+         {{4, [&](MovieClip& m, Log& log) { logScript(m, log, 7, "added "); }},
+          {8, [&](MovieClip& m, Log& log) { logScript(m, log, 6, "next "); }},  // on the coming frame
+          {30, [](MovieClip& m, Log&) { m.addFrameScript(0, nullptr); }},
+          {33, [&](MovieClip& m, Log& log) { logScript(m, log, 19, "added "); }}},
+         90},
+        {"gotos, stops and plays mid-run", 30, std::nullopt, {{"x", 10}, {"y", 20}}, {{15, nullptr}},
+         {{3, [](MovieClip& m, Log&) { m.gotoAndStop(rt::Dynamic(8)); }},
+          {6, [](MovieClip& m, Log&) { m.play(); }},
+          {9, [](MovieClip& m, Log&) { m.gotoAndPlay(rt::Dynamic(rt::String("y"))); }},
+          {14, [](MovieClip& m, Log&) { m.gotoAndPlay(rt::Dynamic(2)); }},
+          {20, [](MovieClip& m, Log&) { m.stop(); }},
+          {23, [](MovieClip& m, Log&) { m.play(); }},
+          {26, [](MovieClip& m, Log&) { m.nextFrame(); }},
+          {28, [](MovieClip& m, Log&) { m.gotoAndPlay(rt::Dynamic(rt::String("x"))); }}},
+         60},
+        {"scripts that stop, jump and add children", 20, 30.0, {{"a", 10}},
+         {{5, [&](MovieClip& m, Log&) { m.addChild(childClip()); }},
+          {8, [](MovieClip& m, Log&) { m.addChild(rt::make<Sprite>()); }},
+          {11, [](MovieClip& m, Log&) { m.stop(); }},
+          {14, [](MovieClip& m, Log&) { m.gotoAndPlay(rt::Dynamic(17)); }},
+          {18, [](MovieClip& m, Log&) { m.removeChildAt(0); }}},
+         {{30, [](MovieClip& m, Log&) { m.play(); }}}, 100},
+    };
+    auto play = [&](const Case& c, bool full, int& quietCycles) {
+        auto t = rt::make<Timeline>();
+        t->frameRate = c.rate;
+        auto labels = rt::make<rt::Array>();
+        for (auto& [name, frame] : c.labels) labels->push(rt::Dynamic(rt::make<FrameLabel>(rt::String(name), frame)));
+        t->scenes = rt::make<rt::Array>();
+        t->scenes->push(rt::Dynamic(rt::make<Scene>(rt::String(""), labels, c.frames)));
+        auto clip = MovieClip::fromTimeline(t);
+        Log log;
+        for (const auto& [frame, then] : c.scripts) {
+            clip->addFrameScript(frame - 1, [&log, m = clip.get(), frame, then] {
+                log.push_back("script " + std::to_string(frame));
+                if (then) then(*m, log);
+            });
+        }
+        auto root = rt::make<Sprite>();
+        root->addChild(clip);
+        Log seen;
+        int32_t delta = 16;
+        for (int k = 0; k < c.cycles; ++k) {
+            for (const auto& [at, action] : c.actions)
+                if (at == k) action(*clip, log);
+            if (full) {
+                t->quietTo_ = 0;  // no quiet run, for the clip's own steps and its children's
+                _internal::TimelineEdits::note();
+                clip->enterFrameSlow_(delta);
+            } else {
+                if (t->isPlaying_ && t->inQuietRun_(t->currentFrame_ + 1)) ++quietCycles;
+                root->enterFrame_(delta);
+            }
+            delta = 33 - delta;
+            std::string state = std::to_string(k) + ": frame " + std::to_string(clip->get_currentFrame()) + " label " +
+                                clip->get_currentLabel().str() + " on " + clip->get_currentFrameLabel().str() +
+                                (clip->get_isPlaying() ? " playing" : " stopped") + " children";
+            for (int32_t i = 0; i < clip->get_numChildren(); ++i) {
+                auto child = rt::cast<MovieClip>(clip->getChildAt(i));
+                state += child ? " clip@" + std::to_string(child->get_currentFrame()) : " sprite";
+            }
+            for (const std::string& entry : log) state += " | " + entry;
+            log.clear();
+            seen.push_back(state);
+        }
+        return seen;
+    };
+    for (const Case& c : cases) {
+        int quietCycles = 0, unused = 0;
+        Log quiet = play(c, false, quietCycles);
+        Log full = play(c, true, unused);
+        EXPECT_EQ(quiet, full) << c.what;
+        EXPECT_GT(quietCycles, 0) << c.what << ": no cycle stepped within a quiet run";
     }
 }
 
