@@ -10,10 +10,15 @@
 
 namespace kite::display {
 
+const Tile::Cold Tile::coldDefaults_;
+
 Tile::Tile(int32_t id, double x, double y, double scaleX, double scaleY, double rotation, double originX, double originY)
-    : id_(id), originX_(originX), originY_(originY) {
+    : id_(id) {
     // Through the setters, so that the rotation, applied last, combines with the scales given. A NaN
-    // argument compares unequal and is applied.
+    // argument compares unequal and is applied. An origin other than +0 (NaN and -0 included) is kept
+    // as given.
+    if (originX != 0 || std::signbit(originX)) coldForWrite_().originX_ = originX;
+    if (originY != 0 || std::signbit(originY)) coldForWrite_().originY_ = originY;
     if (x != 0) set_x(x);
     if (y != 0) set_y(y);
     if (scaleX != 1) set_scaleX(scaleX);
@@ -22,6 +27,16 @@ Tile::Tile(int32_t id, double x, double y, double scaleX, double scaleY, double 
 }
 
 Tile::~Tile() = default;
+
+Tile::Cold& Tile::makeCold_() {
+    coldBlock_ = std::make_unique<Cold>();
+    return *coldBlock_;
+}
+
+const rt::Dynamic& Tile::set_data(const rt::Dynamic& value) {
+    // User data is never drawn: nothing to mark.
+    return coldForWrite_().data = value;
+}
 
 void Tile::raiseDirty_() {
     for (Tile* t = this; t && !t->dirty_; t = t->parent) t->dirty_ = true;
@@ -36,20 +51,22 @@ double Tile::set_alpha(double value) {
 }
 
 std::optional<BlendMode> Tile::set_blendMode(std::optional<BlendMode> value) {
-    if (value != blendMode_) {
-        blendMode_ = value;
+    if (value != cold_().blendMode_) {
+        coldForWrite_().blendMode_ = value;
         setRenderDirty_();
     }
     return value;
 }
 
 const std::optional<geom::ColorTransform>& Tile::set_colorTransform(const geom::ColorTransform* value) {
-    if (value != (colorTransform_ ? &*colorTransform_ : nullptr)) {
-        if (value) colorTransform_ = *value;
-        else colorTransform_.reset();
+    const std::optional<geom::ColorTransform>& held = cold_().colorTransform_;
+    if (value != (held ? &*held : nullptr)) {
+        std::optional<geom::ColorTransform>& mine = coldForWrite_().colorTransform_;
+        if (value) mine = *value;
+        else mine.reset();
         setRenderDirty_();
     }
-    return colorTransform_;
+    return cold_().colorTransform_;
 }
 
 int32_t Tile::set_id(int32_t value) {
@@ -62,9 +79,12 @@ int32_t Tile::set_id(int32_t value) {
 
 const geom::Matrix& Tile::set_matrix(const geom::Matrix& value) {
     if (&value != &matrix_) {
-        rotation_.reset();
-        scaleX_.reset();
-        scaleY_.reset();
+        // Without a block there are no caches to drop.
+        if (coldBlock_) {
+            coldBlock_->rotation_.reset();
+            coldBlock_->scaleX_.reset();
+            coldBlock_->scaleY_.reset();
+        }
         matrix_ = value;
         setRenderDirty_();
     }
@@ -72,73 +92,80 @@ const geom::Matrix& Tile::set_matrix(const geom::Matrix& value) {
 }
 
 double Tile::set_originX(double value) {
-    if (value != originX_) {
-        originX_ = value;
+    if (value != cold_().originX_) {
+        coldForWrite_().originX_ = value;
         setRenderDirty_();
     }
     return value;
 }
 
 double Tile::set_originY(double value) {
-    if (value != originY_) {
-        originY_ = value;
+    if (value != cold_().originY_) {
+        coldForWrite_().originY_ = value;
         setRenderDirty_();
     }
     return value;
 }
 
 const std::optional<geom::Rectangle>& Tile::set_rect(const geom::Rectangle* value) {
-    if (value != (rect_ ? &*rect_ : nullptr)) {
-        if (value) rect_ = *value;
-        else rect_.reset();
+    const std::optional<geom::Rectangle>& held = cold_().rect_;
+    if (value != (held ? &*held : nullptr)) {
+        std::optional<geom::Rectangle>& mine = coldForWrite_().rect_;
+        if (value) mine = *value;
+        else mine.reset();
         setRenderDirty_();
     }
-    return rect_;
+    return cold_().rect_;
 }
 
+// The caches live in the block: a first read makes it, so that a later write into the live matrix
+// reads back the cached value as before.
 double Tile::get_rotation() {
-    if (!rotation_) {
-        if (matrix_.b == 0 && matrix_.c == 0) {
-            rotation_ = 0;
-            rotationSine_ = 0;
-            rotationCosine_ = 1;
-        } else {
-            double radians = std::atan2(matrix_.d, matrix_.c) - std::numbers::pi * 0.5;
-            rotation_ = radians * (180 / std::numbers::pi);
-            rotationSine_ = std::sin(radians);
-            rotationCosine_ = std::cos(radians);
-        }
+    if (const Cold& held = cold_(); held.rotation_) return *held.rotation_;
+    Cold& c = coldForWrite_();
+    if (matrix_.b == 0 && matrix_.c == 0) {
+        c.rotation_ = 0;
+        c.rotationSine_ = 0;
+        c.rotationCosine_ = 1;
+    } else {
+        double radians = std::atan2(matrix_.d, matrix_.c) - std::numbers::pi * 0.5;
+        c.rotation_ = radians * (180 / std::numbers::pi);
+        c.rotationSine_ = std::sin(radians);
+        c.rotationCosine_ = std::cos(radians);
     }
-    return *rotation_;
+    return *c.rotation_;
 }
 
 double Tile::set_rotation(double value) {
-    if (rotation_ && *rotation_ == value) return value;
-    rotation_ = value;
+    if (const Cold& held = cold_(); held.rotation_ && *held.rotation_ == value) return value;
+    Cold& c = coldForWrite_();
+    c.rotation_ = value;
     double radians = value * (std::numbers::pi / 180);
-    rotationSine_ = std::sin(radians);
-    rotationCosine_ = std::cos(radians);
+    c.rotationSine_ = std::sin(radians);
+    c.rotationCosine_ = std::cos(radians);
     double sx = get_scaleX(), sy = get_scaleY();
-    matrix_.a = rotationCosine_ * sx;
-    matrix_.b = rotationSine_ * sx;
-    matrix_.c = -rotationSine_ * sy;
-    matrix_.d = rotationCosine_ * sy;
+    matrix_.a = c.rotationCosine_ * sx;
+    matrix_.b = c.rotationSine_ * sx;
+    matrix_.c = -c.rotationSine_ * sy;
+    matrix_.d = c.rotationCosine_ * sy;
     setRenderDirty_();
     return value;
 }
 
 double Tile::get_scaleX() {
-    if (!scaleX_) scaleX_ = matrix_.b == 0 ? matrix_.a : std::sqrt(matrix_.a * matrix_.a + matrix_.b * matrix_.b);
-    return *scaleX_;
+    if (const Cold& held = cold_(); held.scaleX_) return *held.scaleX_;
+    return *(coldForWrite_().scaleX_ =
+                 matrix_.b == 0 ? matrix_.a : std::sqrt(matrix_.a * matrix_.a + matrix_.b * matrix_.b));
 }
 
 double Tile::set_scaleX(double value) {
-    if (scaleX_ && *scaleX_ == value) return value;
-    scaleX_ = value;
+    if (const Cold& held = cold_(); held.scaleX_ && *held.scaleX_ == value) return value;
+    Cold& c = coldForWrite_();
+    c.scaleX_ = value;
     if (matrix_.b != 0) {
         get_rotation();
-        matrix_.a = value * rotationCosine_;
-        matrix_.b = value * rotationSine_;
+        matrix_.a = value * c.rotationCosine_;
+        matrix_.b = value * c.rotationSine_;
     } else {
         matrix_.a = value;
     }
@@ -147,17 +174,19 @@ double Tile::set_scaleX(double value) {
 }
 
 double Tile::get_scaleY() {
-    if (!scaleY_) scaleY_ = matrix_.c == 0 ? matrix_.d : std::sqrt(matrix_.c * matrix_.c + matrix_.d * matrix_.d);
-    return *scaleY_;
+    if (const Cold& held = cold_(); held.scaleY_) return *held.scaleY_;
+    return *(coldForWrite_().scaleY_ =
+                 matrix_.c == 0 ? matrix_.d : std::sqrt(matrix_.c * matrix_.c + matrix_.d * matrix_.d));
 }
 
 double Tile::set_scaleY(double value) {
-    if (scaleY_ && *scaleY_ == value) return value;
-    scaleY_ = value;
+    if (const Cold& held = cold_(); held.scaleY_ && *held.scaleY_ == value) return value;
+    Cold& c = coldForWrite_();
+    c.scaleY_ = value;
     if (matrix_.c != 0) {
         get_rotation();
-        matrix_.c = -rotationSine_ * value;
-        matrix_.d = value * rotationCosine_;
+        matrix_.c = -c.rotationSine_ * value;
+        matrix_.d = value * c.rotationCosine_;
     } else {
         matrix_.d = value;
     }
@@ -166,19 +195,19 @@ double Tile::set_scaleY(double value) {
 }
 
 const rt::Ref<Shader>& Tile::set_shader(const rt::Ref<Shader>& value) {
-    if (value != shader_) {
-        shader_ = value;
+    if (value != cold_().shader_) {
+        coldForWrite_().shader_ = value;
         setRenderDirty_();
     }
-    return shader_;
+    return cold_().shader_;
 }
 
 const rt::Ref<Tileset>& Tile::set_tileset(const rt::Ref<Tileset>& value) {
-    if (value != tileset_) {
-        tileset_ = value;
+    if (value != cold_().tileset_) {
+        coldForWrite_().tileset_ = value;
         setRenderDirty_();
     }
-    return tileset_;
+    return cold_().tileset_;
 }
 
 bool Tile::set_visible(bool value) {
@@ -192,21 +221,26 @@ bool Tile::set_visible(bool value) {
 rt::Ref<Tile> Tile::clone() {
     auto copy = rt::make<Tile>(id_);
     copy->alpha_ = alpha_;
-    copy->blendMode_ = blendMode_;
-    copy->originX_ = originX_;
-    copy->originY_ = originY_;
-    copy->rect_ = rect_;
     geom::Matrix matrix = matrix_;
     copy->set_matrix(matrix);
-    copy->shader_ = shader_;
-    copy->set_tileset(tileset_);
-    copy->colorTransform_ = colorTransform_;
+    // A tile without a block makes a copy without one. The copy is new, so dirty already.
+    if (coldBlock_) {
+        const Cold& mine = *coldBlock_;
+        Cold& theirs = copy->coldForWrite_();
+        theirs.blendMode_ = mine.blendMode_;
+        theirs.colorTransform_ = mine.colorTransform_;
+        theirs.originX_ = mine.originX_;
+        theirs.originY_ = mine.originY_;
+        theirs.rect_ = mine.rect_;
+        theirs.shader_ = mine.shader_;
+        theirs.tileset_ = mine.tileset_;
+    }
     return copy;
 }
 
 Tileset* Tile::findTileset_() {
     for (Tile* t = this; t; t = t->parent)
-        if (t->tileset_) return t->tileset_.get();
+        if (const rt::Ref<Tileset>& own = t->cold_().tileset_) return own.get();
     return nullptr;
 }
 
@@ -270,14 +304,27 @@ bool Tile::hitTestTile(Tile* tile) {
     return a.intersects(b);
 }
 
+namespace {
+
+// A field of the block by name, read and written as it was when it was the tile's own: no marking,
+// the defaults read while the tile has no block.
+template <class V>
+void coldField(rt::ClassBuilder<Tile>& b, std::string_view name, V Tile::Cold::*member) {
+    b.property(name, [member](Tile& t) -> const V& { return t.cold_().*member; },
+               [member](Tile& t, V value) { t.coldForWrite_().*member = std::move(value); }, rt::listed);
+}
+
+}  // namespace
+
 void Tile::registerClass() {
     using T = Tile;
-    rt::ClassBuilder<Tile>("kite.display.Tile")
-        .constructor<int32_t, double, double, double, double, double, double, double>(rt::defaults(0, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0, 0.0))
+    using C = Cold;
+    rt::ClassBuilder<Tile> b("kite.display.Tile");
+    b.constructor<int32_t, double, double, double, double, double, double, double>(rt::defaults(0, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0, 0.0))
         .property("alpha", &T::get_alpha, &T::set_alpha, rt::accessors, rt::listed)
         .property("blendMode", &T::get_blendMode, &T::set_blendMode, rt::accessors, rt::listed)
         .property("colorTransform", &T::get_colorTransform, &T::set_colorTransform, rt::accessors, rt::listed)
-        .field("data", &T::data)
+        .property("data", &T::get_data, &T::set_data, rt::listed)
         .property("height", &T::get_height, &T::set_height, rt::accessors, rt::listed)
         .property("id", &T::get_id, &T::set_id, rt::accessors, rt::listed)
         .property("matrix", &T::get_matrix, &T::set_matrix, rt::accessors, rt::listed)
@@ -295,25 +342,25 @@ void Tile::registerClass() {
         .property("width", &T::get_width, &T::set_width, rt::accessors, rt::listed)
         .property("x", &T::get_x, &T::set_x, rt::accessors, rt::listed)
         .property("y", &T::get_y, &T::set_y, rt::accessors, rt::listed)
-        .field("__alpha", &T::alpha_)
-        .field("__blendMode", &T::blendMode_)
-        .field("__colorTransform", &T::colorTransform_)
-        .field("__dirty", &T::dirty_)
+        .field("__alpha", &T::alpha_);
+    coldField(b, "__blendMode", &C::blendMode_);
+    coldField(b, "__colorTransform", &C::colorTransform_);
+    b.field("__dirty", &T::dirty_)
         .field("__id", &T::id_)
         // The child count follows the list: by name it reads only.
         .property("__length", &T::length_, rt::listed)
-        .field("__matrix", &T::matrix_)
-        .field("__originX", &T::originX_)
-        .field("__originY", &T::originY_)
-        .field("__rect", &T::rect_)
-        .field("__rotation", &T::rotation_)
-        .field("__rotationCosine", &T::rotationCosine_)
-        .field("__rotationSine", &T::rotationSine_)
-        .field("__scaleX", &T::scaleX_)
-        .field("__scaleY", &T::scaleY_)
-        .field("__shader", &T::shader_)
-        .field("__tileset", &T::tileset_)
-        .field("__visible", &T::visible_)
+        .field("__matrix", &T::matrix_);
+    coldField(b, "__originX", &C::originX_);
+    coldField(b, "__originY", &C::originY_);
+    coldField(b, "__rect", &C::rect_);
+    coldField(b, "__rotation", &C::rotation_);
+    coldField(b, "__rotationCosine", &C::rotationCosine_);
+    coldField(b, "__rotationSine", &C::rotationSine_);
+    coldField(b, "__scaleX", &C::scaleX_);
+    coldField(b, "__scaleY", &C::scaleY_);
+    coldField(b, "__shader", &C::shader_);
+    coldField(b, "__tileset", &C::tileset_);
+    b.field("__visible", &T::visible_)
         .method("clone", &T::clone)
         .method("getBounds", &T::getBounds, rt::defaults(static_cast<Tile*>(nullptr)))
         .method("hitTestTile", &T::hitTestTile)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 
@@ -11,6 +12,7 @@
 #include "kite/display/Shader.h"
 #include "kite/display/TileContainer.h"
 #include "kite/display/Tileset.h"
+#include "runtime/Convert.h"
 #include "runtime/Reflect.h"
 #include "runtime/Type.h"
 
@@ -287,7 +289,7 @@ TEST_F(TileTest, CloneCopiesValuesNotParentDataOrVisibility) {
     Rectangle r(1, 2, 3, 4);
     geom::ColorTransform ct(0.5);
     t->set_visible(false);
-    t->data = rt::Dynamic(7);
+    t->set_data(rt::Dynamic(7));
     t->set_rect(&r);
     t->set_colorTransform(&ct);
     t->set_shader(shader);
@@ -296,7 +298,7 @@ TEST_F(TileTest, CloneCopiesValuesNotParentDataOrVisibility) {
     root->addTile(t);
     rt::Ref<Tile> copy = t->clone();
     EXPECT_TRUE(copy->get_visible());
-    EXPECT_TRUE(copy->data.isNull());
+    EXPECT_TRUE(copy->get_data().isNull());
     EXPECT_EQ(copy->parent, nullptr);
     EXPECT_TRUE(copy->dirty_);
     EXPECT_TRUE(copy->get_rect()->equals(&r));
@@ -306,6 +308,64 @@ TEST_F(TileTest, CloneCopiesValuesNotParentDataOrVisibility) {
     EXPECT_EQ(copy->get_blendMode(), BlendMode::ADD);
     EXPECT_TRUE(copy->get_matrix().equals(&t->get_matrix()));
     EXPECT_EQ(copy->get_originY(), 4);
+}
+
+// The fields a tile keeps in a block made on first write: each reads its default until written, in C++
+// and by name, reads what was written after, and survives a clone when clone copies it. A block made
+// for one field leaves the others at their defaults, and no write reaches the defaults other tiles read.
+TEST_F(TileTest, FieldsKeptApartReadTheirDefaultsUntilWritten) {
+    Rectangle r(1, 2, 3, 4);
+    geom::ColorTransform ct(0.5);
+    auto shader = rt::make<Shader>();
+    auto read = [](const rt::Ref<Tile>& t, const char* name) { return rt::Reflect::field(rt::Dynamic(t), name); };
+    auto byName = [](const char* name, rt::Dynamic v) {
+        return [name, v](const rt::Ref<Tile>& t) { rt::Reflect::setField(rt::Dynamic(t), name, v); };
+    };
+    // The same object, or a value of the same text: a boxed value reads as a new box each time.
+    auto same = [](const rt::Dynamic& a, const rt::Dynamic& b) { return a == b || a.toString() == b.toString(); };
+    struct Case {
+        const char* field;     // by name
+        const char* property;  // the public name read through the getter, if any
+        rt::Dynamic initial;
+        std::function<void(const rt::Ref<Tile>&)> write;
+        rt::Dynamic written;
+        bool cloned;
+    };
+    const Case cases[] = {
+        {"data", nullptr, {}, [](auto& t) { t->set_data(rt::Dynamic(7)); }, 7, false},
+        {"__blendMode", "blendMode", {}, [](auto& t) { t->set_blendMode(BlendMode::ADD); }, rt::toDynamic(BlendMode::ADD),
+         true},
+        {"__colorTransform", "colorTransform", {}, [&](auto& t) { t->set_colorTransform(&ct); }, rt::toDynamic(ct), true},
+        {"__originX", "originX", 0, [](auto& t) { t->set_originX(3); }, 3, true},
+        {"__originY", "originY", 0, [](auto& t) { t->set_originY(-4); }, -4, true},
+        {"__rect", "rect", {}, [&](auto& t) { t->set_rect(&r); }, rt::toDynamic(r), true},
+        // The caches: a clone drops them with the matrix it takes.
+        {"__rotation", nullptr, {}, byName("__rotation", 30), 30, false},
+        {"__rotationCosine", nullptr, 0, byName("__rotationCosine", 0.5), 0.5, false},
+        {"__rotationSine", nullptr, 0, byName("__rotationSine", 0.25), 0.25, false},
+        {"__scaleX", nullptr, {}, byName("__scaleX", 2), 2, false},
+        {"__scaleY", nullptr, {}, byName("__scaleY", 3), 3, false},
+        {"__shader", "shader", {}, [&](auto& t) { t->set_shader(shader); }, rt::Dynamic(shader), true},
+        {"__tileset", "tileset", {}, [&](auto& t) { t->set_tileset(tileset); }, rt::Dynamic(tileset), true},
+    };
+    auto expectDefaults = [&](const rt::Ref<Tile>& t, const Case* except) {
+        for (const Case& c : cases) {
+            if (&c == except) continue;
+            EXPECT_TRUE(same(read(t, c.field), c.initial)) << c.field;
+            if (c.property) EXPECT_TRUE(same(read(t, c.property), c.initial)) << c.property;
+        }
+    };
+    expectDefaults(rt::make<Tile>(), nullptr);
+    for (const Case& c : cases) {
+        auto t = rt::make<Tile>(0, 5, 6);
+        root->addTile(t);
+        c.write(t);
+        EXPECT_TRUE(same(read(t, c.field), c.written)) << c.field;
+        if (c.property) EXPECT_TRUE(same(read(t, c.property), c.written)) << c.property;
+        expectDefaults(t, &c);
+        EXPECT_TRUE(same(read(t->clone(), c.field), c.cloned ? c.written : c.initial)) << c.field;
+    }
+    expectDefaults(rt::make<Tile>(), nullptr);
 }
 
 TEST_F(TileTest, MarkingStopsAtTheFirstDirtyAncestor) {

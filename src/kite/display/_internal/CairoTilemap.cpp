@@ -54,15 +54,16 @@ void CairoTilemap::renderTileContainer(TileContainer& group, Paint& paint, const
     // An index loop holding each tile: a render event may change the list.
     for (size_t i = 0; i < group.tiles_.size(); ++i) {
         rt::Ref<Tile> tile = group.tiles_[i];
+        const Tile::Cold& cold = tile->cold_();
         Inherited own;
-        own.transform = geom::Matrix(1, 0, 0, 1, -tile->originX_, -tile->originY_);
+        own.transform = geom::Matrix(1, 0, 0, 1, -cold.originX_, -cold.originY_);
         own.transform.concat(tile->matrix_);
         own.transform.concat(inherited.transform);
-        own.tileset = tile->tileset_ ? tile->tileset_.get() : inherited.tileset;
+        own.tileset = cold.tileset_ ? cold.tileset_.get() : inherited.tileset;
         own.alpha = tile->alpha_ * inherited.alpha;
         if (!tile->visible_ || !(own.alpha > 0)) continue;
         if (!paint.alphaEnabled) own.alpha = 1;
-        own.blendMode = paint.blendModeEnabled && tile->blendMode_ ? tile->blendMode_ : inherited.blendMode;
+        own.blendMode = paint.blendModeEnabled && cold.blendMode_ ? cold.blendMode_ : inherited.blendMode;
 
         // Only containers keep a child count, so one above 0 names a container.
         if (tile->length_ > 0) {
@@ -72,8 +73,8 @@ void CairoTilemap::renderTileContainer(TileContainer& group, Paint& paint, const
         if (!own.tileset) continue;
         geom::Rectangle source;
         if (tile->id_ == -1) {
-            if (!tile->rect_ || !(tile->rect_->width > 0) || !(tile->rect_->height > 0)) continue;
-            source = *tile->rect_;
+            if (!cold.rect_ || !(cold.rect_->width > 0) || !(cold.rect_->height > 0)) continue;
+            source = *cold.rect_;
         } else {
             if (static_cast<uint32_t>(tile->id_) >= own.tileset->data_.size()) continue;
             const TileData& data = own.tileset->data_[static_cast<size_t>(tile->id_)];

@@ -52,8 +52,9 @@ std::optional<Source> sourceOf(const Tile& tile, Tileset* tileset) {
     if (!tileset || !tileset->bitmapData_) return std::nullopt;
     BitmapData& bitmap = *tileset->bitmapData_;
     if (tile.id_ == -1) {
-        if (!tile.rect_ || !(tile.rect_->width > 0) || !(tile.rect_->height > 0)) return std::nullopt;
-        const geom::Rectangle& r = *tile.rect_;
+        const std::optional<geom::Rectangle>& rect = tile.cold_().rect_;
+        if (!rect || !(rect->width > 0) || !(rect->height > 0)) return std::nullopt;
+        const geom::Rectangle& r = *rect;
         const double W = bitmap.width, H = bitmap.height;
         return Source{&bitmap, r.width, r.height, r.x / W, r.y / H, (r.x + r.width) / W, (r.y + r.height) / H};
     }
@@ -86,21 +87,22 @@ void buildContainer(Tilemap& map, Tile& group, OpenGLRenderer& renderer, const g
     for (size_t i = 0; i < tiles->size(); ++i) {
         rt::Ref<Tile> tile = (*tiles)[i];
         if (!tile) continue;
-        geom::Matrix m(1, 0, 0, 1, -tile->originX_, -tile->originY_);
+        const Tile::Cold& cold = tile->cold_();
+        geom::Matrix m(1, 0, 0, 1, -cold.originX_, -cold.originY_);
         m.concat(tile->matrix_);
         m.concat(parent);
         if (renderer.roundPixels_) {
             m.tx = std::floor(m.tx + 0.5);
             m.ty = std::floor(m.ty + 0.5);
         }
-        Tileset* set = tile->tileset_ ? tile->tileset_.get() : tileset;
+        Tileset* set = cold.tileset_ ? cold.tileset_.get() : tileset;
         double alpha = tile->alpha_ * worldAlpha;
         tile->dirty_ = false;
         if (!tile->visible_ || !(alpha > 0)) continue;
         std::optional<geom::ColorTransform> color = inherited;
-        if (colorEnabled && tile->colorTransform_) {
-            if (!color) color = *tile->colorTransform_;
-            else color->combine_(*tile->colorTransform_);
+        if (colorEnabled && cold.colorTransform_) {
+            if (!color) color = *cold.colorTransform_;
+            else color->combine_(*cold.colorTransform_);
         }
         if (!alphaEnabled) alpha = 1;
         if (tile->length_ > 0) {
@@ -190,12 +192,13 @@ void assignContainer(Tilemap& map, Tile& group, OpenGLRenderer& renderer, Shader
     for (size_t i = 0; i < tiles->size(); ++i) {
         rt::Ref<Tile> tile = (*tiles)[i];
         if (!tile) continue;
-        Tileset* set = tile->tileset_ ? tile->tileset_.get() : tileset;
+        const Tile::Cold& cold = tile->cold_();
+        Tileset* set = cold.tileset_ ? cold.tileset_.get() : tileset;
         const double alpha = tile->alpha_ * worldAlpha;
         if (!tile->visible_ || !(alpha > 0)) continue;
-        Shader* shader = tile->shader_ ? tile->shader_.get() : defaultShader;
+        Shader* shader = cold.shader_ ? cold.shader_.get() : defaultShader;
         std::optional<BlendMode> blendMode;
-        if (blendEnabled) blendMode = tile->blendMode_ ? tile->blendMode_ : defaultBlendMode;
+        if (blendEnabled) blendMode = cold.blendMode_ ? cold.blendMode_ : defaultBlendMode;
         if (tile->length_ > 0) {
             assignContainer(map, *tile, renderer, shader, set, alpha, blendEnabled, blendMode);
             continue;
