@@ -126,6 +126,13 @@ TEST_F(HTMLParserTest, ReadingAgainOverTheLastRangesReadsAsOverNone) {
         "plain",
         "",
     };
+    // Copying a format asks it for its key, made anew after a tag changed its size: the kept keys are
+    // those of the formats copied, at the time of the copy.
+    read("<font size='14'>a<b>b</b>c</font>", true);
+    std::string keys;
+    for (auto& r : ranges) keys += r->format->cacheKey_.str() + " ";
+    EXPECT_EQ(keys, "Times New Roman14falsefalse Times New Roman14falsefalse Times New Roman14falsefalse ");
+
     for (const char* first : texts) {
         for (const char* second : texts) {
             HTMLParser::parse(first, true, nullptr, *base, ranges);
