@@ -1,5 +1,6 @@
 // A field's htmlText comes from content: the HTML reader takes any text, with either line mode and with
-// or without a style sheet, ends, and its ranges always tile the text it returns.
+// or without a style sheet, ends, and its ranges always tile the text it returns; read again over the
+// ranges it left, it gives what it gives over a fresh list.
 #include <cstdlib>
 #include <vector>
 
@@ -9,12 +10,33 @@
 #include "kite/text/TextFormat.h"
 #include "kite/text/_internal/HTMLParser.h"
 #include "kite/text/_internal/TextFormatRange.h"
+#include "runtime/Array.h"
 #include "runtime/Registry.h"
 
 using kite::text::StyleSheet;
 using kite::text::TextFormat;
 using kite::text::_internal::HTMLParser;
 using kite::text::_internal::TextFormatRange;
+
+namespace {
+
+// Tab stops are compared by what they hold: each reading makes its own arrays.
+bool sameFormat(const TextFormat& a, const TextFormat& b) {
+    const bool sameStops = a.tabStops && b.tabStops ? a.tabStops->toString() == b.tabStops->toString()
+                                                    : !a.tabStops && !b.tabStops;
+    return sameStops && a.align == b.align && a.blockIndent == b.blockIndent && a.bold == b.bold &&
+           a.bullet == b.bullet && a.color == b.color && a.font == b.font && a.indent == b.indent &&
+           a.italic == b.italic && a.kerning == b.kerning && a.leading == b.leading && a.leftMargin == b.leftMargin &&
+           a.letterSpacing == b.letterSpacing && a.rightMargin == b.rightMargin && a.size == b.size &&
+           a.target == b.target && a.underline == b.underline && a.url == b.url && a.ascent_ == b.ascent_ &&
+           a.descent_ == b.descent_ && a.cacheKey_ == b.cacheKey_;
+}
+
+bool sameRange(const TextFormatRange& a, const TextFormatRange& b) {
+    return a.start == b.start && a.end == b.end && a.format && b.format && sameFormat(*a.format, *b.format);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static StyleSheet* sheet = [] {
@@ -38,5 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at = r->end;
     }
     if (at != static_cast<int32_t>(text.size())) std::abort();
+    // Read again over the list it left (whose ranges and formats the reader recycles): the same as over
+    // a fresh list, field for field.
+    std::vector<rt::Ref<TextFormatRange>> fresh{rt::make<TextFormatRange>(base, 0, 0)};
+    std::u16string again = HTMLParser::parse(html, flags & 1, (flags & 2) ? sheet : nullptr, *base, ranges);
+    HTMLParser::parse(html, flags & 1, (flags & 2) ? sheet : nullptr, *base, fresh);
+    if (again != text || ranges.size() != fresh.size()) std::abort();
+    for (size_t i = 0; i < ranges.size(); ++i)
+        if (!sameRange(*ranges[i], *fresh[i])) std::abort();
     return 0;
 }

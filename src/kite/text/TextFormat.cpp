@@ -1,5 +1,7 @@
 #include "kite/text/TextFormat.h"
 
+#include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "runtime/Array.h"
@@ -27,17 +29,33 @@ TextFormat::TextFormat(rt::String font, std::optional<int32_t> size, std::option
       url(std::move(url)) {}
 
 rt::Ref<TextFormat> TextFormat::clone() {
-    auto copy = rt::make<TextFormat>(font, size, color, bold, italic, underline, url, target, align, leftMargin,
-                                     rightMargin, indent, leading);
-    copy->blockIndent = blockIndent;
-    copy->bullet = bullet;
-    copy->kerning = kerning;
-    copy->letterSpacing = letterSpacing;
-    copy->tabStops = tabStops;
-    copy->ascent_ = ascent_;
-    copy->descent_ = descent_;
-    copy->cacheKey_ = toCacheKey_();
+    auto copy = rt::make<TextFormat>();
+    copy->assignClone_(*this);
     return copy;
+}
+
+void TextFormat::assignClone_(TextFormat& source, bool sourceKeyCurrent) {
+    align = source.align;
+    blockIndent = source.blockIndent;
+    bold = source.bold;
+    bullet = source.bullet;
+    color = source.color;
+    font = source.font;
+    indent = source.indent;
+    italic = source.italic;
+    kerning = source.kerning;
+    leading = source.leading;
+    leftMargin = source.leftMargin;
+    letterSpacing = source.letterSpacing;
+    rightMargin = source.rightMargin;
+    size = source.size;
+    tabStops = source.tabStops;
+    target = source.target;
+    underline = source.underline;
+    url = source.url;
+    ascent_ = source.ascent_;
+    descent_ = source.descent_;
+    cacheKey_ = sourceKeyCurrent ? source.cacheKey_ : source.toCacheKey_();
 }
 
 namespace {
@@ -80,10 +98,28 @@ void TextFormat::merge_(const TextFormat* f) {
 }
 
 rt::String TextFormat::toCacheKey_() {
-    std::string key(font.isNull() ? std::string_view("null") : font.view());
-    key += size ? std::to_string(*size) : "null";
-    key += keyPart(bold);
-    key += keyPart(italic);
+    // The key is written on the stack when it fits (a font name of up to 43 bytes), so that asking
+    // again for an unchanged key allocates nothing.
+    const std::string_view fontPart = font.isNull() ? std::string_view("null") : font.view();
+    auto write = [&](char* out) {
+        char* p = std::copy(fontPart.begin(), fontPart.end(), out);
+        if (size) p = std::to_chars(p, p + 11, *size).ptr;
+        else p = std::copy_n("null", 4, p);
+        for (const std::optional<bool>* flag : {&bold, &italic}) {
+            std::string_view part = keyPart(*flag);
+            p = std::copy(part.begin(), part.end(), p);
+        }
+        return static_cast<size_t>(p - out);
+    };
+    constexpr size_t kRest = 11 + 5 + 5;  // the size and the two flags at their longest
+    char stack[64];
+    std::string heap;
+    char* buffer = stack;
+    if (fontPart.size() + kRest > sizeof stack) {
+        heap.resize(fontPart.size() + kRest);
+        buffer = heap.data();
+    }
+    const std::string_view key(buffer, write(buffer));
     // Most keys are asked again of a format that has not changed (each clone asks its source): the text
     // kept is then the same, and is kept without making it again.
     if (cacheKey_.isNull() || cacheKey_.view() != key) cacheKey_ = rt::String(key);

@@ -48,6 +48,10 @@ public:
     // Every field copied but the key, which becomes this format's current key (refreshed here too);
     // the copy shares tabStops.
     rt::Ref<TextFormat> clone();
+    // Makes this format, in place, what source.clone() would make (refreshing the source's key the same
+    // way): for a reader that recycles formats nothing else holds. A caller that knows the source's kept
+    // key to be current passes sourceKeyCurrent, and the key is taken as it is.
+    void assignClone_(TextFormat& source, bool sourceKeyCurrent = false);
     // Copies each field the other format sets, then refreshes the key; null changes nothing.
     void merge_(const TextFormat* format);
     // font, size, bold and italic as text, unset ones as "null", joined without separator.

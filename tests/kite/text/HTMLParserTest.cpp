@@ -65,6 +65,9 @@ TEST_F(HTMLParserTest, ReadsTextAndRangesOfATable) {
         {"<b>&#60;i&#62;</b>&amp;#60;", true, "<i>&#60; | [0,3)+bold [3,8)"},
         {"&#55296;&#99999999999;&#x110000;", true, "\uFFFD\uFFFD\uFFFD | [0,3)"},
         {"it&apos;s &lt;&gt;&quot;&#039;", true, "it&apos;s <>\"' | [0,14)"},
+        // Each entity is read once: what one gives is not read again.
+        {"&amp;lt; &amp;amp; &lt&gt;; &&gt;;<b>&quot;q&quot;</b>", true,
+         "&lt; &amp; &lt>; &>;\"q\" | [0,20) [20,23)+bold"},
         {"<font size=\"20\" color='#00ff00' face=\"Liberation Mono\">f<font size='-5'>g</font></font>", true,
          "fg | [0,1)+color=#00FF00 font='Liberation Mono' size=20 [1,2)+color=#00FF00 font='Liberation Mono' size=15"},
         {"<FONT SIZE='+2' COLOR='#zz'>h</FONT><font color='red' size='+x'>i</font>", true,
@@ -96,6 +99,67 @@ TEST_F(HTMLParserTest, TextWithoutTagsKeepsOneRangeOverTheCallersFormat) {
     EXPECT_NE(ranges[0]->format.get(), ranges[1]->format.get());
     EXPECT_NE(ranges[1]->format.get(), base.get());
     EXPECT_EQ(base->bold, false);
+}
+
+// Every field of a range and its format, the kept key included.
+std::string describeRange(const TextFormatRange& r) {
+    const TextFormat& f = *r.format;
+    auto flag = [](const std::optional<bool>& b) { return b ? (*b ? "1" : "0") : "-"; };
+    return "[" + std::to_string(r.start) + "," + std::to_string(r.end) + ")" + describeFormat(f) + " target=" +
+           (f.target.isNull() ? "null" : f.target.str()) + " bullet=" + flag(f.bullet) + " kerning=" +
+           flag(f.kerning) + " key=" + (f.cacheKey_.isNull() ? "null" : f.cacheKey_.str());
+}
+
+std::string describeRanges(const std::vector<rt::Ref<TextFormatRange>>& ranges) {
+    std::string out;
+    for (auto& r : ranges) out += describeRange(*r) + "\n";
+    return out;
+}
+
+TEST_F(HTMLParserTest, ReadingAgainOverTheLastRangesReadsAsOverNone) {
+    // The second text read over the list the first left reads exactly as over a fresh list: same
+    // ranges, same formats, same kept keys (a copied tag format keeps its parent's key until copied).
+    const char* texts[] = {
+        "<p align='left'><font face='Arial' size='14' color='#ff0000'>Hello <b>world</b> &amp; friends</font></p>",
+        "<li>a</li><u><li>b</li></u>x<textformat tabstops='4 8'>y</textformat>",
+        "<i>one</i><b>two</b>&lt;&#60;",
+        "plain",
+        "",
+    };
+    // Copying a format asks it for its key, made anew after a tag changed its size: the kept keys are
+    // those of the formats copied, at the time of the copy.
+    read("<font size='14'>a<b>b</b>c</font>", true);
+    std::string keys;
+    for (auto& r : ranges) keys += r->format->cacheKey_.str() + " ";
+    EXPECT_EQ(keys, "Times New Roman14falsefalse Times New Roman14falsefalse Times New Roman14falsefalse ");
+
+    for (const char* first : texts) {
+        for (const char* second : texts) {
+            HTMLParser::parse(first, true, nullptr, *base, ranges);
+            HTMLParser::parse(second, true, nullptr, *base, ranges);
+            std::vector<rt::Ref<TextFormatRange>> fresh{rt::make<TextFormatRange>(base, 0, 0)};
+            HTMLParser::parse(second, true, nullptr, *base, fresh);
+            EXPECT_EQ(describeRanges(ranges), describeRanges(fresh)) << first << " then " << second;
+        }
+    }
+}
+
+TEST_F(HTMLParserTest, RangesAndFormatsHeldElsewhereAreLeftAsTheyWere) {
+    read("<b>a</b><i>b</i>c<u>d</u>", true);
+    ASSERT_EQ(ranges.size(), 4u);
+    rt::Ref<TextFormatRange> heldRange = ranges[1];
+    rt::Ref<TextFormat> heldFormat = ranges[2]->format;  // its range is held by the list alone
+    const std::string rangeBefore = describeRange(*heldRange), formatBefore = describeFormat(*heldFormat);
+    const std::string keyBefore = heldFormat->cacheKey_.str();
+
+    read("<font size='30' face='Liberation Mono'>x</font><b>y</b><i>z</i><p align='right'>w</p>", true);
+    EXPECT_EQ(describeRange(*heldRange), rangeBefore);
+    EXPECT_EQ(describeFormat(*heldFormat), formatBefore);
+    EXPECT_EQ(heldFormat->cacheKey_.str(), keyBefore);
+    for (auto& r : ranges) {
+        EXPECT_NE(r, heldRange);
+        EXPECT_NE(r->format, heldFormat);
+    }
 }
 
 TEST_F(HTMLParserTest, StylesCascadeFromTagToClassToLinkToAttributes) {

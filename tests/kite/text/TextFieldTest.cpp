@@ -13,6 +13,7 @@
 #include "kite/text/TextFieldAutoSize.h"
 #include "kite/text/TextFieldType.h"
 #include "kite/text/TextFormatAlign.h"
+#include "kite/text/TextFormatText.h"
 #include "kite/text/TextLineMetrics.h"
 #include "kite/text/TextTest.h"
 #include "kite/text/_internal/TextEngine.h"
@@ -115,6 +116,26 @@ TEST_F(TextFieldModelTest, TextAndHtmlTextSetTextRangesAndCaret) {
     EXPECT_EQ(field->get_length(), 0);
     field->set_htmlText(rt::String());
     EXPECT_EQ(field->get_htmlText().str(), "");
+}
+
+TEST_F(TextFieldModelTest, HtmlTextAgainLeavesFormatsAndRangesHeldByCallers) {
+    field->set_htmlText(rt::String("<b>ab</b><i>cd</i><font color='#000007'>ef</font>"));
+    rt::Ref<TextFormat> asked = field->getTextFormat(2, 4);
+    auto& list = field->textEngine_->textFormatRanges;
+    ASSERT_EQ(list.size(), 3u);
+    rt::Ref<TextFormatRange> heldRange = list[0];
+    rt::Ref<TextFormat> heldFormat = list[2]->format;
+    const std::string askedBefore = describeFormat(*asked), rangeBefore = describeFormat(*heldRange->format),
+                      formatBefore = describeFormat(*heldFormat);
+
+    field->set_htmlText(rt::String("<font color='#000009' size='30'>x</font><u>yz</u><b>w</b>"));
+    EXPECT_EQ(ranges(), "9[0,1) c[1,3) cb[3,4)");
+    EXPECT_EQ(describeFormat(*asked), askedBefore);
+    EXPECT_EQ(describeFormat(*heldRange->format), rangeBefore);
+    EXPECT_EQ(heldRange->start, 0);
+    EXPECT_EQ(heldRange->end, 2);
+    EXPECT_EQ(describeFormat(*heldFormat), formatBefore);
+    for (auto& r : list) EXPECT_TRUE(r != heldRange && r->format != heldFormat && r->format != asked);
 }
 
 TEST_F(TextFieldModelTest, PasswordMaskAndRestrictLeaveTheText) {

@@ -1,5 +1,6 @@
 #include "kite/text/_internal/HTMLParser.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "kite/text/StyleSheet.h"
@@ -107,6 +108,37 @@ std::u16string unescape(std::u16string_view run) {
     return s;
 }
 
+// What unescape makes of a run without "&#", appended to `out` in one pass. Each entity begins with "&"
+// and ends at the first ";" after it, so no two overlap; only "&amp;", the last pass, reads as a
+// character entities are made of. Replacing them left to right reads the same as unescape's passes.
+void appendNamedEntities(std::u16string& out, std::u16string_view run) {
+    static constexpr std::pair<std::u16string_view, char16_t> kEntities[] = {
+        {u"&gt;", u'>'}, {u"&lt;", u'<'}, {u"&quot;", u'"'}, {u"&amp;", u'&'}};
+    size_t from = 0;
+    for (size_t at = run.find(u'&'); at != std::u16string_view::npos; at = run.find(u'&', at)) {
+        std::u16string_view rest = run.substr(at);
+        const std::pair<std::u16string_view, char16_t>* hit = nullptr;
+        for (const auto& e : kEntities)
+            if (rest.starts_with(e.first)) hit = &e;
+        if (!hit) {
+            ++at;
+            continue;
+        }
+        out.append(run.substr(from, at - from));
+        out += hit->second;
+        at += hit->first.size();
+        from = at;
+    }
+    out.append(run.substr(from));
+}
+
+// Whether `s` holds the text `units`: checked for ASCII only, the common case (a face named again).
+bool sameText(const rt::String& s, std::u16string_view units) {
+    if (s.isNull() || !s.isAscii() || s.view().size() != units.size()) return false;
+    return std::equal(units.begin(), units.end(), s.view().begin(),
+                      [](char16_t u, char c) { return u == static_cast<unsigned char>(c); });
+}
+
 std::u16string lowerAscii(std::u16string_view s) {
     std::u16string out(s);
     for (char16_t& c : out)
@@ -121,20 +153,80 @@ struct Reader {
     std::vector<Ref<TextFormatRange>>& ranges;
     std::u16string out;
     std::vector<Ref<TextFormat>> formats;
+    // Per open format, whether its kept key is known to be its current one: a copy asks its source for
+    // the key, which makes it again only to find it unchanged unless the source's font, size, bold or
+    // italic changed since.
+    std::vector<bool> keyCurrent;
     std::vector<std::u16string> tags;
     bool paragraphEnd = false;
+    // The last call's ranges, and their formats, that nothing but the list held: rewritten in place for
+    // this call's ranges and copies instead of being freed and allocated again.
+    std::vector<Ref<TextFormatRange>> spareRanges{};
+    std::vector<Ref<TextFormat>> spareFormats{};
 
     int32_t length() const { return static_cast<int32_t>(out.size()); }
-    Ref<TextFormat> copyOfTop() { return formats.back()->clone(); }
+    // What source.clone() makes, in a spare format when there is one.
+    Ref<TextFormat> copyOf(TextFormat& source, bool sourceKeyCurrent = false) {
+        Ref<TextFormat> copy;
+        if (spareFormats.empty()) {
+            copy = rt::make<TextFormat>();
+        } else {
+            copy = std::move(spareFormats.back());
+            spareFormats.pop_back();
+        }
+        copy->assignClone_(source, sourceKeyCurrent);
+        return copy;
+    }
+    Ref<TextFormat> copyOfTop() {
+        Ref<TextFormat> copy = copyOf(*formats.back(), keyCurrent.back());
+        keyCurrent.back() = true;
+        return copy;
+    }
+    void pushFormat(Ref<TextFormat> format, bool keyIsCurrent) {
+        formats.push_back(std::move(format));
+        keyCurrent.push_back(keyIsCurrent);
+    }
+    static bool sameKeyFields(const TextFormat& a, const TextFormat& b) {
+        return a.font == b.font && a.size == b.size && a.bold == b.bold && a.italic == b.italic;
+    }
+    void pushRange(Ref<TextFormat> format, int32_t start, int32_t end) {
+        if (spareRanges.empty()) {
+            ranges.push_back(rt::make<TextFormatRange>(std::move(format), start, end));
+            return;
+        }
+        Ref<TextFormatRange> range = std::move(spareRanges.back());
+        spareRanges.pop_back();
+        range->format = std::move(format);
+        range->start = start;
+        range->end = end;
+        ranges.push_back(std::move(range));
+    }
+    // Takes the ranges the list holds alone, and the formats those ranges hold alone, as spares; a range
+    // or format that anything else holds (a caller, a by-name list) is left as it is.
+    void recycle(const TextFormat& callerFormat) {
+        spareRanges.reserve(ranges.size());
+        spareFormats.reserve(ranges.size());
+        // Taken from the back, so that the first range made reuses the first range of the last call.
+        for (size_t i = ranges.size(); i-- > 0;) {
+            Ref<TextFormatRange>& range = ranges[i];
+            if (!range || range->refCount_() != 1 || range->dynamicFields_()) continue;
+            Ref<TextFormat>& format = range->format;
+            if (format && format.get() != &callerFormat && format->refCount_() == 1 && !format->dynamicFields_())
+                spareFormats.push_back(std::move(format));
+            spareRanges.push_back(std::move(range));
+        }
+        ranges.clear();
+    }
 
     // A run of text in the format `format()` gives, asked only when the run is not empty.
     template <class Format>
     void appendRun(std::u16string_view raw, Format format) {
         int32_t start = length();
         if (raw.find(u'&') == std::u16string_view::npos) out += raw;
+        else if (raw.find(u"&#") == std::u16string_view::npos) appendNamedEntities(out, raw);
         else out += unescape(raw);
         if (length() == start) return;
-        ranges.push_back(rt::make<TextFormatRange>(format(), start, length()));
+        pushRange(format(), start, length());
         paragraphEnd = false;
     }
     void addRun(const Ref<TextFormat>& format, std::u16string_view raw) {
@@ -149,11 +241,15 @@ struct Reader {
         out += u'\n';
         if (!ranges.empty()) ranges.back()->end = length();
     }
-    // The value of the attribute `re` finds in the tag, if any.
-    static std::optional<std::u16string> attr(const Ref<Regex>& re, std::u16string_view tag) {
+    // The value of the attribute `re` finds in the tag, if any: a view into the tag, group 2 or else 3
+    // of the match (which the pattern keeps, as every match does).
+    static std::optional<std::u16string_view> attr(const Ref<Regex>& re, std::u16string_view tag) {
         if (!re || !re->match(tag)) return std::nullopt;
-        std::optional<std::u16string> v = re->group(2);
-        return v ? v : re->group(3);
+        for (size_t group : {2, 3}) {
+            Regex::Span span = re->matchedSpan(group);
+            if (span.set()) return tag.substr(span.start, span.end - span.start);
+        }
+        return std::nullopt;
     }
 
     void closing(std::u16string_view segment, size_t tagEnd, const std::u16string& name) {
@@ -164,8 +260,11 @@ struct Reader {
             return;
         }
         tags.pop_back();
+        // A tag format that no range took (its text was empty) is spare once closed.
+        if (formats.back()->refCount_() == 1) spareFormats.push_back(std::move(formats.back()));
         formats.pop_back();
-        if ((name == u"p" || name == u"li") && !ranges.empty()) {
+        keyCurrent.pop_back();
+        if ((std::u16string_view(name) == u"p" || std::u16string_view(name) == u"li") && !ranges.empty()) {
             if (multiline) addParagraphFeed();
             paragraphEnd = true;
         }
@@ -179,17 +278,18 @@ struct Reader {
         if (sheet) {
             sheet->applyStyle_(rt::String::fromUtf16(name), *current);
             if (auto cls = attr(HTMLParser::regexClass_, tag)) {
-                sheet->applyStyle_(rt::String::fromUtf16(u"." + *cls), *current);
-                sheet->applyStyle_(rt::String::fromUtf16(name + u"." + *cls), *current);
+                sheet->applyStyle_(rt::String::fromUtf16(std::u16string(u".").append(*cls)), *current);
+                sheet->applyStyle_(rt::String::fromUtf16((name + u".").append(*cls)), *current);
             }
         }
         applyTag(name, tag, *current);
-        formats.push_back(current);
+        // The copy took the key of the format below, which is its own while the fields it reads agree.
+        pushFormat(current, sameKeyFields(*current, *formats.back()));
         tags.push_back(name);
         addRun(current, segment.substr(tagEnd + 1));
     }
 
-    void applyTag(const std::u16string& name, std::u16string_view tag, TextFormat& f) {
+    void applyTag(std::u16string_view name, std::u16string_view tag, TextFormat& f) {
         auto integer = [&](const Ref<Regex>& re, std::optional<int32_t>& field) {
             if (auto v = attr(re, tag)) field = readInteger(*v);
         };
@@ -203,10 +303,11 @@ struct Reader {
         } else if (name == u"u") {
             f.underline = true;
         } else if (name == u"font") {
-            if (auto v = attr(HTMLParser::regexFace_, tag)) f.font = rt::String::fromUtf16(*v);
+            if (auto v = attr(HTMLParser::regexFace_, tag))
+                if (!sameText(f.font, *v)) f.font = rt::String::fromUtf16(*v);
             if (auto v = attr(HTMLParser::regexColor_, tag)) f.color = readHex(*v);
             if (auto v = attr(HTMLParser::regexSize_, tag)) {
-                if ((*v)[0] == u'+' || (*v)[0] == u'-') {
+                if (!v->empty() && ((*v)[0] == u'+' || (*v)[0] == u'-')) {
                     // Relative to the enclosing size; unreadable, or over no size, it keeps what it inherited.
                     std::optional<int32_t> base = formats.back()->size;
                     std::optional<int32_t> delta = readInteger(*v);
@@ -221,9 +322,9 @@ struct Reader {
             }
         } else if (name == u"li") {
             if (!ranges.empty() && !paragraphEnd) addParagraphFeed();
-            Ref<TextFormat> bullet = f.clone();
+            Ref<TextFormat> bullet = copyOf(f);
             bullet->underline = false;
-            ranges.push_back(rt::make<TextFormatRange>(bullet, length(), length() + 2));
+            pushRange(std::move(bullet), length(), length() + 2);
             out += u"\u2022 ";
         } else if (name == u"p") {
             if (!ranges.empty() && !paragraphEnd) addParagraphFeed();
@@ -312,9 +413,9 @@ std::u16string HTMLParser::parse(std::u16string_view value, bool multiline, Styl
         return plain;
     }
 
-    ranges.clear();
-    Reader r{multiline, styleSheet, ranges, {}, {}, {}};
-    r.formats.push_back(textFormat.clone());
+    Reader r{multiline, styleSheet, ranges, {}, {}, {}, {}};
+    r.recycle(textFormat);
+    r.pushFormat(r.copyOf(textFormat), true);
     // The text before the first "<" is text, whatever it holds.
     r.addTopRun(std::u16string_view(text).substr(0, firstTag));
     size_t at = firstTag + 1;
@@ -325,7 +426,7 @@ std::u16string HTMLParser::parse(std::u16string_view value, bool multiline, Styl
         if (next == std::u16string::npos) break;
         at = next + 1;
     }
-    if (ranges.empty()) ranges.push_back(rt::make<TextFormatRange>(r.formats.front(), 0, 0));
+    if (ranges.empty()) r.pushRange(r.formats.front(), 0, 0);
     return std::move(r.out);
 }
 

@@ -48,7 +48,8 @@ public:
     static rt::Ref<rt::Regex> regexTabStops_;
 
     // The plain text of `value`; `ranges` is rewritten to tile it. The base format is copied, except
-    // that text without any "<" gets one range over that very object.
+    // that text without any "<" gets one range over that very object. The ranges in `ranges`, and their
+    // formats, that nothing else holds are rewritten in place as the new ones; others are left as they are.
     static rt::String parse(const rt::String& value, bool multiline, StyleSheet* styleSheet, TextFormat& textFormat,
                             std::vector<rt::Ref<TextFormatRange>>& ranges);
     static std::u16string parse(std::u16string_view value, bool multiline, StyleSheet* styleSheet,
