@@ -473,8 +473,8 @@ private:
 dom::parser& domParser() {
     thread_local dom::parser parser = [] {
         dom::parser p;
-        // The DOM does not count an empty container's level: with this bound it holds kMaxDepth levels
-        // at most, and refuses some text of kMaxDepth levels whose deepest container is not empty.
+        // The DOM leaves an empty innermost container out of its count: with this bound it holds no text
+        // past kMaxDepth levels, and refuses text at the limit whose innermost container is not empty.
         if (p.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, static_cast<size_t>(kMaxDepth))) throw std::bad_alloc();
         return p;
     }();

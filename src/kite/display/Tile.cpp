@@ -10,13 +10,14 @@
 
 namespace kite::display {
 
+// What every tile without a block of its own reads; nothing writes it.
 const Tile::Cold Tile::coldDefaults_;
 
 Tile::Tile(int32_t id, double x, double y, double scaleX, double scaleY, double rotation, double originX, double originY)
     : id_(id) {
-    // Through the setters, so that the rotation, applied last, combines with the scales given. A NaN
-    // argument compares unequal and is applied. An origin other than +0 (NaN and -0 included) is kept
-    // as given.
+    // The origin as given; +0 leaves the tile without a block (NaN and -0 are kept). The rest through
+    // the setters, so that the rotation, applied last, combines with the scales given. A NaN argument
+    // compares unequal and is applied.
     if (originX != 0 || std::signbit(originX)) coldForWrite_().originX_ = originX;
     if (originY != 0 || std::signbit(originY)) coldForWrite_().originY_ = originY;
     if (x != 0) set_x(x);

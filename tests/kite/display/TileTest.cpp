@@ -352,7 +352,9 @@ TEST_F(TileTest, FieldsKeptApartReadTheirDefaultsUntilWritten) {
         for (const Case& c : cases) {
             if (&c == except) continue;
             EXPECT_TRUE(same(read(t, c.field), c.initial)) << c.field;
-            if (c.property) EXPECT_TRUE(same(read(t, c.property), c.initial)) << c.property;
+            if (c.property) {
+                EXPECT_TRUE(same(read(t, c.property), c.initial)) << c.property;
+            }
         }
     };
     expectDefaults(rt::make<Tile>(), nullptr);
@@ -361,7 +363,9 @@ TEST_F(TileTest, FieldsKeptApartReadTheirDefaultsUntilWritten) {
         root->addTile(t);
         c.write(t);
         EXPECT_TRUE(same(read(t, c.field), c.written)) << c.field;
-        if (c.property) EXPECT_TRUE(same(read(t, c.property), c.written)) << c.property;
+        if (c.property) {
+            EXPECT_TRUE(same(read(t, c.property), c.written)) << c.property;
+        }
         expectDefaults(t, &c);
         EXPECT_TRUE(same(read(t->clone(), c.field), c.cloned ? c.written : c.initial)) << c.field;
     }
