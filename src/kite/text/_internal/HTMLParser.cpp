@@ -262,7 +262,8 @@ struct Reader {
         }
         tags.pop_back();
         // A tag format that no range took (its text was empty) is spare once closed.
-        if (formats.back()->refCount_() == 1 && !formats.back()->weaklyHeld_()) spareFormats.push_back(std::move(formats.back()));
+        if (formats.back()->refCount_() == 1 && !formats.back()->weaklyHeld_())
+            spareFormats.push_back(std::move(formats.back()));
         formats.pop_back();
         keyCurrent.pop_back();
         if ((std::u16string_view(name) == u"p" || std::u16string_view(name) == u"li") && !ranges.empty()) {
