@@ -210,6 +210,11 @@ public:
 
     // Takes a strong reference when the object is still alive; the weak block keeps the answer safe.
     detail::WeakBlock* weakBlock_() const;
+    // Whether a weak reference (a bound callback, a weak key) points here.
+    bool weaklyHeld_() const noexcept {
+        const detail::WeakBlock* b = weak_.load(std::memory_order_acquire);
+        return b && b->refs.load(std::memory_order_relaxed) > 1;
+    }
 
 private:
     friend bool detail::tryRetain(Object* o) noexcept;

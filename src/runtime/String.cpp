@@ -7,6 +7,11 @@
 #include <stdexcept>
 
 namespace rt {
+
+// Dynamic embeds a String: a wider one would widen every dynamic value, array item and record field.
+static_assert(sizeof(String) == sizeof(void*));
+static_assert(alignof(detail::StrRep) >= 2, "bit 0 of a counted block's address tags in-place text");
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;

@@ -135,9 +135,13 @@ TEST(StringTest, ShortTextInPlaceAndCountedTextAgree) {
             EXPECT_FALSE(s < made[0] || made[0] < s);
             EXPECT_EQ(std::hash<String>()(s), std::hash<String>()(made[0]));
             // One text, one form: short ASCII text is the same in-place value however it was made.
-            if (c.ascii && c.text.size() <= String::kInlineMax) EXPECT_EQ(s.identity(), made[0].identity());
+            if (c.ascii && c.text.size() <= String::kInlineMax) {
+                EXPECT_EQ(s.identity(), made[0].identity());
+            }
         }
-        if (c.ascii && c.text.size() > String::kInlineMax) EXPECT_NE(made[0].identity(), String(c.text).identity());
+        if (c.ascii && c.text.size() > String::kInlineMax) {
+            EXPECT_NE(made[0].identity(), String(c.text).identity());
+        }
 
         String copy = made[0];
         String moved = std::move(copy);

@@ -160,6 +160,13 @@ TEST_F(HTMLParserTest, RangesAndFormatsHeldElsewhereAreLeftAsTheyWere) {
         EXPECT_NE(r, heldRange);
         EXPECT_NE(r->format, heldFormat);
     }
+
+    // Held only weakly (as a bound method holds its object): still not reused, and seen to go.
+    rt::WeakRef<TextFormatRange> weakRange(ranges[0].get());
+    rt::WeakRef<TextFormat> weakFormat(ranges[1]->format.get());
+    read("<b>a</b><i>b</i>c<u>d</u>", true);
+    EXPECT_FALSE(weakRange.lock());
+    EXPECT_FALSE(weakFormat.lock());
 }
 
 TEST_F(HTMLParserTest, StylesCascadeFromTagToClassToLinkToAttributes) {

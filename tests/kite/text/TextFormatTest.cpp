@@ -1,4 +1,6 @@
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "kite/text/TextFormat.h"
 #include "kite/text/TextFormatAlign.h"
@@ -53,6 +55,12 @@ TEST_F(TextFormatTest, CacheKeyCoversFontSizeBoldItalic) {
     EXPECT_EQ(TextFormat("Verdana", 9, std::nullopt, true).toCacheKey_().str(), "Verdana9truenull");
     EXPECT_EQ(TextFormat().toCacheKey_().str(), "nullnullnullnull");
     EXPECT_EQ(TextFormat("Arial", 12, 0xFF, false).toCacheKey_().str(), "Arial12falsenull");
+    // The longest number and flags, after font names on either side of the length kept on the stack.
+    for (size_t fontBytes : {43u, 44u, 300u}) {
+        const std::string font(fontBytes, 'f');
+        EXPECT_EQ(TextFormat(rt::String(font), INT32_MIN, std::nullopt, false, false).toCacheKey_().str(),
+                  font + "-2147483648falsefalse");
+    }
 }
 
 TEST_F(TextFormatTest, MergeCopiesOnlySetFieldsAndRefreshesTheKey) {

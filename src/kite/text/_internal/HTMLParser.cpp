@@ -209,9 +209,10 @@ struct Reader {
         // Taken from the back, so that the first range made reuses the first range of the last call.
         for (size_t i = ranges.size(); i-- > 0;) {
             Ref<TextFormatRange>& range = ranges[i];
-            if (!range || range->refCount_() != 1 || range->dynamicFields_()) continue;
+            if (!range || range->refCount_() != 1 || range->dynamicFields_() || range->weaklyHeld_()) continue;
             Ref<TextFormat>& format = range->format;
-            if (format && format.get() != &callerFormat && format->refCount_() == 1 && !format->dynamicFields_())
+            if (format && format.get() != &callerFormat && format->refCount_() == 1 && !format->dynamicFields_() &&
+                !format->weaklyHeld_())
                 spareFormats.push_back(std::move(format));
             spareRanges.push_back(std::move(range));
         }
@@ -261,7 +262,8 @@ struct Reader {
         }
         tags.pop_back();
         // A tag format that no range took (its text was empty) is spare once closed.
-        if (formats.back()->refCount_() == 1) spareFormats.push_back(std::move(formats.back()));
+        if (formats.back()->refCount_() == 1 && !formats.back()->weaklyHeld_())
+            spareFormats.push_back(std::move(formats.back()));
         formats.pop_back();
         keyCurrent.pop_back();
         if ((std::u16string_view(name) == u"p" || std::u16string_view(name) == u"li") && !ranges.empty()) {
