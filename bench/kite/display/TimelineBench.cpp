@@ -59,6 +59,22 @@ void frameCycle(benchmark::State& state, bool withLabels) {
     benchmark::DoNotOptimize(scriptCalls);
 }
 
+struct Label {
+    int32_t frame;
+    std::string name;
+};
+
+// The first label beyond frame `next` in labels kept in frame order, followed from the last answer `end`:
+// one step forward, or a search after a wrap.
+size_t labelEndAt(const std::vector<Label>& l, size_t end, int32_t next) {
+    if (end > 0 && l[end - 1].frame > next)  // wrapped
+        return size_t(std::upper_bound(l.begin(), l.end(), next,
+                                       [](int32_t f, const Label& x) { return f < x.frame; }) -
+                      l.begin());
+    while (end < l.size() && l[end].frame <= next) ++end;
+    return end;
+}
+
 // The same work per clip as a hand-made loop would do it: elapsed time to steps at 33 ms, the wrap,
 // the remainder; on each frame passed, a look at the clip's own scripts (each clip keeps its scripts in
 // frame order with the next one to come, as each timeline keeps its own) and a std::function call
@@ -66,10 +82,6 @@ void frameCycle(benchmark::State& state, bool withLabels) {
 // With labels, each clip's labels sit in one array in frame order and the current one is followed
 // from the last answer (one step forward, or a search after a wrap).
 void frameCycleBaseline(benchmark::State& state, bool withLabels) {
-    struct Label {
-        int32_t frame;
-        std::string name;
-    };
     struct Script {
         int32_t frame;
         std::function<void()> run;
@@ -115,15 +127,7 @@ void frameCycleBaseline(benchmark::State& state, bool withLabels) {
             if (c.shown != next) {
                 c.shown = next;
                 const std::vector<Label>& l = c.labels;
-                size_t end = c.labelEnd;
-                if (end > 0 && l[end - 1].frame > next) {  // wrapped
-                    end = size_t(std::upper_bound(l.begin(), l.end(), next,
-                                                  [](int32_t f, const Label& x) { return f < x.frame; }) -
-                                 l.begin());
-                } else {
-                    while (end < l.size() && l[end].frame <= next) ++end;
-                }
-                c.labelEnd = end;
+                const size_t end = c.labelEnd = labelEndAt(l, c.labelEnd, next);
                 c.currentLabel = end ? &l[end - 1].name : nullptr;
                 c.currentFrameLabel = end && l[end - 1].frame == next ? &l[end - 1].name : nullptr;
             }
@@ -140,10 +144,6 @@ void frameCycleBaseline(benchmark::State& state, bool withLabels) {
 // one array in frame order and the current one is followed from the last answer (one step forward,
 // or a search after a wrap), as the clips must name their current label on every new frame.
 void frameCycleSharedScripts(benchmark::State& state, bool withLabels) {
-    struct Label {
-        int32_t frame;
-        std::string name;
-    };
     std::vector<int32_t> current(kClips), elapsed(kClips, 0), shown(kClips, -1);
     std::vector<std::vector<Label>> labels(kClips);
     std::vector<size_t> labelEnd(kClips, 0);              // the first label beyond the shown frame
@@ -171,15 +171,7 @@ void frameCycleSharedScripts(benchmark::State& state, bool withLabels) {
             if (shown[i] != next) {
                 shown[i] = next;
                 const std::vector<Label>& l = labels[i];
-                size_t end = labelEnd[i];
-                if (end > 0 && l[end - 1].frame > next) {  // wrapped
-                    end = size_t(std::upper_bound(l.begin(), l.end(), next,
-                                                  [](int32_t f, const Label& x) { return f < x.frame; }) -
-                                 l.begin());
-                } else {
-                    while (end < l.size() && l[end].frame <= next) ++end;
-                }
-                labelEnd[i] = end;
+                const size_t end = labelEnd[i] = labelEndAt(l, labelEnd[i], next);
                 currentLabel[i] = end ? &l[end - 1].name : nullptr;
             }
         }
