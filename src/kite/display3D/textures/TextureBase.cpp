@@ -1,5 +1,7 @@
 #include "kite/display3D/textures/TextureBase.h"
 
+#include <algorithm>
+
 #include "kite/display/_internal/SamplerState.h"
 #include "kite/display3D/Context3D.h"
 #include "kite/display3D/Context3DMipFilter.h"
@@ -235,14 +237,17 @@ void TextureBase::uploadFromImage_(plat::graphics::Image* image) {
     // Without a BGRA format GL takes RGBA: a copy with blue and red swapped goes up instead.
     plat::utils::UInt8Array swizzled;
     if (!alpha && format == GL::RGBA && buffer.data.value().view) {
-        const int32_t length = buffer.data.value().view->byteLength;
-        swizzled = plat::utils::UInt8Array(length);
-        const plat::utils::UInt8Array& from = buffer.data;
-        for (int32_t i = 0; i + 3 < length; i += 4) {
-            swizzled.set(i, from.get(i + 2));
-            swizzled.set(i + 1, from.get(i + 1));
-            swizzled.set(i + 2, from.get(i));
-            swizzled.set(i + 3, from.get(i + 3));
+        const plat::utils::ArrayBufferView& from = *buffer.data.value().view;
+        swizzled = plat::utils::UInt8Array(from.byteLength);
+        // Only the bytes the storage holds are read; a copy of a view written past it ends in zeros.
+        const int64_t n = std::min<int64_t>(from.storedLength(), swizzled.get_length());
+        const uint8_t* in = from.data();
+        uint8_t* out = swizzled->data();
+        for (int64_t i = 0; i + 3 < n; i += 4) {
+            out[i] = in[i + 2];
+            out[i + 1] = in[i + 1];
+            out[i + 2] = in[i];
+            out[i + 3] = in[i + 3];
         }
         pixels = &swizzled;
     }
