@@ -50,20 +50,48 @@ void update(benchmark::State& state, int n, int depth) {
         static_cast<double>(bench::allocations.load() - before) / static_cast<double>(state.iterations());
 }
 
-// As many products of a local matrix with its parent's as the update pass computes.
-void updateBaseline(benchmark::State& state, int n) {
-    std::vector<Matrix> local(static_cast<size_t>(n) + 1, Matrix(0.5, 0.1, -0.1, 0.5, 1, 2)), world(local.size());
-    std::vector<size_t> parent(local.size());
-    for (size_t i = 1; i < parent.size(); ++i) parent[i] = i - 1;
+// The pass's own work on records in one array, each knowing its parent's index, in the same tree shape:
+// the world and render products, the inherited alpha, colour transform, blend mode and nine-slice grid,
+// and the renderable flag.
+void updateBaseline(benchmark::State& state, int n, int depth) {
+    struct Colour {
+        double rm = 1, gm = 1, bm = 1, am = 1, ro = 0, go = 0, bo = 0, ao = 0;
+    };
+    struct Node {
+        Matrix local, world, render;
+        Colour colour;
+        double alpha = 1, worldAlpha = 1;
+        const void* grid = nullptr;
+        size_t parent = 0;
+        int blend = 0;
+        bool visible = true, renderable = false;
+    };
+    std::vector<Node> nodes(static_cast<size_t>(n) + 1);
+    for (size_t i = 1, level = 0; i < nodes.size(); ++i, level = (level + 1) % static_cast<size_t>(depth)) {
+        nodes[i].local = Matrix(0.5, 0.1, -0.1, 0.5, static_cast<double>(level + 1), 2);
+        nodes[i].parent = level == 0 ? 0 : i - 1;
+    }
+    auto product = [](const Matrix& l, const Matrix& p, Matrix& out) {
+        out.setTo(l.a * p.a + l.b * p.c, l.a * p.b + l.b * p.d, l.c * p.a + l.d * p.c, l.c * p.b + l.d * p.d,
+                  l.tx * p.a + l.ty * p.c + p.tx, l.tx * p.b + l.ty * p.d + p.ty);
+    };
     for (auto _ : state) {
-        local[0].tx += 1;
-        world[0] = local[0];
-        for (size_t i = 1; i < local.size(); ++i) {
-            const Matrix &l = local[i], &p = world[parent[i]];
-            world[i].setTo(l.a * p.a + l.b * p.c, l.a * p.b + l.b * p.d, l.c * p.a + l.d * p.c, l.c * p.b + l.d * p.d,
-                           l.tx * p.a + l.ty * p.c + p.tx, l.tx * p.b + l.ty * p.d + p.ty);
+        Node& root = nodes[0];
+        root.local.tx += 1;
+        root.world = root.render = root.local;
+        root.worldAlpha = root.alpha;
+        for (size_t i = 1; i < nodes.size(); ++i) {
+            Node& o = nodes[i];
+            const Node& p = nodes[o.parent];
+            o.renderable = o.visible && p.visible;
+            product(o.local, p.world, o.world);
+            product(o.local, p.render, o.render);
+            o.worldAlpha = p.worldAlpha * o.alpha;
+            o.colour = p.colour;
+            o.blend = p.blend;
+            o.grid = p.grid;
         }
-        benchmark::DoNotOptimize(world.back());
+        benchmark::DoNotOptimize(nodes.back());
     }
 }
 
@@ -155,9 +183,12 @@ int registerAll() {
     kite::registerClasses();
     for (int n : {10000, 100000}) {
         std::string size = std::to_string(n / 1000) + "k";
-        benchmark::RegisterBenchmark(("Update" + size + "/baseline").c_str(), [n](benchmark::State& s) { updateBaseline(s, n); });
-        benchmark::RegisterBenchmark(("Update" + size + "/flat").c_str(), [n](benchmark::State& s) { update(s, n, 1); });
-        benchmark::RegisterBenchmark(("Update" + size + "/depth10").c_str(), [n](benchmark::State& s) { update(s, n, 10); });
+        for (int depth : {1, 10}) {
+            std::string group = "Update" + size + (depth == 1 ? "Flat" : "Depth10");
+            benchmark::RegisterBenchmark((group + "/baseline").c_str(),
+                                         [n, depth](benchmark::State& s) { updateBaseline(s, n, depth); });
+            benchmark::RegisterBenchmark((group + "/pass").c_str(), [n, depth](benchmark::State& s) { update(s, n, depth); });
+        }
     }
     benchmark::RegisterBenchmark("HitTest10k/baseline", hitTestBaseline);
     benchmark::RegisterBenchmark("HitTest10k/interactive", hitTest);

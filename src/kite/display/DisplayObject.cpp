@@ -233,7 +233,13 @@ void DisplayObject::invalidateAlong_(WalkCursor_& cursor) {
     for (size_t i = 0; i < n; ++i) {
         if (!cursor.on && i + prefetchAhead_ < n) prefetchLinks_(children[i + prefetchAhead_].get());
         DisplayObject* c = children[i].get();
-        if (!c->worldTransformInvalid_) c->invalidateAlong_(cursor);
+        if (c->worldTransformInvalid_) continue;
+        if (!c->children_.empty()) {
+            c->invalidateAlong_(cursor);
+            continue;
+        }
+        c->worldTransformInvalid_ = true;
+        cursor.visit(c);
     }
 }
 
@@ -540,6 +546,13 @@ void DisplayObject::updateTreeStep_(bool transformOnly) {
     for (size_t i = 0; i < children_.size(); ++i) {
         if (i + prefetchAhead_ < children_.size()) prefetchHot_(children_[i + prefetchAhead_].get());
         DisplayObject* c = children_[i].get();
+        if (c->plainUpdate_ && c->children_.empty() && !c->mask_) {
+            // A plain leaf without a mask calls out of its own update nowhere, so nothing can drop it
+            // meanwhile and it needs no borrow.
+            walk_->visit(c);
+            c->DisplayObject::update_(transformOnly, true);
+            continue;
+        }
         rt::detail::Borrow keep(c);
         if (c->plainUpdate_) c->updateTreeStep_(transformOnly);
         else c->update_(transformOnly, true);
