@@ -14,6 +14,7 @@
 #include "kite/geom/Rectangle.h"
 #include "kite/geom/Transform.h"
 #include "kite/geom/TransformHost.h"
+#include "runtime/_internal/Slabs.h"
 
 namespace rt {
 class Array;
@@ -44,6 +45,9 @@ public:
 
     DisplayObject();
     ~DisplayObject() override;
+    // Display objects live in slabs: a tree made in order is walked in memory order.
+    static void* operator new(size_t size, std::align_val_t) { return rt::detail::newPooled(size); }
+    static void operator delete(void* p, size_t size, std::align_val_t) noexcept { rt::detail::deletePooled(p, size); }
     // Joins the stage that __initStage names, once the object is finished.
     void constructed_() override;
 
