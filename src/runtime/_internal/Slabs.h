@@ -1,16 +1,17 @@
 #pragma once
-// Memory for the objects that are made in large numbers and walked in passes: display objects and tiles.
+// Memory for the objects that are made in large numbers and walked in passes: display objects.
 
 #include <cstddef>
 #include <new>
 
 namespace rt::detail {
 
-// 64 KiB slabs, each cut into slots of one size, an odd number of 64-byte lines. Objects made one after another
-// sit one after another at a fixed stride on cache-line boundaries, with no allocator header between
-// them, so that a pass over objects in the order they were made reads memory in sequence. A freed slot
-// serves the next object of its size; a slab left empty goes back to the system unless it is the last
-// one of its size with room. Larger sizes go to the system allocator. Any thread may allocate and free.
+// 64 KiB slabs, each cut into slots of one size, an odd number of 64-byte lines. Objects made one after
+// another sit one after another at a fixed stride on cache-line boundaries, with no allocator header
+// between them, so that a pass over objects in the order they were made reads memory in sequence. A
+// freed slot serves the next object of its size; a slab left empty goes back to the system unless it is
+// the last one of its size with room. Larger sizes go to the system allocator. Any thread may allocate
+// and free.
 class Slabs {
 public:
     static constexpr size_t slabBytes = size_t{64} * 1024;
