@@ -21,7 +21,10 @@ std::string Library::manifest(const std::string& rootPath) const {
     std::string out = "{\"name\":" + jsonString(name);
     if (!libraryType.empty()) {
         out += ",\"libraryType\":" + jsonString(libraryType) + ",\"libraryArgs\":[";
-        for (std::size_t i = 0; i < libraryArgs.size(); ++i) out += (i ? "," : "") + jsonString(libraryArgs[i]);
+        for (std::size_t i = 0; i < libraryArgs.size(); ++i) {
+            if (i) out += ",";
+            out += jsonString(libraryArgs[i]);
+        }
         out += "]";
     }
     if (!rootPath.empty()) out += ",\"rootPath\":" + jsonString(rootPath);

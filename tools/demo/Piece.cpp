@@ -16,8 +16,10 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 
 std::string obj(const Fields& fields) {
     std::string out = "{";
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        out += (i ? "," : "") + jsonString(fields[i].first) + ":" + fields[i].second;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) out += ",";
+        out += jsonString(fields[i].first) + ":" + fields[i].second;
+    }
     return out + "}";
 }
 std::string list(const std::vector<std::string>& items, const char* separator = ",") {

@@ -47,7 +47,9 @@ TEST(SlabsTest, ObjectsMadeInARowLieInSequenceOnCacheLines) {
     for (size_t i = 0; i < b.items.size(); ++i) {
         EXPECT_EQ(reinterpret_cast<uintptr_t>(b.items[i]) % 64, 0u);
         slabs.insert(slabOf(b.items[i]));
-        if (i > 0 && slabOf(b.items[i]) == slabOf(b.items[i - 1])) EXPECT_EQ(b.items[i] - b.items[i - 1], 1088);
+        if (i > 0 && slabOf(b.items[i]) == slabOf(b.items[i - 1])) {
+            EXPECT_EQ(b.items[i] - b.items[i - 1], 1088);
+        }
     }
     EXPECT_EQ(slabs.size(), 4u);
     EXPECT_EQ(Slabs::slabCount(), before + 4);

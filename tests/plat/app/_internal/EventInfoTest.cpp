@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "plat/Classes.h"
 #include "runtime/Reflect.h"
@@ -19,7 +20,9 @@ struct EventInfoTest : ::testing::Test {
     void SetUp() override { plat::registerClasses(); }
     void TearDown() override { rt::Registry::reset(); }
     static Dynamic make(const char* cls) {
-        return Dynamic(rt::Type::createInstance(std::string("plat._internal.backend.native.") + cls));
+        char name[96];
+        std::snprintf(name, sizeof name, "plat._internal.backend.native.%s", cls);
+        return Dynamic(rt::Type::createInstance(name));
     }
 };
 
