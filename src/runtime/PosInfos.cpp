@@ -75,12 +75,15 @@ String PosInfos::methodOf(std::string_view function) {
 #ifndef __cpp_lib_source_location
 namespace {
 
-// The dotted class of a source path under "src/", one class per file: ".../src/plat/utils/Log.cpp"
-// gives "plat.utils.Log"; empty outside "src/".
+// The dotted class of a source path under the tree's "src/", one class per file: ".../src/plat/utils/Log.cpp"
+// gives "plat.utils.Log"; empty for a file elsewhere. The tree is where this file lies (the compiler names
+// both paths alike), so a checkout that itself sits in a folder named "src" changes nothing.
 String classOfFile(std::string_view path) {
-    size_t src = path.rfind("src/");
-    if (src == std::string_view::npos) return String("");
-    std::string name(path.substr(src + 4));
+    constexpr std::string_view self = __FILE__, here = "runtime/PosInfos.cpp";
+    if (!self.ends_with(here)) return String("");
+    const std::string_view root = self.substr(0, self.size() - here.size());
+    if (!path.starts_with(root)) return String("");
+    std::string name(path.substr(root.size()));
     name = name.substr(0, name.rfind('.'));
     for (char& c : name)
         if (c == '/') c = '.';

@@ -506,7 +506,7 @@ TEST_F(TimelineTest, QuietStepsMatchTheFullStep) {
         auto clip = MovieClip::fromTimeline(t);
         Log log;
         for (const auto& [frame, then] : c.scripts) {
-            clip->addFrameScript(frame - 1, [&log, m = clip.get(), frame, then] {
+            clip->addFrameScript(frame - 1, [&log, m = clip.get(), frame = frame, then = then] {
                 log.push_back("script " + std::to_string(frame));
                 if (then) then(*m, log);
             });

@@ -216,8 +216,10 @@ TEST_F(TextFieldModelTest, SetTextFormatSplitsAndMergesRanges) {
         EXPECT_EQ(ranges(), k.expected) << k.b << "," << k.c;
     }
     withRanges("abcdefghijkl", {{1, 4}, {2, 8}, {3, 12}});
-    for (auto [b, c] : {std::pair{5, 3}, {12, -1}, {-2, 3}, {0, 13}})
+    for (auto span : {std::pair{5, 3}, {12, -1}, {-2, 3}, {0, 13}}) {
+        int b = span.first, c = span.second;
         EXPECT_EQ(thrownMessage([&] { field->setTextFormat(bold, b, c); }), "RangeError:") << b << "," << c;
+    }
     EXPECT_EQ(ranges(), "1[0,4) 2[4,8) 3[8,12)");
 }
 
@@ -229,8 +231,10 @@ TEST_F(TextFieldModelTest, GetTextFormatKeepsWhatTheEndRangesShare) {
     EXPECT_EQ(field->getTextFormat(2, 4)->size, 12);
     EXPECT_FALSE(field->getTextFormat(5, 5)->size.has_value()) << "an empty span reads nothing";
     EXPECT_NE(field->getTextFormat(0, 3), field->textEngine_->textFormatRanges[0]->format);
-    for (auto [b, c] : {std::pair{9, 9}, {-2, 3}, {0, 10}})
+    for (auto span : {std::pair{9, 9}, {-2, 3}, {0, 10}}) {
+        int b = span.first, c = span.second;
         EXPECT_EQ(thrownMessage([&] { field->getTextFormat(b, c); }), "RangeError:The supplied index is out of bounds");
+    }
     field->set_text(rt::String(""));
     EXPECT_FALSE(field->getTextFormat()->size.has_value());
     EXPECT_EQ(thrownMessage([&] { field->getTextFormat(0); }), "RangeError:The supplied index is out of bounds");

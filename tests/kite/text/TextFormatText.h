@@ -59,7 +59,8 @@ inline std::string describeChanges(const TextFormat& base, const TextFormat& f) 
     std::string out;
     for (auto& field : now)
         if (std::find(was.begin(), was.end(), field) == was.end()) out += (out.empty() ? "+" : " ") + field.second;
-    for (auto& [name, text] : was) {
+    for (auto& field : was) {
+        const std::string& name = field.first;
         bool kept = std::any_of(now.begin(), now.end(), [&](auto& n) { return n.first == name; });
         if (!kept) out += "-" + name;
     }
