@@ -172,9 +172,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Stage& stage = *w.window->stage;
     plat::ui::Window* win = w.window.get();
+    // Every input starts from the stage's first size, so what it costs depends on its own calls, not on
+    // the sizes an earlier input left behind.
     win->width_ = 64;
     win->height_ = 48;
     win->fullscreen_ = false;
+    stage.set_fullScreenSourceRect(nullptr);
+    stage.set_scaleMode(StageScaleMode::NO_SCALE);
+    stage.setLogicalSize_(0, 0);
+    stage.onPlatWindowResize_(win, 64, 48);
     for (; at + 10 <= size; at += 10) {
         try {
             call(stage, win, data + at);
