@@ -20,7 +20,7 @@ void AudioManager::init(const rt::Ref<AudioContext>& given) {
             OpenALAudioContext& al = *made->openal;
             OpenALAudioContext::Device* device = al.openDevice(nullptr);
             // Without a device the rest stays inert: sources act without a context and play nothing.
-            if (!device) utils::Log::warn("Could not open the default audio device");
+            if (!device) utils::Log::warn("Could not open the default audio device: playing without sound");
             OpenALAudioContext::Context* ctx = al.createContext(device);
             al.makeContextCurrent(ctx);
             al.processContext(ctx);

@@ -185,13 +185,19 @@ TEST(AudioManagerTest, NoDeviceWarnsOnceAndLeavesSourcesInert) {
     if (std::getenv("ALSOFT_CONF")) GTEST_SKIP() << "OpenAL was configured before this test";
     plat::tests::TempDir dir;
     std::filesystem::path conf = dir.path / "alsoft.conf";
-    std::ofstream(conf) << "[general]\ndrivers=bogus\n";
+    // The ALSA back end on a device that does not exist fails as on a machine without a sound card; alsa-lib's
+    // own lines about it are kept quiet, so the warning is all that is printed.
+    std::ofstream(conf) << "[general]\ndrivers=alsa\n[alsa]\ndevice=kite-no-such-device\n";
     setenv("ALSOFT_CONF", conf.c_str(), 1);
 
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     AudioManager::init();
+    std::string err = ::testing::internal::GetCapturedStderr();
     std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("WARNING: Could not open the default audio device"), std::string::npos) << out;
+    EXPECT_NE(out.find("WARNING: Could not open the default audio device: playing without sound"), std::string::npos)
+        << out;
+    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
     EXPECT_EQ(out.find("Could not open", out.find("Could not open") + 1), std::string::npos) << out;
     ASSERT_TRUE(AudioManager::context);
 

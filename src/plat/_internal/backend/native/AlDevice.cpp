@@ -3,6 +3,7 @@
 #include <AL/alc.h>
 
 #include "plat/_internal/backend/native/AlPlayback.h"
+#include "plat/_internal/backend/native/AlcContext.h"
 #include "plat/_internal/backend/native/Error.h"
 
 namespace plat::_internal::backend::native {
@@ -22,7 +23,7 @@ void AlDeviceRelease::operator()(AlDevice* device) const noexcept {
 }
 
 AlDeviceHandle plat_al_open() {
-    ALCdevice* device = alcOpenDevice(nullptr);
+    auto* device = reinterpret_cast<ALCdevice*>(plat_alc_open_device(nullptr));
     if (!device) {
         plat_set_error("no audio output device can be opened");
         return {};

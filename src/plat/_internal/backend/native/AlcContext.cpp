@@ -1,6 +1,7 @@
 #include "plat/_internal/backend/native/AlcContext.h"
 
 #include <AL/alc.h>
+#include <dlfcn.h>
 
 #include "plat/_internal/backend/native/AlPlayback.h"
 
@@ -19,9 +20,38 @@ DeviceFn pauseExtension(ALCdevice* device, const char* name) {
     return reinterpret_cast<DeviceFn>(alcGetProcAddress(device, name));
 }
 
+// OpenAL reaches the sound card through alsa-lib, which prints a line to stderr for each step of an open
+// that fails (ten of them on a machine without a sound card) before OpenAL reports its own reason; the
+// caller says once that it plays without sound. So alsa-lib's error handler is silenced while a device
+// opens, where that library is installed, and put back afterwards for whatever it reports later.
+class QuietAlsa {
+public:
+    QuietAlsa() {
+        lib_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (lib_) setHandler_ = reinterpret_cast<SetHandler>(dlsym(lib_, "snd_lib_error_set_handler"));
+        if (setHandler_) setHandler_(&quiet);
+    }
+    ~QuietAlsa() {
+        if (setHandler_) setHandler_(nullptr);  // alsa-lib's own handler again
+        if (lib_) dlclose(lib_);
+    }
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+private:
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    static void quiet(const char*, int, const char*, int, const char*, ...) {}
+    void* lib_ = nullptr;
+    SetHandler setHandler_ = nullptr;
+};
+
 }  // namespace
 
-AlcDevice* plat_alc_open_device(const char* name) { return reinterpret_cast<AlcDevice*>(alcOpenDevice(name)); }
+AlcDevice* plat_alc_open_device(const char* name) {
+    QuietAlsa quiet;
+    return reinterpret_cast<AlcDevice*>(alcOpenDevice(name));
+}
 
 AlcContext* plat_alc_create_context(AlcDevice* device) {
     if (!device) return nullptr;
