@@ -10,23 +10,24 @@
 #include <vector>
 
 #include "kite/KiteTest.h"
+#include "kite/Vector.h"
+#include "kite/display/Bitmap.h"
+#include "kite/display/_internal/PerlinNoise.h"
 #include "kite/errors/Error.h"
 #include "kite/filters/BitmapFilter.h"
 #include "plat/Classes.h"
 #include "plat/_internal/backend/native/CairoContext.h"
+#include "plat/_internal/format/Base64.h"
+#include "plat/app/Future.h"
 #include "plat/graphics/cairo/Cairo.h"
+#include "plat/utils/Bytes.h"
 #include "plat/utils/Settling.h"
 #include "plat/utils/TempDir.h"
 #include "runtime/Anon.h"
+#include "runtime/Convert.h"
 #include "runtime/Reflect.h"
 #include "runtime/Thrown.h"
 #include "runtime/Type.h"
-#include "kite/display/Bitmap.h"
-#include "kite/display/_internal/PerlinNoise.h"
-#include "kite/Vector.h"
-#include "plat/_internal/format/Base64.h"
-#include "plat/app/Future.h"
-#include "plat/utils/Bytes.h"
 
 namespace kite::display {
 namespace {
