@@ -4,23 +4,30 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <tuple>
 #include <string>
 #include <vector>
 
 #include "kite/KiteTest.h"
+#include "kite/Vector.h"
+#include "kite/display/Bitmap.h"
+#include "kite/display/_internal/PerlinNoise.h"
 #include "kite/errors/Error.h"
 #include "kite/filters/BitmapFilter.h"
 #include "plat/Classes.h"
 #include "plat/_internal/backend/native/CairoContext.h"
+#include "plat/_internal/format/Base64.h"
+#include "plat/app/Future.h"
 #include "plat/graphics/cairo/Cairo.h"
+#include "plat/utils/Bytes.h"
 #include "plat/utils/Settling.h"
 #include "plat/utils/TempDir.h"
 #include "runtime/Anon.h"
+#include "runtime/Convert.h"
 #include "runtime/Reflect.h"
 #include "runtime/Thrown.h"
 #include "runtime/Type.h"
-#include "kite/display/Bitmap.h"
 
 namespace kite::display {
 namespace {
@@ -481,6 +488,266 @@ TEST_F(BitmapDataTest, ReachableByName) {
     EXPECT_EQ(rt::Reflect::field(bitmap, "__imageVersion").toInt(), -1);
 }
 
+// Pixels as vectors of 0xAARRGGBB values, row by row; a vector short of the rectangle writes nothing.
+TEST_F(BitmapDataTest, VectorsOfPixelsGoBothWays) {
+    auto b = filled(3, 2, 0);
+    auto values = rt::make<_Vector::IntVector>();
+    for (uint32_t v : {0xFF112233u, 0x80FF0000u, 0x00ABCDEFu, 0xFFFFFFFFu}) values->push(static_cast<int32_t>(v));
+    Rectangle right(1, 0, 2, 2);
+    b->setVector(&right, values);
+    auto read = [](const Vector<int32_t>& v) {
+        std::vector<uint32_t> out;
+        for (int32_t i = 0; i < v->get_length(); ++i) out.push_back(static_cast<uint32_t>(v->get(i)));
+        return out;
+    };
+    EXPECT_EQ(read(b->getVector(&right)), (std::vector<uint32_t>{0xFF112233, 0x80FF0000, 0, 0xFFFFFFFF}));
+    EXPECT_EQ(read(b->getVector(nullptr)), (std::vector<uint32_t>{0, 0xFF112233, 0x80FF0000, 0, 0, 0xFFFFFFFF}));
+    EXPECT_TRUE(b->getVector(nullptr)->fixed);
+
+    values->set_length(3);
+    auto before = pixels(*b);
+    try {
+        b->setVector(&*b->rect, values);
+        FAIL() << "no error";
+    } catch (const rt::Thrown& e) {
+        auto error = e.value().as<errors::Error>();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->errorID, 2030);
+    }
+    EXPECT_EQ(pixels(*b), before);
+}
+
+// One channel of the source into one channel of this bitmap, the other three kept; a code that names no
+// channel does nothing.
+TEST_F(BitmapDataTest, CopyChannelTakesOneChannelAcross) {
+    auto source = filled(2, 1, 0);
+    source->setPixel32(0, 0, static_cast<int32_t>(0xFF336699u));
+    source->setPixel32(1, 0, static_cast<int32_t>(0xFFCC8844u));
+    struct Case {
+        Rectangle from;
+        Point to;
+        int32_t sourceChannel, destChannel;
+        uint32_t first, second;
+    };
+    const Case cases[] = {
+        {Rectangle(0, 0, 2, 1), Point(), 1, 4, 0xFF000033, 0xFF0000CC},
+        {Rectangle(1, 0, 1, 1), Point(), 2, 1, 0xFF880000, 0xFF000000},
+        {Rectangle(0, 0, 1, 1), Point(1, 0), 4, 2, 0xFF000000, 0xFF009900},
+        {Rectangle(0, 0, 2, 1), Point(), 4, 8, 0x99000000, 0x44000000},
+        {Rectangle(0, 0, 2, 1), Point(), 8, 2, 0xFF00FF00, 0xFF00FF00},
+        {Rectangle(0, 0, 2, 1), Point(), 3, 2, 0xFF000000, 0xFF000000},
+        {Rectangle(0, 0, 2, 1), Point(), 1, 16, 0xFF000000, 0xFF000000},
+    };
+    for (const Case& c : cases) {
+        auto dest = filled(2, 1, 0xFF000000);
+        dest->copyChannel(source.get(), &c.from, &c.to, c.sourceChannel, c.destChannel);
+        EXPECT_EQ(pixels(*dest), (std::vector<uint32_t>{c.first, c.second}))
+            << c.sourceChannel << " to " << c.destChannel;
+    }
+}
+
+// Each channel becomes (destination × (256 − m) + source × m) / 256, truncated.
+TEST_F(BitmapDataTest, MergeMixesChannelsByTheirMultipliers) {
+    struct Case {
+        uint32_t dest, source;
+        int32_t r, g, b, a;
+        uint32_t result;
+    };
+    const Case cases[] = {
+        {0xFF000000, 0xFFFF0000, 128, 128, 128, 128, 0xFF7F0000},
+        {0xFF102030, 0xFF4080C0, 256, 256, 256, 256, 0xFF4080C0},
+        {0xFF102030, 0xFF4080C0, 0, 0, 0, 0, 0xFF102030},
+        {0xFF102030, 0xFF4080C0, 256, 0, 64, 256, 0xFF402054},
+    };
+    for (const Case& c : cases) {
+        auto dest = filled(2, 1, c.dest), source = filled(1, 1, c.source);
+        Rectangle all(0, 0, 1, 1);
+        Point second(1, 0);
+        dest->merge(source.get(), &all, &second, c.r, c.g, c.b, c.a);
+        EXPECT_EQ(pixels(*dest), (std::vector<uint32_t>{c.dest, c.result})) << std::hex << c.source;
+    }
+    auto dest = filled(1, 1, 0xFF000000), unreadable = filled(1, 1, 0xFFFF0000);
+    unreadable->disposeImage();
+    Rectangle all(0, 0, 1, 1);
+    Point origin;
+    dest->merge(unreadable.get(), &all, &origin, 256, 256, 256, 256);
+    EXPECT_EQ(static_cast<uint32_t>(dest->getPixel32(0, 0)), 0xFF000000u);
+}
+
+// The masked source pixel against the threshold, compared channel by channel in the order red, green,
+// blue, alpha; passing pixels take the colour, the others keep theirs or, with copySource, the source's.
+TEST_F(BitmapDataTest, ThresholdTestsMaskedPixelsAndCountsThem) {
+    auto source = filled(4, 1, 0);
+    const uint32_t src[4] = {0xFF100000, 0xFF800000, 0xFF900000, 0x80FF0000};
+    for (int x = 0; x < 4; ++x) source->setPixel32(x, 0, static_cast<int32_t>(src[x]));
+    constexpr uint32_t B = 0xFF0000FF, G = 0xFF00FF00;
+    struct Case {
+        const char* op;
+        uint32_t threshold, mask;
+        bool copySource;
+        Point at;
+        int32_t count;
+        std::vector<uint32_t> result;
+    };
+    const Case cases[] = {
+        {"<", 0x00800000, 0x00FF0000, false, Point(), 1, {G, B, B, B}},
+        {"<=", 0x00800000, 0x00FF0000, false, Point(), 2, {G, G, B, B}},
+        {">", 0x00800000, 0x00FF0000, false, Point(), 2, {B, B, G, G}},
+        {">=", 0x00800000, 0x00FF0000, false, Point(), 3, {B, G, G, G}},
+        {"==", 0x00800000, 0x00FF0000, false, Point(), 1, {B, G, B, B}},
+        {"!=", 0x00800000, 0x00FF0000, false, Point(), 3, {G, B, G, G}},
+        {"==", 0x00800000, 0x00FF0000, true, Point(), 1, {src[0], G, src[2], src[3]}},
+        // Alpha compares last: a high alpha does not lift a low red above the threshold.
+        {">", 0x80800000, 0xFFFF0000, false, Point(), 3, {B, G, G, G}},
+        {"<", 0x00800000, 0x00FF0000, false, Point(2, 0), 1, {B, B, G, B}},
+        {"~", 0x00800000, 0x00FF0000, false, Point(), 0, {B, B, B, B}},
+    };
+    for (const Case& c : cases) {
+        auto dest = filled(4, 1, B);
+        Rectangle all(0, 0, 4, 1);
+        EXPECT_EQ(dest->threshold(source.get(), &all, &c.at, rt::String(c.op), static_cast<int32_t>(c.threshold), G,
+                                  static_cast<int32_t>(c.mask), c.copySource),
+                  c.count)
+            << c.op << " " << std::hex << c.threshold;
+        EXPECT_EQ(pixels(*dest), c.result) << c.op << " " << std::hex << c.threshold;
+    }
+    auto dest = filled(4, 1, B);
+    Rectangle past(5, 0, 1, 1);
+    Point origin;
+    EXPECT_EQ(dest->threshold(source.get(), &past, &origin, rt::String("!="), 0), 0) << "a rectangle past the source";
+    Rectangle all(0, 0, 4, 1);
+    Point beyond(5, 0);
+    EXPECT_EQ(dest->threshold(source.get(), &all, &beyond, rt::String("!="), 0), 0) << "a point past this bitmap";
+}
+
+TEST_F(BitmapDataTest, ColorBoundsFrameTheMatchingPixels) {
+    auto block = filled(8, 6, 0);
+    Rectangle red(2, 1, 5, 4);
+    block->fillRect(&red, static_cast<int32_t>(0xFFFF0000u));
+    auto single = filled(8, 6, 0);
+    single->setPixel32(3, 5, static_cast<int32_t>(0xFFFF0000u));
+    auto opaque = filled(8, 6, 0xFF000000, false);
+    opaque->fillRect(&red, static_cast<int32_t>(0xFFFF0000u));
+    struct Case {
+        const char* name;
+        rt::Ref<BitmapData> bitmap;
+        uint32_t mask, color;
+        bool find;
+        Rectangle want;
+    };
+    const Case cases[] = {
+        {"the block", block, 0xFFFFFFFF, 0xFFFF0000, true, Rectangle(2, 1, 5, 4)},
+        {"all but transparent", block, 0xFFFFFFFF, 0, false, Rectangle(2, 1, 5, 4)},
+        {"alpha only", block, 0xFF000000, 0xFF000000, true, Rectangle(2, 1, 5, 4)},
+        {"the transparent rest", block, 0xFF000000, 0, true, Rectangle(0, 0, 8, 6)},
+        {"one pixel", single, 0xFFFFFFFF, 0xFFFF0000, true, Rectangle(3, 5, 1, 1)},
+        {"nothing", block, 0xFFFFFFFF, 0xFF00FF00, true, Rectangle(0, 0, 0, 0)},
+        {"opaque: mask and colour take full alpha", opaque, 0x00FF0000, 0x00FF0000, true, Rectangle(2, 1, 5, 4)},
+    };
+    for (const Case& c : cases) {
+        const Rectangle r =
+            c.bitmap->getColorBoundsRect(static_cast<int32_t>(c.mask), static_cast<int32_t>(c.color), c.find);
+        EXPECT_TRUE(r.equals(&c.want)) << c.name << ": " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    }
+    block->disposeImage();
+    const Rectangle whole = block->getColorBoundsRect(-1, 0);
+    Rectangle size(0, 0, 8, 6);
+    EXPECT_TRUE(whole.equals(&size)) << "an unreadable bitmap answers its own size";
+}
+
+// Four-connected: the area of the start pixel's exact colour, never across a corner.
+TEST_F(BitmapDataTest, FloodFillPaintsTheConnectedAreaOfOneColour) {
+    constexpr uint32_t W = 0xFFFFFFFF, K = 0xFF000000, R = 0xFFFF0000;
+    struct Case {
+        const char* name;
+        int32_t size;
+        std::vector<uint32_t> before, after;
+    };
+    const Case cases[] = {
+        {"around a black centre", 3, {W, W, W, W, K, W, W, W, W}, {R, R, R, R, K, R, R, R, R}},
+        {"not across a corner", 2, {W, K, K, W}, {R, K, K, W}},
+        {"walled in", 3, {W, K, W, K, W, W, W, W, W}, {R, K, W, K, W, W, W, W, W}},
+        {"a translucent area", 2, {0x80FFFFFF, 0x80FFFFFF, W, 0x80FFFFFF}, {R, R, W, R}},
+    };
+    for (const Case& c : cases) {
+        auto b = filled(c.size, c.size, 0);
+        for (int32_t i = 0; i < c.size * c.size; ++i)
+            b->setPixel32(i % c.size, i / c.size, static_cast<int32_t>(c.before[static_cast<size_t>(i)]));
+        b->floodFill(0, 0, static_cast<int32_t>(R));
+        EXPECT_EQ(pixels(*b), c.after) << c.name;
+    }
+    auto b = filled(2, 2, R);
+    const int32_t version = b->image->version;
+    b->floodFill(1, 1, static_cast<int32_t>(R));
+    EXPECT_EQ(b->image->version, version) << "the colour it already has changes nothing";
+    b->disposeImage();
+    b->floodFill(0, 0, 0);  // unreadable: nothing, and no fault
+}
+
+// Scrolling moves the pixels; the strip it uncovers keeps what it had.
+TEST_F(BitmapDataTest, ScrollShiftsAndKeepsTheUncoveredStrip) {
+    constexpr uint32_t a = 0xFF000001, b = 0xFF000002, c = 0xFF000003, d = 0xFF000004;
+    struct Case {
+        int32_t x, y;
+        std::vector<uint32_t> after;  // 2 × 2: a b / c d
+    };
+    const Case cases[] = {
+        {0, 0, {a, b, c, d}}, {1, 0, {a, a, c, c}}, {-1, 0, {b, b, d, d}},
+        {0, 1, {a, b, a, b}}, {1, 1, {a, b, c, a}}, {-1, -1, {d, b, c, d}}, {5, 0, {a, b, c, d}},
+    };
+    for (const Case& k : cases) {
+        auto bitmap = filled(2, 2, 0);
+        bitmap->setPixel32(0, 0, static_cast<int32_t>(a));
+        bitmap->setPixel32(1, 0, static_cast<int32_t>(b));
+        bitmap->setPixel32(0, 1, static_cast<int32_t>(c));
+        bitmap->setPixel32(1, 1, static_cast<int32_t>(d));
+        bitmap->scroll(k.x, k.y);
+        EXPECT_EQ(pixels(*bitmap), k.after) << k.x << "," << k.y;
+    }
+}
+
+// Perlin noise with the seed, octaves, channels and stitching given, at falloff 0.5 and stitch threshold
+// 0.15; fractal noise and offsets change nothing.
+TEST_F(BitmapDataTest, PerlinNoiseFillsWithTheGivenParameters) {
+    struct Case {
+        int32_t octaves, seed, channels;
+        bool stitch, gray;
+    };
+    for (Case c : {Case{1, 7, 7, false, false}, Case{3, 42, 15, true, false}, Case{2, 5, 7, false, true},
+                   Case{2, 5, 2, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.octaves) + " octaves, seed " + std::to_string(c.seed));
+        auto b = filled(12, 10, 0);
+        b->perlinNoise(6, 5, c.octaves, c.seed, c.stitch, true, c.channels, c.gray);
+        auto oracle = filled(12, 10, 0);
+        _internal::PerlinNoise(c.seed, c.octaves, c.channels, c.gray, 0.5, c.stitch, 0.15).fill(oracle.get(), 6, 5, 0);
+        EXPECT_EQ(pixels(*b), pixels(*oracle));
+        auto fractal = filled(12, 10, 0);
+        auto offsets = rt::make<rt::Array>();
+        offsets->push(rt::Dynamic(rt::box(Point(3, 3))));
+        fractal->perlinNoise(6, 5, c.octaves, c.seed, c.stitch, false, c.channels, c.gray, offsets.get());
+        EXPECT_EQ(pixels(*fractal), pixels(*b));
+        std::set<uint32_t> distinct;
+        for (uint32_t p : pixels(*b)) {
+            distinct.insert(p);
+            if (!(c.channels & 8)) {
+                EXPECT_EQ(p >> 24, 0xFFu);
+            }
+            if (c.gray) {
+                EXPECT_TRUE(((p >> 16) & 0xFF) == (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF));
+            }
+            if (c.channels == 2) {
+                EXPECT_EQ(p & 0xFF00FF, 0u);
+            }
+        }
+        EXPECT_GT(distinct.size(), 10u) << "noise, not a flat fill";
+    }
+    auto unreadable = filled(2, 2, 0xFF123456);
+    unreadable->disposeImage();
+    const int32_t version = unreadable->image->version;
+    unreadable->perlinNoise(4, 4, 1, 1, false, false);
+    EXPECT_EQ(unreadable->image->version, version) << "an unreadable bitmap is left alone";
+}
+
 struct BitmapDataLoadTest : plat::testing_::Settling {
     void SetUp() override {
         Settling::SetUp();
@@ -522,6 +789,76 @@ TEST_F(BitmapDataLoadTest, LoadersAdoptDecodedImages) {
     auto failing = BitmapData::loadFromFile(rt::String(dir.file("notes.txt", "not an image")));
     ASSERT_TRUE(settle(failing));
     EXPECT_TRUE(failing->isError);
+}
+
+// Loads from Base64 text, bytes and files, waited for and not: each gives the pixels encoded, the
+// instance forms fill the bitmap they are called on, and a decoding failure gives the empty result its
+// form has.
+TEST_F(BitmapDataLoadTest, LoadsFromBase64BytesAndFilesComplete) {
+    auto source = rt::make<BitmapData>(3, 2, true, 0);
+    const uint32_t colours[6] = {0xFF112233, 0x80FF0000, 0, 0xFFFFFFFF, 0xFF00FF00, 0x40000000};
+    for (int i = 0; i < 6; ++i) source->setPixel32(i % 3, i / 3, static_cast<int32_t>(colours[i]));
+    auto pixelsOf = [](const rt::Ref<BitmapData>& b) {
+        std::vector<uint32_t> out;
+        if (!b) return out;
+        for (int32_t y = 0; y < b->height; ++y)
+            for (int32_t x = 0; x < b->width; ++x) out.push_back(static_cast<uint32_t>(b->getPixel32(x, y)));
+        return out;
+    };
+    const std::vector<uint32_t> want(colours, colours + 6);
+    rt::Ref<plat::utils::Bytes> png = source->image->encode(plat::graphics::ImageFileFormat::PNG, 90);
+    ASSERT_TRUE(png);
+    const rt::String base64 = plat::_internal::format::Base64::encode(*png);
+    const std::string path = dir.file("pixels.png", std::string(reinterpret_cast<const char*>(png->getData()), png->length));
+    auto bytes = [&] { return utils::ByteArray::fromBytes(png); };
+    auto loaded = [&](const rt::Ref<plat::app::Future>& f) -> rt::Ref<BitmapData> {
+        EXPECT_TRUE(settle(f));
+        EXPECT_FALSE(f->isError);
+        return f->value.as<BitmapData>();
+    };
+
+    EXPECT_EQ(pixelsOf(BitmapData::fromBase64(base64, rt::String("image/png"))), want);
+    EXPECT_EQ(pixelsOf(BitmapData::fromBytes(bytes())), want);
+    EXPECT_EQ(pixelsOf(BitmapData::fromFile(rt::String(path))), want);
+    EXPECT_EQ(pixelsOf(loaded(BitmapData::loadFromBase64(base64, rt::String("image/png")))), want);
+    EXPECT_EQ(pixelsOf(loaded(BitmapData::loadFromBytes(bytes()))), want);
+    EXPECT_EQ(pixelsOf(loaded(BitmapData::loadFromFile(rt::String(path)))), want);
+
+    struct Form {
+        const char* name;
+        std::function<rt::Ref<plat::app::Future>(BitmapData&)> load;
+    };
+    const Form forms[] = {
+        {"base64", [&](BitmapData& b) { return b.loadFromBase64_(base64, rt::String("image/png")); }},
+        {"bytes", [&](BitmapData& b) { return b.loadFromBytes_(bytes()); }},
+        {"file", [&](BitmapData& b) { return b.loadFromFile_(rt::String(path)); }},
+    };
+    for (const Form& form : forms) {
+        auto target = rt::make<BitmapData>(1, 1, true, 0);
+        rt::Ref<BitmapData> result = loaded(form.load(*target));
+        EXPECT_EQ(result, target) << form.name;
+        EXPECT_EQ(pixelsOf(target), want) << form.name;
+    }
+
+    // Raw alpha given to the instance form of bytes replaces every alpha byte.
+    auto alpha = utils::ByteArray::_new();
+    for (int i = 0; i < 6; ++i) alpha->writeByte(0xFF);
+    alpha->position = 0;
+    auto target = rt::make<BitmapData>(1, 1, true, 0);
+    loaded(target->loadFromBytes_(bytes(), alpha));
+    EXPECT_EQ(static_cast<uint32_t>(target->getPixel32(2, 0)), 0xFF000000u);
+    EXPECT_EQ(static_cast<uint32_t>(target->getPixel32(0, 0)), 0xFF112233u);
+
+    // Text that decodes to no image.
+    const rt::String junk = plat::_internal::format::Base64::encode(*plat::utils::Bytes::alloc(12));
+    auto empty = BitmapData::fromBase64(junk, rt::String("image/png"));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->width, 0);
+    EXPECT_FALSE(empty->readable);
+    auto none = BitmapData::loadFromBase64(junk, rt::String("image/png"));
+    ASSERT_TRUE(settle(none));
+    EXPECT_FALSE(none->isError);
+    EXPECT_FALSE(none->value.as<BitmapData>());
 }
 
 }  // namespace

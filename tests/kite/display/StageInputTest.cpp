@@ -6,6 +6,7 @@
 #include "kite/display/StageFixture.h"
 #include "kite/events/FocusEvent.h"
 #include "kite/events/GameInputEvent.h"
+#include "kite/events/KeyboardEvent.h"
 #include "kite/events/MouseEvent.h"
 #include "kite/events/TextEvent.h"
 #include "kite/events/TouchEvent.h"
@@ -13,6 +14,7 @@
 #include "kite/utils/_internal/TouchData.h"
 #include "plat/_internal/backend/native/SdlInput.h"
 #include "plat/ui/Gamepad.h"
+#include "plat/ui/Touch.h"
 
 namespace kite::display::testing {
 namespace {
@@ -143,6 +145,64 @@ TEST_F(StageInputTest, DoubleClicksNeedLessThan500Milliseconds) {
     }
 }
 
+// The wheel goes to the object under the pointer (the pending move delivered first), through capture,
+// target and bubble, with the vertical amount truncated toward zero; preventing it cancels the window's
+// wheel signal for its later listeners.
+TEST_F(StageInputTest, WheelGoesToTheObjectUnderThePointer) {
+    auto inner = box(*a, "inner", 10, 10, 20, 20);  // stage coordinates (110, 110) to (130, 130)
+    std::string log;
+    int32_t delta = 0;
+    double localX = 0, localY = 0;
+    bool prevent = false;
+    auto watch = [&](events::EventDispatcher& target, const char* name, bool capture) {
+        target.addEventListener("mouseWheel", [&, name](events::Event& e) {
+            auto& m = static_cast<events::MouseEvent&>(e);
+            if (!log.empty()) log += ' ';
+            log += std::string(name) + ":" + std::to_string(e.eventPhase);
+            delta = m.delta;
+            localX = m.localX, localY = m.localY;
+            if (prevent && e.eventPhase == 2) e.preventDefault();
+        }, capture);
+    };
+    watch(*stage, "stage", true);
+    watch(*stage, "stage", false);
+    watch(*a, "A", true);
+    watch(*a, "A", false);
+    watch(*inner, "inner", false);
+    int later = 0;
+    w->onMouseWheel->add([&](double, double, plat::ui::MouseWheelMode) { ++later; }, false, -1);
+    struct Case {
+        int32_t x, y;
+        float wheel;
+        bool prevent;
+        const char* log;
+        int32_t delta;
+        double localX, localY;
+    };
+    const Case cases[] = {
+        {115, 120, 2.7f, false, "stage:1 A:1 inner:2 A:3 stage:3", 2, 5, 10},
+        {105, 140, -2.7f, false, "stage:1 A:2 stage:3", -2, 5, 40},
+        {400, 400, 3.0f, false, "stage:2", 3, 400, 400},  // nothing under the pointer: the stage alone
+        {115, 120, 0.5f, true, "stage:1 A:1 inner:2 A:3 stage:3", 0, 5, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " by " + std::to_string(c.wheel));
+        log.clear();
+        later = 0;
+        prevent = c.prevent;
+        plat_push_mouse_motion(w->id, c.x, c.y, 0, 0);
+        native::plat_push_mouse_wheel(w->id, 0, c.wheel);
+        frame();
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(delta, c.delta);
+        EXPECT_EQ(localX, c.localX);
+        EXPECT_EQ(localY, c.localY);
+        EXPECT_EQ(later, c.prevent ? 0 : 1);
+        EXPECT_EQ(w->onMouseWheel->canceled, c.prevent);
+        EXPECT_EQ(stage->mouseX_, c.x) << "the wheel comes after the pending move";
+    }
+}
+
 TEST_F(StageInputTest, KeysGoToTheFocusAndTabMovesIt) {
     auto c = box(*stage, "C", 300, 100, 50, 50);
     for (auto* s : {a.get(), b.get(), c.get()}) s->set_tabEnabled(true);
@@ -194,6 +254,86 @@ TEST_F(StageInputTest, TabIndicesOrderTheTabAndLeaveOutUnindexedObjects) {
         order.push_back(stage->get_focus().get());
     }
     EXPECT_EQ(order, (std::vector<DisplayObject*>{c.get(), a.get(), c.get()}));
+}
+
+// A focus outside the tab order: Tab looks for the next object of the order among the focus's later
+// siblings, then its ancestors' later siblings; Shift+Tab among the earlier ones, stopping at an ancestor
+// in the order whose children take no part. A focus that left the tree starts the order again.
+TEST_F(StageInputTest, TabFromAFocusOutsideTheTabOrder) {
+    struct Case {
+        const char* name;
+        bool nested;        // the focus Y sits inside S; otherwise S itself is the focus
+        bool sInOrder;      // S is tab-enabled and keeps its children out of the order
+        bool detached;      // S leaves the stage after taking the focus
+        const char *tab, *shiftTab;
+    };
+    const Case cases[] = {
+        {"between two in the order", false, false, false, "C", "B"},
+        {"inside a container between them", true, false, false, "C", "B"},
+        {"inside an ordered container without tab children", true, true, false, "C", "S"},
+        {"left the tree with its container", true, false, true, "A", "A"},
+    };
+    for (const Case& c : cases) {
+        for (bool shift : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (shift ? ", Shift+Tab" : ", Tab"));
+            // In tree order: A, B, S, C; A, B and C take part in the order.
+            auto holder = box(*stage, "holder", 0, 300, 10, 10);
+            auto ta = box(*holder, "A", 0, 0, 5, 5);
+            auto tb = box(*holder, "B", 10, 0, 5, 5);
+            auto s = box(*holder, "S", 20, 0, 5, 5);
+            auto tc = box(*holder, "C", 30, 0, 5, 5);
+            auto y = box(*s, "Y", 0, 0, 5, 5);
+            for (auto* o : {ta.get(), tb.get(), tc.get()}) o->set_tabEnabled(true);
+            if (c.sInOrder) {
+                s->set_tabEnabled(true);
+                s->set_tabChildren(false);
+            }
+            rt::Ref<Sprite> focus = c.nested ? y : s;
+            stage->set_focus(focus);
+            if (c.detached) holder->removeChild(s);
+            ASSERT_EQ(stage->get_focus().get(), focus.get());
+            rt::Ref<rt::Object> related;
+            focus->addEventListener("keyFocusChange", [&](events::Event& e) {
+                related = static_cast<events::FocusEvent&>(e).relatedObject;
+            });
+            key(9, shift ? 0x0001 : 0);
+            const char* want = shift ? c.shiftTab : c.tab;
+            auto focused = rt::cast<DisplayObject>(stage->get_focus());
+            ASSERT_TRUE(focused);
+            EXPECT_EQ(focused->get_name().str(), want);
+            ASSERT_TRUE(related);
+            EXPECT_EQ(rt::cast<DisplayObject>(related)->get_name().str(), want);
+            EXPECT_TRUE(w->onKeyDown->canceled) << "a move inside the order keeps the key from later listeners";
+            stage->set_focus(nullptr);
+            stage->removeChild(holder);
+        }
+    }
+}
+
+TEST_F(StageInputTest, KeyEventsCarryDisplayCodesAndShiftedCharacters) {
+    struct Seen {
+        int32_t charCode = -1, keyCode = -1, location = -1;
+        bool shift = false;
+    } seen;
+    stage->addEventListener("keyDown", [&](events::Event& e) {
+        auto& k = static_cast<events::KeyboardEvent&>(e);
+        seen = {static_cast<int32_t>(k.charCode), static_cast<int32_t>(k.keyCode), k.keyLocation, k.shiftKey};
+    });
+    struct Case {
+        int32_t sym, mod, charCode, keyCode, location;
+    };
+    const Case cases[] = {
+        {'/', 0x0001, 63, 191, 0},  {'/', 0, 47, 191, 0},  {';', 0x0002, 58, 186, 0}, {'[', 0x0001, 123, 219, 0},
+        {'=', 0x0001, 43, 187, 0},  {'2', 0x0001, 64, 50, 0}, {0x4000005D, 0x0001, 53, 101, 3},
+        {'\\', 0x0001, 124, 220, 0},
+    };
+    for (const Case& c : cases) {
+        key(c.sym, c.mod);
+        EXPECT_EQ(seen.charCode, c.charCode) << c.sym;
+        EXPECT_EQ(seen.keyCode, c.keyCode) << c.sym;
+        EXPECT_EQ(seen.location, c.location) << c.sym;
+        EXPECT_EQ(seen.shift, c.mod != 0) << c.sym;
+    }
 }
 
 TEST_F(StageInputTest, SpaceOnAFocusedButtonClicksBeforeKeyUp) {
@@ -285,6 +425,46 @@ TEST_F(StageInputTest, FingersBecomeTouchEventsWithTapsAndOverTracking) {
     EXPECT_EQ(log.take(),
               "touchBegin@A touchBegin@stage touchOver@A touchOver@stage touchEnd@B touchEnd@stage touchOut@A "
               "touchOut@stage touchOver@B touchOver@stage");
+}
+
+// A finger moving over A, to its sibling B, off both and up: moves along the chain under the finger,
+// "touchOut" on the object it left and "touchOver" on the one it reached (both bubbling), and the
+// roll events to listeners of their own, from the second event of the point on.
+TEST_F(StageInputTest, TouchMovesSendOutOverAndRollEvents) {
+    EventLog log;
+    watchAll(log, {"touchBegin", "touchMove", "touchEnd", "touchTap", "touchOut", "touchOver"});
+    for (auto [s, n] : {std::pair{a.get(), "A"}, std::pair{b.get(), "B"}})
+        log.watch(*s, {"touchRollOver", "touchRollOut"}, n);
+    std::vector<std::pair<int32_t, bool>> points;
+    stage->addEventListener("touchMove", [&](events::Event& e) {
+        auto& t = static_cast<events::TouchEvent&>(e);
+        points.push_back({t.touchPointID, t.isPrimaryTouchPoint});
+    });
+    auto finger = [&](int32_t kind, double x, double y) {
+        native::plat_push_finger(kind, 1, 4, static_cast<float>(x / 800), static_cast<float>(y / 600), 0, 0, 1);
+        frame();
+        return log.take();
+    };
+    EXPECT_EQ(finger(0, 120, 120), "touchBegin@A touchBegin@stage touchOver@A touchOver@stage");
+    EXPECT_EQ(finger(2, 125, 120), "touchMove@A touchMove@stage touchRollOver@A");
+    EXPECT_EQ(finger(2, 220, 120),
+              "touchMove@B touchMove@stage touchOut@A touchOut@stage touchRollOut@A touchRollOver@B touchOver@B "
+              "touchOver@stage");
+    EXPECT_EQ(finger(2, 400, 400), "touchMove@stage touchOut@B touchOut@stage touchRollOut@B touchOver@stage");
+    EXPECT_EQ(finger(1, 400, 400), "touchEnd@stage") << "begun on A, ended elsewhere: no tap";
+    EXPECT_TRUE(stage->touchData_.empty());
+    EXPECT_EQ(points, (std::vector<std::pair<int32_t, bool>>(3, {4, true})));
+
+    // A point whose first event is a move (the platform layer sends none such, its signal may) gets its
+    // record there and keeps it until its end, which also rolls over B: the point has an over object.
+    auto touch = rt::make<plat::ui::Touch>(210 / 800.0, 110 / 600.0, 9, 0, 0, 1, 1);
+    plat::ui::Touch::onMove->dispatch(touch);
+    EXPECT_EQ(log.take(), "touchMove@B touchMove@stage touchOver@B touchOver@stage");
+    EXPECT_EQ(stage->touchData_.size(), 1u);
+    EXPECT_EQ(points.back(), (std::pair<int32_t, bool>{9, false})) << "no start made it primary";
+    plat::ui::Touch::onEnd->dispatch(touch);
+    EXPECT_EQ(log.take(), "touchEnd@B touchEnd@stage touchRollOver@B");
+    EXPECT_TRUE(stage->touchData_.empty());
 }
 
 TEST_F(StageInputTest, TouchRecordsGoBackWhenTheWindowLosesFocus) {

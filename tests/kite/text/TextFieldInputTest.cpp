@@ -35,7 +35,9 @@ namespace {
 namespace native = plat::_internal::backend::native;
 using display::testing::EventLog;
 
-constexpr int32_t kLeft = 0x40000050, kBackspace = 8, kReturn = 13;
+constexpr int32_t kLeft = 0x40000050, kRight = 0x4000004F, kUp = 0x40000052, kDown = 0x40000051;
+constexpr int32_t kHome = 0x4000004A, kEnd = 0x4000004D, kPageDown = 0x4000004E;
+constexpr int32_t kBackspace = 8, kReturn = 13, kDelete = 127;
 constexpr int32_t kShift = 0x0001, kCtrl = 0x0040;
 
 struct TextFieldStageTest : display::testing::StageFixture {
@@ -122,6 +124,135 @@ TEST_F(TextFieldStageTest, TypingInsertsWholeCharactersAndReportsChanges) {
 
     type(std::string("\xFF", 1));
     EXPECT_EQ(field->get_text().toUtf16()[0], u'\xFFFD') << "bad bytes arrive as the replacement character";
+}
+
+// Delete and Backspace take the character after or before the caret, or the selection whichever side
+// the caret is on; at the end (Delete) or the start (Backspace) they change nothing and report nothing.
+TEST_F(TextFieldStageTest, DeleteAndBackspaceTakeACharacterOrTheSelection) {
+    input();
+    countChanges();
+    struct Case {
+        int32_t anchor, caret, key;
+        const char* text;
+        int32_t after, changes;
+    };
+    const Case cases[] = {
+        {2, 2, kDelete, "abdef", 2, 1},    {6, 6, kDelete, "abcdef", 6, 0},    {4, 1, kDelete, "aef", 1, 1},
+        {1, 4, kDelete, "aef", 1, 1},      {3, 3, kBackspace, "abdef", 2, 1},  {1, 4, kBackspace, "aef", 1, 1},
+        {4, 1, kBackspace, "aef", 1, 1},   {0, 0, kBackspace, "abcdef", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key) + " with " + std::to_string(c.anchor) + ".." + std::to_string(c.caret));
+        field->set_text(rt::String("abcdef"));
+        field->setSelection(c.anchor, c.caret);
+        changes();
+        key(c.key);
+        EXPECT_EQ(field->get_text().str(), c.text);
+        EXPECT_EQ(field->get_caretIndex(), c.after);
+        EXPECT_EQ(field->selectionIndex_, c.after);
+        EXPECT_EQ(changes(), c.changes);
+    }
+}
+
+// The caret keys on three lines of equal-width characters: "abc" (0 to 3, the line break at 3), "defgh"
+// (4 to 9) and "ij" (10 to 12). Without Shift the selection collapses to the moved caret, which moves from
+// its own place; with Shift the anchor stays. Up and Down keep the caret's x.
+TEST_F(TextFieldStageTest, CaretKeysMoveAndSelect) {
+    field->set_defaultTextFormat(rt::make<TextFormat>(rt::String(kMono), 12, 0));
+    field->set_multiline(true);
+    input("abc\ndefgh\nij");
+    ASSERT_EQ(field->get_numLines(), 3);
+    struct Case {
+        const char* name;
+        int32_t anchor, caret, key, mod, wantAnchor, wantCaret;
+    };
+    const Case cases[] = {
+        {"Home", 6, 6, kHome, 0, 4, 4},
+        {"Shift+Home", 6, 6, kHome, kShift, 6, 4},
+        {"End", 5, 5, kEnd, 0, 9, 9},
+        {"End of the last line", 10, 10, kEnd, 0, 12, 12},
+        {"Shift+End keeps a selection's anchor", 2, 5, kEnd, kShift, 2, 9},
+        {"Ctrl+Home", 6, 6, kHome, kCtrl, 0, 0},
+        {"Ctrl+End", 6, 6, kEnd, kCtrl, 12, 12},
+        {"Right", 3, 3, kRight, 0, 4, 4},
+        {"Shift+Right", 3, 3, kRight, kShift, 3, 4},
+        {"Right at the end", 12, 12, kRight, 0, 12, 12},
+        {"Right from a selection", 5, 2, kRight, 0, 3, 3},
+        {"Ctrl+Right", 5, 5, kRight, kCtrl, 10, 10},
+        {"Ctrl+Right on the last line", 10, 10, kRight, kCtrl, 12, 12},
+        {"Left", 5, 5, kLeft, 0, 4, 4},
+        {"Left at the start", 0, 0, kLeft, 0, 0, 0},
+        {"Left from a selection", 2, 5, kLeft, 0, 4, 4},
+        {"Shift+Left", 5, 5, kLeft, kShift, 5, 4},
+        {"Ctrl+Left in a line", 6, 6, kLeft, kCtrl, 4, 4},
+        {"Ctrl+Left at a line's start", 4, 4, kLeft, kCtrl, 0, 0},
+        {"Ctrl+Left on the first line collapses", 0, 2, kLeft, kCtrl, 2, 2},
+        {"Down", 1, 1, kDown, 0, 5, 5},
+        {"Down onto a shorter line", 8, 8, kDown, 0, 12, 12},
+        {"Shift+Down", 1, 1, kDown, kShift, 1, 5},
+        {"Down on the last line", 11, 11, kDown, 0, 11, 11},
+        {"Up", 11, 11, kUp, 0, 5, 5},
+        {"Shift+Up", 6, 6, kUp, kShift, 6, 2},
+        {"Up on the first line", 2, 2, kUp, 0, 2, 2},
+        {"Ctrl+Down", 1, 1, kDown, kCtrl, 12, 12},
+        {"Ctrl+Up", 11, 11, kUp, kCtrl, 0, 0},
+        {"Page Down does nothing", 1, 3, kPageDown, 0, 1, 3},
+    };
+    for (const Case& c : cases) {
+        field->setSelection(c.anchor, c.caret);
+        key(c.key, c.mod);
+        EXPECT_EQ(field->selectionIndex_, c.wantAnchor) << c.name;
+        EXPECT_EQ(field->get_caretIndex(), c.wantCaret) << c.name;
+    }
+    EXPECT_EQ(field->get_text().str(), "abc\ndefgh\nij");
+
+    // A field that cannot be selected leaves its caret to the program.
+    field->set_selectable(false);
+    for (int32_t k : {kHome, kEnd, kRight, kLeft, kDown, kUp}) {
+        field->setSelection(5, 5);
+        key(k);
+        EXPECT_EQ(field->get_caretIndex(), 5) << k;
+    }
+}
+
+// Ctrl+A selects everything of a selectable field; Ctrl+C copies the selection, and leaves the clipboard
+// alone without one; typed text replaces the selection and reports one change.
+TEST_F(TextFieldStageTest, SelectAllCopyAndTypingOverTheSelection) {
+    input("hello world");
+    countChanges();
+    field->setSelection(3, 3);
+    key('a', kCtrl);
+    EXPECT_EQ(field->get_selectionBeginIndex(), 0);
+    EXPECT_EQ(field->get_selectionEndIndex(), 11);
+    EXPECT_EQ(field->get_caretIndex(), 11);
+    field->setSelection(3, 3);
+    key('a');
+    EXPECT_EQ(field->get_selectionEndIndex(), 3) << "a without Ctrl selects nothing";
+
+    plat::system::Clipboard::set_text(rt::String("kept"));
+    key('c', kCtrl);
+    EXPECT_EQ(native::plat_clipboard_get_text().value_or(""), "kept") << "no selection, nothing copied";
+    field->setSelection(10, 6);
+    key('c', kCtrl);
+    EXPECT_EQ(native::plat_clipboard_get_text().value_or(""), "worl");
+    key('c');
+    EXPECT_EQ(field->get_text().str(), "hello world");
+    EXPECT_EQ(changes(), 0);
+
+    type("Z");
+    EXPECT_EQ(field->get_text().str(), "hello Zd");
+    EXPECT_EQ(field->get_caretIndex(), 7);
+    EXPECT_EQ(field->selectionIndex_, 7);
+    EXPECT_EQ(changes(), 1);
+    field->setSelection(0, 8);
+    type("new");
+    EXPECT_EQ(field->get_text().str(), "new");
+    EXPECT_EQ(field->get_caretIndex(), 3);
+
+    field->set_selectable(false);
+    field->setSelection(1, 1);
+    key('a', kCtrl);
+    EXPECT_EQ(field->get_selectionEndIndex(), 1) << "a field that cannot be selected keeps its caret";
 }
 
 TEST_F(TextFieldStageTest, KeysStepOverSurrogatePairs) {

@@ -48,5 +48,23 @@ TEST(KeyboardTest, PlatformKeysToDisplayValues) {
     EXPECT_FALSE(Keyboard::isAccessible());
 }
 
+// Every display key that types a character, with and without Shift: the digits' shifted symbols, the
+// punctuation pairs, and the keypad rows whose characters are those listed for them (the Enter row types
+// a comma, the decimal row a minus sign and the divide row a full stop).
+TEST(KeyboardTest, CharacterCodesWithAndWithoutShift) {
+    struct Case { int32_t code, plain, shifted; };
+    for (Case c : {Case{48, 48, 41}, Case{49, 49, 33}, Case{50, 50, 64}, Case{51, 51, 35}, Case{52, 52, 36},
+                   Case{53, 53, 37}, Case{54, 54, 94}, Case{55, 55, 38}, Case{56, 56, 42}, Case{57, 57, 40},
+                   Case{186, 59, 58}, Case{187, 61, 43}, Case{188, 44, 60}, Case{189, 45, 95}, Case{190, 46, 62},
+                   Case{191, 47, 63}, Case{192, 96, 126}, Case{219, 91, 123}, Case{220, 92, 124}, Case{221, 93, 125},
+                   Case{222, 39, 34}, Case{96, 48, 48}, Case{105, 57, 57}, Case{106, 42, 42}, Case{107, 43, 43},
+                   Case{108, 44, 44}, Case{109, 0, 0}, Case{110, 45, 45}, Case{111, 46, 46}, Case{8, 8, 8},
+                   Case{46, 127, 127}, Case{27, 27, 0}, Case{65, 97, 65}, Case{90, 122, 90}, Case{112, 0, 0},
+                   Case{185, 0, 0}, Case{223, 0, 0}}) {
+        EXPECT_EQ(Keyboard::getCharCode_(c.code), c.plain) << c.code;
+        EXPECT_EQ(Keyboard::getCharCode_(c.code, true), c.shifted) << c.code;
+    }
+}
+
 }  // namespace
 }  // namespace kite::ui
