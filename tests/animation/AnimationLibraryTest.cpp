@@ -307,7 +307,9 @@ TEST_F(AnimationLibraryFolderTest, LoadImageMergesTheAlphaImageOnceBothAreIn) {
         EXPECT_EQ(bytesOf(image), c.bytes) << c.id;
         EXPECT_EQ(image->buffer->premultiplied, c.premultiplied) << c.id;
         EXPECT_EQ(library->alphaCheck.count(c.premultiplied ? "pic.png" : "lone.png"), 1u) << c.id;
-        if (c.premultiplied) EXPECT_EQ(library->getImage(String(c.id)).asObject(), image.get()) << "cached merged";
+        if (c.premultiplied) {
+            EXPECT_EQ(library->getImage(String(c.id)).asObject(), image.get()) << "cached merged";
+        }
     }
     const plat::utils::AssetEntry* maskEntry = library->find(String("mask.png"));
     ASSERT_TRUE(maskEntry);

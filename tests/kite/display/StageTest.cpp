@@ -402,12 +402,13 @@ TEST_F(StageTest, WindowEventsFromTheQueueReachTheWindowSignalsAndTheStage) {
     w->onMove->add([&](double x, double y) { note("move " + std::to_string(int(x)) + "," + std::to_string(int(y))); });
     // The display events of the window's signals; a frame here ends by leaving the loop, whose exit the
     // stage broadcasts as "deactivate", which is not logged.
-    std::string events;
+    std::string heard;
     bool exiting = false;
-    app->onExit->add([&](int32_t) { exiting = true; }, false, 1000);
+    rt::Callback<void(int32_t)> leaving([&](int32_t) { exiting = true; });
+    app->onExit->add(leaving, false, 1000);
     auto watch = [&](events::EventDispatcher& target, const char* type, const char* name) {
-        target.addEventListener(type, [&events, &exiting, type, name](events::Event&) {
-            if (!exiting) events += std::string(events.empty() ? "" : " ") + type + "@" + name;
+        target.addEventListener(type, [&heard, &exiting, type, name](events::Event&) {
+            if (!exiting) heard += std::string(heard.empty() ? "" : " ") + type + "@" + name;
         });
     };
     watch(*sprite, "activate", "s");
@@ -421,7 +422,7 @@ TEST_F(StageTest, WindowEventsFromTheQueueReachTheWindowSignalsAndTheStage) {
     native::plat_push_window_event(w->id, native::WindowChange::Exposed);
     frame();
     EXPECT_EQ(std::exchange(signals, ""), "expose");
-    events.clear();
+    heard.clear();
     EXPECT_FALSE(w->onRender->canceled);
 
     using C = native::WindowChange;
@@ -450,7 +451,7 @@ TEST_F(StageTest, WindowEventsFromTheQueueReachTheWindowSignalsAndTheStage) {
         frame();
         events::MouseEvent::buttonDown_ = false;
         EXPECT_EQ(std::exchange(signals, ""), c.signal);
-        EXPECT_EQ(std::exchange(events, ""), c.events) << c.signal;
+        EXPECT_EQ(std::exchange(heard, ""), c.events) << c.signal;
         // Losing the focus drops the stage's focus and the held modifiers; nothing else does.
         const bool focusLost = c.change == C::FocusLost;
         EXPECT_EQ(stage.get_focus() == nullptr, focusLost) << c.signal;
@@ -460,6 +461,7 @@ TEST_F(StageTest, WindowEventsFromTheQueueReachTheWindowSignalsAndTheStage) {
     EXPECT_TRUE(w->get_minimized());
     EXPECT_EQ(w->get_x(), 30);
     EXPECT_EQ(w->get_y(), 40);
+    app->onExit->remove(leaving);
 }
 
 }  // namespace
