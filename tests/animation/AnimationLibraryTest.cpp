@@ -13,6 +13,8 @@
 #include "plat/utils/AssetBundle.h"
 #include "plat/utils/AssetManifest.h"
 #include "plat/utils/Bytes.h"
+#include "plat/utils/Settling.h"
+#include "plat/utils/TempDir.h"
 #include "runtime/Anon.h"
 
 namespace animation {
@@ -224,6 +226,114 @@ TEST_F(AnimationLibraryTest, BadBundlesAndDocumentsFailTheLoadAndRegisterNothing
     ASSERT_TRUE(library) << "made, then refused its document";
     EXPECT_FALSE(library->symbols);
     EXPECT_TRUE(library->preloading);
+}
+
+// A library read from a folder, whose images are read and decoded on workers and merged on the main
+// thread during a later update.
+struct AnimationLibraryFolderTest : plat::testing_::Settling {
+    plat::testing_::TempDir dir;
+
+    void SetUp() override {
+        Settling::SetUp();
+        kite::registerClasses();
+        registerClasses();
+    }
+    void png(const char* name, const std::uint8_t (&pixels)[2][4]) {
+        demo::Picture p(2, 1);
+        for (int x = 0; x < 2; ++x) std::copy(pixels[x], pixels[x] + 4, p.at(x, 0));
+        std::vector<std::uint8_t> bytes = demo::encodePng(p);
+        dir.file(name, std::string(bytes.begin(), bytes.end()));
+    }
+    rt::Ref<AnimationLibrary> load() {
+        dir.file("doc.json", R"({"frameRate": 12, "root": 0, "symbols": [
+            {"type": 5, "id": 1, "frames": [{}]},
+            {"type": 0, "id": 2, "className": "a.Lone", "path": "lone.png"},
+            {"type": 0, "id": 3, "className": "a.Pic", "path": "pic.png", "alpha": "mask.png"},
+            {"type": 0, "id": 4, "className": "a.Broken", "path": "broken.png", "alpha": "gone.png"}]})");
+        auto manifest = plat::utils::AssetManifest::parse(String(R"({"libraryType": "animation.AnimationLibrary",
+            "libraryArgs": ["doc.json", "uuid-folder"], "assets": [
+            {"id": "doc.json", "path": "doc.json", "type": "TEXT"}, {"id": "pic.png", "path": "pic.png", "type": "IMAGE"},
+            {"id": "mask.png", "path": "mask.png", "type": "IMAGE"}, {"id": "lone.png", "path": "lone.png", "type": "IMAGE"},
+            {"id": "broken.png", "path": "broken.png", "type": "IMAGE"}, {"id": "gone.png", "path": "gone.png", "type": "IMAGE"}]})"),
+            String(dir.path.string()));
+        auto library = rt::cast<AnimationLibrary>(plat::utils::AssetLibrary::fromManifest(manifest));
+        EXPECT_TRUE(library);
+        if (!library) return nullptr;
+        auto loaded = library->load();
+        EXPECT_TRUE(settle(loaded));
+        EXPECT_TRUE(loaded->isComplete) << (loaded->isError ? loaded->error.toString().str() : "");
+        EXPECT_FALSE(library->preloading);
+        return library;
+    }
+    static std::vector<int> bytesOf(const rt::Ref<plat::graphics::Image>& image) {
+        const plat::utils::UInt8Array& data = image->buffer->data;
+        std::vector<int> out;
+        for (int i = 0; i < 8; ++i) out.push_back(data[i]);
+        return out;
+    }
+};
+
+// The merge of a separate alpha image, asynchronously: the colour image, then the alpha image, then the
+// merge on the main thread; the merged image is cached under its path and the alpha image is not.
+TEST_F(AnimationLibraryFolderTest, LoadImageMergesTheAlphaImageOnceBothAreIn) {
+    const std::uint8_t colour[2][4] = {{40, 20, 10, 255}, {0, 90, 0, 255}};
+    const std::uint8_t mask[2][4] = {{128, 7, 7, 255}, {200, 0, 0, 9}};
+    png("pic.png", colour);
+    png("mask.png", mask);
+    png("lone.png", colour);
+    png("broken.png", colour);
+    auto library = load();
+    ASSERT_TRUE(library);
+
+    struct Case {
+        const char* id;
+        std::vector<int> bytes;  // the colour bytes, the alpha from the mask's red when merged
+        bool premultiplied;
+    };
+    const Case cases[] = {
+        {"a.Pic", {40, 20, 10, 128, 0, 90, 0, 200}, true},
+        {"pic.png", {40, 20, 10, 128, 0, 90, 0, 200}, true},
+        {"a.Lone", {40, 20, 10, 255, 0, 90, 0, 255}, false},  // no alpha image names its path
+    };
+    for (const Case& c : cases) {
+        library->entry(String("pic.png")).cached[plat::utils::AssetEntry::CachedImage].reset();
+        library->alphaCheck.clear();
+        auto later = library->loadImage(String(c.id));
+        EXPECT_FALSE(later->isComplete) << c.id;
+        ASSERT_TRUE(settle(later)) << c.id;
+        ASSERT_TRUE(later->isComplete) << c.id << ": " << later->error.toString().str();
+        auto image = later->value.as<plat::graphics::Image>();
+        ASSERT_TRUE(image && image->buffer) << c.id;
+        EXPECT_EQ(bytesOf(image), c.bytes) << c.id;
+        EXPECT_EQ(image->buffer->premultiplied, c.premultiplied) << c.id;
+        EXPECT_EQ(library->alphaCheck.count(c.premultiplied ? "pic.png" : "lone.png"), 1u) << c.id;
+        if (c.premultiplied) {
+            EXPECT_EQ(library->getImage(String(c.id)).asObject(), image.get()) << "cached merged";
+        }
+    }
+    const plat::utils::AssetEntry* maskEntry = library->find(String("mask.png"));
+    ASSERT_TRUE(maskEntry);
+    EXPECT_FALSE(maskEntry->cached[plat::utils::AssetEntry::CachedImage]);
+
+    // While a merge is pending the path is not yet marked, so an image asked for meanwhile is merged
+    // too (rather than handed out without its alpha); the finished load then caches its own merge.
+    library->entry(String("pic.png")).cached[plat::utils::AssetEntry::CachedImage].reset();
+    library->alphaCheck.clear();
+    auto pending = library->loadImage(String("a.Pic"));
+    auto meanwhile = library->getImage(String("a.Pic")).as<plat::graphics::Image>();
+    ASSERT_TRUE(meanwhile);
+    EXPECT_EQ(bytesOf(meanwhile), cases[0].bytes);
+    ASSERT_TRUE(settle(pending));
+    EXPECT_EQ(bytesOf(pending->value.as<plat::graphics::Image>()), cases[0].bytes);
+    EXPECT_EQ(library->getImage(String("a.Pic")).asObject(), pending->value.asObject());
+
+    // An alpha image that cannot be read fails the load; nothing is marked or cached.
+    library->alphaCheck.clear();
+    auto broken = library->loadImage(String("a.Broken"));
+    ASSERT_TRUE(settle(broken));
+    EXPECT_TRUE(broken->isError);
+    EXPECT_EQ(library->alphaCheck.count("broken.png"), 0u);
+    EXPECT_FALSE(library->find(String("broken.png"))->cached[plat::utils::AssetEntry::CachedImage]);
 }
 
 }  // namespace

@@ -188,6 +188,17 @@ void CairoRenderer::renderDrawableMask_(IBitmapDrawable* object) {
     }
 }
 
+// Cairo keeps the path in device space, so each outline is placed by the transform in force when it is
+// added: a child inside the mask masks where it is drawn. An object whose transform cairo cannot take
+// adds nothing, as it draws nothing.
+void CairoRenderer::renderNestedMask_(DisplayObject& object) {
+    if (!cairo) return;
+    const native::CairoContextHandle& cr = cairo->native_();
+    native::plat_cairo_save(cr);
+    if (applyMatrix(object.renderTransform_)) renderDrawableMask_(&object);
+    native::plat_cairo_restore(cr);
+}
+
 void CairoRenderer::registerClass() {
     using R = CairoRenderer;
     // Software drawing into bitmap data goes through a renderer made for the one call.

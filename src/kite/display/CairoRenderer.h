@@ -37,6 +37,9 @@ public:
     void renderDrawable_(IBitmapDrawable* object);
     void renderDisplayObject_(DisplayObject& object);
     void renderDrawableMask_(IBitmapDrawable* object);
+    // Adds the outline of an object inside a mask (a container's child, a button's state) under the
+    // object's own transform, and leaves the context's transform as it was.
+    void renderNestedMask_(DisplayObject& object);
     // Sets the operator matching the blend mode on the context.
     static void setBlendModeCairo_(Cairo& cairo, std::optional<BlendMode> value);
     // Makes the matrix (followed by the world transform when the context is this renderer's own) the

@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "kite/display/OpenGLFixture.h"
+#include "kite/display/SimpleButton.h"
+#include "kite/display/Tile.h"
+#include "kite/display/Tilemap.h"
+#include "kite/display/Tileset.h"
 #include "kite/filters/BlurFilter.h"
 #include "kite/geom/Rectangle.h"
+#include "kite/text/TextField.h"
 
 namespace kite::display::_internal {
 namespace {
@@ -149,6 +154,87 @@ TEST_F(OpenGLMaskTest, MaskStencilCallsFollowEachOtherInOrder) {
     renderer->popMask_();
     context->flushGL_();
     EXPECT_TRUE(only(stencil(), "drawElements").empty());
+}
+
+// Display objects of every kind as masks, on both renderers. A mask is never drawn itself; it lets the
+// masked sprite's blue through where it has an outline (cairo) or stencil coverage (GPU).
+TEST_F(OpenGLMaskTest, SpritesButtonsTextFieldsAndTilemapsMaskOnBothRenderers) {
+    // Inside the union of the rectangles: blue; elsewhere white.
+    using Rects = std::vector<geom::Rectangle>;
+    auto expected = [](const Rects& rects) {
+        std::vector<uint32_t> out(W * H, WHITE);
+        for (const auto& r : rects)
+            for (int y = int(r.y); y < int(r.y + r.height); ++y)
+                for (int x = int(r.x); x < int(r.x + r.width); ++x) out[y * W + x] = BLUE;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::function<rt::Ref<DisplayObject>()> mask;
+        Rects gpu, cairo;
+    };
+    const Case cases[] = {
+        // Its own graphics, then each child's outline where the child is placed.
+        {"sprite", [] {
+             auto s = rt::make<Sprite>();
+             s->get_graphics().beginFill(0xFF0000);
+             s->get_graphics().drawRect(40, 0, 10, 10);
+             s->addChild(rect(0, 0, 10, 10));
+             auto inner = rt::make<Sprite>();
+             inner->set_x(20);
+             inner->set_y(20);
+             inner->addChild(rect(0, 0, 10, 8));
+             s->addChild(inner);
+             return rt::Ref<DisplayObject>(s);
+         },
+         {{40, 0, 10, 10}, {0, 0, 10, 10}, {20, 20, 10, 8}}, {{40, 0, 10, 10}, {0, 0, 10, 10}, {20, 20, 10, 8}}},
+        // The state shown (up) masks, where it is placed in the button; the other states do not.
+        {"button", [] {
+             auto up = rect(8, 4, 20, 12);
+             up->set_x(3);
+             auto b = rt::make<SimpleButton>(up, rect(0, 0, W, H), rect(0, 0, W, H), rect(0, 0, W, H));
+             b->set_x(2);
+             return rt::Ref<DisplayObject>(b);
+         },
+         {{13, 4, 20, 12}}, {{13, 4, 20, 12}}},
+        // A button that shows no state masks everything away.
+        {"button without states", [] { return rt::Ref<DisplayObject>(rt::make<SimpleButton>()); }, {}, {}},
+        // The GPU masks with the field's raster (here its opaque background); cairo clips to the outline of
+        // the field's drawing commands, and a field has none, so everything is clipped away.
+        {"text field", [] {
+             auto f = rt::make<text::TextField>();
+             f->set_background(true);
+             f->set_backgroundColor(0x00FF00);
+             f->set_width(20);
+             f->set_height(10);
+             f->set_x(5);
+             f->set_y(6);
+             return rt::Ref<DisplayObject>(f);
+         },
+         {{5, 6, 20, 10}}, {}},
+        // Tiles never mask, on either renderer; a tile map has no drawing of its own.
+        {"tilemap", [] {
+             auto set = rt::make<Tileset>(solid(8, 8, 0xFF00FF00));
+             const geom::Rectangle r(0, 0, 8, 8);
+             set->addRect(&r);
+             auto map = rt::make<Tilemap>(32, 32, set);
+             map->addTile(rt::make<Tile>(0, 4, 4));
+             return rt::Ref<DisplayObject>(map);
+         },
+         {}, {}},
+    };
+    for (const Case& c : cases) {
+        while (stage->get_numChildren() > 0) stage->removeChildAt(0);
+        auto sprite = blueSprite();
+        auto mask = c.mask();
+        stage->addChild(mask);
+        sprite->set_mask(mask);
+        const auto ca = cairo();
+        const auto g = gpu();
+        EXPECT_EQ(differing(ca, expected(c.cairo), 0), 0) << c.name << " on cairo";
+        EXPECT_EQ(differing(g, expected(c.gpu), 0), 0) << c.name << " on the GPU";
+        EXPECT_EQ(renderer->stencilReference_, 0) << c.name;
+    }
 }
 
 }  // namespace

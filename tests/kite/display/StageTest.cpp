@@ -13,6 +13,7 @@
 #include "kite/display3D/Context3D.h"
 #include "kite/errors/Error.h"
 #include "kite/events/FullScreenEvent.h"
+#include "kite/events/MouseEvent.h"
 #include "kite/events/UncaughtErrorEvent.h"
 #include "kite/events/UncaughtErrorEvents.h"
 #include "kite/utils/_internal/Lib.h"
@@ -382,6 +383,85 @@ TEST_F(StageTest, ClosingAndFocusLeaveTheStageConsistent) {
     EXPECT_EQ(stage.window, nullptr);
     stage.onPlatModuleExit_(0);  // no window: nothing more
     EXPECT_EQ(log, "addd");
+}
+
+// Window events that only a desktop produces, pushed through the OS event queue: each reaches its window
+// signal on the real loop, and the stage reacts as its handlers say.
+TEST_F(StageTest, WindowEventsFromTheQueueReachTheWindowSignalsAndTheStage) {
+    auto w = open(64, 48);
+    Stage& stage = *w->stage;
+    auto sprite = box(stage, "s", 0, 0, 10, 10);
+    std::string signals;
+    auto note = [&](const std::string& what) { signals += (signals.empty() ? "" : " ") + what; };
+    w->onEnter->add([&] { note("enter"); });
+    w->onLeave->add([&] { note("leave"); });
+    w->onExpose->add([&] { note("expose"); });
+    w->onFocusIn->add([&] { note("focusIn"); });
+    w->onFocusOut->add([&] { note("focusOut"); });
+    w->onMinimize->add([&] { note("minimize"); });
+    w->onMove->add([&](double x, double y) { note("move " + std::to_string(int(x)) + "," + std::to_string(int(y))); });
+    // The display events of the window's signals; a frame here ends by leaving the loop, whose exit the
+    // stage broadcasts as "deactivate", which is not logged.
+    std::string heard;
+    bool exiting = false;
+    rt::Callback<void(int32_t)> leaving([&](int32_t) { exiting = true; });
+    app->onExit->add(leaving, false, 1000);
+    auto watch = [&](events::EventDispatcher& target, const char* type, const char* name) {
+        target.addEventListener(type, [&heard, &exiting, type, name](events::Event&) {
+            if (!exiting) heard += std::string(heard.empty() ? "" : " ") + type + "@" + name;
+        });
+    };
+    watch(*sprite, "activate", "s");
+    watch(*sprite, "deactivate", "s");
+    watch(stage, "mouseLeave", "stage");
+
+    // An exposed window draws its next frame, though nothing in it changed.
+    frame();
+    frame();
+    EXPECT_TRUE(w->onRender->canceled);
+    native::plat_push_window_event(w->id, native::WindowChange::Exposed);
+    frame();
+    EXPECT_EQ(std::exchange(signals, ""), "expose");
+    heard.clear();
+    EXPECT_FALSE(w->onRender->canceled);
+
+    using C = native::WindowChange;
+    struct Case {
+        C change;
+        int32_t x, y;
+        bool buttonDown;
+        const char* signal;
+        const char* events;
+    };
+    const Case cases[] = {
+        {C::Enter, 0, 0, false, "enter", ""},
+        {C::Leave, 0, 0, false, "leave", "mouseLeave@stage"},
+        {C::Leave, 0, 0, true, "leave", ""},  // a drag that leaves the window does not leave the stage
+        {C::FocusGained, 0, 0, false, "focusIn", "activate@s"},
+        {C::FocusLost, 0, 0, false, "focusOut", "deactivate@s"},
+        {C::Minimized, 0, 0, false, "minimize", ""},
+        {C::Moved, 30, 40, false, "move 30,40", ""},
+    };
+    for (const Case& c : cases) {
+        stage.set_focus(sprite);
+        events::MouseEvent::shiftKey_ = true;
+        events::MouseEvent::buttonDown_ = c.buttonDown;
+        ASSERT_TRUE(native::plat_push_window_event(w->id, c.change, c.x, c.y));
+        exiting = false;
+        frame();
+        events::MouseEvent::buttonDown_ = false;
+        EXPECT_EQ(std::exchange(signals, ""), c.signal);
+        EXPECT_EQ(std::exchange(heard, ""), c.events) << c.signal;
+        // Losing the focus drops the stage's focus and the held modifiers; nothing else does.
+        const bool focusLost = c.change == C::FocusLost;
+        EXPECT_EQ(stage.get_focus() == nullptr, focusLost) << c.signal;
+        EXPECT_EQ(events::MouseEvent::shiftKey_, !focusLost) << c.signal;
+    }
+    events::MouseEvent::shiftKey_ = false;
+    EXPECT_TRUE(w->get_minimized());
+    EXPECT_EQ(w->get_x(), 30);
+    EXPECT_EQ(w->get_y(), 40);
+    app->onExit->remove(leaving);
 }
 
 }  // namespace

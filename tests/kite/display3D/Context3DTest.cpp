@@ -353,5 +353,47 @@ TEST_F(Context3DTest, ObjectsReusingFreedNamesGetTheirStateSent) {
     EXPECT_EQ(draw(tinted(), texel(0x00FF00FF)), (std::vector<int>{0, 255, 0, 255}));
 }
 
+// Culling names the faces to drop. The stage's back buffer takes clockwise triangles as its front faces, a
+// render target counter-clockwise ones (GL's default); the quad here is counter-clockwise as GL sees it.
+TEST_F(Context3DTest, CullingDropsTheNamedFacesWithTheTargetsFrontFace) {
+    using F = Context3DTriangleFace;
+    auto target = context->createRectangleTexture(64, 48, 1, false);
+    struct Case {
+        int32_t culling;
+        bool toTarget;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {F::NONE, false, true},  {F::BACK, false, false},  {F::FRONT, false, true}, {F::FRONT_AND_BACK, false, false},
+        {F::NONE, true, true},   {F::BACK, true, true},    {F::FRONT, true, false}, {F::FRONT_AND_BACK, true, false},
+    };
+    for (const Case& c : cases) {
+        if (c.toTarget) context->setRenderToTexture(target);
+        else context->setRenderToBackBuffer();
+        context->clear(0, 0, 0, 1);
+        context->setProgram(colourProgram("0.0, 1.0, 0.0, 1.0"));
+        context->setCulling(c.culling);
+        quad(-1, -1, 1, 1);
+        context->drawTriangles(indices);
+        EXPECT_EQ(pixel(20, 20), (std::vector<int>{0, c.drawn ? 255 : 0, 0, 255}))
+            << "culling " << c.culling << (c.toTarget ? " on a target" : " on the stage");
+    }
+    context->setRenderToBackBuffer();
+
+    // Switching culling on names the face; switching it off only disables it.
+    context->setCulling(F::NONE);
+    context->drawTriangles(indices);
+    auto& calls = record();
+    context->setCulling(F::BACK);
+    context->drawTriangles(indices);
+    EXPECT_EQ(only(calls, "cullFace"), (std::vector<std::string>{call("cullFace", GL::BACK)}));
+    EXPECT_EQ(only(calls, "enable"), (std::vector<std::string>{call("enable", GL::CULL_FACE)}));
+    calls.clear();
+    context->setCulling(F::NONE);
+    context->drawTriangles(indices);
+    EXPECT_TRUE(only(calls, "cullFace").empty());
+    EXPECT_EQ(only(calls, "disable"), (std::vector<std::string>{call("disable", GL::CULL_FACE)}));
+}
+
 }  // namespace
 }  // namespace kite::display3D

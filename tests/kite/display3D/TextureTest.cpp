@@ -8,10 +8,13 @@
 #include "kite/display3D/Context3DBlendFactor.h"
 #include "kite/display3D/Context3DMipFilter.h"
 #include "kite/display3D/Context3DTextureFilter.h"
+#include "kite/display3D/Context3DTextureFormat.h"
+#include "kite/display3D/Context3DVertexBufferFormat.h"
 #include "kite/display3D/Context3DWrapMode.h"
 #include "kite/display3D/textures/CubeTexture.h"
 #include "kite/display3D/textures/RectangleTexture.h"
 #include "kite/events/Event.h"
+#include "kite/utils/AGALMiniAssembler.h"
 #include "kite/errors/Error.h"
 #include "plat/graphics/Image.h"
 
@@ -27,10 +30,14 @@ struct TextureTest : testing::GpuFixture {
         GpuFixture::SetUp();
         TextureBase::supportsBGRA_.reset();  // each test picks the formats with its own GL
     }
-    // An ATF container (version 2, one face) of 2^e × 2^e with one level per block list, format 5 with alpha.
-    static utils::ByteArray::Ref atf(int exponent, bool alpha, const std::vector<std::vector<std::vector<uint8_t>>>& levels) {
-        std::vector<uint8_t> body = {static_cast<uint8_t>(alpha ? 5 : 3), static_cast<uint8_t>(exponent),
-                                     static_cast<uint8_t>(exponent), static_cast<uint8_t>(levels.size())};
+    // An ATF container (version 2) of 2^e × 2^e with one level per block list, format 5 with alpha; a cube
+    // map repeats the levels on each of its six faces.
+    static utils::ByteArray::Ref atf(int exponent, bool alpha, const std::vector<std::vector<std::vector<uint8_t>>>& levels,
+                                     bool cube = false) {
+        std::vector<uint8_t> body = {static_cast<uint8_t>((alpha ? 5 : 3) | (cube ? 0x80 : 0)),
+                                     static_cast<uint8_t>(exponent), static_cast<uint8_t>(exponent),
+                                     static_cast<uint8_t>(levels.size())};
+        for (int face = 0; face < (cube ? 6 : 1); ++face)
         for (auto& blocks : levels)
             for (auto& block : blocks) {
                 uint32_t n = static_cast<uint32_t>(block.size());
@@ -59,6 +66,39 @@ struct TextureTest : testing::GpuFixture {
         quad(-1, -1, 1, 1);
         context->drawTriangles(indices);
         return pixel(32, 24);
+    }
+    // Draws a quad over a 4 × 4 target with the AGAL fragment program, sampler 0 holding the texture and
+    // every vertex carrying the texture coordinate `coord` in va1; the target's RGBA at (1, 1).
+    std::vector<int> drawAgal(const char* fragment, const rt::Ref<TextureBase>& texture, std::array<double, 3> coord) {
+        utils::AGALMiniAssembler assembler;
+        auto program = assembler.assemble2(*context, 1, "mov op, va0\nmov v0, va1", fragment);
+        EXPECT_EQ(assembler.error.view(), "") << fragment;
+        auto target = context->createRectangleTexture(4, 4, Context3DTextureFormat::BGRA, false);
+        context->setRenderToTexture(target);
+        context->clear(0, 0, 0, 0);
+        context->setProgram(program);
+        context->setTextureAt(0, texture);
+        vertices = context->createVertexBuffer(4, 5);
+        auto v = rt::make<_Vector::FloatVector>();
+        for (double corner : {-1.0, 1.0})
+            for (double side : {-1.0, 1.0})
+                for (double d : {side, corner, coord[0], coord[1], coord[2]}) v->push(d);
+        vertices->uploadFromVector(v, 0, 4);
+        context->setVertexBufferAt(0, vertices, 0, Context3DVertexBufferFormat::FLOAT_2);
+        context->setVertexBufferAt(1, vertices, 2, Context3DVertexBufferFormat::FLOAT_3);
+        indices = context->createIndexBuffer(6);
+        auto i = rt::make<_Vector::IntVector>();
+        for (int32_t n : {0, 1, 2, 2, 1, 3}) i->push(n);
+        indices->uploadFromVector(i, 0, 6);
+        context->drawTriangles(indices);
+        std::vector<int> out = pixel(1, 1);
+        context->setRenderToBackBuffer();
+        context->setVertexBufferAt(1, nullptr);
+        target->dispose();
+        return out;
+    }
+    static std::vector<int> rgba(uint32_t argb) {
+        return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF), int(argb >> 24)};
     }
 };
 
@@ -309,6 +349,54 @@ TEST_F(TextureTest, DisposeForgetsTheDeletedNameInTheCaches) {
     EXPECT_NE(std::find(calls.begin(), calls.end(),
                         "bindFramebuffer(36160, " + std::to_string(again->glFramebuffer_) + ")"),
               calls.end());
+}
+
+// A cube texture on a sampler: each direction of the texture coordinate reads its own face.
+TEST_F(TextureTest, ACubeTextureOnASamplerShowsTheFaceEachDirectionPointsAt) {
+    const uint32_t faces[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+    auto cube = context->createCubeTexture(4, Context3DTextureFormat::BGRA, false);
+    for (uint32_t side = 0; side < 6; ++side) {
+        auto face = rt::make<display::BitmapData>(4, 4, false, static_cast<int32_t>(faces[side]));
+        cube->uploadFromBitmapData(face.get(), side);
+    }
+    const std::array<double, 3> directions[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int side = 0; side < 6; ++side)
+        EXPECT_EQ(drawAgal("tex ft0, v0, fs0 <cube,nearest,clamp>\nmov oc, ft0", cube, directions[side]),
+                  rgba(faces[side]))
+            << "side " << side;
+}
+
+// Compressed data with alpha in a colour-only format keeps its alpha in a companion texture, which a
+// sampler that asks for it reads on unit sampler + 4: colour from the texture, alpha from the companion's
+// red. A sampler that does not ask, or a texture without a companion, samples the texture alone.
+TEST_F(TextureTest, ASamplerAskingForAlphaTakesItFromTheCompanionTexture) {
+    if (!gl->getExtension("OES_compressed_ETC1_RGB8_texture")) GTEST_SKIP() << "no ETC1 here";
+    // ETC1 individual mode, table 0, every modifier +2: red 0xF0 gives (255, 2, 2); red 0x80 gives 138.
+    std::vector<uint8_t> colourAndAlpha = {0xFF, 0, 0, 0, 0, 0, 0, 0, 0x88, 0, 0, 0, 0, 0, 0, 0};
+    auto flat = context->createTexture(4, 4, Context3DTextureFormat::COMPRESSED_ALPHA, false);
+    flat->uploadCompressedTextureFromByteArray(atf(2, true, {{{}, {}, colourAndAlpha}}), 0);
+    auto cube = context->createCubeTexture(4, Context3DTextureFormat::COMPRESSED_ALPHA, false);
+    cube->uploadCompressedTextureFromByteArray(atf(2, true, {{{}, {}, colourAndAlpha}}, true), 0);
+    ASSERT_TRUE(flat->alphaTexture_ && cube->alphaTexture_);
+    EXPECT_EQ(cube->alphaTexture_->textureTarget_, GL::TEXTURE_CUBE_MAP);
+    auto plain = context->createTexture(4, 4, Context3DTextureFormat::BGRA, false);
+    auto half = rt::make<display::BitmapData>(4, 4, true, static_cast<int32_t>(0x80FF0000));
+    plain->uploadFromBitmapData(half.get());
+
+    struct Case {
+        const char* fragment;
+        rt::Ref<TextureBase> texture;
+        std::array<double, 3> coord;
+        std::vector<int> rgba;
+    };
+    const Case cases[] = {
+        {"tex ft0, v0, fs0 <2d,nearest,dxt5>\nmov oc, ft0", flat, {0.5, 0.5, 0}, {255, 2, 2, 138}},
+        {"tex ft0, v0, fs0 <cube,nearest,dxt5>\nmov oc, ft0", cube, {0, 0, 1}, {255, 2, 2, 138}},
+        {"tex ft0, v0, fs0 <2d,nearest>\nmov oc, ft0", flat, {0.5, 0.5, 0}, {255, 2, 2, 255}},
+        {"tex ft0, v0, fs0 <cube,nearest>\nmov oc, ft0", cube, {0, 0, 1}, {255, 2, 2, 255}},
+        {"tex ft0, v0, fs0 <2d,nearest,dxt5>\nmov oc, ft0", plain, {0.5, 0.5, 0}, {128, 0, 0, 128}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(drawAgal(c.fragment, c.texture, c.coord), c.rgba) << c.fragment;
 }
 
 }  // namespace

@@ -1,22 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "demo/PngWriter.h"
 #include "kite/KiteTest.h"
 #include "kite/display/BitmapData.h"
 #include "kite/display/MovieClip.h"
 #include "kite/events/Event.h"
 #include "kite/media/Sound.h"
+#include "kite/text/Font.h"
 #include "kite/utils/AssetCache.h"
 #include "kite/utils/AssetLibrary.h"
 #include "kite/utils/Assets.h"
+#include "kite/utils/ByteArray.h"
 #include "plat/app/Future.h"
 #include "plat/media/AudioBuffer.h"
 #include "plat/utils/AssetCache.h"
 #include "plat/utils/AssetManifest.h"
 #include "plat/utils/Assets.h"
+#include "plat/utils/Bytes.h"
 #include "plat/utils/Log.h"
+#include "plat/utils/Settling.h"
+#include "plat/utils/TempDir.h"
 #include "runtime/Function.h"
 #include "runtime/Thrown.h"
 
@@ -180,6 +187,150 @@ TEST_F(AssetsFacadeTest, ChangeEventsAndBindings) {
     EXPECT_TRUE(Assets::libraryBindings->has("my.Clip"));
     Assets::unregisterBinding(String("my.Clip"), lib);
     EXPECT_FALSE(Assets::libraryBindings->has("my.Clip"));
+}
+
+// The registry's "default" library over the files of a folder: a 2 x 1 picture (one opaque pixel, one
+// transparent), a font, bytes and a text, and ids whose files hold no asset of their type.
+struct AssetsFacadeLoadTest : plat::testing_::Settling {
+    plat::testing_::TempDir dir;
+    rt::Ref<plat::utils::AssetLibrary> library;
+
+    void SetUp() override {
+        Settling::SetUp();
+        kite::registerClasses();
+        demo::Picture picture(2, 1);
+        const uint8_t opaque[4] = {0x10, 0x20, 0x30, 0xFF};
+        std::copy(opaque, opaque + 4, picture.at(0, 0));
+        std::vector<uint8_t> png = demo::encodePng(picture);
+        dir.file("pic.png", std::string(png.begin(), png.end()));
+        std::filesystem::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                                   dir.path / "sans.ttf");
+        dir.file("data.bin", "bytes!");
+        dir.file("note.txt", "a note");
+        library = plat::utils::AssetLibrary::fromManifest(plat::utils::AssetManifest::parse(String(R"({"assets":[
+            {"id":"pic","path":"pic.png","type":"IMAGE"}, {"id":"font","path":"sans.ttf","type":"FONT"},
+            {"id":"data","path":"data.bin","type":"BINARY"}, {"id":"note","path":"note.txt","type":"TEXT"},
+            {"id":"notImage","path":"note.txt","type":"IMAGE"}, {"id":"notFont","path":"note.txt","type":"FONT"},
+            {"id":"gone","path":"missing.bin","type":"BINARY"}]})"), String(dir.path.string())));
+        ASSERT_TRUE(library);
+        PlatAssets::registerLibrary(String("default"), library);
+    }
+    static uint32_t pixel(const rt::Ref<display::BitmapData>& b, int32_t x) {
+        return static_cast<uint32_t>(b->getPixel32(x, 0));
+    }
+};
+
+TEST_F(AssetsFacadeLoadTest, GettersMakeDisplayValuesCachedUnderTheWholeId) {
+    // Bitmap data: the picture's pixels, transparent; one object per id for as long as it is valid.
+    rt::Ref<display::BitmapData> pic = Assets::getBitmapData(String("pic"));
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->width, 2);
+    EXPECT_EQ(pic->height, 1);
+    EXPECT_TRUE(pic->transparent);
+    EXPECT_EQ(pixel(pic, 0), 0xFF102030u);
+    EXPECT_EQ(pixel(pic, 1), 0u);
+    EXPECT_EQ(Assets::getBitmapData(String("pic")), pic);
+    EXPECT_NE(Assets::getBitmapData(String("default:pic")), pic);  // the same asset under another key
+    EXPECT_NE(Assets::getBitmapData(String("pic"), false), pic);
+    EXPECT_EQ(Assets::cache->getBitmapData(String("pic")), pic);
+    EXPECT_FALSE(PlatAssets::cache->image->has("pic"));  // the registry is asked with its own cache off
+    pic->dispose();
+    rt::Ref<display::BitmapData> fresh = Assets::getBitmapData(String("pic"));
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, pic);
+    EXPECT_EQ(Assets::cache->getBitmapData(String("pic")), fresh);
+    EXPECT_FALSE(Assets::getBitmapData(String("notImage")));
+    EXPECT_FALSE(Assets::cache->hasBitmapData(String("notImage")));
+
+    // Fonts: the registry's face in a display font; where the file holds no face, a new empty font.
+    rt::Ref<text::Font> font = Assets::getFont(String("font"));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->get_fontName(), "Liberation Sans");
+    EXPECT_TRUE(font->src);
+    EXPECT_EQ(Assets::getFont(String("font")), font);
+    EXPECT_NE(Assets::getFont(String("font"), false), font);
+    rt::Ref<text::Font> empty = Assets::getFont(String("notFont"));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->get_fontName().isNull());
+    EXPECT_FALSE(empty->src);
+    EXPECT_NE(Assets::getFont(String("notFont")), empty);
+    EXPECT_FALSE(Assets::cache->hasFont(String("notFont")));
+
+    // Bytes: a byte array over the file's bytes; a byte array the library holds comes back itself.
+    rt::Ref<ByteArrayData> bytes = Assets::getBytes(String("data"));
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(ByteArray::toString(bytes), "bytes!");
+    rt::Ref<ByteArrayData> held = ByteArray::_new(3);
+    library->entry(String("held")).type = String("BINARY");
+    library->entry(String("held")).cached[AssetEntry::CachedBytes] = rt::Dynamic(held);
+    EXPECT_EQ(Assets::getBytes(String("held")), held);
+    EXPECT_FALSE(Assets::getBytes(String("gone")));
+}
+
+TEST_F(AssetsFacadeLoadTest, LoadsCompleteOnALaterUpdateAndFillTheCache) {
+    rt::Ref<plat::app::Future> later = Assets::loadBitmapData(String("pic"));
+    EXPECT_FALSE(later->isComplete);  // decoded on a worker, completed during an update
+    ASSERT_TRUE(settle(later));
+    rt::Ref<display::BitmapData> pic = later->value.as<display::BitmapData>();
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pixel(pic, 0), 0xFF102030u);
+    EXPECT_EQ(pixel(pic, 1), 0u);
+    EXPECT_EQ(Assets::getBitmapData(String("pic")), pic);
+    rt::Ref<plat::app::Future> again = Assets::loadBitmapData(String("pic"));
+    EXPECT_TRUE(again->isComplete);  // a valid cached entry completes at once
+    EXPECT_EQ(again->value.as<display::BitmapData>(), pic);
+    rt::Ref<plat::app::Future> uncached = Assets::loadBitmapData(String("pic"), false);
+    ASSERT_TRUE(settle(uncached));
+    EXPECT_NE(uncached->value.as<display::BitmapData>(), pic);
+    EXPECT_EQ(Assets::cache->getBitmapData(String("pic")), pic);
+
+    rt::Ref<plat::app::Future> font = Assets::loadFont(String("font"));
+    ASSERT_TRUE(settle(font));
+    rt::Ref<text::Font> loaded = font->value.as<text::Font>();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->get_fontName(), "Liberation Sans");
+    EXPECT_EQ(Assets::getFont(String("font")), loaded);
+    EXPECT_TRUE(PlatAssets::cache->font->has("font"));  // fonts are loaded with the registry's cache on
+    rt::Ref<plat::app::Future> cachedFont = Assets::loadFont(String("font"));
+    EXPECT_TRUE(cachedFont->isComplete);
+    EXPECT_EQ(cachedFont->value.as<text::Font>(), loaded);
+
+    rt::Ref<plat::app::Future> bytes = Assets::loadBytes(String("data"));
+    ASSERT_TRUE(settle(bytes));
+    ASSERT_TRUE(bytes->value.as<ByteArrayData>());
+    EXPECT_EQ(ByteArray::toString(bytes->value.as<ByteArrayData>()), "bytes!");
+    rt::Ref<plat::app::Future> text = Assets::loadText(String("note"));
+    ASSERT_TRUE(settle(text));
+    EXPECT_EQ(text->value.toString(), "a note");
+}
+
+TEST_F(AssetsFacadeLoadTest, FailedLoadsFailTheFutureAndCacheNothing) {
+    library->entry(String("blank")).type = String("IMAGE");
+    library->entry(String("blank")).cached[AssetEntry::CachedImage] = rt::Dynamic();
+    const std::string missing = dir.path.string() + "/missing.bin";
+    // The application here has not finished its preloading, which the registry mentions.
+    const std::string pending = ", or it is not yet preloaded";
+    struct Case {
+        const char* name;
+        rt::Ref<plat::app::Future> future;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"an image that is null", Assets::loadBitmapData(String("blank")), "[Assets] Could not load Image \"blank\""},
+        {"a file that is no image", Assets::loadBitmapData(String("notImage")), ""},
+        {"no such library", Assets::loadBitmapData(String("zz:pic")), "There is no asset library named \"zz\"" + pending},
+        {"no such image", Assets::loadBitmapData(String("note")), "There is no IMAGE asset with an ID of \"note\""},
+        {"a file that holds no face", Assets::loadFont(String("notFont")), ""},
+        {"a missing file", Assets::loadBytes(String("gone")), "Cannot load file: " + missing},
+        {"a text in no library", Assets::loadText(String("zz:note")), "There is no asset library named \"zz\"" + pending},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(settle(c.future)) << c.name;
+        EXPECT_TRUE(c.future->isError) << c.name;
+        EXPECT_EQ(errorOf(c.future), c.error) << c.name;
+    }
+    for (const char* id : {"blank", "notImage", "zz:pic", "note"}) EXPECT_FALSE(Assets::cache->hasBitmapData(String(id))) << id;
+    EXPECT_FALSE(Assets::cache->hasFont(String("notFont")));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "plat/ui/Window.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "plat/graphics/_internal/PixelBytes.h"
 #include "plat/graphics/Image.h"
 #include "plat/graphics/RenderContext.h"
+#include "plat/system/DisplayMode.h"
 #include "runtime/Reflect.h"
 
 namespace plat::ui {
@@ -357,6 +359,93 @@ TEST_F(WindowTest, GlVersionStrings) {
         EXPECT_EQ(plat::graphics::_internal::NativeOpenGLRenderContext::typeOf(c.text), c.type) << c.text;
         EXPECT_EQ(plat::graphics::_internal::NativeOpenGLRenderContext::versionOf(c.text), c.version) << c.text;
     }
+}
+
+// The window setters go to the native window; SDL itself is the oracle of what it holds afterwards.
+TEST_F(WindowTest, SettersReachTheNativeWindowAndCacheItsAnswer) {
+    auto w = open(attributes({{"width", 64}, {"height", 48}, {"borderless", true},
+                              {"context", attributes({{"type", "cairo"}})}}));
+    ASSERT_TRUE(w);
+    SDL_Window* sdl = SDL_GetWindowFromID(static_cast<Uint32>(w->id));
+    ASSERT_TRUE(sdl);
+    auto has = [&](Uint32 flag) { return (SDL_GetWindowFlags(sdl) & flag) != 0; };
+
+    // Resizable and borderless store the value asked for; a change of resizable rebuilds the frame with
+    // the cached border state, which the native window keeps.
+    EXPECT_TRUE(w->set_resizable(true));
+    EXPECT_TRUE(w->get_resizable());
+    EXPECT_TRUE(has(SDL_WINDOW_BORDERLESS));
+    EXPECT_FALSE(w->set_resizable(false));
+    EXPECT_FALSE(w->get_resizable());
+    EXPECT_FALSE(w->set_borderless(false));
+    EXPECT_FALSE(w->get_borderless());
+
+    // Minimized clears maximized first and caches what the native window reports.
+    w->maximized_ = true;
+    const bool minimized = w->set_minimized(true);
+    EXPECT_FALSE(w->maximized_);
+    EXPECT_EQ(minimized, has(SDL_WINDOW_MINIMIZED));
+    EXPECT_EQ(w->get_minimized(), minimized);
+
+    // The display mode answered is the window's own record, filled from the native window, never the
+    // record passed in.
+    auto asked = rt::make<system::DisplayMode>(320, 200, 30, 0);
+    rt::Ref<system::DisplayMode> mode = w->set_displayMode(asked);
+    ASSERT_TRUE(mode);
+    EXPECT_NE(mode, asked);
+    EXPECT_EQ(w->get_displayMode(), mode);
+    SDL_DisplayMode native{};
+    ASSERT_EQ(SDL_GetWindowDisplayMode(sdl, &native), 0) << SDL_GetError();
+    EXPECT_EQ(mode->width, native.w);
+    EXPECT_EQ(mode->height, native.h);
+    EXPECT_EQ(mode->refreshRate, native.refresh_rate);
+    EXPECT_EQ(mode->pixelFormat, static_cast<int32_t>(native.format));
+    EXPECT_EQ(asked->width, 320);
+
+    // Moves place the native window and cache the position; set_x keeps the cached y.
+    w->move(30, 40);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(sdl, &x, &y);
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(y, 40);
+    EXPECT_EQ(w->set_x(5), 5);
+    SDL_GetWindowPosition(sdl, &x, &y);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(y, 40);
+    EXPECT_EQ(w->get_y(), 40);
+
+    // The pointer goes where it is warped to, in window coordinates; raising the window moves nothing.
+    w->focus();
+    w->warpMouse(10, 20);
+    SDL_GetMouseState(&x, &y);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 20);
+    SDL_GetWindowPosition(sdl, &x, &y);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(y, 40);
+}
+
+// Without a native window every setter keeps what it was given and calls nothing.
+TEST_F(WindowTest, SettersOfAClosedWindowKeepWhatTheyWereGiven) {
+    auto w = open(attributes({{"width", 64}, {"height", 48}, {"context", attributes({{"type", "cairo"}})}}));
+    ASSERT_TRUE(w);
+    rt::Ref<system::DisplayMode> before = w->get_displayMode();
+    const int32_t width = before->width;
+    w->onClose->removeAll();
+    w->backend_->close();
+    ASSERT_FALSE(w->backend_->handle);
+    EXPECT_TRUE(w->set_resizable(true));
+    EXPECT_TRUE(w->set_borderless(true));
+    EXPECT_TRUE(w->get_borderless());
+    EXPECT_TRUE(w->set_minimized(true));
+    EXPECT_TRUE(w->get_minimized());
+    EXPECT_EQ(w->set_displayMode(rt::make<system::DisplayMode>(1, 1)), before);
+    EXPECT_EQ(before->width, width);
+    w->move(7, 8);
+    EXPECT_EQ(w->get_x(), 7);
+    EXPECT_EQ(w->get_y(), 8);
+    w->focus();
+    w->warpMouse(1, 2);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ void CairoDisplayObjectContainer::renderDrawableMask(DisplayObjectContainer& con
     if (container.graphics_ && renderer.cairo) CairoGraphics::renderMask(*container.graphics_, *renderer.cairo);
     for (size_t i = 0; i < container.children_.size(); ++i) {
         rt::Ref<DisplayObject> child = container.children_[i];
-        renderer.renderDrawableMask_(child.get());
+        renderer.renderNestedMask_(*child);
     }
 }
 

@@ -26,8 +26,7 @@ void CairoSimpleButton::renderDrawable(DisplayObject& button, CairoRenderer& ren
 }
 
 void CairoSimpleButton::renderDrawableMask(DisplayObject& button, CairoRenderer& renderer) {
-    rt::Ref<DisplayObject> state = currentState(button);
-    renderer.renderDrawableMask_(state.get());
+    if (rt::Ref<DisplayObject> state = currentState(button)) renderer.renderNestedMask_(*state);
 }
 
 }  // namespace kite::display::_internal
