@@ -48,6 +48,9 @@ printf '{"a":[1,2.5,-3e10,true,null,"\\u00e9\\ud83d\\ude00"],"b":{"c":{}}}' | se
 printf '[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]' | seed fuzz_json nested.json
 printf 'SGVsbG8sIHdvcmxkIQ==' | seed fuzz_base64 hello
 printf '\x00hello' | gzip -c | { printf '\x01'; cat; } | seed fuzz_decompress gzip
+# A gzip member ("hello") and one byte after it: once read past the end of the input.
+printf '\x01\x1f\x8b\x08\x00\x00\x00\xa1\x00\x00\x03\x63\xc8\x48\xcd\xc9\xc9\x07\x00\x38\xf0\xf0\x41\x06\x00\x00\x00\x7e' |
+  seed fuzz_decompress gzip-one-byte-after
 printf 'a=1&b=%%20x y' | seed fuzz_url_query query
 printf 'normal' | seed fuzz_display_tree name
 printf 'multiply\n\x00\x00\x01\x01\x01\x05\x06\x05\x01\x00\x02\x03' | seed fuzz_display_tree tree

@@ -121,13 +121,16 @@ TEST_F(CodecTest, GzipMembersAreAllDecoded) {
         {"second only begun", member("a") + "\x1f", nullptr},
         {"second header only", member("a") + member("b").substr(0, 10), nullptr},
         {"trailing zeros left unread", member("a") + std::string(4, '\0'), "a"},
+        {"one byte left unread", member("hello") + "\x7e", "hello"},
         {"limit spans the members", ab, nullptr, 1},
         {"limit exactly met", ab, "ab", 2},
     };
     for (const auto& c : cases) {
         native::plat_compression_set_output_limit(c.limit);
         std::vector<std::uint8_t> out{'x'};
-        bool ok = native::plat_gzip_decompress({reinterpret_cast<const std::uint8_t*>(c.input.data()), c.input.size()}, out);
+        // A buffer of exactly the input's size: a read past its end is a read past the allocation.
+        std::vector<std::uint8_t> input(c.input.begin(), c.input.end());
+        bool ok = native::plat_gzip_decompress(input, out);
         EXPECT_EQ(ok, c.result != nullptr) << c.name;
         EXPECT_EQ(std::string(out.begin(), out.end()), c.result ? c.result : "") << c.name;
     }

@@ -50,13 +50,13 @@ bool zCompress(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out,
 }
 
 // Another gzip member follows when the rest of the input begins with the gzip magic. Anything else after
-// a member is left unread, as `gzip -d` leaves trailing garbage.
+// a member is left unread, as `gzip -d` leaves trailing garbage. The unread bytes are zlib's remaining
+// input, then whatever was not yet handed to it.
 bool memberFollows(const z_stream& s, std::span<const std::uint8_t> in, std::size_t inPos) {
     std::size_t left = s.avail_in + (in.size() - inPos);
-    if (left == 0) return false;
-    std::uint8_t first = s.avail_in ? s.next_in[0] : in[inPos];
-    std::uint8_t second = s.avail_in > 1 ? s.next_in[1] : s.avail_in == 1 ? in[inPos] : left > 1 ? in[inPos + 1] : 0;
-    return first == 0x1F && (left == 1 || second == 0x8B);
+    auto unread = [&](std::size_t i) { return i < s.avail_in ? s.next_in[i] : in[inPos + (i - s.avail_in)]; };
+    if (left == 0 || unread(0) != 0x1F) return false;
+    return left == 1 || unread(1) == 0x8B;
 }
 
 // `members`: gzip input may hold several members one after another; their contents are joined, and a
