@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes the seed corpora that need no compiled writer: images through netpbm and cjpeg, zip bundles
-# through Info-ZIP and the demo generator's own bundles, manifests and texts written here. Run from the
-# top of the tree after a build (it reads the generated demo assets from build/test/assets):
+# through Info-ZIP and the demo generator's own bundles, fonts through hb-subset, manifests and texts
+# written here. Run from the top of the tree after a build (it reads the generated demo assets from
+# build/test/assets):
 #   fuzz/corpus/make.sh fuzz/corpus
 # The audio seeds come from make-audio.cpp (see there).
 set -euo pipefail
@@ -48,6 +49,9 @@ printf '{"a":[1,2.5,-3e10,true,null,"\\u00e9\\ud83d\\ude00"],"b":{"c":{}}}' | se
 printf '[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]' | seed fuzz_json nested.json
 printf 'SGVsbG8sIHdvcmxkIQ==' | seed fuzz_base64 hello
 printf '\x00hello' | gzip -c | { printf '\x01'; cat; } | seed fuzz_decompress gzip
+# A gzip member ("hello") and one byte after it: once read past the end of the input.
+printf '\x01\x1f\x8b\x08\x00\x00\x00\xa1\x00\x00\x03\x63\xc8\x48\xcd\xc9\xc9\x07\x00\x38\xf0\xf0\x41\x06\x00\x00\x00\x7e' |
+  seed fuzz_decompress gzip-one-byte-after
 printf 'a=1&b=%%20x y' | seed fuzz_url_query query
 printf 'normal' | seed fuzz_display_tree name
 printf 'multiply\n\x00\x00\x01\x01\x01\x05\x06\x05\x01\x00\x02\x03' | seed fuzz_display_tree tree
@@ -61,6 +65,14 @@ printf '\x05\x05\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f
 printf '\x00\x00\x00\x41\x00\x02\x00\x02\x01\x02\x03\x04' | seed fuzz_glyph_records one
 printf '\x00\x03\x00\x00\x01\x00\x00\x00' | seed fuzz_event_translate key
 printf '\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' | seed fuzz_font empty-sfnt
+# Fonts: a few glyphs of the installed Debian fonts (hb-subset, from libharfbuzz-bin), hinting kept, so
+# the seeds stay small and the font reader sees real outlines, composites, kerning and bytecode.
+fonts=/usr/share/fonts/truetype
+subset() { hb-subset --output-file="$out/fuzz_font/$1" --text="$2" "$fonts/$3"; }
+subset liberation-sans.ttf 'AVaw fi0' liberation2/LiberationSans-Regular.ttf
+subset liberation-serif-italic.ttf 'Qyß' liberation2/LiberationSerif-Italic.ttf
+subset dejavu-sans-bold.ttf 'Ag&é%' dejavu/DejaVuSans-Bold.ttf
+subset dejavu-mono.ttf 'A{}' dejavu/DejaVuSansMono.ttf
 
 # Text layout: bytes that pick the width, wrap, field type, units of text and the format ranges.
 printf '\x3c\x01\x00\x3c\x05\x06\x00\x03\x05\x05\x00\x03\x01\x08\x09\x03\x05\x06\x00\x03\x05\x05\x00\x03\x01\x08\x09\x03\x05\x06\x00\x03\x05\x05\x00\x03\x01\x08\x09\x03\x05\x06\x00\x03\x05\x05\x00\x03\x01\x08\x09\x03\x05\x06\x00\x03\x05\x05\x00\x03\x01\x08\x09\x03\x0a\x01\x14' | seed fuzz_text_layout breaks

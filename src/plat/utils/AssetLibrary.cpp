@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/_internal/backend/native/PosixFile.h"
 #include "plat/app/Promise.h"
 #include "plat/graphics/Image.h"
 #include "plat/media/AudioBuffer.h"
@@ -24,6 +25,7 @@
 namespace plat::utils {
 
 using _internal::AssetRecord;
+namespace native = plat::_internal::backend::native;
 
 namespace {
 
@@ -203,26 +205,42 @@ rt::String normalised(std::string_view input) {
 // The root that asset paths must stay in, normalised as they are. A resolved path is inside when it
 // begins with the root and then never climbs above it; with no root, when it is relative (no leading
 // "/", no drive or scheme) and never climbs above where it starts. Normalising drops ".." segments it
-// cannot apply, so "root/../../x" resolves to "x": outside a root "root", and refused.
+// cannot apply, so "root/../../x" resolves to "x": outside a root "root", and refused. A path must be
+// written relative: an absolute one would be read beneath the root, not where it points. A root of "/"
+// (the whole file system) holds nothing, nor does one that is not `confining` (see AssetManifest).
 class AssetRoot {
 public:
-    explicit AssetRoot(const rt::String& root) : root_(normalised(root.view()).str()) {
+    explicit AssetRoot(const rt::String& root, bool confining = true) : root_(normalised(root.view()).str()) {
         while (root_.size() > 1 && root_.ends_with('/')) root_.pop_back();
+        holds_ = confining && root_ != "/";
     }
 
     // Names the path as the record wrote it.
     void check(const rt::String& resolved, std::string_view written) const {
-        if (!inside(resolved.view()))
-            rt::throwValue(rt::String("Asset path outside the asset root: \"" + std::string(written) + "\""));
+        if (!holds_ || written.starts_with('/') || written.starts_with('\\') || !inside(resolved.view())) refuse(written);
+    }
+
+    // For a path of the file system, also where it really leads, its symbolic links followed: the file
+    // must lie beneath the real root. A path that names nothing is left to its reader, which fails.
+    void checkFile(const rt::String& resolved, std::string_view written) const {
+        check(resolved, written);
+        std::optional<std::string> real = native::plat_file_real_path(resolved.str());
+        if (!real) return;
+        if (!realRoot_) realRoot_ = native::plat_file_real_path(root_.empty() ? "." : root_).value_or("");
+        const std::string& base = *realRoot_;
+        bool beneath = !base.empty() && real->starts_with(base) &&
+                       (real->size() == base.size() || base == "/" || (*real)[base.size()] == '/');
+        if (!beneath) refuse(written);
     }
 
 private:
+    [[noreturn]] static void refuse(std::string_view written) {
+        rt::throwValue(rt::String("Asset path outside the asset root: \"" + std::string(written) + "\""));
+    }
+
     bool inside(std::string_view path) const {
         std::string_view rest = path;
-        if (root_ == "/") {
-            if (!path.starts_with('/')) return false;
-            rest.remove_prefix(1);
-        } else if (!root_.empty()) {
+        if (!root_.empty()) {
             if (!path.starts_with(root_) || path.size() <= root_.size() || path[root_.size()] != '/') return false;
             rest.remove_prefix(root_.size() + 1);
         } else if (path.starts_with('/')) {
@@ -246,6 +264,8 @@ private:
     }
 
     std::string root_;
+    bool holds_ = true;
+    mutable std::optional<std::string> realRoot_;  // made when a path is first found on disk
 };
 
 }  // namespace
@@ -338,12 +358,12 @@ void AssetLibrary::fromManifest_(const rt::Ref<AssetManifest>& manifest) {
     // Every path is resolved and checked before anything is stored, so a refused manifest changes nothing.
     std::string root = manifest->rootPath.isNull() ? std::string() : manifest->rootPath.str();
     if (!root.empty()) root += "/";
-    const AssetRoot inside(manifest->rootPath);
+    const AssetRoot inside(manifest->rootPath, !manifest->rootEscapes_());
     std::string joined;
     auto resolved = [&](std::string_view path) {
         joined.assign(root).append(path);
         rt::String r = normalised(joined);
-        inside.check(r, path);
+        inside.checkFile(r, path);
         return r;
     };
     std::vector<rt::String> paths(records.size());

@@ -45,10 +45,16 @@ rt::Ref<rt::Array> assetsOf(const rt::Dynamic& value, const std::optional<double
     return arrayOrNull(value);
 }
 
-void joinRoot(AssetManifest& m, const rt::String& root) {
-    if (emptyText(root)) return;
-    if (emptyText(m.rootPath)) m.rootPath = root;
-    else m.rootPath = rt::String(root.str() + "/" + m.rootPath.str());
+// True when the manifest's own root path is absolute and was joined beneath the caller's root.
+bool joinRoot(AssetManifest& m, const rt::String& root) {
+    if (emptyText(root)) return false;
+    if (emptyText(m.rootPath)) {
+        m.rootPath = root;
+        return false;
+    }
+    bool absolute = m.rootPath.view().starts_with('/') || m.rootPath.view().starts_with('\\');
+    m.rootPath = rt::String(root.str() + "/" + m.rootPath.str());
+    return absolute;
 }
 
 }  // namespace
@@ -72,7 +78,7 @@ rt::Ref<AssetManifest> AssetManifest::parse(const rt::String& data, const rt::St
             m->assets_ = assetsOf(f.assets == A::Text ? rt::Dynamic(f.assetsText) : rt::Dynamic(), f.version);
         }
         if (f.rootPath) m->rootPath = *f.rootPath;
-        joinRoot(*m, root);
+        if (joinRoot(*m, root)) m->escapingRoot_ = m->rootPath;
         return m;
     }
     rt::Dynamic json = rt::Json::parse(data.view());
@@ -88,7 +94,7 @@ rt::Ref<AssetManifest> AssetManifest::parse(const rt::String& data, const rt::St
         m->assets_ = assetsOf(o->get("assets"), version);
     }
     if (o->has("rootPath")) m->rootPath = text(o->get("rootPath"));
-    joinRoot(*m, root);
+    if (joinRoot(*m, root)) m->escapingRoot_ = m->rootPath;
     return m;
 }
 

@@ -33,6 +33,10 @@ public:
     // The checked records, for a library; throws "Invalid asset record" (see AssetRecords.h). Valid
     // while this manifest lives and its `assets` is not changed.
     std::vector<_internal::AssetRecord> records_();
+    // Whether `rootPath` is still the one `parse` joined from a caller's root and an absolute root path
+    // of the manifest's own. Joined as text, such a root names a folder beneath the caller's root, not
+    // the one the manifest named: a library refuses every path in it.
+    bool rootEscapes_() const { return !escapingRoot_.isNull() && rootPath == escapingRoot_; }
 
     rt::Ref<rt::Array> libraryArgs;
     rt::String libraryType;
@@ -61,6 +65,7 @@ private:
     // Until `assets` is asked for, the parsed text and the text itself (to make it from).
     mutable std::shared_ptr<const _internal::ManifestDocument> document_;
     mutable rt::String source_;
+    rt::String escapingRoot_;
 };
 
 }  // namespace plat::utils

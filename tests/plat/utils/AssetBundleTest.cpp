@@ -130,6 +130,47 @@ TEST_F(AssetBundleTest, HandBuiltArchives) {
     EXPECT_TRUE(AssetBundle::loadFromBytes(bytes(Zip().end()))->isComplete);
 }
 
+// An entry that inflates past the limit is refused at once when its header says so, and otherwise as
+// soon as its output passes the limit: a stream cut short after that point is never read to its end.
+TEST_F(AssetBundleTest, InflatingStopsAtTheLimit) {
+    constexpr unsigned kLimit = 4096;
+    const std::string zeros(kLimit + 1, '\0');
+    auto stating = [](std::string archive, unsigned size) { return archive.replace(22, 4, Zip::u32(size)); };
+    std::string notDeflate = stating(Zip().entry("z", "\xff\xff").end(), kLimit + 1);
+    notDeflate[8] = 8;
+    std::string over = Zip().entry("z", zeros, 8).end();
+    std::string streamed = Zip().entry("z", zeros, 8, 8).end();
+    std::string stream = Zip::deflate(std::string(50000, 'x'));
+    std::string cut = Zip().entry("x", stream.substr(0, stream.size() - 8)).end();
+    cut[8] = 8;  // deflated, its stream cut short
+    struct Case {
+        const char* name;
+        std::string archive;
+        std::string result;
+    } cases[] = {
+        {"stated size over", over, "Zip data over size limit"},
+        {"stated size over, data not even deflate", notDeflate, "Zip data over size limit"},
+        {"stated size understated", stating(over, 10), "Zip data over size limit"},
+        {"size only in the descriptor", streamed, "Zip data over size limit"},
+        {"cut short after the limit", cut, "Zip data over size limit"},
+        {"exactly the limit", Zip().entry("z", zeros.substr(1), 8).end(), "z=4096;"},
+        {"stated size overstated", stating(Zip().entry("z", zeros.substr(1), 8).end(), kLimit + 1),
+         "Zip data over size limit"},
+    };
+    native::plat_compression_set_output_limit(kLimit);
+    for (const auto& c : cases) {
+        std::string got;
+        std::string error = thrownText([&] {
+            auto b = AssetBundle::fromBytes(bytes(c.archive));
+            got = "z=" + std::to_string(b->data->get("z").as<Bytes>()->length) + ";";
+        });
+        EXPECT_EQ(error.empty() ? got : error, c.result) << c.name;
+    }
+    // Under the default limit the cut stream is read to where it breaks off.
+    native::plat_compression_set_output_limit(native::kDefaultDecompressLimit);
+    EXPECT_EQ(thrownText([&] { AssetBundle::fromBytes(bytes(cut)); }), "Invalid deflated data: x");
+}
+
 std::string run(const std::string& cmd) {
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,13 +65,63 @@ TEST_F(AssetLibraryTest, FromManifestFillsMapsAndRefusesEscapes) {
     }
     EXPECT_EQ(thrownText([&] { library(R"({"assets":[{"id":"x","pathGroup":["ok","../up"]}]})"); }),
               "Asset path outside the asset root: \"../up\"");
-    EXPECT_TRUE(library(R"({"assets":[{"id":"x","path":"/srv/a/x"}]})", "/srv/a"));
+    EXPECT_TRUE(library(R"({"assets":[{"id":"x","path":"x"}]})", "/srv/a"));
     // Normalising drops the ".." it cannot apply: the result would lie beside the root, not in it.
     for (const char* root : {"assets", "./manifest", "/srv/a"}) {
         EXPECT_EQ(thrownText([&] { library(R"({"assets":[{"id":"p","path":"../../../../etc/passwd","type":"TEXT","preload":true}]})", root); }),
                   "Asset path outside the asset root: \"../../../../etc/passwd\"") << root;
         EXPECT_TRUE(library(R"({"assets":[{"id":"p","path":"a/../b/./c.txt"}]})", root)) << root;
     }
+}
+
+// The root holds what its files really are: a symbolic link is followed to where it leads, a path
+// written absolute is not read beneath the root, and a root of the whole file system holds nothing.
+TEST_F(AssetLibraryTest, PathsOnDiskStayInTheRoot) {
+    namespace fs = std::filesystem;
+    plat::testing_::TempDir dir;
+    fs::create_directories(dir.path / "root/data");
+    dir.file("root/data/real.txt", "real");
+    std::string outside = dir.file("outside.txt", "outside");
+    fs::create_symlink(outside, dir.path / "root/data/out");           // a file link leading out
+    fs::create_symlink("real.txt", dir.path / "root/data/in");         // one that stays inside
+    fs::create_symlink("..", dir.path / "root/up");                    // a folder link leading out
+    fs::create_symlink("data", dir.path / "root/alias");               // one that stays inside
+    fs::create_symlink(dir.path / "root", dir.path / "elsewhere");     // the root reached through a link
+    const std::string root = (dir.path / "root").string();
+    struct Case {
+        std::string path;
+        std::string root;  // the caller's root
+        std::string ownRoot = "";  // the manifest's "rootPath"
+        bool refused;
+    } cases[] = {
+        {"data/real.txt", root, "", false},
+        {"data/in", root, "", false},
+        {"alias/real.txt", root, "", false},
+        {"data/real.txt", (dir.path / "elsewhere").string(), "", false},
+        {"real.txt", root, "data", false},
+        {"data/missing.txt", root, "", false},  // left to its reader
+        {"data/out", root, "", true},
+        {"up/outside.txt", root, "", true},
+        {"../outside.txt", root, "", true},
+        {outside, root, "", true},
+        {"/etc/passwd", root, "", true},
+        {"\\etc\\passwd", root, "", true},
+        {"etc/passwd", "/", "", true},
+        {"etc/passwd", "", "/", true},
+        {"etc/passwd", root, "/", true},
+        {"real.txt", root, (dir.path / "root/data").string(), true},
+    };
+    for (const auto& c : cases) {
+        std::string escaped;
+        for (char ch : c.path) escaped += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+        std::string json = R"({"assets":[{"id":"a","path":")" + escaped + R"(","type":"TEXT"}])" +
+                           (c.ownRoot.empty() ? "" : R"(,"rootPath":")" + c.ownRoot + "\"") + "}";
+        std::string error = thrownText([&] { library(json.c_str(), c.root.empty() ? nullptr : c.root.c_str()); });
+        EXPECT_EQ(error, c.refused ? "Asset path outside the asset root: \"" + c.path + "\"" : "")
+            << c.path << " in " << c.root << " + " << c.ownRoot;
+    }
+    // What a library that was let through reads is the file inside.
+    EXPECT_EQ(library(R"({"assets":[{"id":"a","path":"data/in"}]})", root.c_str())->getText(String("a")).str(), "real");
 }
 
 // One set of rules for records, whichever way they are read: from the manifest's text, from its list

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "plat/_internal/backend/native/Compression.h"
-#include "plat/_internal/backend/native/ZipInflate.h"
 #include "plat/utils/Bytes.h"
 #include "runtime/Thrown.h"
 
@@ -128,7 +127,7 @@ std::vector<ZipEntry> ZipReader::read(std::span<const std::uint8_t> data) {
         if (method != 0 && method != 8) fail("Unsupported compression " + std::to_string(method));
         in.skip(8);  // time, date, CRC-32
         std::uint32_t csize = in.u32();
-        std::uint32_t usize = in.u32();  // a hint only: never trusted
+        std::uint32_t usize = in.u32();  // a hint: sizes the output, which is checked as it comes
         std::uint32_t nameLength = in.u16();
         std::uint32_t extraLength = in.u16();
         auto name = in.take(nameLength);
@@ -148,6 +147,8 @@ std::vector<ZipEntry> ZipReader::read(std::span<const std::uint8_t> data) {
             }
         } else {
             std::span<const std::uint8_t> source = streamed ? in.rest() : in.take(csize);
+            // A stated size past the limit is refused before any work.
+            if (usize > limit - inflatedTotal) fail("Zip data over size limit");
             std::vector<std::uint8_t> out;
             std::size_t consumed = 0;
             auto r = native::plat_zip_inflate(source, out, limit - inflatedTotal, consumed, usize);

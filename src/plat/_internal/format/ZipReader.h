@@ -2,7 +2,8 @@
 // Reads a ZIP archive's local file headers one after another from the start of a buffer (never the
 // central directory) and returns its entries in archive order, every deflated entry inflated.
 // Sizes are checked against the bytes left; inflated output in all is bounded by the shared
-// decompression limit. CRCs are not checked.
+// decompression limit, and an entry whose stated size passes what is left of it is refused before it
+// is inflated. CRCs are not checked.
 #include <cstdint>
 #include <span>
 #include <vector>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -101,6 +102,54 @@ TEST_F(CodecTest, DecompressionStopsAtTheOutputLimit) {
     }
 }
 
+// Output past 16 MiB is decoded twice, the second time into a buffer of its exact size: the whole of
+// it arrives, and the limit holds to the byte. (The zlib formats share one inflate loop; gzip stands
+// for them.)
+TEST_F(CodecTest, LargeOutputArrivesWhole) {
+    const std::size_t n = (std::size_t{16} << 20) + 3;
+    auto data = Bytes::alloc(static_cast<std::int32_t>(n));
+    std::uint8_t* d = data->getData();
+    for (std::size_t i = 0; i < n; i += 4099) d[i] = static_cast<std::uint8_t>(i / 4099 + 1);
+    for (CompressionAlgorithm a : {CompressionAlgorithm::GZIP, CompressionAlgorithm::LZMA}) {
+        auto packed = Bytes::compress(data, a);
+        ASSERT_TRUE(packed) << static_cast<int>(a);
+        for (std::size_t limit : {n - 1, n}) {
+            native::plat_compression_set_output_limit(limit);
+            auto back = Bytes::decompress(packed, a);
+            ASSERT_EQ(static_cast<bool>(back), limit == n) << static_cast<int>(a);
+            if (back) {
+                ASSERT_EQ(static_cast<std::size_t>(back->length), n);
+                EXPECT_EQ(std::memcmp(back->getData(), d, n), 0) << static_cast<int>(a);
+            }
+        }
+    }
+}
+
+// A ".lzma" header may state the size of its data (all ones: not stated). The decoder holds the data to
+// a stated size, and one past the output limit is refused.
+TEST_F(CodecTest, LzmaStatedSize) {
+    std::vector<std::uint8_t> plain(5000, 'q'), packed, out;
+    ASSERT_TRUE(native::plat_lzma_compress(plain, packed));
+    auto stating = [&](std::uint64_t size) {
+        std::vector<std::uint8_t> p = packed;
+        for (int i = 0; i < 8; ++i) p[5 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+        return p;
+    };
+    struct Case {
+        std::uint64_t stated;
+        std::size_t limit;
+        bool ok;
+    } cases[] = {
+        {5000, 5000, true}, {~std::uint64_t{0}, 5000, true}, {4999, 5000, false},
+        {5001, 6000, false}, {5000, 4999, false}, {std::uint64_t{1} << 40, 5000, false},
+    };
+    for (const auto& c : cases) {
+        native::plat_compression_set_output_limit(c.limit);
+        EXPECT_EQ(native::plat_lzma_decompress(stating(c.stated), out), c.ok) << c.stated << " " << c.limit;
+        EXPECT_EQ(out.size(), c.ok ? plain.size() : 0) << c.stated << " " << c.limit;
+    }
+}
+
 // Several gzip members in a row decode to their contents joined, as `gzip -d` gives them.
 TEST_F(CodecTest, GzipMembersAreAllDecoded) {
     auto member = [](const std::string& text) {
@@ -121,13 +170,16 @@ TEST_F(CodecTest, GzipMembersAreAllDecoded) {
         {"second only begun", member("a") + "\x1f", nullptr},
         {"second header only", member("a") + member("b").substr(0, 10), nullptr},
         {"trailing zeros left unread", member("a") + std::string(4, '\0'), "a"},
+        {"one byte left unread", member("hello") + "\x7e", "hello"},
         {"limit spans the members", ab, nullptr, 1},
         {"limit exactly met", ab, "ab", 2},
     };
     for (const auto& c : cases) {
         native::plat_compression_set_output_limit(c.limit);
         std::vector<std::uint8_t> out{'x'};
-        bool ok = native::plat_gzip_decompress({reinterpret_cast<const std::uint8_t*>(c.input.data()), c.input.size()}, out);
+        // A buffer of exactly the input's size: a read past its end is a read past the allocation.
+        std::vector<std::uint8_t> input(c.input.begin(), c.input.end());
+        bool ok = native::plat_gzip_decompress(input, out);
         EXPECT_EQ(ok, c.result != nullptr) << c.name;
         EXPECT_EQ(std::string(out.begin(), out.end()), c.result ? c.result : "") << c.name;
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "plat/_internal/backend/native/Error.h"
@@ -80,6 +81,15 @@ std::optional<std::vector<std::uint8_t>> plat_file_read_all(const std::string& p
     });
     if (!n) return std::nullopt;
     out.resize(*n);
+    return out;
+}
+
+std::optional<std::string> plat_file_real_path(const std::string& path) {
+    if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return std::nullopt;
+    std::string out(real);
+    std::free(real);
     return out;
 }
 

@@ -26,4 +26,8 @@ std::optional<std::vector<std::uint8_t>> plat_file_read_all(const std::string& p
 std::optional<std::size_t> plat_file_read_all_into(const std::string& path, std::size_t limit,
                                                    const std::function<std::uint8_t*(std::size_t)>& storage);
 
+// The absolute path of what `path` names, every symbolic link, "." and ".." resolved (relative paths
+// from the working directory); nothing when it names nothing that exists.
+std::optional<std::string> plat_file_real_path(const std::string& path);
+
 }  // namespace plat::_internal::backend::native

@@ -1,13 +1,18 @@
 #include "plat/_internal/backend/native/System.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -93,6 +98,19 @@ std::vector<char*> argv(const std::string& program, const std::vector<std::strin
 void waitFor(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+}
+
+// The process showing the error box, while it does (0 otherwise).
+std::atomic<pid_t> boxOwner{0};
+
+// Runs in every child forked in this process. One forked while the error box is shown is the box's
+// own process (SDL's X11 box runs in one; its Wayland box starts a program from one): it is made to end
+// when the process that showed the box ends, however that ends, SIGKILL included.
+void endWithBoxOwner() {
+    pid_t owner = boxOwner.load(std::memory_order_relaxed);
+    if (owner == 0) return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != owner) _exit(1);  // the owner ended before the line above took effect
 }
 
 DisplayModeInfo modeInfo(const SDL_DisplayMode& m) {
@@ -204,7 +222,28 @@ std::optional<std::string> plat_system_run_capture(const std::string& program, c
 }
 
 bool plat_system_show_error_box(const std::string& title, const std::string& text) {
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+    static std::once_flag registered;
+    std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, endWithBoxOwner); });
+    // While the box is up, SIGTERM and SIGINT end the process as they do by default: the handlers the
+    // video subsystem installs only queue a quit event, which nothing reads while the box waits.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    struct sigaction term {}, interrupt {};
+    sigaction(SIGTERM, &byDefault, &term);
+    sigaction(SIGINT, &byDefault, &interrupt);
+    sigset_t ending, mask;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGINT);
+    pthread_sigmask(SIG_UNBLOCK, &ending, &mask);
+    boxOwner.store(getpid(), std::memory_order_relaxed);
+    bool shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+    boxOwner.store(0, std::memory_order_relaxed);
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    sigaction(SIGTERM, &term, nullptr);
+    sigaction(SIGINT, &interrupt, nullptr);
+    return shown;
 }
 
 }  // namespace plat::_internal::backend::native

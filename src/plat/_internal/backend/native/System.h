@@ -39,7 +39,9 @@ bool plat_system_spawn_detached(const std::string& program, const std::vector<st
 // Runs `program` with `args`, no shell, and returns its whole standard output; empty when it could not start.
 std::optional<std::string> plat_system_run_capture(const std::string& program, const std::vector<std::string>& args);
 
-// A modal error box with an OK button and no owner window; false when it could not be shown.
+// A modal error box with an OK button and no owner window; false when it could not be shown. While it
+// is up, SIGTERM and SIGINT end the process (their default action), and a process the box runs in
+// ends with this one.
 bool plat_system_show_error_box(const std::string& title, const std::string& text);
 
 }  // namespace plat::_internal::backend::native
