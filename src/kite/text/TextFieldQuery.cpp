@@ -7,6 +7,7 @@
 #include "kite/text/TextFormatAlign.h"
 #include "kite/text/TextLineMetrics.h"
 #include "kite/text/_internal/TextEngine.h"
+#include "kite/text/_internal/Utf16Steps.h"
 
 namespace kite::text {
 
@@ -78,7 +79,11 @@ int32_t TextField::getPosition_(double x, double y) {
         const double advance = g->getAdvance(i);
         if (x <= sum + advance) {
             if (x <= sum + advance * 0.5) return g->startIndex + i;
-            return std::min(g->startIndex + i + 1, g->endIndex);
+            // Past the middle, the caret goes after the character, both units of a pair (whose low
+            // unit has an empty position).
+            int32_t after = g->startIndex + i + 1;
+            if (!text_.isAscii()) after = _internal::nextCharacter(text_.toUtf16(), g->startIndex + i);
+            return std::min(after, g->endIndex);
         }
         sum += advance;
     }
