@@ -129,7 +129,10 @@ Vector<int32_t> BitmapData::getVector(const geom::Rectangle* area) {
     ByteArrayRef pixels = getPixels(area);
     const int32_t n = pixels ? pixels->length / 4 : 0;
     auto result = rt::make<_Vector::IntVector>(n, true);
-    for (int32_t i = 0; i < n; ++i) result->set(i, static_cast<int32_t>(pixels->readUnsignedInt()));
+    // The array is big-endian from its start: each pixel's bytes read as 0xAARRGGBB.
+    const uint8_t* p = n > 0 ? pixels->getData() : nullptr;
+    for (int32_t i = 0; i < n; ++i, p += 4)
+        result->set(i, static_cast<int32_t>(uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]));
     return result;
 }
 
@@ -190,8 +193,8 @@ void BitmapData::scroll(int32_t x, int32_t y) {
 int32_t BitmapData::threshold(BitmapData* source, const geom::Rectangle* sourceRect, const geom::Point* destPoint,
                               const rt::String& operation, int32_t thresholdValue, int32_t color, int32_t mask,
                               bool copySource) {
-    // A source that cannot be read gives the neutral result, as every other pixel operation does.
-    if (!usable(source) || !image || !sourceRect || !destPoint) return 0;
+    // Readability is not asked of either bitmap: the test works on the images whenever they exist.
+    if (!source || !source->image || !image || !sourceRect || !destPoint) return 0;
     if (sourceRect->x > source->width || sourceRect->y > source->height || destPoint->x > width ||
         destPoint->y > height)
         return 0;
@@ -327,7 +330,8 @@ void BitmapData::paletteMap(BitmapData* source, const geom::Rectangle* sourceRec
         if (!array) return otherwise;
         return static_cast<uint32_t>(array->get(static_cast<int32_t>(index)).toInt());
     };
-    const auto n = static_cast<int64_t>(std::min(sw * sh, double(pixels->length / 4)));
+    // setPixels below reads no more pixels than this bitmap holds: the entries after those stay unmapped.
+    const auto n = static_cast<int64_t>(std::min({sw * sh, double(pixels->length / 4), double(width) * height}));
     for (int64_t i = 0; i < n; ++i) {
         pixels->position = static_cast<int32_t>(4 * i);
         const uint32_t v = pixels->readUnsignedInt();

@@ -10,6 +10,7 @@
 #include "kite/events/TextEvent.h"
 #include "kite/text/TextField.h"
 #include "kite/text/_internal/TextEngine.h"
+#include "kite/text/_internal/Utf16Steps.h"
 #include "plat/app/Timer.h"
 #include "plat/system/Clipboard.h"
 #include "plat/ui/Window.h"
@@ -30,27 +31,6 @@ constexpr int32_t kKeyRight = 0x4000004F, kKeyLeft = 0x40000050, kKeyDown = 0x40
 constexpr int32_t kKeyKeypadEnter = 0x40000058;
 constexpr int32_t kModShift = 0x0001 | 0x0002;
 constexpr int32_t kModCtrl = 0x0040 | 0x0080;
-
-bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-// One character after the index: two units for a surrogate pair.
-int32_t stepForward(const std::u16string& text, int32_t index) {
-    const auto size = static_cast<int32_t>(text.size());
-    if (index + 1 < size && index >= 0 && isHigh(text[static_cast<size_t>(index)]) &&
-        isLow(text[static_cast<size_t>(index + 1)]))
-        return index + 2;
-    return index + 1;
-}
-
-// One character before the index: two units for a surrogate pair.
-int32_t stepBack(const std::u16string& text, int32_t index) {
-    const auto size = static_cast<int32_t>(text.size());
-    if (index >= 2 && index <= size && isLow(text[static_cast<size_t>(index - 1)]) &&
-        isHigh(text[static_cast<size_t>(index - 2)]))
-        return index - 2;
-    return index - 1;
-}
 
 }  // namespace
 
@@ -163,18 +143,22 @@ void TextField::stopCursorTimer_() {
 // ---- Caret movers
 
 void TextField::caretNextCharacter_() {
-    if (caretIndex_ < text_.length()) caretIndex_ = std::min(stepForward(text_.toUtf16(), caretIndex_), text_.length());
+    if (caretIndex_ < text_.length())
+        caretIndex_ = std::min(_internal::nextCharacter(text_.toUtf16(), caretIndex_), text_.length());
 }
 
 void TextField::caretPreviousCharacter_() {
-    if (caretIndex_ > 0) caretIndex_ = std::max(stepBack(text_.toUtf16(), caretIndex_), 0);
+    if (caretIndex_ > 0) caretIndex_ = std::max(_internal::previousCharacter(text_.toUtf16(), caretIndex_), 0);
 }
 
 void TextField::caretBeginningOfLine_() { caretIndex_ = getLineOffset(getLineIndexOfChar(caretIndex_)); }
 
 void TextField::caretEndOfLine_() {
     const int32_t line = getLineIndexOfChar(caretIndex_);
-    if (line < textEngine_->numLines - 1) caretIndex_ = getLineOffset(line + 1) - 1;
+    // Before the line's last character: the line break, the space it wrapped at, or the last character
+    // of a word broken across lines, which may be a pair of units.
+    if (line < textEngine_->numLines - 1)
+        caretIndex_ = std::max(_internal::previousCharacter(text_.toUtf16(), getLineOffset(line + 1)), 0);
     else caretIndex_ = text_.length();
 }
 
@@ -227,7 +211,7 @@ void TextField::window_onKeyDown(int32_t key, int32_t modifier) {
         case kKeyBackspace:
             if (caretIndex_ == selectionIndex_) {
                 if (caretIndex_ <= 0) return restartBlink();
-                selectionIndex_ = std::max(stepBack(text_.toUtf16(), caretIndex_), 0);
+                selectionIndex_ = std::max(_internal::previousCharacter(text_.toUtf16(), caretIndex_), 0);
             }
             replaceSelectedText_(rt::String(""), false);
             selectionIndex_ = caretIndex_;
@@ -236,7 +220,7 @@ void TextField::window_onKeyDown(int32_t key, int32_t modifier) {
         case kKeyDelete:
             if (caretIndex_ == selectionIndex_) {
                 if (caretIndex_ >= text_.length()) return restartBlink();
-                selectionIndex_ = std::min(stepForward(text_.toUtf16(), caretIndex_), text_.length());
+                selectionIndex_ = std::min(_internal::nextCharacter(text_.toUtf16(), caretIndex_), text_.length());
             }
             replaceSelectedText_(rt::String(""), false);
             selectionIndex_ = caretIndex_;

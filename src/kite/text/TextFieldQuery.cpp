@@ -7,6 +7,7 @@
 #include "kite/text/TextFormatAlign.h"
 #include "kite/text/TextLineMetrics.h"
 #include "kite/text/_internal/TextEngine.h"
+#include "kite/text/_internal/Utf16Steps.h"
 
 namespace kite::text {
 
@@ -72,17 +73,22 @@ int32_t TextField::getPosition_(double x, double y) {
     // twice, a press on a scrolled line would find the group after the one under the pointer.
     TextLayoutGroup* g = getGroup_(x - textEngine_->scrollH, y);
     if (!g) return text_.length();
+    int32_t at = g->endIndex;
     double sum = g->offsetX;
     const int32_t n = g->positions ? g->positions->size() : 0;
     for (int32_t i = 0; i < n; ++i) {
         const double advance = g->getAdvance(i);
         if (x <= sum + advance) {
-            if (x <= sum + advance * 0.5) return g->startIndex + i;
-            return std::min(g->startIndex + i + 1, g->endIndex);
+            at = x <= sum + advance * 0.5 ? g->startIndex + i : std::min(g->startIndex + i + 1, g->endIndex);
+            break;
         }
         sum += advance;
     }
-    return g->endIndex;
+    // The caret never stands between the halves of a surrogate pair. A point that finds that place (past
+    // the middle of the high unit's glyph, whose low unit has an empty position, or in a group that a
+    // format change starts at the low unit) is on the right of the character's start: after the pair.
+    if (!text_.isAscii() && _internal::splitsPair(text_.toUtf16(), at)) ++at;
+    return at;
 }
 
 bool TextField::getCharBoundaries_(int32_t index, geom::Rectangle& rect) {

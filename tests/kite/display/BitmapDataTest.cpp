@@ -304,6 +304,60 @@ TEST_F(BitmapDataTest, SetPixelsChecksTheBytesLeft) {
     EXPECT_EQ(past->position, 0);  // not advanced
 }
 
+// A rectangle reaching outside the bitmap gives one value per pixel of the rectangle: the pixels that
+// exist first, packed at the width of the part inside, then zeros.
+TEST_F(BitmapDataTest, VectorsAndPixelsOfARectangleReachingOutside) {
+    auto b = filled(2, 2, 0);
+    const uint32_t p00 = 0xFF112233, p10 = 0xFF445566, p01 = 0xFF778899, p11 = 0xFFAABBCC;
+    b->setPixel32(0, 0, static_cast<int32_t>(p00));
+    b->setPixel32(1, 0, static_cast<int32_t>(p10));
+    b->setPixel32(0, 1, static_cast<int32_t>(p01));
+    b->setPixel32(1, 1, static_cast<int32_t>(p11));
+    struct Case {
+        Rectangle area;
+        std::vector<uint32_t> first;  // then zeros up to width × height of the area
+    } cases[] = {
+        {Rectangle(1, 0, 5, 5), {p10, p11}},
+        {Rectangle(-1, -1, 3, 3), {p00, p10, p01, p11}},
+        {Rectangle(0, 1, 4, 1), {p01, p11}},
+        {Rectangle(5, 5, 2, 3), {}},
+        {Rectangle(0, 0, 2.9, 1.5), {p00, p10}},  // 4 values: the count is truncated once, 2.9 × 1.5
+    };
+    for (const Case& c : cases) {
+        const auto n = static_cast<size_t>(c.area.width * c.area.height);
+        std::vector<uint32_t> expected = c.first;
+        expected.resize(n, 0);
+        Rectangle area = c.area;
+        auto v = b->getVector(&area);
+        ASSERT_TRUE(v);
+        std::vector<uint32_t> got;
+        for (int32_t i = 0; i < v->get_length(); ++i) got.push_back(static_cast<uint32_t>(v->get(i)));
+        EXPECT_EQ(got, expected) << c.area.x << "," << c.area.y << " " << c.area.width << "x" << c.area.height;
+        auto bytes = b->getPixels(&area);
+        ASSERT_TRUE(bytes);
+        ASSERT_EQ(bytes->length, static_cast<int32_t>(4 * n));
+        for (size_t i = 0; i < n; ++i) EXPECT_EQ(bytes->readUnsignedInt(), expected[i]) << i;
+    }
+}
+
+// threshold never asks whether a bitmap is readable: an unreadable source with its image still there
+// gives the count and the pixels of a readable one.
+TEST_F(BitmapDataTest, ThresholdReadsAnUnreadableSource) {
+    for (bool readable : {true, false}) {
+        auto source = filled(3, 1, 0xFF800000);
+        source->setPixel32(1, 0, static_cast<int32_t>(0xFF100000));
+        source->setPixel32(2, 0, static_cast<int32_t>(0xFFF00000));
+        if (!readable) source->disposeImage();
+        auto dest = filled(3, 1, 0xFF000000);
+        Rectangle all(0, 0, 3, 1);
+        Point origin;
+        const int32_t count = dest->threshold(source.get(), &all, &origin, rt::String(">="), 0x00800000,
+                                              static_cast<int32_t>(0xFF00FF00), 0x00FF0000, true);
+        EXPECT_EQ(count, 2) << readable;
+        EXPECT_EQ(pixels(*dest), (std::vector<uint32_t>{0xFF00FF00, 0xFF100000, 0xFF00FF00})) << readable;
+    }
+}
+
 TEST_F(BitmapDataTest, CompareGivesCodesOrADifferenceBitmap) {
     auto red = filled(1, 1, 0xFFFF0000), blue = filled(1, 1, 0xFF0000FF), half = filled(1, 1, 0x80FF0000);
     auto unreadable = filled(1, 1, 0xFFFF0000);
@@ -353,6 +407,14 @@ TEST_F(BitmapDataTest, PaletteMapAndHistogram) {
     EXPECT_EQ(h[0][255], 2);
     EXPECT_EQ(h[1][0xAA], 2);
     EXPECT_EQ(h[3][0x30], 2);
+
+    // A source rectangle reaching outside the source maps its missing pixels as 0.
+    auto alphas = rt::make<rt::Array>();
+    for (int i = 0; i < 256; ++i) alphas->push(rt::Dynamic(static_cast<int32_t>(0xFF000000u)));
+    auto wide = filled(3, 1, 0);
+    Rectangle over(0, 0, 3, 1);
+    wide->paletteMap(b.get(), &over, &origin, reds.get(), nullptr, nullptr, alphas.get());
+    EXPECT_EQ(pixels(*wide), (std::vector<uint32_t>{0xFF002030, 0xFF002030, 0xFF000000}));
 }
 
 TEST_F(BitmapDataTest, NoiseIsRepeatableAndStaysInChannels) {

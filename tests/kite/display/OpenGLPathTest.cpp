@@ -18,6 +18,7 @@
 #include "kite/display3D/textures/TextureBase.h"
 #include "kite/events/RenderEvent.h"
 #include "kite/filters/ColorMatrixFilter.h"
+#include "kite/filters/DisplacementMapFilter.h"
 #include "kite/filters/_internal/FilterMath.h"
 #include "kite/text/TextField.h"
 #include "kite/text/TextFormat.h"
@@ -95,6 +96,50 @@ TEST_F(OpenGLPathTest, AFilterPassWithoutClearDrawsOverTheTarget) {
         EXPECT_EQ(texel(*target, 1, 1), 0xFFFF0000u);
         EXPECT_EQ(texel(*target, 3, 1), clear ? 0u : 0xFF00FF00u);
     }
+}
+
+// A displacement map moves pixels in units of the raster it runs on: the matrix entry is the scale over
+// the map's width, the GPU pass adds it in the raster's texture coordinates and the CPU pass multiplies it
+// by the raster's width. The cached raster of a 16-pixel bitmap is 17 pixels (one past its bounds), so a
+// pure red map with scale 10 moves a pixel by 0.5 × 10 × 17 / 16 = 5.3125 on the GPU and by 127/255 × 10
+// × 17 / 16 = 5.29 (−128/255 for green: 5.33) on the CPU: the two renderers place the picture alike.
+TEST_F(OpenGLPathTest, DisplacementThroughTheCacheMovesAsTheSoftwareFilter) {
+    auto data = solid(16, 16, 0);
+    for (int y = 6; y < 10; ++y)
+        for (int x = 6; x < 10; ++x) data->setPixel32(x, y, static_cast<int32_t>(0xFF0000FF));
+    auto bitmap = rt::make<Bitmap>(data);
+    bitmap->set_x(20);
+    bitmap->set_y(16);
+    bitmap->set_filters({rt::make<filters::DisplacementMapFilter>(solid(16, 16, 0xFFFF0000), std::nullopt, 1, 2, 10, 10)});
+    stage->addChild(bitmap);
+    // The middle of the block (before: 28, 24), weighted by how much of the white background it covers.
+    auto middle = [](const std::vector<uint32_t>& pixels) {
+        double sx = 0, sy = 0, sum = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const double weight = 255 - ((pixels[y * W + x] >> 16) & 0xFF);
+                sx += weight * (x + 0.5);
+                sy += weight * (y + 0.5);
+                sum += weight;
+            }
+        return std::pair{sx / sum, sy / sum};
+    };
+    const std::vector<uint32_t> onGpu = gpu(), onCairo = cairo();
+    const auto [gx, gy] = middle(onGpu);
+    const auto [cx, cy] = middle(onCairo);
+    EXPECT_NEAR(gx, 28 - 5.3125, 0.01);
+    EXPECT_NEAR(gy, 24 + 5.3125, 0.01);
+    EXPECT_NEAR(cx, 28 - 127 / 255.0 * 10 * 17 / 16, 0.01);
+    EXPECT_NEAR(cy, 24 + 128 / 255.0 * 10 * 17 / 16, 0.01);
+    // Pixel by pixel the coverage (red and green, 0 under the block) agrees within the two forms'
+    // rounding; blue is left out, as the CPU form mixes edge pixels in straight colour with transparent
+    // black (darker) where the GPU mixes premultiplied texels.
+    auto coverage = [](std::vector<uint32_t> pixels) {
+        for (uint32_t& p : pixels) p &= 0x00FFFF00u;
+        return pixels;
+    };
+    EXPECT_EQ(differing(coverage(onGpu), coverage(onCairo), 8), 0);
+    stage->removeChild(bitmap);
 }
 
 // ---- Bitmaps

@@ -136,6 +136,24 @@ TEST_F(TextEngineTest, WrappedLinesStayInsideTheBox) {
     EXPECT_EQ(engine->layoutGroups[0]->width, engine->layoutGroups[0]->getAdvance(0) + engine->layoutGroups[0]->getAdvance(1));
 }
 
+TEST_F(TextEngineTest, LongWordsBreakBetweenCharactersNotInsidePairs) {
+    engine->wordWrap = true;
+    engine->width = 40;
+    // A word of characters of two code units, alone and after one of one unit, so that the breaks would
+    // fall at even and at odd unit indices.
+    for (const char16_t* prefix : {u"", u"a"}) {
+        std::u16string text = prefix;
+        for (int i = 0; i < 8; ++i) text += u"\U0001F600";
+        layout(text, sans(16));
+        ASSERT_GT(engine->numLines, 2) << "prefix " << text.size() % 2;
+        for (const auto& g : engine->layoutGroups) {
+            const auto start = static_cast<size_t>(g->startIndex);
+            EXPECT_FALSE(start < text.size() && text[start] >= 0xDC00 && text[start] <= 0xDFFF)
+                << "a line starts inside a pair at " << start << ", prefix " << text.size() % 2;
+        }
+    }
+}
+
 TEST_F(TextEngineTest, MarginsAndIndentsPlaceWrappedLines) {
     auto f = sans();
     f->leftMargin = 10;

@@ -264,6 +264,40 @@ TEST_F(TextFieldStageTest, KeysStepOverSurrogatePairs) {
     key(kBackspace);
     EXPECT_EQ(field->get_text().str(), "x");
     EXPECT_EQ(field->get_caretIndex(), 1);
+
+    // Up, Down and a click find the caret by x: past the middle of a pair's glyph it goes after the
+    // whole pair. Each line holds one such character, so the caret's x at a line end is the glyph's
+    // right edge, and the line above or below takes it there.
+    field->set_multiline(true);
+    field->set_text(rt::String("\xF0\x9F\x98\x80\n\xF0\x9F\x98\x80"));  // units 0-1, newline 2, units 3-4
+    struct Case {
+        int32_t from, key, mod, caret, anchor;
+    };
+    for (const Case& c : {Case{5, kUp, kShift, 2, 5}, Case{5, kUp, 0, 2, 2}, Case{2, kDown, 0, 5, 5},
+                          Case{2, kDown, kShift, 5, 2}}) {
+        field->setSelection(c.from, c.from);
+        key(c.key, c.mod);
+        EXPECT_EQ(field->get_caretIndex(), c.caret) << c.from << " key " << std::hex << c.key << " mod " << c.mod;
+        EXPECT_EQ(field->selectionIndex_, c.anchor) << c.from << " key " << std::hex << c.key << " mod " << c.mod;
+    }
+    auto [x, y] = at(3, 0.75);
+    native::plat_push_mouse_button(w->id, true, 1, x, y);
+    native::plat_push_mouse_button(w->id, false, 1, x, y);
+    frame();
+    EXPECT_EQ(field->get_caretIndex(), 5);
+
+    // A long word of such characters wraps between them, and End stops before the last one of its line.
+    field->set_wordWrap(true);
+    field->set_width(40);
+    std::string pairs;
+    for (int i = 0; i < 12; ++i) pairs += "\xF0\x9F\x98\x80";
+    field->set_text(rt::String(pairs));
+    const int32_t first = field->getLineOffset(1), next = field->getLineOffset(2);
+    ASSERT_GE(next - first, 4) << "two characters or more on line 1";
+    EXPECT_EQ(first % 2, 0);
+    field->setSelection(next - 2, next - 2);
+    key(kEnd);
+    EXPECT_EQ(field->get_caretIndex(), next - 2);
 }
 
 TEST_F(TextFieldStageTest, ClipboardKeysAndTheTextInputEvent) {

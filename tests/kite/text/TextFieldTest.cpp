@@ -345,6 +345,24 @@ TEST_F(TextFieldQueryTest, CharacterBoxesAndPoints) {
     EXPECT_EQ(field->getCharIndexOnDifferentLine_(1, 1), 5);
 }
 
+// A point never puts the caret between the two units of a pair, also when a format range starts at the
+// low unit and the halves are laid out in groups of their own.
+TEST_F(TextFieldQueryTest, PositionsStepOverSurrogatePairs) {
+    for (bool split : {false, true}) {
+        field->set_text(rt::String("\xF0\x9F\x98\x80z"));  // units 0-1, then z at 2
+        if (split) field->setTextFormat(colored(2), 1, 3);
+        std::optional<geom::Rectangle> high = field->getCharBoundaries(0), low = field->getCharBoundaries(1);
+        ASSERT_TRUE(high && low);
+        ASSERT_EQ(low->width > 0, split) << "the low unit has a glyph only in a group of its own";
+        const double y = high->y + high->height / 2;
+        EXPECT_EQ(field->getPosition_(high->x + high->width * 0.25, y), 0) << split;
+        EXPECT_EQ(field->getPosition_(high->x + high->width * 0.75, y), 2) << split;
+        if (split) {
+            EXPECT_EQ(field->getPosition_(low->x + low->width * 0.25, y), 2);
+        }
+    }
+}
+
 TEST_F(TextFieldQueryTest, LineMetricsMarginFollowsTheCurrentAlignment) {
     const double w = field->textEngine_->width;
     const double lw = field->getLineMetrics(0)->width;

@@ -98,6 +98,11 @@ TEST_F(WindowTest, CairoWindowDrawsIntoItsSurface) {
     c->cairo->paint();
     ASSERT_EQ(c->cairo->get_status(), 0);
     w->backend_->contextFlip();
+    // A window drawn in software presents in software: SDL shows its surface without a renderer of
+    // its own, which would load the GPU driver to stream the pixels through a texture.
+    SDL_Window* sdlWindow = SDL_GetWindowFromID(static_cast<Uint32>(w->id));
+    ASSERT_TRUE(sdlWindow);
+    EXPECT_FALSE(SDL_GetRenderer(sdlWindow));
     auto pixels = w->readPixels();
     ASSERT_TRUE(pixels && pixels->buffer);
     // A straight RGBA32 image of the whole window.

@@ -1,6 +1,6 @@
 // The text engine's layout: cutting the text into groups of one format on one line, measuring them
 // through the shaper and its cache, breaking lines at spaces and line breaks (and long words between
-// glyphs), and aligning the lines.
+// glyphs, never inside a surrogate pair), and aligning the lines.
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +8,7 @@
 #include "kite/text/TextFormatAlign.h"
 #include "kite/text/AntiAliasType.h"
 #include "kite/text/_internal/TextEngine.h"
+#include "kite/text/_internal/Utf16Steps.h"
 #include "plat/utils/Log.h"
 
 namespace kite::text::_internal {
@@ -278,6 +279,9 @@ struct LayoutPass {
                 }
             }
             int32_t placeIndex = std::clamp(textIndex + i - buffer, textIndex + 1, end);
+            // The line never ends inside a surrogate pair: the low unit's position is empty, so keeping
+            // it on this line adds no width.
+            if (placeIndex < end && splitsPair(text, placeIndex)) ++placeIndex;
             placeFormattedText(placeIndex);
             finishLine();
             setFormattedPositions(placeIndex, end);

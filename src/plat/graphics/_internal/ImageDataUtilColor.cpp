@@ -280,12 +280,11 @@ void ImageDataUtil::resizeBuffer(Image& image, int32_t newWidth, int32_t newHeig
 
 rt::Ref<utils::Bytes> ImageDataUtil::getPixels(Image& image, Rectangle& rect, PixelFormat format) {
     if (!image.buffer || !image.buffer->data) return nullptr;
-    // The count comes from the rectangle as given, cut to the image's pixel count and to the largest
-    // image (a size written by name can claim more): the bytes past the pixels that exist are zero, and
-    // a huge rectangle must not allocate without bound.
+    // One pixel for each of the rectangle as given, also where it reaches outside the image: the pixels
+    // that exist come first, packed at the clipped width, and the bytes after them are zero. The count
+    // is cut to the largest image, so that a huge rectangle cannot allocate without bound.
     const double area = rect.width * rect.height;
     int64_t n = std::isfinite(area) && area > 0 ? static_cast<int64_t>(std::min(area, 9e15)) : 0;
-    n = std::min(n, std::max<int64_t>(0, int64_t{image.width} * std::max<int32_t>(image.height, 0)));
     n = std::min(n, MAX_PIXELS);
     auto out = utils::Bytes::alloc(static_cast<int32_t>(n * 4));
     if (!ImageDataView::windowInside(image)) return out;

@@ -88,6 +88,11 @@ SdlWindowHandle plat_window_create(Loop* loop, int32_t width, int32_t height, in
     if (flags & kHardware) {
         if (SdlWindow* w = createGl(width, height, flags, title)) return SdlWindowHandle(w);
     }
+    // A window that draws in software presents in software. Left to itself, SDL shows the window surface
+    // through a streaming texture of a GPU renderer, which loads the GL driver (its threads and memory) to
+    // copy pixels that are already drawn. The hint is read when the first window surface is made; a value
+    // set in the environment still wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
                                           height, sdlFlags(flags));
     if (!window) {
