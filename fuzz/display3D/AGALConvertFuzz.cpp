@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "ConverterErrors.h"
 #include "kite/Classes.h"
 #include "kite/display/_internal/SamplerState.h"
 #include "kite/display3D/_internal/AGALConverter.h"
-#include "kite/errors/Error.h"
 #include "kite/utils/ByteArrayData.h"
 #include "plat/Classes.h"
 #include "runtime/Thrown.h"
@@ -20,19 +20,6 @@
 namespace {
 
 using kite::display3D::_internal::AGALConverter;
-
-bool documented(const kite::errors::Error& e) {
-    std::string_view name = e.name.view(), message = e.message.view();
-    if (name == "EOFError") return e.errorID == 2030;
-    if (name != "IllegalOperationError") return false;
-    auto starts = [&](std::string_view prefix) { return message.substr(0, prefix.size()) == prefix; };
-    return message == "Magic value must be 0xA0, may not be AGAL" || message == "Version must be 1" ||
-           message == "Shader type ID must be 0xA1" || message == "Invalid data!" ||
-           message == "Cannot use register in multiple ways yet (mat4/vec4)" || starts("Opcode ") ||
-           starts("Unsupported filter ") || starts("Unsupported mip filter ") || starts("Unsupported wrap ") ||
-           starts("Sampler register ") || starts("Empty write mask on destination register ") ||
-           starts("Matrix registers ");
-}
 
 // What a GLSL compiler would refuse in a converted text.
 bool expressible(std::string_view text) {
@@ -74,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (code->length > 0 && (code->b->get(0) & 0xFF) != 0xB0 && !expressible(text.view())) std::abort();
     } catch (const rt::Thrown& t) {
         auto e = t.value().as<kite::errors::Error>();
-        if (!e || !documented(*e)) std::abort();
+        if (!e || !fuzz::documentedConverterError(*e)) std::abort();
     }
     if (states.size() > 8) std::abort();
     return 0;
