@@ -112,10 +112,11 @@ std::vector<CSSScanner::Span> CSSScanner::comments(std::u16string_view text) {
 // else the text up to the first "}" after the first "{".
 std::optional<CSSScanner::Span> CSSScanner::block(std::u16string_view subject) {
     const size_t base = static_cast<size_t>(subject.data() - text_.data());
-    const size_t start = skipSpace(text_, base);
+    const std::u16string_view upTo = text_.substr(0, base + subject.size());
+    const size_t start = skipSpace(upTo, base);
     size_t media = npos;
-    if (caselessAt(text_, start, u"@media")) media = start;
-    else if (text_.substr(start).starts_with(u"/*")) media = mediaAfterComment(start + 2);
+    if (caselessAt(upTo, start, u"@media")) media = start;
+    else if (upTo.substr(start).starts_with(u"/*")) media = mediaAfterComment(start + 2);
     if (media != npos) {
         size_t end = blockTail(media + 6, base + subject.size());
         if (end != npos) return Span{0, end - base};
