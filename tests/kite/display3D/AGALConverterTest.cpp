@@ -260,8 +260,10 @@ TEST_F(AGALConverterTest, OperandsGLSLCannotExpressAreRefused) {
         AGALConverter::SamplerStates states;
         auto f = failureOf([&] { AGALConverter::convertToGLSL(*c.code, &states); });
         EXPECT_EQ(f.message, *c.message ? c.message : "(no error)");
-        if (*c.message) EXPECT_EQ(f.name, "IllegalOperationError") << c.message;
-        if (*c.message) EXPECT_TRUE(states.empty()) << c.message;
+        if (*c.message) {
+            EXPECT_EQ(f.name, "IllegalOperationError") << c.message;
+            EXPECT_TRUE(states.empty()) << c.message;
+        }
     }
 }
 
