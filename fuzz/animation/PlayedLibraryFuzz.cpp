@@ -68,6 +68,7 @@ rt::Ref<plat::utils::AssetBundle> bundleOf(std::string_view input) {
 
 void drawWithGl(Stage& stage, int32_t width, int32_t height) {
     rt::Ref<kite::display3D::Context3D> context = fuzz::recordingContext();
+    context->configureBackBuffer(width, height, 0, true);  // as the stage sizes its own context
     auto renderer = rt::make<_internal::OpenGLRenderer>(context);
     renderer->setWorldTransform_(kite::geom::Matrix());
     renderer->resize_(width, height);
