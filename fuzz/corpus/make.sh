@@ -79,3 +79,31 @@ printf '\x3c\x01\x00\x3c\x05\x06\x00\x03\x05\x05\x00\x03\x01\x08\x09\x03\x05\x06
 printf '\x46\x01\x00\x50\x00\x01\x03\x00\x02\x03\x01\x00\x03\x00\x00\x03\x00\x01\x03\x00\x02\x03\x01\x00\x03\x00\x00\x03\x00\x01\x03\x00\x02\x03\x01\x00\x03\x00\x00\x03\x00\x01\x03\x00\x02\x03\x01\x00\x03\x00\x00\x03\x00\x01\x03\x00\x02\x03\x01\x00\x03\x00\x00\x03\x00\x01\x03\x00\x02\x03\x01\x00\x03\x00\x00\x03\x00\x01\x03\x00\x02\x03\x01\x00\x03\x00\x00\x03\x1e\x0c\x02\x0a\x04' | seed fuzz_text_layout justify
 printf '\x32\x01\x00\x28\x00\x03\x01\x02\x03\x00\x01\x02\x03\x03\x00\x01\x00\x03\x01\x02\x03\x00\x01\x02\x03\x03\x00\x01\x00\x03\x01\x02\x03\x00\x01\x02\x03\x03\x00\x01\x14\xff\x0c\x00\x00\x00' | seed fuzz_text_layout plain
 printf '\x1e\x01\x01\x32\x0a\x0b\x03\x0b\x0a\x00\x08\x0a\x0b\x0a\x0b\x03\x0b\x0a\x00\x08\x0a\x0b\x0a\x0b\x03\x0b\x0a\x00\x08\x0a\x0b\x0a\x0b\x03\x0b\x0a\x00\x08\x0a\x0b\x0a\x0b\x03\x0b\x0a\x00\x08\x0a\x0b\x05\x07\x1e\x64\x04\x02\x08\x14\x0a' | seed fuzz_text_layout surrogates
+
+# The animation library as the player loads it: each demo bundle's files, in archive order, as
+# "@@ name" lines each followed by the file's bytes.
+for lib in loading vorpelline; do
+  first=1
+  for name in $(unzip -Z1 "$assets/lib/$lib.zip"); do
+    if [ $first = 1 ]; then printf '@@ %s\n' "$name"; else printf '\n@@ %s\n' "$name"; fi
+    first=0
+    unzip -p "$assets/lib/$lib.zip" "$name"
+  done | seed fuzz_played_library "$lib"
+done
+# A manifest whose document is not in the bundle: the document reads as no text at all.
+unzip -p "$assets/lib/loading.zip" library.json | { printf '@@ library.json\n'; cat; } | seed fuzz_played_library missing-document
+
+# Loader bytes: pictures and a zip bundle.
+mkdir -p "$out/fuzz_loader_bytes"
+cp "$out/fuzz_png/rgb-trns.png" "$out/fuzz_jpeg/baseline.jpg" "$out/fuzz_zip_bundle/stored.zip" "$out/fuzz_loader_bytes/"
+unzip -p "$assets/lib/vorpelline.zip" images/moon_alpha.png | seed fuzz_loader_bytes moon_alpha.png
+
+# URL answers: the data format (0 binary, 1 text, 2 variables), the transfer's ending (an index into the
+# target's table: 0 is status 200, 6 status 403, 7 status 404, 12 a failed connection), how many of the
+# body's first lines are header lines, then the body.
+printf '\x01\x00\x02Content-Type: text/plain; charset=utf-8\nContent-Length: 16\nh\xc3\xa9llo, w\xc3\xb6rld \xe2\x9c\x93' | seed fuzz_url_response text
+printf '\x02\x00\x00a=1&b=%%20x+y&c' | seed fuzz_url_response variables
+unzip -p "$assets/lib/loading.zip" loading/bar_frame.png | { printf '\x00\x01\x00'; cat; } | seed fuzz_url_response binary
+printf '\x01\x06\x01Server: x\n403 Forbidden' | seed fuzz_url_response forbidden
+printf '\x00\x07\x00' | seed fuzz_url_response not-found-empty
+printf '\x01\x0c\x00' | seed fuzz_url_response failed

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "FuzzInput.h"
+#include "RecordingGl.h"
 #include "kite/Classes.h"
 #include "kite/Vector.h"
 #include "kite/display/Bitmap.h"
@@ -31,7 +32,6 @@
 namespace {
 
 using namespace kite::display;
-using GL = plat::graphics::_internal::NativeOpenGLRenderContext;
 
 void check(bool ok) {
     if (!ok) std::abort();
@@ -98,10 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rt::Registry::reset();
     kite::registerClasses();
     Bytes in(data, size);
-    auto context = rt::make<kite::display3D::Context3D>(static_cast<Stage*>(nullptr));
-    context->gl = rt::make<GL>("OpenGL ES 3.0 Mesa");
-    context->gl->contextLost_();
-    context->gl->record_ = std::make_shared<std::vector<std::string>>();
+    rt::Ref<kite::display3D::Context3D> context = fuzz::recordingContext();
     {
         auto renderer = rt::make<_internal::OpenGLRenderer>(context);
         renderer->setWorldTransform_(kite::geom::Matrix());

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "ConverterErrors.h"
 #include "kite/Classes.h"
 #include "kite/display3D/_internal/AGALConverter.h"
 #include "kite/errors/Error.h"
@@ -51,14 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         kite::display3D::_internal::AGALConverter::convertToGLSL(*code, &states);
     } catch (const rt::Thrown& t) {
-        auto e = t.value().as<kite::errors::Error>();
-        if (!e || e->name.view() != "IllegalOperationError") std::abort();
-        std::string_view m = e->message.view();
         // Depth output and instance id have no GLSL name; a register read two ways; sampler settings no
-        // state holds.
-        if (m != "Invalid data!" && m != "Cannot use register in multiple ways yet (mat4/vec4)" && !m.empty() &&
-            m.substr(0, 7) != "Opcode ")
-            std::abort();
+        // state holds; operands GLSL cannot express.
+        auto e = t.value().as<kite::errors::Error>();
+        if (!e || e->name.view() != "IllegalOperationError" || !fuzz::documentedConverterError(*e)) std::abort();
     }
     if (states.size() > 8) std::abort();
     return 0;

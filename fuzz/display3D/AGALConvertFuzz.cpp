@@ -1,16 +1,18 @@
 // Arbitrary AGAL byte code through the GLSL converter, with and without a sampler-state list. The first
 // byte chooses: bit 0 a sampler-state list, bit 1 a valid header in front of the rest (bit 2 its program
-// type), bit 3 the GLSL ES profile preset. Only the converter's documented errors may come out, and the
-// state list may never grow past the context's 8 samplers.
+// type), bit 3 the GLSL ES profile preset. Only the converter's documented errors may come out (never an
+// empty message), the state list may never grow past the context's 8 samplers, and a converted text
+// never holds what GLSL refuses: an assignment to no component or to a sampler, or a matrix uniform
+// whose four registers pass the last one.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "ConverterErrors.h"
 #include "kite/Classes.h"
 #include "kite/display/_internal/SamplerState.h"
 #include "kite/display3D/_internal/AGALConverter.h"
-#include "kite/errors/Error.h"
 #include "kite/utils/ByteArrayData.h"
 #include "plat/Classes.h"
 #include "runtime/Thrown.h"
@@ -19,14 +21,16 @@ namespace {
 
 using kite::display3D::_internal::AGALConverter;
 
-bool documented(const kite::errors::Error& e) {
-    std::string_view name = e.name.view(), message = e.message.view();
-    if (name == "EOFError") return e.errorID == 2030;
-    if (name != "IllegalOperationError") return false;
-    return message == "Magic value must be 0xA0, may not be AGAL" || message == "Version must be 1" ||
-           message == "Shader type ID must be 0xA1" || message == "Invalid data!" ||
-           message == "Cannot use register in multiple ways yet (mat4/vec4)" || message.empty() ||
-           message.substr(0, 7) == "Opcode ";
+// What a GLSL compiler would refuse in a converted text.
+bool expressible(std::string_view text) {
+    if (text.find(". =") != std::string_view::npos || text.find("\tsampler") != std::string_view::npos) return false;
+    for (std::string_view prefix : {"uniform mat4 vc", "uniform mat4 fc"}) {
+        for (size_t at = text.find(prefix); at != std::string_view::npos; at = text.find(prefix, at + 1)) {
+            long n = std::strtol(std::string(text.substr(at + prefix.size(), 8)).c_str(), nullptr, 10);
+            if (n + 3 > 1024) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -53,9 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         rt::String text = AGALConverter::convertToGLSL(*code, mode & 1 ? &states : nullptr);
         if (text.isNull()) std::abort();
+        // Embedded GLSL (0xB0) is the program's own text, passed on as it is.
+        if (code->length > 0 && (code->b->get(0) & 0xFF) != 0xB0 && !expressible(text.view())) std::abort();
     } catch (const rt::Thrown& t) {
         auto e = t.value().as<kite::errors::Error>();
-        if (!e || !documented(*e)) std::abort();
+        if (!e || !fuzz::documentedConverterError(*e)) std::abort();
     }
     if (states.size() > 8) std::abort();
     return 0;

@@ -115,8 +115,12 @@ void Main::AnimeCompelete(rt::Dynamic) {
     SecneLoading_ok();
 }
 
+// An error event carries its message in `text`; the library's loaders fail with the reader's or the
+// registry's message as a bare string (or a thrown error object), which is the message itself. Either
+// way the line says why the piece cannot start.
 void Main::AnimeError(rt::Dynamic error) {
     rt::Dynamic text = error.isObject() ? rt::Reflect::field(error, "text") : rt::Dynamic();
+    if (text.isNull()) text = error;
     traceMain(210, "!!! AnimeError : " + text.toString().str());
 }
 

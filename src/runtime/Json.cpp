@@ -482,6 +482,8 @@ dom::parser& domParser() {
 }
 
 simdjson::error_code readDom(std::string_view text, dom::element& root) {
+    // No text holds no value; a null view's pointer must not reach the parser, which copies from it.
+    if (text.empty()) return simdjson::EMPTY;
     auto e = domParser().parse(text.data(), text.size()).get(root);
     // Text within the limit that the DOM refused for its depth is left to the walk, like other text it refuses.
     if (e == simdjson::DEPTH_ERROR)

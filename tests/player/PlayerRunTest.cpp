@@ -464,7 +464,7 @@ TEST(PlayerFaultsTest, TheLibraryFailingLeavesThePlayerLoading) {
         {"root is a shape", [] { writeMainLibrary([](std::string d) { return withRoot(d, 3); }); },
          "Source/Main.cpp:210: !!! AnimeError : "},
         {"no main bundle", [] { std::filesystem::remove("lib/vorpelline.zip"); },
-         "Source/Main.cpp:210: !!! AnimeError : null"},
+         "Source/Main.cpp:210: !!! AnimeError : There is no asset library with an ID of \"vorpelline\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

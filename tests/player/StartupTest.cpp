@@ -3,6 +3,10 @@
 #include "PieceFixture.h"
 #include "kite/utils/_internal/Lib.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "kite/Lib.h"
@@ -10,7 +14,10 @@
 #include "kite/display/Stage.h"
 #include "kite/display/Window.h"
 #include "kite/events/FullScreenEvent.h"
+#include "kite/utils/Assets.h"
+#include "demo/DemoAssets.h"
 #include "plat/system/System.h"
+#include "plat/utils/Assets.h"
 #include "player/entry/ApplicationMain.h"
 #include "player/Main.h"
 #include "player/entry/DocumentClass.h"
@@ -162,14 +169,72 @@ TEST_F(StartTest, ProgressTracesWholePercents) {
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string("Source/Main.cpp:207: !!! AnimeProgress : ") + percent + "\n")
             << args.first << "/" << args.second;
     }
-    // An error value's text field, "null" without one.
+    // An error value's text field; a bare string is its own text; nothing at all reads "null".
     auto error = rt::make<rt::Anon>();
     error->set("text", "lost");
     ::testing::internal::CaptureStdout();
     main->AnimeError(Dynamic(error));
     main->AnimeError(Dynamic("a bare string"));
+    main->AnimeError(Dynamic());
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "Source/Main.cpp:210: !!! AnimeError : lost\nSource/Main.cpp:210: !!! AnimeError : null\n");
+              "Source/Main.cpp:210: !!! AnimeError : lost\nSource/Main.cpp:210: !!! AnimeError : a bare string\n"
+              "Source/Main.cpp:210: !!! AnimeError : null\n");
+}
+
+// A main library whose document the reader refuses leaves the player loading, and its error line says
+// why in the reader's own words: the library loads as the player loads it (the registry, the bundle, the
+// library's future) and the failure reaches the player's own error listener.
+TEST_F(StartTest, ARefusedDocumentLogsTheReadersReason) {
+    Ref<Main> main = rt::cast<Main>(rt::Type::createInstance("Main"));
+    ASSERT_TRUE(main);
+    auto editDocument = [](const std::function<std::string(const std::string&)>& edit) {
+        demo::Library l = demo::mainLibrary();
+        for (demo::Asset& a : l.assets)
+            if (a.path == "vorpelline.json") {
+                std::string text = edit(std::string(a.bytes.begin(), a.bytes.end()));
+                a.bytes.assign(text.begin(), text.end());
+            }
+        return l;
+    };
+    auto document = [&](const std::string& text) { return editDocument([text](const std::string&) { return text; }); };
+    demo::Library withoutDocument = demo::mainLibrary();
+    std::erase_if(withoutDocument.assets, [](const demo::Asset& a) { return a.path == "vorpelline.json"; });
+    const std::string deep = "{\"frameRate\":30,\"root\":0,\"symbols\":[" + std::string(200000, '[') +
+                             std::string(200000, ']') + "]}";
+    struct Case {
+        const char* name;
+        demo::Library library;
+        const char* line;
+    } cases[] = {
+        {"truncated", editDocument([](const std::string& d) { return d.substr(0, d.size() / 2); }),
+         "!!! AnimeError : Invalid JSON at position "},
+        {"symbols not a list", document("{\"frameRate\":30,\"root\":0,\"symbols\":7}"),
+         "!!! AnimeError : Invalid animation data: symbols\n"},
+        {"nested 200,000 deep", document(deep),
+         "!!! AnimeError : Invalid JSON at position 1058: arrays and objects nested deeper than 1024 levels\n"},
+        {"text rect of \"abc\"",
+         document("{\"frameRate\":30,\"root\":0,\"symbols\":[{\"type\":2,\"id\":4,\"rect\":\"abc\"}]}"),
+         "!!! AnimeError : Invalid animation data: rect in symbol 4\n"},
+        {"no document", withoutDocument, "!!! AnimeError : Cannot load file: "},
+    };
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("refused-" + std::to_string(::getpid()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::utils::Assets::unloadLibrary(rt::String("vorpelline"));
+        const std::filesystem::path bundle = dir / (std::string(c.name) + ".zip");
+        demo::writeFile(bundle, c.library.bundle());
+        plat::utils::Assets::bundlePaths->set(rt::String("vorpelline"), rt::String(bundle.string()));
+        ::testing::internal::CaptureStdout();
+        bool completed = false;
+        kite::utils::Assets::loadLibrary(rt::String("vorpelline"))
+            ->onComplete([&](Dynamic) { completed = true; })
+            ->onError(rt::bind(main.get(), &Main::AnimeError));
+        std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(completed);
+        EXPECT_NE(out.find(std::string("Source/Main.cpp:210: ") + c.line), std::string::npos) << out;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(StartTest, FullScreenWindowAlsoHearsFullScreen) {

@@ -154,6 +154,11 @@ TEST(JsonTest, DomEntryPoint) {
     EXPECT_EQ(rt::Json::stringify(rt::Json::fromDom(root["a"].value())), String(R"([1,2.5,"s",{"b":null}])"));
     EXPECT_FALSE(rt::Json::parseDom("[1e400]", root));
     EXPECT_FALSE(rt::Json::parseDom("[1,", root));
+    // No text at all, a null view among it (a missing document reads as one), is no value for either.
+    for (std::string_view none : {std::string_view(), std::string_view("")}) {
+        EXPECT_FALSE(rt::Json::parseDom(none, root));
+        EXPECT_THROW(rt::Json::parse(none), rt::Thrown);
+    }
     EXPECT_THROW(rt::Json::parseDom(std::string(2000, '[') + std::string(2000, ']'), root), rt::Thrown);
     // At the depth limit and one past it (which the DOM itself holds), parseDom answers as parse() does.
     auto message = [](auto read) {

@@ -1,7 +1,7 @@
 // The readers of outside text against the raw library doing the least of their work on the same input:
 // the HTML reader against raw PCRE2 matching its patterns into plain records, the CSS reader against raw
-// pcre2_match of its block pattern walking the text, and the restrict filter against one raw
-// pcre2_substitute of its expression.
+// pcre2_match of its block pattern walking the text (and, on hostile sheets, against one raw pass over
+// the braces), and the restrict filter against one raw pcre2_substitute of its expression.
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
@@ -223,6 +223,43 @@ void cssBaseline(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size() * 2));
 }
 
+// Sheets of 1 MB that make a backtracking search of the reader's patterns run without end: braces that
+// open and close, a declaration of unclosed parentheses, unclosed comments, "@media" blocks without the
+// "}}" that ends one. The reader reads each in one pass; the baseline is one raw pass over the units
+// that finds each brace.
+std::u16string hostileSheet(int64_t kind) {
+    const size_t half = 512 * 1024;
+    switch (kind) {
+        case 0: return std::u16string(half, u'{') + std::u16string(half, u'}');
+        case 1: return u"p{a:" + std::u16string(2 * half, u'(') + u"}";
+        case 2: return repeatTo(u"/*", 2 * half) + u"p{x:1}";
+        default: return repeatTo(u"@media x{p{a:b}", 2 * half);
+    }
+}
+const char* const kHostileNames[] = {"braces", "parentheses", "comments", "media"};
+
+void cssHostile(benchmark::State& state) {
+    const rt::String css = rt::String::fromUtf16(hostileSheet(state.range(0)));
+    for (auto _ : state) {
+        auto parser = rt::make<kite::text::_internal::CSSParser>();
+        rt::Ref<rt::Anon> sheet = parser->parse(css);
+        benchmark::DoNotOptimize(sheet.get());
+    }
+    state.SetLabel(kHostileNames[state.range(0)]);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(css.length()) * 2);
+}
+
+void cssHostileBaseline(benchmark::State& state) {
+    const std::u16string text = hostileSheet(0);
+    for (auto _ : state) {
+        size_t braces = 0;
+        for (size_t at = text.find_first_of(u"{}"); at != std::u16string::npos; at = text.find_first_of(u"{}", at + 1))
+            ++braces;
+        benchmark::DoNotOptimize(braces);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size() * 2));
+}
+
 const char* const kRestrict = "a-z0-9 ^q";
 
 void restrictText(benchmark::State& state) {
@@ -266,5 +303,7 @@ BENCHMARK(htmlParse)->Name("Html/parse_100KB")->Unit(benchmark::kMillisecond);
 BENCHMARK(htmlBaseline)->Name("Html/baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(cssParse)->Name("Css/parse_100KB")->Unit(benchmark::kMillisecond);
 BENCHMARK(cssBaseline)->Name("Css/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(cssHostile)->Name("CssHostile/parse_1MB")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(cssHostileBaseline)->Name("CssHostile/baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(restrictText)->Name("Restrict/restrictText_1MB")->Unit(benchmark::kMillisecond);
 BENCHMARK(restrictBaseline)->Name("Restrict/baseline")->Unit(benchmark::kMillisecond);

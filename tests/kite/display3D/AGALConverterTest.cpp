@@ -184,7 +184,7 @@ TEST_F(AGALConverterTest, TexturesReportTheirSamplerStates) {
     EXPECT_NO_THROW(convert("fragment", "tex ft0, v0, fs0 <anisotropic4x,clamp_u_repeat_v>"));
     auto f = failureOf([&] { convert("fragment", "tex ft0, v0, fs0 <anisotropic4x>", &states); });
     EXPECT_EQ(f.name, "IllegalOperationError");
-    EXPECT_EQ(f.message, "");
+    EXPECT_EQ(f.message, "Unsupported filter 3 of sampler 0");
 
     // By name the states travel in an array, kept also when the conversion fails later.
     auto array = rt::make<rt::Array>();
@@ -223,6 +223,48 @@ TEST_F(AGALConverterTest, NumbersPastWhatTheContextHoldsAreRefused) {
     auto code = assemble("fragment", "tex ft1024, v1024, fs7\nmov oc, fc1024", true);
     EXPECT_NO_THROW(AGALConverter::convertToGLSL(*code, &states));
     EXPECT_EQ(states.size(), 8u);
+}
+
+// What GLSL cannot express is refused with a message that names the operand, before anything is
+// recorded: a matrix whose rows pass the last register, a sampler or an empty write mask as the
+// destination, and sampler settings that no state can hold.
+TEST_F(AGALConverterTest, OperandsGLSLCannotExpressAreRefused) {
+    AGALConverter::limitedProfile = true;
+    const std::string vertex = "A0 01 00 00 00 A1 00 ", fragment = "A0 01 00 00 00 A1 01 ";
+    struct Case {
+        rt::Ref<utils::ByteArrayData> code;
+        const char* message;  // "" when the program converts
+    } cases[] = {
+        {assemble("vertex", "m44 op, va0, vc1024", true), "Matrix registers 1024 to 1027 are out of range (0 to 1024)"},
+        {assemble("vertex", "m44 op, va0, vc1021", true), ""},
+        // The first read of a matrix is one mat4 uniform; after a vector read of it, three rows.
+        {assemble("vertex", "m33 vt0.xyz, va0, vc1022", true), "Matrix registers 1022 to 1025 are out of range (0 to 1024)"},
+        {assemble("vertex", "mov vt1, vc1022\nm33 vt0.xyz, va0, vc1022", true), ""},
+        {assemble("vertex", "mov vt1, vc1022\nm44 vt0, va0, vc1022", true),
+         "Matrix registers 1022 to 1025 are out of range (0 to 1024)"},
+        // mov sampler 3 (no component written) from sampler 0
+        {bytesOf(fragment + "00 00 00 00 03 00 00 05 00 00 00 E4 05 00 00 00 00 00 00 00 00 00 00 00"),
+         "Sampler register 3 cannot be a destination"},
+        // mov sampler 3 with the full mask
+        {bytesOf(fragment + "00 00 00 00 03 00 0F 05 00 00 00 E4 04 00 00 00 00 00 00 00 00 00 00 00"),
+         "Sampler register 3 cannot be a destination"},
+        // mov temporary 2 with no component written
+        {bytesOf(vertex + "00 00 00 00 02 00 00 02 00 00 00 E4 00 00 00 00 00 00 00 00 00 00 00 00"),
+         "Empty write mask on destination register 2"},
+        {assemble("vertex", "m34 vt0.w, va0, vc0"), "Empty write mask on destination register 0 (m34 writes x, y, z)"},
+        // tex with every setting bit of the sampler field set, from sampler 0
+        {bytesOf(fragment + "28 00 00 00 00 00 0F 02 00 00 00 E4 04 00 00 00 00 00 00 00 05 FF FF FF"),
+         "Unsupported filter 15 of sampler 0"},
+    };
+    for (const Case& c : cases) {
+        AGALConverter::SamplerStates states;
+        auto f = failureOf([&] { AGALConverter::convertToGLSL(*c.code, &states); });
+        EXPECT_EQ(f.message, *c.message ? c.message : "(no error)");
+        if (*c.message) {
+            EXPECT_EQ(f.name, "IllegalOperationError") << c.message;
+            EXPECT_TRUE(states.empty()) << c.message;
+        }
+    }
 }
 
 TEST_F(AGALConverterTest, ProfileIsFixedByTheFirstConversion) {

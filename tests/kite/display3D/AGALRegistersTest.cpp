@@ -86,12 +86,19 @@ TEST_F(AGALRegistersTest, SamplerFieldsGiveSamplerStates) {
     EXPECT_EQ(state->wrap, 0);
     EXPECT_FALSE(state->centroid || state->ignoreSampler || state->textureAlpha);
 
-    // Anisotropic filters, mip 3 and the mixed wraps are refused with an empty message.
-    for (uint64_t field : {samplerField(0, 0, 2, 0, 0), samplerField(0, 0, 0, 3, 0), samplerField(0, 0, 0, 0, 2),
-                           samplerField(0, 0, 0, 0, 3)}) {
+    // Anisotropic filters, mip 3 and the mixed wraps are refused, naming the setting, its code and the
+    // sampler; the filter is looked at first.
+    const std::pair<uint64_t, const char*> refused[] = {
+        {samplerField(0, 0, 2, 0, 0), "Unsupported filter 2 of sampler 0"},
+        {samplerField(1, 0, 0, 3, 0), "Unsupported mip filter 3 of sampler 1"},
+        {samplerField(7, 0, 0, 0, 2), "Unsupported wrap 2 of sampler 7"},
+        {samplerField(0, 0, 0, 0, 3), "Unsupported wrap 3 of sampler 0"},
+        {samplerField(0, 0, 15, 15, 15), "Unsupported filter 15 of sampler 0"},
+    };
+    for (const auto& [field, message] : refused) {
         auto f = failureOf([&] { SamplerRegister::parse(field, F).toSamplerState(); });
         EXPECT_EQ(f.name, "IllegalOperationError");
-        EXPECT_EQ(f.message, "");
+        EXPECT_EQ(f.message, message);
     }
 }
 

@@ -1,8 +1,14 @@
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "kite/KiteTest.h"
 #include "kite/text/_internal/CSSParser.h"
+#include "kite/text/_internal/CSSScanner.h"
 #include "runtime/Reflect.h"
+#include "runtime/Regex.h"
 #include "runtime/Type.h"
 
 namespace kite::text::_internal {
@@ -78,6 +84,100 @@ TEST_F(CSSParserTest, ParsesTheRulesOfATable) {
     EXPECT_EQ(parser->parse(nullptr), nullptr);
     parser->parse("@import a;@import b; p{}");
     EXPECT_EQ(parser->importStatements->toString().str(), "[@import a;,@import b;]");
+}
+
+// A rule's text with its middle left out: the hostile sheets' rules are long.
+std::string ends(const std::string& s) { return s.size() <= 48 ? s : s.substr(0, 30) + "..." + s.substr(s.size() - 15); }
+
+std::string repeat(std::string_view piece, size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// Sheets that send a backtracking search of the reader's patterns past any time limit are read in one
+// pass, with the matches the patterns define.
+TEST_F(CSSParserTest, HostileSheetsAreReadInOnePass) {
+    struct Case {
+        const char* name;
+        std::string css;
+        const char* rules;  // the rules described, the middle of each long one left out
+    };
+    const size_t n = 100000;
+    const Case cases[] = {
+        // The first block is "{...{}", which has no selector and ends the reading.
+        {"braces", repeat("{", n) + repeat("}", n), ""},
+        {"an unclosed @media block", "@media" + repeat("{", n) + " p { x: 1 }", "media '@media' ()"},
+        {"unclosed parentheses", "p{a:" + repeat("(", n) + "}", "rule 'p' {a=((((((((((((((((((...(((((((((((((;}"},
+        // Each quote closes at the next one of its kind; an escaped one closes a string that the line
+        // ends without closing.
+        {"escaped quotes", "p{a:'" + repeat("\\'", n) + "\nb}", "rule 'p' {a='\\'\\'\\'\\'\\'\\'\\'\\'\\...'\\'\\'\\'\\'\\'\nb;}"},
+        {"quotes of both kinds", "p{a:" + repeat("'\"", n) + "}", "rule 'p' {a='\"'\"'\"'\"'\"'\"'\"'\"'\"...\"'\"'\"'\"'\"'\"'\";}"},
+        // "/*/*/" is a comment, which leaves every other "*".
+        {"unclosed comments", repeat("/*", n) + "p{x:1}", "rule '************************...p' /*/*/ {x=1;}"},
+        {"comments before no @media", repeat("/**/", n) + "p{x:1}", "rule 'p' /**/ {x=1;}"},
+        {"imports without an end", repeat("@import x", n) + "\np{x:1}", "rule '@import x@import x@impor...ort x\np' {x=1;}"},
+        // No "}}": no keyframes, and the block's one line has no ":".
+        {"keyframes without an end", repeat("@a keyframes {", n) + "}", "rule '@a keyframes' {!=a keyfr...a keyframes {;}"},
+        {"a name of one unit each", "p{" + repeat("a;", n) + "}", "rule 'p' {}"},
+        {"white space", "p{" + repeat(" \n", n) + "x:1" + repeat("\t", n) + "}", "rule 'p' {x=1;}"},
+    };
+    for (const Case& c : cases) {
+        auto parser = rt::make<CSSParser>();
+        Ref<Anon> sheet = parser->parse(rt::String(c.css));
+        ASSERT_TRUE(sheet) << c.name;
+        std::string rules;
+        for (const Dynamic& rule : sheet->get("rules").asArray()->items)
+            rules += (rules.empty() ? "" : " | ") + ends(describeRule(rule));
+        EXPECT_EQ(rules, c.rules) << c.name;
+    }
+}
+
+// The reader's own matches are those of its patterns: with the fields rewritten by name to patterns of
+// the same meaning, the regular expressions read every sheet the same; and the scanner walks the same
+// declaration lines as getMatches with the declaration pattern.
+TEST_F(CSSParserTest, ReadingMatchesThePatterns) {
+    const char* sheets[] = {
+        "h1 { font-size: 20px; color: #00ff00 }", "/* note */ em { font-style: italic }",
+        "@import url(x.css); p { color: #123456 }", "q { content: ';' }", "h1,\r\n\n\nh2 { x: 1 }",
+        "p { src: x;base64,AAAA }", "a { background: url(data:image/png;base64,AAAA) }", "p { ; : ; color }",
+        "{ color: red } p { color: blue }", "@media screen { p { color: red } }",
+        "@keyframes spin { from { x: 1 } } b { y: 2 }", "}{aaaaaaaaaaaaaaaaaaaa", "a { x: 1 } b { y: 2 ",
+        "  /* a */ x /* b */ @MEDIA print { p { c: d } }  }  q { e: f }", "/* a */ @media x{} /* b */ @media y{}}",
+        "@IMPORT a;\n@import b\n;@import c; p{}", "@x\nkeyframes a{}} @y KEYFRAMES b { c { d } }",
+        "p { a: 'x;\\'y'; b: \"u}\\\"v\"; c: 'open\n; d: (e;f) }", "p { a[b]; c[D]; e[f] }", "p { *a: 1; ** ; #x: y }",
+        "p { a: 'x\\'; b: 1\n}", "p{a:1}q{b:2}/**/r{c:3}", "@media a{b{c:d}}@media e{f{g:h}} i{j:k}",
+    };
+    auto patterns = [](CSSParser& p) {
+        p.keyframeRegex = rt::String("(?:" + p.keyframeRegex.str() + ")");
+        p.combinedCSSRegex = rt::String("(?:" + p.combinedCSSRegex.str() + ")");
+        p.commentRegex = rt::String("(?:" + p.commentRegex.str() + ")");
+        p.importRegex = rt::make<rt::Regex>(p.importRegex->pattern(), "ig");
+    };
+    auto declaration = rt::make<rt::Regex>(
+        std::u16string_view(u"(\\*?[-#/\\*\\\\\\w]+(\\[[0-9a-z_-]+\\])?)+((?:'(?:\\\\'|.)*?'|\"(?:\\\\\"|.)*?\"|\\([^\\)]*?\\)|[^};])+)"),
+        "g");
+    for (const char* css : sheets) {
+        auto own = rt::make<CSSParser>(), byName = rt::make<CSSParser>();
+        patterns(*byName);
+        EXPECT_EQ(describe(own->parse(css)), describe(byName->parse(css))) << css;
+        EXPECT_EQ(own->importStatements->toString().str(), byName->importStatements->toString().str()) << css;
+        EXPECT_EQ(own->stripComments(css).str(), byName->stripComments(css).str()) << css;
+        // The declaration lines, as getMatches walks them with the pattern and with the scanner.
+        const std::u16string block = std::u16string(css, css + std::strlen(css));
+        Ref<Array> lines = own->getMatches(*declaration, rt::String::fromUtf16(block));
+        std::string expected;
+        for (const Dynamic& line : lines ? lines->items : std::vector<Dynamic>{}) expected += "[" + text(line) + "]";
+        std::string scanned;
+        CSSScanner scanner(block);
+        std::u16string_view rest = block;
+        while (std::optional<CSSScanner::Span> m = scanner.declaration(rest)) {
+            scanned += "[" + rt::String::fromUtf16(CSSScanner::trim(rest.substr(m->start, m->end - m->start))).str() + "]";
+            rest = CSSScanner::trim(rest.substr(m->end));
+        }
+        EXPECT_EQ(scanned, expected) << css;
+    }
 }
 
 TEST_F(CSSParserTest, GetMatchesWalksTheTrimmedRest) {

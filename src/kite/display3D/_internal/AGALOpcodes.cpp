@@ -1,5 +1,6 @@
 #include "kite/display3D/_internal/AGALOpcodes.h"
 
+#include <string>
 #include <string_view>
 
 #include "kite/display/_internal/SamplerState.h"
@@ -76,14 +77,18 @@ constexpr uint32_t kStatementCount = sizeof(kStatements) / sizeof(kStatements[0]
 static_assert(kStatementCount == 46);
 
 [[noreturn]] void invalidData() { errors::throwNew<errors::IllegalOperationError>(rt::String("Invalid data!")); }
+[[noreturn]] void refuse(const std::string& message) {
+    errors::throwNew<errors::IllegalOperationError>(rt::String(message));
+}
 
-// The context holds 8 samplers and at most 1024 registers of a kind; a larger number would grow the
-// sampler list or name registers nothing holds, so it is refused before anything is recorded.
+// The context holds 8 samplers, and a register number goes up to 1024 (the largest an assembler accepts
+// past its profile's limits); a larger number would grow the sampler list or name registers nothing
+// holds, so it is refused before anything is recorded.
 constexpr int32_t kMaxRegister = 1024;
 constexpr int32_t kMaxSampler = 7;
 
-void checkNumbers(const Statement& st, const DestRegister& dest, const SourceRegister& s1,
-                  const SourceRegister& s2, const SamplerRegister& sampler) {
+void checkOperands(const Statement& st, const DestRegister& dest, const SourceRegister& s1,
+                   const SourceRegister& s2, const SamplerRegister& sampler) {
     bool bad = s1.n > kMaxRegister;
     if (st.form != Form::Kil) bad = bad || dest.n > kMaxRegister;
     if (st.form == Form::Tex) bad = bad || sampler.n > kMaxSampler;
@@ -91,6 +96,10 @@ void checkNumbers(const Statement& st, const DestRegister& dest, const SourceReg
              st.form == Form::Matrix34)
         bad = bad || s2.n > kMaxRegister;
     if (bad) invalidData();
+    if (st.form == Form::Kil) return;
+    // GLSL can assign neither to a sampler nor to no component at all ("sampler3." or "vt0.").
+    if (dest.type == 5) refuse("Sampler register " + std::to_string(dest.n) + " cannot be a destination");
+    if (dest.mask == 0) refuse("Empty write mask on destination register " + std::to_string(dest.n));
 }
 
 struct Token {
@@ -114,9 +123,20 @@ struct Token {
 // four consecutive rows.
 void translateMatrix(Token& t, Form form, std::string_view comment) {
     int rows = form == Form::Matrix44 ? 4 : 3;
-    if (form == Form::Matrix34) t.dest.mask &= 7;
+    if (form == Form::Matrix34) {
+        t.dest.mask &= 7;
+        if (t.dest.mask == 0)
+            refuse("Empty write mask on destination register " + std::to_string(t.dest.n) + " (m34 writes x, y, z)");
+    }
     RegisterUsage usage = t.map.getRegisterUsage(t.s2);
-    if (usage != RegisterUsage::VECTOR_4 && usage != RegisterUsage::VECTOR_4_ARRAY) {
+    const bool matrix = usage != RegisterUsage::VECTOR_4 && usage != RegisterUsage::VECTOR_4_ARRAY;
+    // A matrix uniform spans four registers, the row form one per row: all of them must be numbers
+    // the context holds, not only the first.
+    const int32_t last = t.s2.n + (matrix ? 4 : rows) - 1;
+    if (t.s2.d == 0 && last > kMaxRegister)
+        refuse("Matrix registers " + std::to_string(t.s2.n) + " to " + std::to_string(last) + " are out of range (0 to " +
+               std::to_string(kMaxRegister) + ")");
+    if (matrix) {
         if (form == Form::Matrix33) {
             t.out += t.D() + " = " + Token::text(t.s1) + " * mat3(" + Token::text(t.s2, false) + "); // m33";
         } else if (form == Form::Matrix44) {
@@ -190,7 +210,7 @@ void translateToken(const AGALToken& token, ProgramType programType, RegisterMap
     DestRegister dest = DestRegister::parse(token.dest, programType);
     Token t{dest, SourceRegister::parse(token.source1, programType, dest.mask),
             SourceRegister::parse(token.source2, programType, dest.mask), map, body};
-    checkNumbers(*st, t.dest, t.s1, t.s2, SamplerRegister::parse(token.source2, programType));
+    checkOperands(*st, t.dest, t.s1, t.s2, SamplerRegister::parse(token.source2, programType));
 
     switch (st->form) {
         case Form::Unary:

@@ -1,8 +1,11 @@
 #include "kite/text/_internal/CSSParser.h"
 
+#include <algorithm>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "kite/text/_internal/CSSScanner.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::text::_internal {
@@ -16,14 +19,7 @@ using rt::Ref;
 using rt::Regex;
 using rt::String;
 
-bool isSpace(char16_t c) { return (c > 8 && c < 14) || c == 32; }
-
-std::u16string_view trimView(std::u16string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && isSpace(s[b])) ++b;
-    while (e > b && isSpace(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
+std::u16string_view trimView(std::u16string_view s) { return CSSScanner::trim(s); }
 std::u16string trim(std::u16string_view s) { return std::u16string(trimView(s)); }
 String str(std::u16string_view s) { return String::fromUtf16(s); }
 
@@ -73,6 +69,40 @@ Array& rulesOf(Anon& rec) {
     return *a;
 }
 
+// The pattern texts the constructor sets. While a field still holds its own, parse finds its matches with
+// the hand-written scanner, which costs time linear in the text; a field rewritten by name is searched
+// as the regular expression it then holds.
+constexpr char16_t kKeyframePattern[] = u"((@.*?keyframes [\\s\\S]*?){([\\s\\S]*?}\\s*?)})";
+constexpr char16_t kCombinedPattern[] =
+    u"((\\s*?(?:\\/\\*[\\s\\S]*?\\*\\/)?\\s*?@media[\\s\\S]*?){([\\s\\S]*?)}\\s*?})|(([\\s\\S]*?){([\\s\\S]*?)*?})";
+constexpr char16_t kCommentPattern[] = u"(\\/\\*[\\s\\S]*?\\*\\/)";
+
+bool holds(const String& field, std::u16string_view text) { return !field.isNull() && field.toUtf16() == text; }
+
+// The text without the spans, each span's text handed to `each` first, in order.
+std::u16string cut(std::u16string_view text, const std::vector<CSSScanner::Span>& spans,
+                   const std::function<void(std::u16string_view)>& each) {
+    std::u16string out;
+    size_t copied = 0;
+    for (const CSSScanner::Span& s : spans) {
+        each(text.substr(s.start, s.end - s.start));
+        out.append(text.substr(copied, s.start - copied));
+        copied = s.end;
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
+std::u16string replaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to) {
+    std::u16string out;
+    size_t copied = 0;
+    for (size_t at = text.find(from); at != std::u16string_view::npos; at = text.find(from, at + from.size())) {
+        out.append(text.substr(copied, at - copied)).append(to);
+        copied = at + from.size();
+    }
+    return out.append(text.substr(copied));
+}
+
 }  // namespace
 
 CSSParser::CSSParser(const Dynamic&)
@@ -80,26 +110,45 @@ CSSParser::CSSParser(const Dynamic&)
       keyframeStatements(rt::make<Array>()),
       cssRegex(pattern(u"([\\s\\S]*?){([\\s\\S]*?)*}", "ig")),
       mediaQueryRegex("((@media [\\s\\S]*?){([\\s\\S]*?}\\s*?)})"),
-      keyframeRegex("((@.*?keyframes [\\s\\S]*?){([\\s\\S]*?}\\s*?)})"),
-      combinedCSSRegex(
-          "((\\s*?(?:\\/\\*[\\s\\S]*?\\*\\/)?\\s*?@media[\\s\\S]*?){([\\s\\S]*?)}\\s*?})|(([\\s\\S]*?){([\\s\\S]*?)*?})"),
-      commentRegex("(\\/\\*[\\s\\S]*?\\*\\/)"),
-      importRegex(pattern(u"@import .*?;", "ig")) {}
+      keyframeRegex(String::fromUtf16(kKeyframePattern)),
+      combinedCSSRegex(String::fromUtf16(kCombinedPattern)),
+      commentRegex(String::fromUtf16(kCommentPattern)),
+      importRegex(pattern(u"@import .*?;", "ig")),
+      ownImportRegex_(importRegex) {}
 
-std::optional<std::vector<std::u16string>> CSSParser::matches(Regex& re, std::u16string_view text, size_t group) {
+template <class Find>
+std::optional<std::vector<std::u16string>> CSSParser::walk(std::u16string_view text, Find&& find) {
     std::vector<std::u16string> out;
-    std::vector<Regex::Span> spans;
     bool any = false;
     // The rest is a view into the text: each step searches it as a subject of its own, with no copy.
-    while (re.search(text, 0, spans)) {
+    for (std::optional<std::pair<Regex::Span, Regex::Span>> m; (m = find(text));) {
         any = true;
-        const Regex::Span g = group < spans.size() ? spans[group] : Regex::Span{};
-        out.push_back(g.set() ? trim(text.substr(g.start, g.end - g.start)) : std::u16string());
-        if (spans[0].start == spans[0].end) break;  // the same empty match would come back forever
-        text = trimView(text.substr(spans[0].end));
+        const auto& [whole, taken] = *m;
+        out.push_back(taken.set() ? trim(text.substr(taken.start, taken.end - taken.start)) : std::u16string());
+        if (whole.start == whole.end) break;  // the same empty match would come back forever
+        text = trimView(text.substr(whole.end));
     }
     if (!any) return std::nullopt;
     return out;
+}
+
+std::optional<std::vector<std::u16string>> CSSParser::matches(Regex& re, std::u16string_view text, size_t group) {
+    std::vector<Regex::Span> spans;
+    return walk(text, [&](std::u16string_view subject) -> std::optional<std::pair<Regex::Span, Regex::Span>> {
+        if (!re.search(subject, 0, spans)) return std::nullopt;
+        return std::pair{spans[0], group < spans.size() ? spans[group] : Regex::Span{}};
+    });
+}
+
+// The walk of a scanner's search, whose match is the part taken.
+template <class Search>
+std::optional<std::vector<std::u16string>> CSSParser::scan(std::u16string_view text, Search&& search) {
+    return walk(text, [&](std::u16string_view subject) -> std::optional<std::pair<Regex::Span, Regex::Span>> {
+        std::optional<CSSScanner::Span> m = search(subject);
+        if (!m) return std::nullopt;
+        const Regex::Span span{m->start, m->end};
+        return std::pair{span, span};
+    });
 }
 
 Ref<Array> CSSParser::getMatches(Regex& re, const String& text, int32_t group) {
@@ -117,48 +166,72 @@ Ref<Anon> CSSParser::parse(const String& css) {
 }
 
 Ref<Anon> CSSParser::parseText(std::u16string text) {
-    text = pattern(u"^\\s+|\\s+$", "g")->replace(text, u"");
+    text = trim(text);  // "^\s+|\s+$", every match removed
     auto rules = rt::make<Array>();
-    if (importRegex) {
+    auto importFound = [&](std::u16string_view found) {
+        String statement = str(found);
+        importStatements->push(statement);
+        rules->push(record({{"selector", "@imports"}, {"type", "imports"}, {"styles", statement}}));
+    };
+    if (importRegex && importRegex == ownImportRegex_) {
+        text = cut(text, CSSScanner::imports(text), importFound);
+    } else if (importRegex) {
         text = importRegex->map(text, [&](Regex& re) {
-            String statement = str(re.matched(0));
-            importStatements->push(statement);
-            rules->push(record({{"selector", "@imports"}, {"type", "imports"}, {"styles", statement}}));
+            importFound(re.matched(0));
             return std::u16string();
         });
     }
-    if (Ref<Regex> keyframes = pattern(keyframeRegex, "gi")) {
+    auto keyframesFound = [&](std::u16string_view found) {
+        rules->push(record({{"selectors", "@keyframes"}, {"type", "keyframes"}, {"styles", str(found)}}));
+    };
+    if (holds(keyframeRegex, kKeyframePattern)) {
+        text = cut(text, CSSScanner::keyframes(text), keyframesFound);
+    } else if (Ref<Regex> keyframes = pattern(keyframeRegex, "gi")) {
         text = keyframes->map(text, [&](Regex& re) {
-            rules->push(record({{"selectors", "@keyframes"}, {"type", "keyframes"}, {"styles", str(re.matched(0))}}));
+            keyframesFound(re.matched(0));
             return std::u16string();
         });
     }
-    Ref<Regex> combined = pattern(combinedCSSRegex, "gi");
-    auto blocks = combined ? matches(*combined, text, 0) : std::nullopt;
-    if (blocks) {
-        Ref<Regex> selectorRe = pattern(u"^([^{]+)", "");
-        Ref<Regex> lineEnds = pattern(u"\r\n", "g");
-        Ref<Regex> comments = pattern(commentRegex, "gi");
-        Ref<Regex> feeds = pattern(u"\n+", "");
-        for (const std::u16string& block : *blocks) {
-            if (!selectorRe->match(block)) break;  // a block without a selector ends the reading
-            std::u16string rest = selectorRe->matchedRight();
-            std::u16string selector = trim(lineEnds->replace(selectorRe->matched(0), u"\n"));
-            std::optional<std::vector<std::u16string>> found;
-            if (comments) found = matches(*comments, selector, 0);
-            if (found && !found->empty()) selector = trim(comments->replace(selector, u""));
-            selector = feeds->replace(selector, u"\n");
-            Ref<Anon> rule;
-            if (selector.find(u"@media") != std::u16string::npos) {
-                rule = record({{"selectors", str(selector)}, {"type", "media"}, {"subStyles", parseText(rest + u"\n}")}});
-            } else {
-                rule = record({{"selectors", str(selector)},
-                               {"type", selector == u"@font-face" ? "font-face" : "rule"},
-                               {"declarations", parseRuleText(rest)}});
+    std::optional<std::vector<std::u16string>> blocks;
+    if (holds(combinedCSSRegex, kCombinedPattern)) {
+        CSSScanner scanner(text);
+        blocks = scan(text, [&](std::u16string_view subject) { return scanner.block(subject); });
+    } else if (Ref<Regex> combined = pattern(combinedCSSRegex, "gi")) {
+        blocks = matches(*combined, text, 0);
+    }
+    if (!blocks) return record({{"type", "stylesheet"}, {"rules", rules}, {"parsingErrors", rt::make<Array>()}});
+    const bool ownComments = holds(commentRegex, kCommentPattern);
+    Ref<Regex> comments = ownComments ? nullptr : pattern(commentRegex, "gi");
+    for (const std::u16string& block : *blocks) {
+        // "^([^{]+)": a block that begins with "{" ends the reading.
+        const size_t selectorEnd = std::min(block.find(u'{'), block.size());
+        if (selectorEnd == 0) break;
+        std::u16string rest = block.substr(selectorEnd);
+        std::u16string selector = trim(replaceAll(std::u16string_view(block).substr(0, selectorEnd), u"\r\n", u"\n"));
+        std::optional<std::vector<std::u16string>> found;
+        if (ownComments) {
+            std::vector<CSSScanner::Span> spans = CSSScanner::comments(selector);
+            if (!spans.empty()) {
+                found.emplace();
+                selector = trim(cut(selector, spans, [&](std::u16string_view c) { found->emplace_back(c); }));
             }
-            if (found && !found->empty()) rule->set("comments", str(found->front()));
-            rules->push(rule);
+        } else if (comments) {
+            found = matches(*comments, selector, 0);
+            if (found && !found->empty()) selector = trim(comments->replace(selector, u""));
         }
+        // "\n+" once: the first run of line feeds becomes one.
+        if (size_t feed = selector.find(u'\n'); feed != std::u16string::npos)
+            selector.erase(feed + 1, selector.find_first_not_of(u'\n', feed) - feed - 1);
+        Ref<Anon> rule;
+        if (selector.find(u"@media") != std::u16string::npos) {
+            rule = record({{"selectors", str(selector)}, {"type", "media"}, {"subStyles", parseText(rest + u"\n}")}});
+        } else {
+            rule = record({{"selectors", str(selector)},
+                           {"type", selector == u"@font-face" ? "font-face" : "rule"},
+                           {"declarations", parseRuleText(rest)}});
+        }
+        if (found && !found->empty()) rule->set("comments", str(found->front()));
+        rules->push(rule);
     }
     return record({{"type", "stylesheet"}, {"rules", rules}, {"parsingErrors", rt::make<Array>()}});
 }
@@ -167,14 +240,14 @@ Ref<Array> CSSParser::parseRules(const String& rules) { return parseRuleText(rul
 
 Ref<Array> CSSParser::parseRuleText(std::u16string_view block) {
     auto list = rt::make<Array>();
-    // A line ends before the first ";" or "}" outside quotes and parentheses.
-    static const char16_t declaration[] =
-        u"(\\*?[-#/\\*\\\\\\w]+(\\[[0-9a-z_-]+\\])?)+((?:'(?:\\\\'|.)*?'|\"(?:\\\\\"|.)*?\"|\\([^\\)]*?\\)|[^};])+)";
-    auto lines = matches(*pattern(declaration, "g"), block, 0);
+    // A line ends before the first ";" or "}" outside quotes and parentheses:
+    // "(\*?[-#/\*\\\w]+(\[[0-9a-z_-]+\])?)+((?:'(?:\\'|.)*?'|"(?:\\"|.)*?"|\([^\)]*?\)|[^};])+)", searched by
+    // the scanner.
+    CSSScanner scanner(block);
+    auto lines = scan(block, [&](std::u16string_view subject) { return scanner.declaration(subject); });
     if (!lines) return list;
-    Ref<Regex> lineEnds = pattern(u"\r\n", "g");
     for (const std::u16string& raw : *lines) {
-        std::u16string line = trim(lineEnds->replace(raw, u"\n"));
+        std::u16string line = trim(replaceAll(raw, u"\r\n", u"\n"));
         size_t colon = line.find(u':');
         if (colon == std::u16string::npos) {
             if (line.starts_with(u"base64,")) {
@@ -197,8 +270,13 @@ Ref<Array> CSSParser::parseRuleText(std::u16string_view block) {
 }
 
 String CSSParser::stripComments(const String& text) {
+    if (text.isNull()) return text;
+    if (holds(commentRegex, kCommentPattern)) {
+        std::u16string units = text.toUtf16();
+        return str(cut(units, CSSScanner::comments(units), [](std::u16string_view) {}));
+    }
     Ref<Regex> comments = pattern(commentRegex, "ig");
-    if (text.isNull() || !comments) return text;
+    if (!comments) return text;
     return str(comments->replace(text.toUtf16(), u""));
 }
 

@@ -4,8 +4,10 @@
 // operations over lists of rule records keyed "selector", "type", "rules" (declarations keyed "directive"
 // and "value") and "subStyles". A missing or null list reads as empty everywhere.
 //
-// Every search runs under the regex limits: a pattern that hits one (an unclosed block makes the block
-// pattern backtrack without end) counts as not matching, so reading ends with what was read so far.
+// The patterns are those of the fields below, with PCRE2's meaning. While a field holds the text the
+// constructor gave it, and for the patterns that are no fields, the matches are found by hand
+// (CSSScanner), in time linear in the text, whatever the text; a field rewritten by name is searched as
+// a regular expression under the regex limits, where a search that hits one counts as not matching.
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,7 +61,15 @@ public:
 private:
     rt::Ref<rt::Anon> parseText(std::u16string text);
     rt::Ref<rt::Array> parseRuleText(std::u16string_view block);
+    // getMatches over a search that gives the whole match and the part taken from it.
+    template <class Find>
+    static std::optional<std::vector<std::u16string>> walk(std::u16string_view text, Find&& find);
     static std::optional<std::vector<std::u16string>> matches(rt::Regex& re, std::u16string_view text, size_t group);
+    template <class Search>
+    static std::optional<std::vector<std::u16string>> scan(std::u16string_view text, Search&& search);
+
+    // The import pattern the constructor set, to tell it from one set by name.
+    rt::Ref<rt::Regex> ownImportRegex_;
 };
 
 }  // namespace kite::text::_internal

@@ -69,6 +69,10 @@ public:
     // Main thread: one transfer has ended; then the drive has ended.
     static void multiThreadPool_onProgress(rt::Dynamic state);
     static void multiThreadPool_onComplete(rt::Dynamic state);
+    // Main thread: the end of a transfer, as the drive reports it (libcurl's result code, the response
+    // status), for a transfer whose body and headers are filled. The fuzz target of response bodies
+    // hands it transfers it filled itself, with no drive and no network.
+    static void transferEnded_(const rt::Ref<native::CurlTransfer>& transfer, int32_t result, int32_t status);
     // Every 8 ms while transfers run: their new counts become progress on their promises.
     static void multiProgressTimer_onRun();
 

@@ -241,6 +241,14 @@ void NativeHTTPRequest::multiThreadPool_onProgress(rt::Dynamic state) {
     }
 }
 
+void NativeHTTPRequest::transferEnded_(const rt::Ref<CurlTransfer>& transfer, int32_t result, int32_t status) {
+    CurlFinished finished;
+    finished.transfer = transfer;
+    finished.result = result;
+    finished.status = status;
+    multiThreadPool_onProgress(rt::Dynamic(endRecord(finished)));
+}
+
 void NativeHTTPRequest::multiThreadPool_onComplete(rt::Dynamic) {
     if (plat_curl_multi_has_waiting() && multiThreadPool) {
         multiThreadPool->queue(rt::Dynamic(multiThreadPool));

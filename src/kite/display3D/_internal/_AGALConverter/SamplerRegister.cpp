@@ -33,19 +33,23 @@ rt::String SamplerRegister::toGLSL() const {
 
 rt::Ref<display::_internal::SamplerState> SamplerRegister::toSamplerState() const {
     // Codes of the context's enumerations: filter LINEAR 4, NEAREST 5; mip MIPLINEAR 0, MIPNEAREST 1,
-    // MIPNONE 2; wrap CLAMP 0, REPEAT 2. Anything the GL side cannot apply is refused, in this order.
-    auto refuse = [] { errors::throwNew<errors::IllegalOperationError>(rt::String("")); };
+    // MIPNONE 2; wrap CLAMP 0, REPEAT 2. Anything the GL side cannot apply is refused, in this order,
+    // naming the setting and its code.
+    auto refuse = [this](const char* setting, int32_t code) {
+        errors::throwNew<errors::IllegalOperationError>(rt::String(
+            "Unsupported " + std::string(setting) + " " + std::to_string(code) + " of sampler " + std::to_string(n)));
+    };
     int32_t filter = 0, mip = 0, wrap = 0;
     if (f == 0) filter = 5;
     else if (f == 1) filter = 4;
-    else refuse();
+    else refuse("filter", f);
     if (m == 0) mip = 2;
     else if (m == 1) mip = 1;
     else if (m == 2) mip = 0;
-    else refuse();
+    else refuse("mip filter", m);
     if (w == 0) wrap = 0;
     else if (w == 1) wrap = 2;
-    else refuse();
+    else refuse("wrap", w);
     double bias = static_cast<int8_t>(static_cast<uint8_t>(b)) * 0.125;
     return rt::make<display::_internal::SamplerState>(wrap, filter, mip, bias, (s & 4) != 0, (s & 1) != 0, t == 2);
 }

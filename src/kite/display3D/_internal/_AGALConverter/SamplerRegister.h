@@ -32,8 +32,8 @@ struct SamplerRegister {
     static SamplerRegister parse(uint64_t v, std::optional<ProgramType> programType);
     // "sampler" and the number.
     rt::String toGLSL() const;
-    // The sampling settings the field asks for; IllegalOperationError with an empty message for an
-    // anisotropic filter, a mip filter above 2 or a mixed wrap.
+    // The sampling settings the field asks for; IllegalOperationError "Unsupported filter|mip filter|wrap
+    // <code> of sampler <n>" for an anisotropic filter, a mip filter above 2 or a mixed wrap.
     rt::Ref<display::_internal::SamplerState> toSamplerState() const;
 
     static void registerClass();
