@@ -467,6 +467,9 @@ void DisplayObjectRenderer::drawHardwareCache_(DisplayObject& object, DisplayObj
                 cacheRenderer.renderFilterPass_(*current, cacheRenderer.getDefaultDisplayShader_(), filter->smooth_);
             }
             for (int32_t pass = 0; pass < filter->numShaderPasses_; ++pass) {
+                // A pass too fine to change a pixel is skipped: a filter's work stays within what it can
+                // show, however high its quality (the cairo form's blur is bounded likewise).
+                if (!filter->shaderPassShows_(pass)) continue;
                 rt::Ref<Shader> shader = filter->initShader_(&renderer, pass, filter->preserveObject_ ? third : nullptr);
                 renderer.setBlendMode_(filter->shaderBlendMode_);
                 cacheRenderer.setRenderTarget_(*second);
