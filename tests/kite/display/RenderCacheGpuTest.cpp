@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "kite/display/OpenGLFixture.h"
 #include "kite/filters/BlurFilter.h"
 #include "kite/filters/ColorMatrixFilter.h"
+#include "runtime/Thrown.h"
 #include "kite/filters/DropShadowFilter.h"
 #include "kite/filters/GlowFilter.h"
+#include "kite/text/TextField.h"
 
 namespace kite::display::_internal {
 namespace {
@@ -136,6 +139,79 @@ TEST_F(RenderCacheGpuTest, AHugeBlurRunsOnlyThePassesThatCanShow) {
     EXPECT_EQ(stored.get_blurX(), blurX);
     EXPECT_EQ(stored.get_blurY(), blurY);
     EXPECT_EQ(stored.numShaderPasses_, passes);
+}
+
+// Rasters whose sides are each within the cap of a GPU with 16384-pixel textures, but which no bitmap
+// can hold (16384 × 16384 pixels): the object is not drawn, on either renderer, the rest of the frame
+// is, and each such object is logged once.
+TEST_F(RenderCacheGpuTest, RastersNoBitmapCanHoldLeaveTheirObjectUndrawn) {
+    Graphics::maxTextureWidth = Graphics::maxTextureHeight = 16384;
+    auto curves = [] {
+        auto shape = rt::make<Shape>();
+        shape->get_graphics().beginFill(0x00FF00);
+        shape->get_graphics().drawCircle(0, 0, 1e7);  // curves: drawn through a raster on both renderers
+        return shape;
+    };
+    const struct {
+        const char* name;
+        std::function<rt::Ref<DisplayObject>()> make;
+        const char* logged;
+    } cases[] = {
+        {"vector raster", curves, "kite.display.Shape \"huge\" is not drawn: its vector raster would be 16384 x 16384"},
+        {"cached raster",
+         [&] {
+             auto sprite = rt::make<Sprite>();
+             sprite->addChild(curves());
+             sprite->set_cacheAsBitmap(true);
+             return sprite;
+         },
+         "kite.display.Sprite \"huge\" is not drawn: its cached raster would be 16384 x 16384"},
+        {"filter rasters",
+         [&] {
+             auto shape = curves();
+             shape->set_filters({rt::make<filters::BlurFilter>(2, 2, 1)});
+             return shape;
+         },
+         "kite.display.Shape \"huge\" is not drawn: its cached raster would be 16384 x 16384"},
+        {"text raster",
+         [] {
+             auto field = rt::make<text::TextField>();
+             field->set_background(true);
+             field->set_width(1e7);
+             field->set_height(1e7);
+             field->set_text("huge");
+             return field;
+         },
+         "kite.text.TextField \"huge\" is not drawn: its text raster would be 16384 x 16384"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::Ref<DisplayObject> huge = c.make();
+        huge->set_name("huge");
+        stage->addChild(huge);
+        auto box = rt::make<Shape>();
+        box->get_graphics().beginFill(0x0000FF);
+        box->get_graphics().drawRect(0, 0, 10, 10);
+        box->set_x(30);
+        box->set_y(20);
+        stage->addChild(box);
+        ::testing::internal::CaptureStdout();
+        std::vector<std::vector<uint32_t>> frames;
+        try {
+            frames = {gpu(), cairo(), gpu()};
+        } catch (const rt::Thrown& t) {
+            ADD_FAILURE() << "a frame threw: " << t.what();
+        }
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        for (const auto& pixels : frames) {
+            EXPECT_EQ(pixels[25 * W + 35], 0xFF0000FFu) << "the box";
+            EXPECT_EQ(pixels[5 * W + 5], 0xFFFFFFFFu) << "nothing of the huge object";
+        }
+        EXPECT_EQ(log.find("is not drawn"), log.rfind("is not drawn")) << "once: " << log;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        stage->removeChild(huge);
+        stage->removeChild(box);
+    }
 }
 
 }  // namespace
