@@ -57,15 +57,14 @@ TEST_F(HostileLibraryDrawTest, AnObjectThatCannotBeDrawnIsSkippedAndLoggedOnce) 
     const struct {
         const char* name;
         int symbol;
-        std::string extra;        // of the hostile object's placement
-        const char* logged;       // what its log line says; null: drawn, nothing logged
+        std::string extra;   // of the hostile object's placement
+        const char* logged;  // what its log line says; null: drawn, nothing logged
     } cases[] = {
-        {"shape of 2,000 curves at ±2^31 twips", 2, "",
-         "kite.display.Shape \"instance", },
+        {"shape of 2,000 curves at ±2^31 twips", 2, "", "kite.display.Shape \"instance"},
         {"glow", 3, R"(, "filters": [[3, 16711680, 1, 1e9, 1e9, 1e9, 2147483647, false, false]])", nullptr},
         {"drop shadow", 3, R"(, "filters": [[2, 4, 45, 255, 1, 1e9, 1e9, 1e9, 2147483647, false, false, false]])",
          nullptr},
-        {"static text with glyphs past its font", 6, "", "kite.text.StaticText \"instance"},
+        {"static text 2^31 high, with glyphs past its font", 6, "", "kite.text.StaticText \"instance"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
