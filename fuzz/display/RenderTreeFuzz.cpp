@@ -1,7 +1,7 @@
 // Display trees built from fuzz bytes, drawn by the software renderer into a small cairo surface:
 // transforms with 0, NaN and huge values, masks, scroll rectangles, scale-9 grids, blend modes, alphas,
-// cached bitmaps and filter reaches. After every frame cairo must still be usable and the clip must be
-// the whole surface again (every push popped).
+// cached bitmaps and filters (blurs, glows and shadows up to blur and strength 1e9). After every frame
+// cairo must still be usable and the clip must be the whole surface again (every push popped).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +19,8 @@
 #include "kite/display/Sprite.h"
 #include "kite/display/Stage.h"
 #include "kite/filters/BlurFilter.h"
+#include "kite/filters/DropShadowFilter.h"
+#include "kite/filters/GlowFilter.h"
 #include "plat/_internal/backend/native/CairoContext.h"
 #include "plat/graphics/cairo/Cairo.h"
 #include "runtime/Registry.h"
@@ -52,8 +54,8 @@ struct Reader : fuzz::Input {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rt::Registry::reset();
     kite::registerClasses();
-    // A small raster cap, as a small GPU would set, keeps huge drawings quick.
-    Graphics::maxTextureWidth = Graphics::maxTextureHeight = 256;
+    // A small raster cap, as a small GPU would set, keeps huge drawings and 255-pixel blurs quick.
+    Graphics::maxTextureWidth = Graphics::maxTextureHeight = 64;
     {
         Reader in(data, size);
         auto surface = native::plat_cairo_image_create(32, 32);
@@ -110,8 +112,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 case 7: o->set_blendMode(static_cast<BlendMode>(in.below(15))); break;
                 case 8: o->set_cacheAsBitmap(in.flag()); break;
                 case 9: {
-                    auto blur = rt::make<kite::filters::BlurFilter>(in.value(), in.value(), 1 + in.below(3));
-                    o->set_filters({blur});
+                    // Blurs, glows and shadows, some of blur and strength 1e9 and quality 2^31 - 1.
+                    auto amount = [&] { return in.below(4) == 0 ? 1e9 : in.value(); };
+                    const int32_t quality = in.below(4) == 0 ? 2147483647 : 1 + in.below(3);
+                    rt::Ref<kite::filters::BitmapFilter> filter;
+                    switch (in.below(3)) {
+                        case 0: filter = rt::make<kite::filters::BlurFilter>(amount(), amount(), quality); break;
+                        case 1:
+                            filter = rt::make<kite::filters::GlowFilter>(0xFF0000, 1, amount(), amount(), amount(),
+                                                                         quality, in.flag(), in.flag());
+                            break;
+                        default:
+                            filter = rt::make<kite::filters::DropShadowFilter>(in.value(), in.value(), 0x0000FF, 1,
+                                                                               amount(), amount(), amount(), quality,
+                                                                               in.flag(), in.flag(), in.flag());
+                            break;
+                    }
+                    o->set_filters({filter});
                     break;
                 }
                 case 10: {

@@ -1,10 +1,11 @@
 // Any bytes as the player's data file: the reader either throws a Thrown, or gives a design size in
-// range and a song record whose every key reads as a frame index.
+// range (one a bitmap can have) and a song record whose every key reads as a frame index.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "kite/display/BitmapData.h"
 #include "player/_internal/FrameSoundData.h"
 #include "runtime/Thrown.h"
 
@@ -16,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const rt::Thrown&) {
         return 0;
     }
-    if (d.width < 1 || d.width > player::_internal::kMaxDesignSize || d.height < 1 ||
-        d.height > player::_internal::kMaxDesignSize || !d.clipInfo)
+    if (d.width < 1 || d.height < 1 || !kite::display::BitmapData::sizeAllowed_(d.width, d.height) || !d.clipInfo)
         std::abort();
     rt::Anon* songs = d.clipInfo->get("frame_sound").asAnon();
     if (!songs) std::abort();

@@ -7,6 +7,7 @@
 #include "animation/AnimationSpriteSymbol.h"
 #include "animation/_internal/BuildPath.h"
 #include "kite/display/DisplayObject.h"
+#include "kite/display/DisplayObjectRenderer.h"
 #include "kite/display/FrameLabel.h"
 #include "kite/display/FrameScript.h"
 #include "kite/display/Graphics.h"
@@ -358,7 +359,25 @@ void AnimationTimeline::updateInstanceFields_() {
     }
 }
 
+std::string AnimationTimeline::describeSource_(const DisplayObject& object) {
+    auto timelineOf = [](const DisplayObject* o) -> const AnimationTimeline* {
+        auto* clip = dynamic_cast<const kite::display::MovieClip*>(o);
+        return clip ? dynamic_cast<const AnimationTimeline*>(clip->timeline_.get()) : nullptr;
+    };
+    auto symbol = [](int32_t id) { return "symbol " + std::to_string(id); };
+    if (const AnimationTimeline* parent = timelineOf(object.parent); parent && parent->activeInstances_) {
+        for (const rt::Ref<Instance>& instance : *parent->activeInstances_)
+            if (instance->displayObject.get() == &object) return symbol(instance->characterID);
+        for (const auto& [mask, copies] : parent->maskCopies_)
+            for (const auto& copy : copies)
+                if (copy.get() == &object) return symbol(mask->characterID);
+    }
+    if (const AnimationTimeline* own = timelineOf(&object); own && own->symbol_) return symbol(own->symbol_->id);
+    return {};
+}
+
 void AnimationTimeline::registerClass() {
+    kite::display::DisplayObjectRenderer::describeSource_ = &describeSource_;
     using T = AnimationTimeline;
     rt::ClassBuilder<T, kite::display::Timeline>("animation.AnimationTimeline")
         .factory([](AnimationLibrary* library, AnimationSpriteSymbol* symbol) { return rt::make<T>(library, symbol); })

@@ -9,6 +9,7 @@
 // the mask symbol, made when needed, given the same records, and dropped once it masks nothing.
 #include <map>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -60,6 +61,10 @@ public:
                               bool reset = false);
     // Writes each named child into the sprite's user field of that name.
     void updateInstanceFields_();
+    // "symbol <id>" for an object that a timeline made from a library symbol (the child of a clip with
+    // such a timeline, or the clip of a sprite symbol itself); empty for any other. Log lines about an
+    // object that cannot be drawn name it so.
+    static std::string describeSource_(const kite::display::DisplayObject& object);
     // Ascending depth.
     static bool sortDepths_(const rt::Ref<Instance>& a, const rt::Ref<Instance>& b) { return a->depth < b->depth; }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "kite/display/BitmapData.h"
 #include "player/_internal/FrameSoundData.h"
 #include "runtime/Json.h"
 #include "runtime/Thrown.h"
@@ -79,6 +80,36 @@ TEST(FrameSoundDataTest, BadFilesFailWithTheirReason) {
             if (c.error) EXPECT_EQ(std::string(t.what()), c.error);
             else EXPECT_EQ(std::string(t.what()).find("Invalid design size"), std::string::npos) << t.what();
         }
+    }
+}
+
+// The design size has the bound of the bitmap that the player makes at that size (the stage button's
+// hit area): a file the reader takes, the bitmap takes too, and one past it the reader refuses.
+TEST(FrameSoundDataTest, TheDesignSizeIsBoundLikeTheBitmapMadeAtIt) {
+    auto file = [](int64_t w, int64_t h) {
+        return "{\"width\":" + std::to_string(w) + ",\"height\":" + std::to_string(h) + "}\n{}";
+    };
+    const std::pair<int64_t, int64_t> bound[] = {{16384, 4096}, {8192, 8192}, {4096, 16384}, {16384, 1}};
+    for (auto [w, h] : bound) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        _internal::FrameSoundData d = readFrameSoundData(file(w, h), kFile);
+        EXPECT_EQ(d.width, w);
+        EXPECT_EQ(d.height, h);
+    }
+    // The largest at the side and pixel bounds at once, as the player makes it.
+    auto hit = rt::make<kite::display::BitmapData>(16384, 4096, true, static_cast<int32_t>(0xFF000000u));
+    EXPECT_EQ(hit->getPixel32(16383, 4095), static_cast<int32_t>(0xFF000000u));
+
+    const std::pair<int64_t, int64_t> past[] = {{16385, 1}, {16384, 4097}, {8193, 8192}, {4097, 16384}, {16384, 16384}};
+    for (auto [w, h] : past) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        try {
+            readFrameSoundData(file(w, h), kFile);
+            ADD_FAILURE() << "no error";
+        } catch (const rt::Thrown& t) {
+            EXPECT_EQ(std::string(t.what()), "Invalid design size in data/vorpelline.dat");
+        }
+        EXPECT_THROW(rt::make<kite::display::BitmapData>(int32_t(w), int32_t(h), true, 0), rt::Thrown);
     }
 }
 

@@ -31,7 +31,7 @@ BitmapData::BitmapData(int32_t width, int32_t height, bool transparent, int32_t 
     textureHeight_ = this->height;
     if (this->width < 1 || this->height < 1) return;
     // The byte count is 64-bit; a size past the image limits is refused before anything is allocated.
-    if (!ImageDataUtil::sizeAllowed(this->width, this->height))
+    if (!sizeAllowed_(this->width, this->height))
         rt::throwValue(rt::String("Invalid constructor arguments for UInt8Array"));
     auto color = static_cast<uint32_t>(fillColor);
     if (transparent) {
@@ -54,6 +54,8 @@ BitmapData::BitmapData(int32_t width, int32_t height, bool transparent, int32_t 
 }
 
 BitmapData::~BitmapData() = default;
+
+bool BitmapData::sizeAllowed_(int64_t width, int64_t height) { return ImageDataUtil::sizeAllowed(width, height); }
 
 rt::Ref<BitmapData> BitmapData::fromImage(const rt::Ref<Image>& image, bool transparent) {
     if (!image || !image->buffer) return nullptr;

@@ -89,6 +89,12 @@ public:
     BitmapData(int32_t width, int32_t height, bool transparent = true, int32_t fillColor = -1);
     ~BitmapData() override;
 
+    // Whether the constructor makes pixels of the size rather than refusing it: no side past 16384 and
+    // no more than 2^26 pixels in all (the image limits). The one bound for everything that sizes a
+    // bitmap from outside data: renderers ask before they make a raster, the player before it takes a
+    // design size.
+    static bool sizeAllowed_(int64_t width, int64_t height);
+
     int32_t height = 0;
     rt::Ref<Image> image;
     bool readable = false;

@@ -131,6 +131,7 @@ public:
     rt::Ref<BitmapData> cacheBitmapData3_;
     std::optional<geom::Matrix> cacheBitmapMatrix_;
     bool cacheBitmapOwed_ = false;  // a cache redraw skipped while the world alpha was 0
+    bool rasterRefused_ = false;    // a raster of it was too large to make, and that was logged
     rt::Ref<rt::Object> cacheBitmapRenderer_;
     rt::Ref<plat::graphics::cairo::Cairo> cairo_;
     bool customRenderClear_ = false;

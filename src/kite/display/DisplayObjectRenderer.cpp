@@ -7,12 +7,14 @@
 #include "kite/display/HardwareRenderer.h"
 #include "kite/events/RenderEvent.h"
 #include "kite/geom/Rectangle.h"
+#include "plat/utils/Log.h"
 #include "runtime/ClassBuilder.h"
 
 namespace kite::display {
 
 HardwareRenderer::Factory HardwareRenderer::factory_ = nullptr;
 HardwareRenderer::Compatible HardwareRenderer::compatible_ = nullptr;
+std::string (*DisplayObjectRenderer::describeSource_)(const DisplayObject&) = nullptr;
 
 DisplayObjectRenderer::DisplayObjectRenderer() : events::EventDispatcher(nullptr) {}
 
@@ -108,6 +110,25 @@ int32_t DisplayObjectRenderer::drawableTypeOf_(IBitmapDrawable& object) {
     return 0;
 }
 
+bool DisplayObjectRenderer::rasterAllowed_(DisplayObject* object, int64_t width, int64_t height, std::string_view what) {
+    if (BitmapData::sizeAllowed_(width, height)) return true;
+    // Once per object: an object that cannot be drawn is asked for again every frame.
+    if (!object || object->rasterRefused_) return false;
+    object->rasterRefused_ = true;
+    std::string line;
+    if (const rt::ClassInfo* info = rt::Registry::classOf(*object)) line += info->name.view();
+    else line += "A display object";
+    if (!object->get_name().isNull()) line += " \"" + object->get_name().str() + "\"";
+    if (describeSource_) {
+        const std::string source = describeSource_(*object);
+        if (!source.empty()) line += " (" + source + ")";
+    }
+    line += " is not drawn: its " + std::string(what) + " would be " + std::to_string(width) + " x " +
+            std::to_string(height) + " pixels, more than a bitmap holds";
+    plat::utils::Log::warn(rt::Dynamic(rt::String(line)));
+    return false;
+}
+
 void DisplayObjectRenderer::registerClass() {
     using R = DisplayObjectRenderer;
     auto asDrawable = [](const rt::Ref<rt::Object>& o) -> IBitmapDrawable* {
@@ -116,6 +137,7 @@ void DisplayObjectRenderer::registerClass() {
     rt::Registry::addResetHook([] {
         HardwareRenderer::factory_ = nullptr;
         HardwareRenderer::compatible_ = nullptr;
+        describeSource_ = nullptr;
     });
     rt::ClassBuilder<R, events::EventDispatcher>("kite.display.DisplayObjectRenderer")
         .constructor<>()

@@ -6,6 +6,8 @@
 // cache is drawn in hardware, and the upkeep of an object's cached bitmap (`updateCacheBitmap_`).
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "kite/display/BlendMode.h"
 #include "kite/events/EventDispatcher.h"
@@ -92,6 +94,14 @@ public:
 
     // The object's drawable type read by name (a missing or non-numeric value counts as 0).
     static int32_t drawableTypeOf_(IBitmapDrawable& object);
+
+    // Whether a raster of the size can be made for the object (BitmapData::sizeAllowed_). One that
+    // cannot leaves the object undrawn while it lasts, and the first refusal for each object is logged
+    // with the object's class and name, what the raster was for and its size; the frame goes on.
+    static bool rasterAllowed_(DisplayObject* object, int64_t width, int64_t height, std::string_view what);
+    // What a refusal's log line says of the object after its name: the animation runtime names the
+    // library symbol that made it. Null adds nothing; the registry's reset clears it.
+    static std::string (*describeSource_)(const DisplayObject& object);
 
     static void registerClass();
 

@@ -71,6 +71,15 @@ void dropCache(DisplayObject& object) {
     object.cacheBitmapRenderer_ = nullptr;
 }
 
+// An object whose cached raster cannot be made: its cache bitmap shows nothing in its place.
+void refuseCache(DisplayObject& object) {
+    rt::Ref<Bitmap> empty = object.cacheBitmap_ ? object.cacheBitmap_ : rt::make<Bitmap>();
+    dropCache(object);
+    empty->bitmapData_ = nullptr;
+    object.cacheBitmap_ = empty;
+    object.cacheBitmapOwed_ = false;
+}
+
 // Filter width or height in device pixels: one pixel past the bounds, capped like graphics rasters.
 int32_t filterSize(double size, double pixelRatio, int32_t cap) {
     if (!(size > 0)) return 0;
@@ -212,6 +221,11 @@ bool DisplayObjectRenderer::updateCacheBitmap_(DisplayObject* object, bool force
         } else {
             bitmapWidth = grownSize(filterWidth, data->width, capWidth);
             bitmapHeight = grownSize(filterHeight, data->height, capHeight);
+            // Growth headroom only where a bitmap holds it.
+            if (!BitmapData::sizeAllowed_(bitmapWidth, bitmapHeight)) {
+                bitmapWidth = std::max(filterWidth, data->width);
+                bitmapHeight = std::max(filterHeight, data->height);
+            }
             renderNeeded = true;
         }
 
@@ -228,6 +242,12 @@ bool DisplayObjectRenderer::updateCacheBitmap_(DisplayObject* object, bool force
         const bool needsFill = object->opaqueBackground && (bitmapWidth != filterWidth || bitmapHeight != filterHeight);
         const uint32_t bitmapColor = needsFill ? 0 : fillColor;
         if (!data || bitmapWidth > data->width || bitmapHeight > data->height) {
+            // Each side is capped, yet both together may be more than a bitmap holds: the object is then
+            // not drawn (logged once), through a cache bitmap without data, until its size changes.
+            if (!rasterAllowed_(object, bitmapWidth, bitmapHeight, "cached raster")) {
+                refuseCache(*object);
+                return true;
+            }
             object->cacheBitmapData_ = newRaster(bitmapWidth, bitmapHeight, bitmapColor);
             if (!object->cacheBitmap_) object->cacheBitmap_ = rt::make<Bitmap>();
             object->cacheBitmap_->bitmapData_ = object->cacheBitmapData_;
@@ -467,6 +487,9 @@ void DisplayObjectRenderer::drawHardwareCache_(DisplayObject& object, DisplayObj
                 cacheRenderer.renderFilterPass_(*current, cacheRenderer.getDefaultDisplayShader_(), filter->smooth_);
             }
             for (int32_t pass = 0; pass < filter->numShaderPasses_; ++pass) {
+                // A pass too fine to change a pixel is skipped: a filter's work stays within what it can
+                // show, however high its quality (the cairo form's blur is bounded likewise).
+                if (!filter->shaderPassShows_(pass)) continue;
                 rt::Ref<Shader> shader = filter->initShader_(&renderer, pass, filter->preserveObject_ ? third : nullptr);
                 renderer.setBlendMode_(filter->shaderBlendMode_);
                 cacheRenderer.setRenderTarget_(*second);

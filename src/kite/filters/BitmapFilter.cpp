@@ -16,6 +16,8 @@ rt::Ref<display::Shader> BitmapFilter::initShader_(rt::Object*, int32_t, const r
     return nullptr;
 }
 
+bool BitmapFilter::shaderPassShows_(int32_t) const { return true; }
+
 void BitmapFilter::registerClass() {
     rt::ClassBuilder<BitmapFilter>("kite.filters.BitmapFilter")
         .constructor<>()

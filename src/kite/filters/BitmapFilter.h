@@ -39,6 +39,9 @@ public:
     // the unfiltered raster when the filter preserves the object. Valid until the next call of any filter.
     virtual rt::Ref<display::Shader> initShader_(rt::Object* renderer, int32_t pass,
                                                  const rt::Ref<display::BitmapData>& sourceBitmapData);
+    // Whether GPU pass `pass` can change the raster it reads. A driver skips a pass that cannot, so that
+    // the work stays within what the filter can show; the passes and their count stay as they are.
+    virtual bool shaderPassShows_(int32_t pass) const;
 
     static void registerClass();
 };

@@ -68,16 +68,19 @@ rt::Ref<display::BitmapData> BlurFilter::applyFilter_(const rt::Ref<display::Bit
     return &result == dest->image.get() ? dest : source;
 }
 
+double BlurFilter::radiusOf(int32_t pass) const {
+    return pass < horizontalPasses_ ? passRadius(blurX_, pass) : passRadius(blurY_, pass - horizontalPasses_);
+}
+
 rt::Ref<display::Shader> BlurFilter::initShader_(rt::Object*, int32_t pass, const rt::Ref<display::BitmapData>&) {
     auto& shader = blurShader();
-    if (pass < horizontalPasses_) {
-        shader.floatParameter("uRadius")->setValues({blurX_ * std::pow(0.5, pass / 2), 0});
-    } else {
-        const int32_t k = pass - horizontalPasses_;
-        shader.floatParameter("uRadius")->setValues({0, blurY_ * std::pow(0.5, k / 2)});
-    }
+    const double radius = radiusOf(pass);
+    if (pass < horizontalPasses_) shader.floatParameter("uRadius")->setValues({radius, 0});
+    else shader.floatParameter("uRadius")->setValues({0, radius});
     return rt::Ref<display::Shader>(&shader);
 }
+
+bool BlurFilter::shaderPassShows_(int32_t pass) const { return radiusOf(pass) >= MIN_SHOWN_RADIUS; }
 
 void BlurFilter::registerClass() {
     rt::ClassBuilder<BlurFilter, BitmapFilter>("kite.filters.BlurFilter")

@@ -30,6 +30,8 @@ public:
                                               const geom::Point& destPoint) override;
     rt::Ref<display::Shader> initShader_(rt::Object* renderer, int32_t pass,
                                          const rt::Ref<display::BitmapData>& sourceBitmapData) override;
+    // A pass too fine to move a pixel shows nothing.
+    bool shaderPassShows_(int32_t pass) const override;
 
     // The one blur shader, shared by every blur filter.
     static display::Shader& blurShader();
@@ -37,6 +39,8 @@ public:
 
 private:
     void updatePasses();
+    // The radius of pass `pass` along its axis.
+    double radiusOf(int32_t pass) const;
     // Stores a blur amount held to 0–255; on a change, raises the flag and sets the axis's extensions.
     double setAmount(double& amount, int32_t& before, int32_t& after, double value);
 };

@@ -22,6 +22,11 @@ constexpr double PI = 3.141592653589793;
 int32_t sideExtension(double shift, double blur) {
     return rt::num::truncToInt32(std::ceil(std::max(shift, 0.0) + blur));
 }
+
+// The shadow's halo, which the glow's passes draw.
+GlowFilter::Halo haloOf(const DropShadowFilter& f) {
+    return {f.alpha_, f.blurX_, f.blurY_, f.color_, f.quality_, f.strength_, f.horizontalPasses_, f.verticalPasses_};
+}
 }  // namespace
 
 display::Shader& DropShadowFilter::hideShader() { return classWide(gHide); }
@@ -90,9 +95,7 @@ rt::Ref<display::BitmapData> DropShadowFilter::applyFilter_(const rt::Ref<displa
                                                             const geom::Rectangle& sourceRect,
                                                             const geom::Point& destPoint) {
     const geom::Point shifted(destPoint.x + offsetX_, destPoint.y + offsetY_);
-    return GlowFilter::applyHalo({alpha_, blurX_, blurY_, color_, quality_, strength_, horizontalPasses_,
-                                  verticalPasses_},
-                                 dest, source, sourceRect, shifted);
+    return GlowFilter::applyHalo(haloOf(*this), dest, source, sourceRect, shifted);
 }
 
 rt::Ref<display::Shader> DropShadowFilter::initShader_(rt::Object*, int32_t pass,
@@ -100,8 +103,7 @@ rt::Ref<display::Shader> DropShadowFilter::initShader_(rt::Object*, int32_t pass
     if (inner_ && pass == 0) return rt::Ref<display::Shader>(&GlowFilter::invertAlphaShader());
     const int32_t k = inner_ ? pass - 1 : pass;
     if (k < horizontalPasses_ + verticalPasses_) {
-        return rt::Ref<display::Shader>(&GlowFilter::blurAlphaPass(
-            {alpha_, blurX_, blurY_, color_, quality_, strength_, horizontalPasses_, verticalPasses_}, k));
+        return rt::Ref<display::Shader>(&GlowFilter::blurAlphaPass(haloOf(*this), k));
     }
     display::Shader* shader;
     if (inner_) {
@@ -115,6 +117,8 @@ rt::Ref<display::Shader> DropShadowFilter::initShader_(rt::Object*, int32_t pass
     shader->floatParameter("offset")->setValues({offsetX_, offsetY_});
     return rt::Ref<display::Shader>(shader);
 }
+
+bool DropShadowFilter::shaderPassShows_(int32_t pass) const { return GlowFilter::haloPassShows(haloOf(*this), inner_, pass); }
 
 void DropShadowFilter::registerClass() {
     using D = DropShadowFilter;

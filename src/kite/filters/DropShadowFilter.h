@@ -66,6 +66,7 @@ public:
                                               const geom::Point& destPoint) override;
     rt::Ref<display::Shader> initShader_(rt::Object* renderer, int32_t pass,
                                          const rt::Ref<display::BitmapData>& sourceBitmapData) override;
+    bool shaderPassShows_(int32_t pass) const override;
 
     static display::Shader& hideShader();
     static void registerClass();

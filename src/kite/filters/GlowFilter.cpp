@@ -76,14 +76,18 @@ rt::Ref<BitmapFilter> GlowFilter::clone() const {
     return rt::make<GlowFilter>(color_, alpha_, blurX_, blurY_, strength_, quality_, inner_, knockout_);
 }
 
+namespace {
+// The radius of blur pass k of a halo along its axis: half the blur amount, halving every second pass.
+double haloRadius(const GlowFilter::Halo& h, int32_t k) {
+    return k < h.horizontalPasses ? passRadius(0.5 * h.blurX, k) : passRadius(0.5 * h.blurY, k - h.horizontalPasses);
+}
+}  // namespace
+
 display::Shader& GlowFilter::blurAlphaPass(const Halo& h, int32_t k) {
     auto& shader = blurAlphaShader();
-    if (k < h.horizontalPasses) {
-        shader.floatParameter("uRadius")->setValues({std::pow(0.5, k / 2) * 0.5 * h.blurX, 0});
-    } else {
-        const int32_t j = k - h.horizontalPasses;
-        shader.floatParameter("uRadius")->setValues({0, std::pow(0.5, j / 2) * 0.5 * h.blurY});
-    }
+    const double radius = haloRadius(h, k);
+    if (k < h.horizontalPasses) shader.floatParameter("uRadius")->setValues({radius, 0});
+    else shader.floatParameter("uRadius")->setValues({0, radius});
     const bool last = k == h.horizontalPasses + h.verticalPasses - 1;
     const double r = channel(h.color, 16), g = channel(h.color, 8), b = channel(h.color, 0);
     if (last) {
@@ -94,6 +98,13 @@ display::Shader& GlowFilter::blurAlphaPass(const Halo& h, int32_t k) {
     }
     shader.floatParameter("uStrength")->setValues({last ? h.strength : 1.0});
     return shader;
+}
+
+bool GlowFilter::haloPassShows(const Halo& h, bool inner, int32_t pass) {
+    const int32_t k = inner ? pass - 1 : pass;
+    const int32_t blurPasses = h.horizontalPasses + h.verticalPasses;
+    if (k < 0 || k >= blurPasses - 1) return true;
+    return haloRadius(h, k) >= MIN_SHOWN_RADIUS;
 }
 
 rt::Ref<display::BitmapData> GlowFilter::applyHalo(const Halo& h, const rt::Ref<display::BitmapData>& dest,
@@ -131,6 +142,8 @@ rt::Ref<display::Shader> GlowFilter::initShader_(rt::Object*, int32_t pass,
     shader.floatParameter("offset")->setValues({0, 0});
     return rt::Ref<display::Shader>(&shader);
 }
+
+bool GlowFilter::shaderPassShows_(int32_t pass) const { return haloPassShows(halo(), inner_, pass); }
 
 void GlowFilter::registerClass() {
     rt::ClassBuilder<GlowFilter, BitmapFilter>("kite.filters.GlowFilter")

@@ -52,6 +52,7 @@ public:
                                               const geom::Point& destPoint) override;
     rt::Ref<display::Shader> initShader_(rt::Object* renderer, int32_t pass,
                                          const rt::Ref<display::BitmapData>& sourceBitmapData) override;
+    bool shaderPassShows_(int32_t pass) const override;
 
     // The six halo shaders, shared by every glow and drop-shadow filter.
     static display::Shader& invertAlphaShader();
@@ -72,6 +73,10 @@ public:
     // applied, with the strength, on the last blur pass only: earlier passes carry alpha 1, since each
     // pass reads the alpha that the one before wrote.
     static display::Shader& blurAlphaPass(const Halo& halo, int32_t k);
+    // Whether pass `pass` of a halo (after the inversion when `inner`) can change the raster: every pass
+    // but a blur pass too fine to move a pixel. The last blur pass always shows, as it brings the colour
+    // and the strength; the passes before it only carry alpha on, which a skipped one leaves as it was.
+    static bool haloPassShows(const Halo& halo, bool inner, int32_t pass);
     // The CPU form of a halo: the image layer's blur at the point, tinted over the whole destination.
     static rt::Ref<display::BitmapData> applyHalo(const Halo& halo, const rt::Ref<display::BitmapData>& dest,
                                                   const rt::Ref<display::BitmapData>& source,

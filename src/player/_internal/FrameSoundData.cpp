@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "kite/display/BitmapData.h"
 #include "runtime/Json.h"
 #include "runtime/Number.h"
 #include "runtime/Thrown.h"
@@ -41,13 +42,14 @@ void readSize(std::string_view line, rt::Dynamic& width, rt::Dynamic& height) {
     }
 }
 
-// A design size: a finite number that cuts to 1 .. kMaxDesignSize pixels; -1 otherwise.
+// A design width or height: a finite number that cuts to at least 1 pixel (saturated to 32 bits); -1
+// otherwise.
 int32_t designSize(const rt::Dynamic& value) {
     if (!value.isNumber()) return -1;
     double d = value.asDouble();
     if (!std::isfinite(d)) return -1;
     int32_t whole = rt::num::truncToInt32(d);
-    return whole >= 1 && whole <= kMaxDesignSize ? whole : -1;
+    return whole >= 1 ? whole : -1;
 }
 
 }  // namespace
@@ -67,7 +69,9 @@ FrameSoundData readFrameSoundData(std::string_view text, std::string_view file) 
     FrameSoundData data;
     data.width = designSize(width);
     data.height = designSize(height);
-    if (data.width < 0 || data.height < 0)
+    // The player makes a bitmap of the design size (the stage button's hit area): a size that no bitmap
+    // can have is refused here, by the bitmap's own bound.
+    if (data.width < 0 || data.height < 0 || !kite::display::BitmapData::sizeAllowed_(data.width, data.height))
         rt::throwValue(rt::Dynamic(rt::String("Invalid design size in " + std::string(file))));
 
     // Line 2's record itself goes into the record (moved, not shared and let go).

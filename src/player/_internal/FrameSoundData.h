@@ -16,12 +16,10 @@ struct FrameSoundData {
     rt::Ref<rt::Anon> clipInfo;
 };
 
-// The largest design width or height the player takes.
-inline constexpr int32_t kMaxDesignSize = 16384;
-
 // Reads the file's text. Throws the JSON reader's error for a line that is not JSON (an empty file
-// included), and "Invalid design size in " + `file` when a size is missing, not a finite number, or
-// not between 1 and kMaxDesignSize once cut to a whole number.
+// included), and "Invalid design size in " + `file` when a size is missing, not a finite number, below
+// 1 once cut to a whole number, or a size the stage's design-sized bitmap cannot have
+// (`BitmapData::sizeAllowed_`: at most 16384 a side and 2^26 pixels in all).
 FrameSoundData readFrameSoundData(std::string_view text, std::string_view file);
 
 // A key of line 2 read as a frame index: its leading integer (after white space and a sign), 0 when it

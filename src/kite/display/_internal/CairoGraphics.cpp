@@ -6,6 +6,7 @@
 #include "kite/Vector.h"
 #include "kite/display/BitmapData.h"
 #include "kite/display/DisplayObject.h"
+#include "kite/display/DisplayObjectRenderer.h"
 #include "kite/display/Graphics.h"
 #include "kite/display/GradientType.h"
 #include "kite/display/JointStyle.h"
@@ -688,6 +689,31 @@ inline void movePen(const DrawCommandReader& r, T type, double& penX, double& pe
     else if (type == T::CUBIC_CURVE_TO) penX = r.float_(4), penY = r.float_(5);
 }
 
+// Makes the graphics' raster and its context when it has none or outgrew them. A raster that outgrows
+// its bitmap takes 25% headroom, within the raster cap, and within what a bitmap holds (without room for
+// headroom it is made at its own size). Each side is capped, yet both together may still be more than a
+// bitmap holds: such a drawing gets no raster and is not drawn (logged once), and is tried again when its
+// raster size changes. False when there is no raster.
+bool prepareRaster(Graphics& graphics, int32_t width, int32_t height) {
+    bool grew = false;
+    if (graphics.cairo_) {
+        int sw = 0, sh = 0;
+        native::plat_cairo_target_size(graphics.cairo_->native_(), sw, sh);
+        if (width > sw || height > sh) graphics.cairo_ = nullptr, grew = true;
+    }
+    if (graphics.cairo_ && graphics.bitmap_) return true;
+    int32_t w = width, h = height;
+    if (grew) {
+        w = std::max(width, std::min(static_cast<int32_t>(width * 1.25), Graphics::maxRasterWidth_()));
+        h = std::max(height, std::min(static_cast<int32_t>(height * 1.25), Graphics::maxRasterHeight_()));
+        if (!BitmapData::sizeAllowed_(w, h)) w = width, h = height;
+    }
+    if (!DisplayObjectRenderer::rasterAllowed_(graphics.owner_, w, h, "vector raster")) return false;
+    graphics.bitmap_ = rt::make<BitmapData>(w, h, true, 0);
+    graphics.cairo_ = rt::make<Cairo>(graphics.bitmap_->getSurface());
+    return true;
+}
+
 rt::Ref<Cairo>& hitContext() {
     // One 1 × 1 context serves every hit test: cairo tests points against the path, not the pixels.
     static rt::Ref<Cairo> context = rt::make<Cairo>(native::plat_cairo_image_create(1, 1));
@@ -711,26 +737,11 @@ void CairoGraphics::render(Graphics& graphics, Renderer& renderer) {
     if (!graphics.softwareDirty_ || graphics.managed_) return;
 
     const int32_t width = graphics.width_, height = graphics.height_;
-    if (!graphics.visible_ || graphics.commands_->get_length() == 0 || !graphics.bounds_ || width < 1 || height < 1) {
+    if (!graphics.visible_ || graphics.commands_->get_length() == 0 || !graphics.bounds_ || width < 1 || height < 1 ||
+        !prepareRaster(graphics, width, height)) {
         graphics.cairo_ = nullptr;
         graphics.bitmap_ = nullptr;
     } else {
-        bool grew = false;
-        if (graphics.cairo_) {
-            int sw = 0, sh = 0;
-            native::plat_cairo_target_size(graphics.cairo_->native_(), sw, sh);
-            if (width > sw || height > sh) graphics.cairo_ = nullptr, grew = true;
-        }
-        if (!graphics.cairo_ || !graphics.bitmap_) {
-            // A raster that outgrows its bitmap takes 25% headroom, within the raster cap.
-            int32_t w = width, h = height;
-            if (grew) {
-                w = std::max(width, std::min(static_cast<int32_t>(width * 1.25), Graphics::maxRasterWidth_()));
-                h = std::max(height, std::min(static_cast<int32_t>(height * 1.25), Graphics::maxRasterHeight_()));
-            }
-            graphics.bitmap_ = rt::make<BitmapData>(w, h, true, 0);
-            graphics.cairo_ = rt::make<Cairo>(graphics.bitmap_->getSurface());
-        }
         Pass pass(graphics, *graphics.cairo_);
         pass.fillCommands = rt::make<DrawCommandBuffer>();
         pass.strokeCommands = rt::make<DrawCommandBuffer>();

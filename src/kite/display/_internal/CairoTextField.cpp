@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kite/display/BitmapData.h"
+#include "kite/display/DisplayObjectRenderer.h"
 #include "kite/display/Graphics.h"
 #include "kite/display/_internal/CairoBitmap.h"
 #include "kite/display/_internal/CairoDisplayObject.h"
@@ -224,6 +225,20 @@ void CairoTextField::render(TextField& field, CairoRenderer& renderer, const geo
         // Without a GPU cap each side stops at the largest raster, so a huge field asks for no more.
         w = std::min(w, Graphics::maxRasterWidth_());
         h = std::min(h, Graphics::maxRasterHeight_());
+        // Growth headroom only where a bitmap holds it; a field whose raster a bitmap cannot hold even
+        // so is not drawn (logged once) until its size changes.
+        if (grow && !BitmapData::sizeAllowed_(w, h)) {
+            w = std::min(width, Graphics::maxRasterWidth_());
+            h = std::min(height, Graphics::maxRasterHeight_());
+        }
+        if (!DisplayObjectRenderer::rasterAllowed_(&field, w, h, "text raster")) {
+            graphics.cairo_ = nullptr;
+            graphics.bitmap_ = nullptr;
+            field.dirty_ = false;
+            graphics.softwareDirty_ = false;
+            graphics.set_dirty_(false);
+            return;
+        }
         auto bitmap = rt::make<BitmapData>(w, h, true, 0);
         cairo = rt::make<Cairo>(bitmap->getSurface());
         graphics.bitmap_ = bitmap;

@@ -24,6 +24,18 @@ inline int32_t passesFor(double blur, int32_t quality) {
     return static_cast<int32_t>(std::floor(quality * 0.25 * blur + 0.5)) + 1;
 }
 
+// The smallest radius, in pixels, at which a seven-tap blur pass can change an 8-bit channel. Below
+// 1/256 of a pixel the taps together move a channel by under a third of a step (the weights times the
+// tap offsets sum to 0.332 × radius of the full range), and the weights' sum of 0.99972 takes off less
+// than a tenth of one, so the pass rounds back to exactly what it read. Such passes are skipped: their
+// number grows with quality × blur, while the radius halves every second pass, so that at most about
+// 2 × log2(256 × blur) passes run on an axis however high the quality.
+constexpr double MIN_SHOWN_RADIUS = 1.0 / 256;
+
+// The radius of GPU blur pass `pass` along its axis: two passes at the full amount, two at half of it,
+// and so on.
+inline double passRadius(double amount, int32_t pass) { return amount * std::pow(0.5, pass / 2); }
+
 // The extension of an axis: the amount rounded up, 0 without blur.
 inline int32_t extensionFor(double amount) {
     return amount > 0 ? static_cast<int32_t>(std::ceil(amount)) : 0;
