@@ -38,6 +38,18 @@ cd "$root/build/release/assets"
 player=$!
 trap 'kill "$player" 2>/dev/null || true; wait "$player" 2>/dev/null || true' EXIT
 
+# Says how the player ended, when it ended before the soak did.
+ended() {
+  local status=0
+  wait "$player" || status=$?
+  if [ "$status" -gt 128 ]; then
+    echo "soak: the player ended $1 by signal $((status - 128)); its output is in /tmp/soak-player.$$.log" >&2
+  else
+    echo "soak: the player ended $1 with status $status; its output is in /tmp/soak-player.$$.log" >&2
+  fi
+  exit 1
+}
+
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$player/status" 2>/dev/null || true; }
 
 # The player's window: wait until it is mapped.
@@ -45,7 +57,7 @@ window=""
 for _ in $(seq 1 100); do
   window=$(xdotool search --onlyvisible --pid "$player" 2>/dev/null | head -n 1 || true)
   [ -n "$window" ] && break
-  kill -0 "$player" 2>/dev/null || { echo "soak: the player ended before its window showed" >&2; exit 1; }
+  kill -0 "$player" 2>/dev/null || ended "before its window showed"
   sleep 0.1
 done
 [ -n "$window" ] || { echo "soak: no player window after 10 s" >&2; exit 1; }
@@ -59,7 +71,7 @@ next_click=$((start + 1))
 samples=()
 while :; do
   now=$(date +%s)
-  kill -0 "$player" 2>/dev/null || { echo "soak: the player ended after $((now - start)) s" >&2; exit 1; }
+  kill -0 "$player" 2>/dev/null || ended "after $((now - start)) s"
   if [ "$now" -ge "$next_sample" ]; then
     kb=$(rss_kb)
     t=$((next_sample - start))
