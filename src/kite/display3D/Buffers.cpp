@@ -40,6 +40,12 @@ VertexBuffer3D::VertexBuffer3D(Context3D* context, int32_t numVertices, int32_t 
     if (context && context->gl) id_ = context->gl->createBuffer();
 }
 
+// A buffer dropped without `dispose` leaves its GL buffer to its context (see Context3D::releaseGLObject_).
+VertexBuffer3D::~VertexBuffer3D() {
+    if (!id_) return;
+    if (auto context = context_.lock()) context->releaseGLObject_(Context3D::ReleasedGL::BUFFER, id_);
+}
+
 void VertexBuffer3D::uploadFromByteArray(const utils::ByteArray::Ref& data, int32_t byteOffset, int32_t startVertex,
                                          int32_t numVertices) {
     int32_t offset = viewOffset(int64_t{byteOffset} + int64_t{startVertex} * stride_);
@@ -89,6 +95,11 @@ void VertexBuffer3D::registerClass() {
 IndexBuffer3D::IndexBuffer3D(Context3D* context, int32_t numIndices, _internal::Code bufferUsage)
     : context_(rt::WeakRef<Context3D>(context)), numIndices_(numIndices), usage_(glUsage(bufferUsage)) {
     if (context && context->gl) id_ = context->gl->createBuffer();
+}
+
+IndexBuffer3D::~IndexBuffer3D() {
+    if (!id_) return;
+    if (auto context = context_.lock()) context->releaseGLObject_(Context3D::ReleasedGL::BUFFER, id_);
 }
 
 void IndexBuffer3D::uploadFromByteArray(const utils::ByteArray::Ref& data, int32_t byteOffset, int32_t startOffset,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "kite/display/Stage.h"
@@ -53,6 +54,11 @@ rt::String textOf(const rt::Dynamic& v) { return v.isNull() ? rt::String("null")
 
 }  // namespace
 
+struct Context3D::ReleasedGLObjects {
+    std::mutex lock;
+    std::vector<std::pair<ReleasedGL, GLObject>> names;
+};
+
 Context3D::Context3D(display::Stage* stage, rt::Ref<_internal::Context3DState> contextState, display::Stage3D* stage3D)
     : driverInfo("OpenGL (Direct blitting)"), profile(Context3DProfile::STANDARD), contextState_(std::move(contextState)),
       stage_(stage), stage3D_(stage3D) {
@@ -60,6 +66,7 @@ Context3D::Context3D(display::Stage* stage, rt::Ref<_internal::Context3DState> c
     if (context_) gl = context_->webgl;
     if (!contextState_) contextState_ = rt::make<_internal::Context3DState>();
     state_ = rt::make<_internal::Context3DState>();
+    released_ = std::make_unique<ReleasedGLObjects>();
     vertexConstants_ = plat::utils::Float32Array(512);
     fragmentConstants_ = plat::utils::Float32Array(512);
     positionScale_ = plat::utils::Float32Array(4);
@@ -483,6 +490,34 @@ void Context3D::deleteGLShader_(GLObject& shader) {
     if (!gl || !shader) return;
     gl->deleteShader(shader);
     shader = 0;
+}
+
+void Context3D::releaseGLObject_(ReleasedGL kind, GLObject name) {
+    if (!name) return;
+    std::lock_guard<std::mutex> hold(released_->lock);
+    released_->names.emplace_back(kind, name);
+}
+
+void Context3D::deleteReleasedGLObjects_() {
+    // Deleting can drop the last reference of another wrapper, which hands over more names: the list is
+    // taken whole, outside the lock, until it stays empty.
+    std::vector<std::pair<ReleasedGL, GLObject>> names;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(released_->lock);
+            if (released_->names.empty()) return;
+            names.swap(released_->names);
+        }
+        for (auto [kind, name] : names) {
+            switch (kind) {
+                case ReleasedGL::BUFFER: deleteGLBuffer_(name); break;
+                case ReleasedGL::FRAMEBUFFER: deleteGLFramebuffer_(name); break;
+                case ReleasedGL::RENDERBUFFER: deleteGLRenderbuffer_(name); break;
+                case ReleasedGL::TEXTURE: deleteGLTexture_(name); break;
+            }
+        }
+        names.clear();
+    }
 }
 
 void Context3D::registerClass() {

@@ -9,6 +9,7 @@
 // still names them. A disposed context (its `gl` null) does nothing.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -98,6 +99,8 @@ public:
     display::Stage3D* stage3D_ = nullptr;
     rt::Ref<_internal::Context3DState> state_;
     plat::utils::Float32Array vertexConstants_;
+    struct ReleasedGLObjects;
+    std::unique_ptr<ReleasedGLObjects> released_;
 
     // Class-wide values, probed by the first context of the process.
     static bool supportsVideoTexture;
@@ -164,6 +167,15 @@ public:
     void deleteGLTexture_(GLObject& texture);
     void deleteGLProgram_(GLObject& program);
     void deleteGLShader_(GLObject& shader);
+
+    // A GL object whose wrapper (a texture, a vertex or index buffer) lost its last reference without
+    // `dispose`. The context owns the GPU memory, and that last reference may go on any thread, so the
+    // wrapper only hands its names over; the context deletes them through `deleteGL*_` at its next clear or
+    // present, on the main thread with its GL current. Without this, every raster a display object drops
+    // (a removed shape's, a filter's scratch rasters) would keep its texture and framebuffer for good.
+    enum class ReleasedGL : uint8_t { BUFFER, FRAMEBUFFER, RENDERBUFFER, TEXTURE };
+    void releaseGLObject_(ReleasedGL kind, GLObject name);
+    void deleteReleasedGLObjects_();
 
     // ---- State setters (requested record only)
     void setBlendFactors(Code sourceFactor, Code destinationFactor);

@@ -44,6 +44,7 @@ constexpr int32_t kRegisters = 128;
 void Context3D::clear(double red, double green, double blue, double alpha, double depth, uint32_t stencil,
                       uint32_t mask) {
     flushPendingDraw_();
+    deleteReleasedGLObjects_();
     flushGLFramebuffer_();
     flushGLViewport_();
     if (!gl) return;
@@ -124,6 +125,7 @@ void Context3D::drawTriangles_(int32_t firstIndex, int32_t count) {
 
 void Context3D::present() {
     flushPendingDraw_();
+    deleteReleasedGLObjects_();
     setRenderToBackBuffer();
     if (stage3D_ && backBufferTexture_) presentLayer();
     present_ = true;

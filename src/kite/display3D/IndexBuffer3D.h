@@ -16,6 +16,7 @@ public:
     using GLObject = plat::graphics::_internal::GLObject;
 
     IndexBuffer3D(Context3D* context, int32_t numIndices, _internal::Code bufferUsage);
+    ~IndexBuffer3D() override;
 
     rt::WeakRef<Context3D> context_;
     GLObject id_ = 0;

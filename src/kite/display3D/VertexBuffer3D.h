@@ -17,6 +17,7 @@ public:
 
     // The usage is the string form of a Context3DBufferUsage; anything but "dynamicDraw" is static.
     VertexBuffer3D(Context3D* context, int32_t numVertices, int32_t dataPerVertex, const rt::String& bufferUsage);
+    ~VertexBuffer3D() override;
 
     rt::WeakRef<Context3D> context_;
     GLObject id_ = 0;

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string_view>
 
+#include "kite/display/Bitmap.h"
 #include "kite/display/BitmapData.h"
 #include "kite/display/Graphics.h"
 #include "kite/display/Shape.h"
@@ -17,6 +20,7 @@
 #include "kite/display3D/_internal/Context3DState.h"
 #include "kite/Vector.h"
 #include "kite/events/RenderEvent.h"
+#include "kite/filters/GlowFilter.h"
 #include "plat/ui/Window.h"
 
 namespace kite::display::_internal {
@@ -329,6 +333,70 @@ TEST_F(OpenGLRendererTest, CompatibilityTable) {
     auto grid = rt::make<Shape>();
     grid->worldScale9Grid_ = geom::Rectangle(1, 1, 1, 1);
     EXPECT_FALSE(Context3DGraphics::isCompatible(grid->get_graphics()));  // even the empty list
+}
+
+// ---- GL objects of what the display list lets go
+
+// A played piece does the same few things frame after frame: the timeline takes shapes off the stage and
+// puts them back, a filtered button comes and goes, a bitmap gets new pixels. Each drops rasters that had
+// textures, vertex buffers and render targets; after a few rounds, further rounds must hold no more GL
+// objects than the first ones did.
+TEST_F(OpenGLRendererTest, ChangesRepeatedFrameAfterFrameLeaveNoGLObjectsBehind) {
+    stage->stageWidth = 64;
+    stage->stageHeight = 48;
+    stage->renderer_ = stageRenderer();
+    auto circle = [](Graphics& g) {
+        g.beginFill(0xFF0000);
+        g.drawCircle(16, 16, 10);  // a curve: drawn through a software raster and its texture
+    };
+    auto shape = rt::make<Shape>();
+    circle(shape->get_graphics());
+    auto glowing = rt::make<Sprite>();
+    circle(glowing->get_graphics());
+    glowing->set_filters({rt::make<filters::GlowFilter>(0x00FF00, 1, 4, 4, 2, 1)});
+    auto bitmap = rt::make<Bitmap>(nullptr);
+    auto onAndOff = [&](const rt::Ref<DisplayObject>& object) {
+        return [&, object](int round) {
+            if (round % 2) stage->removeChild(object);
+            else stage->addChild(object);
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(int)> change;
+    } cases[] = {
+        {"a shape drawn through a raster, off the stage and back", onAndOff(shape)},
+        {"a sprite with a glow, off the stage and back", onAndOff(glowing)},
+        {"a bitmap given new bitmap data", [&](int round) {
+             if (round == 0) stage->addChild(bitmap);
+             bitmap->set_bitmapData(rt::make<BitmapData>(8, 8, true, static_cast<int32_t>(round % 2 ? 0xFF00FF00u : 0xFF0000FFu)));
+         }},
+    };
+    const char* kinds[] = {"Texture", "Buffer", "Framebuffer", "Renderbuffer"};
+    for (const Case& c : cases) {
+        std::vector<std::string>& calls = record();
+        auto live = [&calls](std::string_view kind) {
+            const std::string made = "create" + std::string(kind) + "(", gone = "delete" + std::string(kind) + "(";
+            int n = 0;
+            for (const std::string& call : calls)
+                n += call.starts_with(made) ? 1 : call.starts_with(gone) ? -1 : 0;
+            return n;
+        };
+        auto rounds = [&](int from, int to) {
+            for (int round = from; round < to; ++round) {
+                c.change(round);
+                stage->onPlatRender_(window->context);
+            }
+        };
+        rounds(0, 4);
+        std::vector<int> early;
+        for (const char* kind : kinds) early.push_back(live(kind));
+        rounds(4, 24);
+        for (size_t k = 0; k < std::size(kinds); ++k) EXPECT_EQ(live(kinds[k]), early[k]) << c.what << ": " << kinds[k];
+        stage->removeChildren();
+        stage->onPlatRender_(window->context);
+    }
+    stage->renderer_ = nullptr;
 }
 
 // ---- Tree walks

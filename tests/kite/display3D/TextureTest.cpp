@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "kite/display3D/GpuFixture.h"
 #include "kite/display/BitmapData.h"
 #include "kite/display/_internal/SamplerState.h"
@@ -397,6 +401,37 @@ TEST_F(TextureTest, ASamplerAskingForAlphaTakesItFromTheCompanionTexture) {
         {"tex ft0, v0, fs0 <2d,nearest,dxt5>\nmov oc, ft0", plain, {0.5, 0.5, 0}, {128, 0, 0, 128}},
     };
     for (const Case& c : cases) EXPECT_EQ(drawAgal(c.fragment, c.texture, c.coord), c.rgba) << c.fragment;
+}
+
+TEST_F(TextureTest, DroppedWithoutDisposeItsGLObjectsGoAtTheNextClearAndLeaveTheCaches) {
+    auto t = context->createRectangleTexture(4, 4, 1, true);
+    context->bindGLFramebuffer_(t->getGLFramebuffer_(true, 0, 0));
+    const TextureBase::GLObject framebuffer = t->glFramebuffer_;
+    auto vertices = context->createVertexBuffer(4, 2);
+    auto indices = context->createIndexBuffer(6);
+    std::vector<std::string> deletions = {call("deleteTexture", t->textureID_), call("deleteFramebuffer", framebuffer),
+                                          call("deleteRenderbuffer", t->glDepthRenderbuffer_),
+                                          call("deleteBuffer", vertices->id_), call("deleteBuffer", indices->id_)};
+    if (t->glStencilRenderbuffer_ != t->glDepthRenderbuffer_)
+        deletions.push_back(call("deleteRenderbuffer", t->glStencilRenderbuffer_));
+    auto disposed = context->createRectangleTexture(4, 4, 1, false);
+    disposed->dispose();
+    auto& calls = record();
+    t = nullptr;
+    vertices = nullptr;
+    indices = nullptr;
+    disposed = nullptr;
+    EXPECT_TRUE(calls.empty()) << "where the last reference goes, nothing is sent to GL";
+    context->clear(0, 0, 0, 0);
+    auto deletes = [&calls] {
+        return std::count_if(calls.begin(), calls.end(), [](auto& c) { return c.rfind("delete", 0) == 0; });
+    };
+    for (const std::string& deleted : deletions) EXPECT_EQ(std::count(calls.begin(), calls.end(), deleted), 1) << deleted;
+    EXPECT_EQ(deletes(), static_cast<std::ptrdiff_t>(deletions.size())) << "the disposed texture is not deleted again";
+    EXPECT_NE(context->contextState_->currentGLFramebuffer_, framebuffer);
+    calls.clear();
+    context->clear(0, 0, 0, 0);
+    EXPECT_EQ(deletes(), 0);
 }
 
 }  // namespace

@@ -91,7 +91,17 @@ TextureBase::TextureBase(Context3D* context, int64_t width, int64_t height) : co
     format_ = textureFormat_;
 }
 
-TextureBase::~TextureBase() = default;
+// A texture dropped without `dispose` leaves its GL objects to its context (see Context3D::releaseGLObject_).
+TextureBase::~TextureBase() {
+    if (!textureID_ && !glFramebuffer_ && !glDepthRenderbuffer_ && !glStencilRenderbuffer_) return;
+    rt::Ref<Context3D> c = context();
+    if (!c) return;
+    using Kind = Context3D::ReleasedGL;
+    c->releaseGLObject_(Kind::TEXTURE, textureID_);
+    c->releaseGLObject_(Kind::FRAMEBUFFER, glFramebuffer_);
+    c->releaseGLObject_(Kind::RENDERBUFFER, glDepthRenderbuffer_);
+    if (glStencilRenderbuffer_ != glDepthRenderbuffer_) c->releaseGLObject_(Kind::RENDERBUFFER, glStencilRenderbuffer_);
+}
 
 rt::Ref<Context3D> TextureBase::context() const { return context_.lock(); }
 

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Plays the piece for a while with a click every 1-2 s on the stage button and prints the player's resident
+# set every 30 s, then the slope of the resident set (MB/min) over everything after the first minute.
+#
+#   bench/soak.sh [--minutes N] [player arguments...]
+#
+# The player draws on the GPU renderer unless given `--window-renderer=cairo`. It always runs in its own
+# virtual X server (so the clicks never reach a real desktop), with the null audio output unless
+# ALSOFT_DRIVERS says otherwise. Pin it like any heavy command: `taskset -c 0-5 bench/soak.sh --minutes 10`.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+minutes=10
+if [ "${1:-}" = "--minutes" ]; then
+  minutes=$2
+  shift 2
+fi
+case "$minutes" in
+  '' | *[!0-9]*) echo "soak: --minutes takes a whole number of minutes" >&2; exit 2 ;;
+esac
+
+if [ -z "${SOAK_INSIDE_X:-}" ]; then
+  cd "$root"
+  scripts/setup
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKITE_TESTS=OFF -DKITE_BENCH=OFF \
+    "${launcher[@]}" >/dev/null
+  cmake --build build/release -j3 --target vorpelline >/dev/null
+  export SOAK_INSIDE_X=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --minutes "$minutes" "$@"
+fi
+
+export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
+cd "$root/build/release/assets"
+"$root/build/release/vorpelline" "$@" >/tmp/soak-player.$$.log 2>&1 &
+player=$!
+trap 'kill "$player" 2>/dev/null || true; wait "$player" 2>/dev/null || true' EXIT
+
+# Says how the player ended, when it ended before the soak did.
+ended() {
+  local status=0
+  wait "$player" || status=$?
+  if [ "$status" -gt 128 ]; then
+    echo "soak: the player ended $1 by signal $((status - 128)); its output is in /tmp/soak-player.$$.log" >&2
+  else
+    echo "soak: the player ended $1 with status $status; its output is in /tmp/soak-player.$$.log" >&2
+  fi
+  exit 1
+}
+
+rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$player/status" 2>/dev/null || true; }
+
+# The player's window: wait until it is mapped.
+window=""
+for _ in $(seq 1 100); do
+  window=$(xdotool search --onlyvisible --pid "$player" 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  kill -0 "$player" 2>/dev/null || ended "before its window showed"
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "soak: no player window after 10 s" >&2; exit 1; }
+
+echo "soak: ${minutes} min, player arguments: ${*:-(none)}, log: /tmp/soak-player.$$.log"
+echo "  time_s  rss_mb"
+start=$(date +%s)
+end=$((start + minutes * 60))
+next_sample=$start
+next_click=$((start + 1))
+samples=()
+while :; do
+  now=$(date +%s)
+  kill -0 "$player" 2>/dev/null || ended "after $((now - start)) s"
+  if [ "$now" -ge "$next_sample" ]; then
+    kb=$(rss_kb)
+    t=$((next_sample - start))
+    samples+=("$t $kb")
+    awk -v t="$t" -v kb="$kb" 'BEGIN { printf "%8d  %6.1f\n", t, kb / 1024 }'
+    next_sample=$((next_sample + 30))
+    [ "$t" -ge $((minutes * 60)) ] && break
+  fi
+  if [ "$now" -ge "$next_click" ] && [ "$now" -lt "$end" ]; then
+    # Anywhere inside the window: the button's hit area covers the whole design area.
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove --window "$window" $((WIDTH / 4 + RANDOM % (WIDTH / 2))) \
+      $((HEIGHT / 4 + RANDOM % (HEIGHT / 2))) click 1
+    next_click=$((now + 1 + RANDOM % 2))
+  fi
+  sleep 0.2
+done
+
+printf '%s\n' "${samples[@]}" | awk '
+  { t[NR] = $1; mb[NR] = $2 / 1024 }
+  $1 >= 60 { n++; sx += $1 / 60; sy += $2 / 1024; sxx += ($1 / 60) ^ 2; sxy += ($1 / 60) * ($2 / 1024) }
+  END {
+    printf "soak: start %.1f MB, end %.1f MB", mb[1], mb[NR]
+    if (n >= 2 && n * sxx - sx * sx > 0)
+      printf ", slope after the first minute %+.2f MB/min\n", (n * sxy - sx * sy) / (n * sxx - sx * sx)
+    else
+      printf ", too short for a slope after the first minute\n"
+  }'
