@@ -18,4 +18,15 @@ inline void registerOnce() {
     }();
 }
 
+// Registers the display classes for a target's first input. A target whose inputs leave statics behind
+// ends each input with rt::Registry::resetStatics(), which puts them back at their start: every input
+// then starts as the first did, without registering every class again (most of an input's cost).
+inline void registerKiteOnce() {
+    [[maybe_unused]] static const bool registered = [] {
+        rt::Registry::reset();
+        kite::registerClasses();
+        return true;
+    }();
+}
+
 }  // namespace fuzz

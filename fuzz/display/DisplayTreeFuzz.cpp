@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "Registered.h"
 #include "kite/Classes.h"
 #include "kite/display/BlendMode.h"
 #include "kite/display/Graphics.h"
@@ -72,8 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readName<StageDisplayState_Impl_>(name);
     if (line == std::string_view::npos) return 0;
 
-    rt::Registry::reset();
-    kite::registerClasses();
+    fuzz::registerKiteOnce();
     {
         auto stage = rt::make<Stage>(nullptr, 0);
         std::vector<rt::Ref<DisplayObject>> all{stage};
@@ -132,6 +132,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             o->removeAllListeners_();
         }
     }
-    rt::Registry::reset();
+    rt::Registry::resetStatics();
     return 0;
 }

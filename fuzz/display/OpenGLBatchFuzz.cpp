@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "FuzzInput.h"
+#include "Registered.h"
 #include "RecordingGl.h"
 #include "kite/Classes.h"
 #include "kite/Vector.h"
@@ -93,10 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)quiet;
-    // Every input starts from registered classes and fresh statics: the reset at the end of an input also
-    // forgets the classes and the reset hooks, so the next input registers them again.
-    rt::Registry::reset();
-    kite::registerClasses();
+    // Every input starts from registered classes and fresh statics.
+    fuzz::registerKiteOnce();
     Bytes in(data, size);
     rt::Ref<kite::display3D::Context3D> context = fuzz::recordingContext();
     {
@@ -168,6 +167,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       int64_t(_internal::Context3DTilemap::numTiles()) * 4 * _internal::Context3DTilemap::dataPerVertex());
         }
     }
-    rt::Registry::reset();
+    rt::Registry::resetStatics();
     return 0;
 }

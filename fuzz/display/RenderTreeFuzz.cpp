@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "Registered.h"
 #include "kite/Classes.h"
 #include "kite/display/Bitmap.h"
 #include "kite/display/BitmapData.h"
@@ -52,8 +53,7 @@ struct Reader : fuzz::Input {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    rt::Registry::reset();
-    kite::registerClasses();
+    fuzz::registerKiteOnce();
     // A small raster cap, as a small GPU would set, keeps huge drawings and 255-pixel blurs quick.
     Graphics::maxTextureWidth = Graphics::maxTextureHeight = 64;
     {
@@ -153,6 +153,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    rt::Registry::reset();
+    rt::Registry::resetStatics();
     return 0;
 }

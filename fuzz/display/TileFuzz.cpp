@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "Registered.h"
 #include "kite/Classes.h"
 #include "kite/display/BitmapData.h"
 #include "kite/display/CairoRenderer.h"
@@ -66,8 +67,7 @@ void checkTree(const std::vector<rt::Ref<Tile>>& all) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    rt::Registry::reset();
-    kite::registerClasses();
+    fuzz::registerKiteOnce();
     {
         namespace native = plat::_internal::backend::native;
         Reader in(data, size);
@@ -144,6 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& t : all)
             if (auto c = rt::cast<TileContainer>(t)) c->removeTiles();
     }
-    rt::Registry::reset();
+    rt::Registry::resetStatics();
     return 0;
 }

@@ -142,6 +142,16 @@ void Registry::addResetHook(std::function<void()> hook) {
     s.resetHooks.push_back(std::move(hook));
 }
 
+void Registry::resetStatics() {
+    State& s = state();
+    std::vector<std::function<void()>> hooks;
+    {
+        std::lock_guard lock(s.mutex);
+        hooks = s.resetHooks;  // a hook may add hooks of its own
+    }
+    for (auto& h : hooks) h();
+}
+
 void Registry::reset() {
     State& s = state();
     std::vector<std::function<void()>> hooks;

@@ -75,6 +75,9 @@ public:
     static const ClassInfo* argumentErrorClass();
     // Forgets every class, enumeration and registered reset hook, after running the hooks.
     static void reset();
+    // Runs the reset hooks and keeps them, with every class: the statics back at their start for a program
+    // that registers its classes once and runs many times (a fuzz target's inputs).
+    static void resetStatics();
     // A function that puts static state back to its start; run by reset().
     static void addResetHook(std::function<void()> hook);
 };

@@ -164,7 +164,8 @@ TEST(StringTest, ShortTextInPlaceAndCountedTextAgree) {
         Dynamic g = std::move(e);
         d = Dynamic(1);
         d = g;
-        d = d;
+        Dynamic& same = d;
+        d = same;  // assigned to itself
         EXPECT_EQ(d.toString().view(), c.text);
         EXPECT_EQ(g.stringView(), c.text);
         EXPECT_EQ(Dynamic(std::move(moved)).stringView(), c.text);

@@ -109,20 +109,23 @@ Context3D::Context3D(display::Stage* stage, rt::Ref<_internal::Context3DState> c
 
     quadIndexBufferElements_ = 16383;
     quadIndexBufferCount_ = 98298;
-    // Two triangles a quad, (0 1 2) and (2 1 3) of its four corners, written in place: 98,298 element calls
-    // with their checks cost more than the rest of making a context.
+    // Two triangles a quad, (0 1 2) and (2 1 3) of its four corners: the same for every context, so made
+    // once and copied (98,298 element writes cost more than the rest of making a context).
+    static const std::vector<uint16_t> quads = [count = quadIndexBufferElements_] {
+        std::vector<uint16_t> made(static_cast<size_t>(count) * 6);
+        uint16_t* out = made.data();
+        for (int32_t q = 0; q < count; ++q, out += 6) {
+            const auto v = static_cast<uint16_t>(q * 4);
+            out[0] = v;
+            out[1] = static_cast<uint16_t>(v + 1);
+            out[2] = static_cast<uint16_t>(v + 2);
+            out[3] = static_cast<uint16_t>(v + 2);
+            out[4] = static_cast<uint16_t>(v + 1);
+            out[5] = static_cast<uint16_t>(v + 3);
+        }
+        return made;
+    }();
     plat::utils::UInt16Array indices(quadIndexBufferCount_);
-    std::vector<uint16_t> quads(static_cast<size_t>(quadIndexBufferCount_));
-    uint16_t* out = quads.data();
-    for (int32_t q = 0; q < quadIndexBufferElements_; ++q, out += 6) {
-        const auto v = static_cast<uint16_t>(q * 4);
-        out[0] = v;
-        out[1] = static_cast<uint16_t>(v + 1);
-        out[2] = static_cast<uint16_t>(v + 2);
-        out[3] = static_cast<uint16_t>(v + 2);
-        out[4] = static_cast<uint16_t>(v + 1);
-        out[5] = static_cast<uint16_t>(v + 3);
-    }
     std::memcpy(indices->data(), quads.data(), quads.size() * sizeof(uint16_t));
     quadIndexBuffer_ = rt::make<IndexBuffer3D>(this, quadIndexBufferCount_, Context3DBufferUsage::STATIC_DRAW);
     quadIndexBuffer_->uploadFromTypedArray(indices.view.get());

@@ -96,7 +96,8 @@ TEST_F(AGALRegistersTest, SamplerFieldsGiveSamplerStates) {
         {samplerField(0, 0, 15, 15, 15), "Unsupported filter 15 of sampler 0"},
     };
     for (const auto& [field, message] : refused) {
-        auto f = failureOf([&] { SamplerRegister::parse(field, F).toSamplerState(); });
+        const uint64_t bits = field;
+        auto f = failureOf([&] { SamplerRegister::parse(bits, F).toSamplerState(); });
         EXPECT_EQ(f.name, "IllegalOperationError");
         EXPECT_EQ(f.message, message);
     }
