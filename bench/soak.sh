@@ -19,18 +19,7 @@ case "$minutes" in
   '' | *[!0-9]*) echo "soak: --minutes takes a whole number of minutes" >&2; exit 2 ;;
 esac
 
-if [ -z "${SOAK_INSIDE_X:-}" ]; then
-  cd "$root"
-  scripts/setup
-  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
-  launcher=()
-  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKITE_TESTS=OFF -DKITE_BENCH=OFF \
-    "${launcher[@]}" >/dev/null
-  cmake --build build/release -j3 --target vorpelline >/dev/null
-  export SOAK_INSIDE_X=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --minutes "$minutes" "$@"
-fi
+source "$root/bench/play-in-x.sh" "$0" --minutes "$minutes" "$@"
 
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 cd "$root/build/release/assets"

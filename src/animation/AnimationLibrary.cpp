@@ -93,9 +93,17 @@ rt::Ref<Future> AnimationLibrary::load() {
         for (const plat::utils::AssetEntry& e : entries())
             if (e.path) entry(e.id).preload = true;
         const plat::utils::AssetEntry* e = find(id);
-        rt::String location = e && e->path       ? *e->path
-                              : !rootPath.isNull() && !rootPath.str().empty() ? rt::String(rootPath.str() + "/" + keyOf(id))
-                                                                              : id;
+        rt::String location = e && e->path ? *e->path : id;
+        // A document of no record is read beneath the root, and must stay there as a record's path does
+        // (an address with a scheme is fetched as it is).
+        if (!(e && e->path) && !location.isNull() && location.view().find("://") == std::string_view::npos) {
+            try {
+                location = pathInRoot_(rootPath, location);
+            } catch (...) {
+                promise->error(plat::app::caughtValue_());
+                return promise->future;
+            }
+        }
         rt::make<plat::net::HTTPRequest_String>()->load(location)->onComplete(onText)->onError(onError);
     }
     return promise->future;

@@ -16,6 +16,7 @@
 #include "plat/utils/Settling.h"
 #include "plat/utils/TempDir.h"
 #include "runtime/Anon.h"
+#include "runtime/Json.h"
 
 namespace animation {
 namespace {
@@ -334,6 +335,43 @@ TEST_F(AnimationLibraryFolderTest, LoadImageMergesTheAlphaImageOnceBothAreIn) {
     EXPECT_TRUE(broken->isError);
     EXPECT_EQ(library->alphaCheck.count("broken.png"), 0u);
     EXPECT_FALSE(library->find(String("broken.png"))->cached[plat::utils::AssetEntry::CachedImage]);
+}
+
+// A library document that no record names is read beneath the library's root, and refused with the
+// root's message wherever it would lead out: up, from the top, or through a link.
+TEST_F(AnimationLibraryFolderTest, ADocumentOfNoRecordStaysBeneathTheRoot) {
+    const char* document = R"({"frameRate": 12, "root": 0, "symbols": [{"type": 5, "id": 1, "frames": [{}]}]})";
+    plat::testing_::TempDir outside;
+    const std::string elsewhere = outside.file("doc.json", document);
+    std::filesystem::create_directories(dir.path / "lib" / "sub");
+    dir.file("lib/sub/doc.json", document);
+    std::filesystem::create_symlink(elsewhere, dir.path / "lib" / "link.json");
+    struct Case {
+        std::string id;
+        const char* refused;  // the error's text; null when the document loads
+    };
+    const Case cases[] = {
+        {"sub/doc.json", nullptr},
+        {"../../" + outside.path.filename().string() + "/doc.json", "Asset path outside the asset root"},
+        {elsewhere, "Asset path outside the asset root"},
+        {"link.json", "Asset path outside the asset root"},
+    };
+    for (const Case& c : cases) {
+        auto manifest = plat::utils::AssetManifest::parse(
+            String(R"({"libraryType": "animation.AnimationLibrary", "libraryArgs": [)" + rt::Json::stringify(rt::Dynamic(String(c.id))).str() +
+                   R"(, "uuid-)" + std::to_string(&c - cases) + R"("], "assets": []})"),
+            String((dir.path / "lib").string()));
+        auto library = rt::cast<AnimationLibrary>(plat::utils::AssetLibrary::fromManifest(manifest));
+        ASSERT_TRUE(library) << c.id;
+        auto loaded = library->load();
+        ASSERT_TRUE(settle(loaded)) << c.id;
+        if (!c.refused) {
+            EXPECT_TRUE(loaded->isComplete) << c.id << ": " << loaded->error.toString().str();
+            continue;
+        }
+        ASSERT_TRUE(loaded->isError) << c.id;
+        EXPECT_EQ(loaded->error.toString().str(), std::string(c.refused) + ": \"" + c.id + "\"") << c.id;
+    }
 }
 
 }  // namespace

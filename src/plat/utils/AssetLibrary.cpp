@@ -430,6 +430,14 @@ rt::String AssetLibrary::resolvePath_(const rt::String& input) const {
     return input.isNull() ? input : normalised(input.view());
 }
 
+rt::String AssetLibrary::pathInRoot_(const rt::String& root, const rt::String& path) {
+    const std::string base = root.isNull() ? std::string() : root.str();
+    const std::string written = path.isNull() ? std::string() : path.str();
+    rt::String resolved = normalised(base.empty() ? written : base + "/" + written);
+    AssetRoot(root).checkFile(resolved, written);
+    return resolved;
+}
+
 bool AssetLibrary::exists(const rt::String& id, const rt::String& type) {
     const AssetEntry* e = find(id);
     if (!e || !e->type) return false;

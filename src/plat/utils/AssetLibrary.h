@@ -117,6 +117,10 @@ public:
     virtual void fromManifest_(const rt::Ref<AssetManifest>& manifest);
     void fromBundle_(const rt::Ref<AssetBundle>& bundle, const rt::Ref<AssetManifest>& manifest);
     rt::String resolvePath_(const rt::String& path) const;
+    // A path of no asset record, read beneath `root`: joined to it, normalised and checked as a record's
+    // path is (the file it really leads to included); throws `Asset path outside the asset root: "<path>"`
+    // for one that leaves it.
+    static rt::String pathInRoot_(const rt::String& root, const rt::String& path);
     rt::String cacheBreak_(const rt::String& path) const { return path; }
 
     static rt::Ref<AssetLibrary> fromManifest(const rt::Ref<AssetManifest>& manifest);

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Plays the piece from asset sets that each carry one hostile change, under a virtual X server with a
+# click every second, then ends the player with SIGTERM. For each set it prints whether the player was
+# still running when the play time was up, the lines it logged about the bad data, and how long SIGTERM
+# took to end it (a player stopped by a fatal error shows its message box, which SIGTERM must end too),
+# and how many of its processes were left after it ended (the message box runs in one of its own).
+#
+#   bench/hostile-play.sh [--seconds N] [player arguments...]
+#
+# The sets are made from the build's own demo assets:
+#   shape      a shape of 2,000 curves through points at ±2^31 twips
+#   glow       a glow of blur and strength 1e9 and quality 2^31-1
+#   shadow     a drop shadow of blur and strength 1e9 and quality 2^31-1
+#   text       a static text 2^31 twips high whose glyph records point past its font
+#   design     a data file whose design size is 16384 x 16384
+#   document   a library document cut short
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+seconds=15
+if [ "${1:-}" = "--seconds" ]; then
+  seconds=$2
+  shift 2
+fi
+case "$seconds" in
+  '' | *[!0-9]*) echo "hostile-play: --seconds takes a whole number of seconds" >&2; exit 2 ;;
+esac
+
+source "$root/bench/play-in-x.sh" "$0" --seconds "$seconds" "$@"
+
+export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+assets="$root/build/release/assets"
+
+# A copy of the assets with the main library's document (or the data file) changed by a perl program.
+make_set() {
+  local name=$1 target=$2 program=$3
+  local dir="$work/$name"
+  cp -r "$assets" "$dir"
+  if [ "$target" = data ]; then
+    perl -0pi -e "$program" "$dir/data/vorpelline.dat"
+    return
+  fi
+  mkdir "$dir/unzipped"
+  (cd "$dir/unzipped" && unzip -q ../lib/vorpelline.zip)
+  perl -0pi -e "$program" "$dir/unzipped/vorpelline.json"
+  local size
+  size=$(wc -c <"$dir/unzipped/vorpelline.json")
+  perl -0pi -e 's/("id":"vorpelline\.json","path":"vorpelline\.json","type":"TEXT","size":)\d+/${1}'"$size"'/' \
+    "$dir/unzipped/library.json"
+  rm "$dir/lib/vorpelline.zip"
+  (cd "$dir/unzipped" && zip -q -r ../lib/vorpelline.zip .)
+  rm -r "$dir/unzipped"
+}
+
+curves=$(perl -e 'my @c = (1, 16711680, 1, 8, -2147483648, -2147483648);
+  for my $i (0 .. 1999) { my $a = $i % 2 ? 2147483647 : -2147483648; my $b = $i % 3 ? -2147483648 : 2147483647;
+    push @c, 4, $a, $b, $b, $a } push @c, 5; print join(",", @c)')
+make_set shape library 's/("id":10,"commands":)\[[^\n]*\]\}/${1}['"$curves"']}/'
+make_set glow library 's/\[3,16777164,1,6,6,2,1,false,false\]/[3,16777164,1,1e9,1e9,1e9,2147483647,false,false]/g'
+make_set shadow library 's/\[2,4,45,0,0\.5,8,8,1,1,false,false,false\]/[2,4,45,0,0.5,1e9,1e9,1e9,2147483647,false,false,false]/g'
+make_set text library 's/"fontHeight":960,"offset":\[0,0\],"glyphs":\[[^\]]*\],"advances":\[[^\]]*\]/"fontHeight":2147483647,"offset":[0,0],"glyphs":[999999,-5,0,0],"advances":[600]/'
+make_set design data 's/\{"width":\d+,"height":\d+\}/{"width":16384,"height":16384}/'
+make_set document library 's/.{200}\z//s'
+
+printf '%-9s %-8s %-9s %-5s %s\n' set running sigterm left "logged about the data"
+for dir in "$work"/*/; do
+  name=$(basename "$dir")
+  log="$work/$name.log"
+  (cd "$dir" && exec "$root/build/release/vorpelline" "$@" >"$log" 2>&1) &
+  player=$!
+  window=""
+  for _ in $(seq 1 50); do
+    window=$(xdotool search --onlyvisible --pid "$player" 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  for _ in $(seq 1 "$seconds"); do
+    if [ -n "$window" ] && kill -0 "$player" 2>/dev/null; then
+      eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" || true
+      xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT / 2)) click 1 2>/dev/null || true
+    fi
+    sleep 1
+  done
+  running=no
+  kill -0 "$player" 2>/dev/null && running=yes
+  start=$(date +%s%N)
+  kill -TERM "$player" 2>/dev/null || true
+  ended=""
+  for _ in $(seq 1 100); do
+    if ! kill -0 "$player" 2>/dev/null; then
+      ended=$(((($(date +%s%N) - start) / 1000000)))ms
+      break
+    fi
+    sleep 0.05
+  done
+  if [ -z "$ended" ]; then
+    ended="stuck"
+    kill -KILL "$player" 2>/dev/null || true
+  fi
+  wait "$player" 2>/dev/null || true
+  sleep 0.2
+  left=$(pgrep -c -f "^$root/build/release/vorpelline" || true)
+  pkill -KILL -f "^$root/build/release/vorpelline" 2>/dev/null || true
+  # What the player said about the data: refusals, skipped objects and errors, not its own progress lines.
+  said=$(grep -E "not drawn|ERROR|Error|Invalid|AnimeError|refused|outside" "$log" | sort | uniq -c |
+    sed 's/^ *//' | paste -sd ';' - || true)
+  printf '%-9s %-8s %-9s %-5s %s\n' "$name" "$running" "$ended" "${left:-0}" "${said:-(nothing)}"
+done
