@@ -17,18 +17,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-seconds=15
-if [ "${1:-}" = "--seconds" ]; then
-  seconds=$2
-  shift 2
-fi
-case "$seconds" in
-  '' | *[!0-9]*) echo "hostile-play: --seconds takes a whole number of seconds" >&2; exit 2 ;;
-esac
+source "$root/bench/play-in-x.sh"
+play_in_x "$0" seconds 15 "$@"
+seconds=$count
 
-source "$root/bench/play-in-x.sh" "$0" --seconds "$seconds" "$@"
-
-export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 assets="$root/build/release/assets"
@@ -68,14 +60,9 @@ printf '%-9s %-8s %-9s %-5s %s\n' set running sigterm left "logged about the dat
 for dir in "$work"/*/; do
   name=$(basename "$dir")
   log="$work/$name.log"
-  (cd "$dir" && exec "$root/build/release/vorpelline" "$@" >"$log" 2>&1) &
+  (cd "$dir" && exec "$root/build/release/vorpelline" "${player_args[@]}" >"$log" 2>&1) &
   player=$!
-  window=""
-  for _ in $(seq 1 50); do
-    window=$(xdotool search --onlyvisible --pid "$player" 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
+  find_window "$player" 50
   for _ in $(seq 1 "$seconds"); do
     if [ -n "$window" ] && kill -0 "$player" 2>/dev/null; then
       eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" || true

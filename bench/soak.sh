@@ -10,20 +10,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-minutes=10
-if [ "${1:-}" = "--minutes" ]; then
-  minutes=$2
-  shift 2
-fi
-case "$minutes" in
-  '' | *[!0-9]*) echo "soak: --minutes takes a whole number of minutes" >&2; exit 2 ;;
-esac
+source "$root/bench/play-in-x.sh"
+play_in_x "$0" minutes 10 "$@"
+minutes=$count
 
-source "$root/bench/play-in-x.sh" "$0" --minutes "$minutes" "$@"
-
-export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 cd "$root/build/release/assets"
-"$root/build/release/vorpelline" "$@" >/tmp/soak-player.$$.log 2>&1 &
+"$root/build/release/vorpelline" "${player_args[@]}" >/tmp/soak-player.$$.log 2>&1 &
 player=$!
 trap 'kill "$player" 2>/dev/null || true; wait "$player" 2>/dev/null || true' EXIT
 
@@ -42,16 +34,11 @@ ended() {
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$player/status" 2>/dev/null || true; }
 
 # The player's window: wait until it is mapped.
-window=""
-for _ in $(seq 1 100); do
-  window=$(xdotool search --onlyvisible --pid "$player" 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$player" 2>/dev/null || ended "before its window showed"
-  sleep 0.1
-done
+find_window "$player" 100
+kill -0 "$player" 2>/dev/null || ended "before its window showed"
 [ -n "$window" ] || { echo "soak: no player window after 10 s" >&2; exit 1; }
 
-echo "soak: ${minutes} min, player arguments: ${*:-(none)}, log: /tmp/soak-player.$$.log"
+echo "soak: ${minutes} min, player arguments: ${player_args[*]:-(none)}, log: /tmp/soak-player.$$.log"
 echo "  time_s  rss_mb"
 start=$(date +%s)
 end=$((start + minutes * 60))

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readName<StageDisplayState_Impl_>(name);
     if (line == std::string_view::npos) return 0;
 
-    fuzz::registerKiteOnce();
+    fuzz::registerOnce();
     {
         auto stage = rt::make<Stage>(nullptr, 0);
         std::vector<rt::Ref<DisplayObject>> all{stage};

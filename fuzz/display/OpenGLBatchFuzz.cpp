@@ -90,12 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
         // The recording GL compiles nothing: the shaders' failed programs are logged quietly, not thrown.
         plat::utils::Log::throwErrors = false;
-        plat::utils::Log::level = 0;
         return true;
     }();
     (void)quiet;
     // Every input starts from registered classes and fresh statics.
-    fuzz::registerKiteOnce();
+    fuzz::registerOnce();
     Bytes in(data, size);
     rt::Ref<kite::display3D::Context3D> context = fuzz::recordingContext();
     {

@@ -53,7 +53,7 @@ struct Reader : fuzz::Input {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::registerKiteOnce();
+    fuzz::registerOnce();
     // A small raster cap, as a small GPU would set, keeps huge drawings and 255-pixel blurs quick.
     Graphics::maxTextureWidth = Graphics::maxTextureHeight = 64;
     {

@@ -67,7 +67,7 @@ void checkTree(const std::vector<rt::Ref<Tile>>& all) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::registerKiteOnce();
+    fuzz::registerOnce();
     {
         namespace native = plat::_internal::backend::native;
         Reader in(data, size);
