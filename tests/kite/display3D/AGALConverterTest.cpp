@@ -71,6 +71,14 @@ TEST_F(AGALConverterTest, TokensBecomeStatements) {
         {"vertex", "dp3 vt0, va0, va1", "\tvt0 = vec4(dot(vec3(va0.xyz), vec3(va1.xyz))).xyzw; // dp3\n", nullptr},
         {"vertex", "dp4 vt0.x, va0, va1", "\tvt0.x = vec4(dot(vec4(va0), vec4(va1))).x; // dp4\n", nullptr},
         {"vertex", "crs vt0.xyz, va0, va1", "\tvt0.xyz = cross(vec3(va0.xyz), vec3(va1.xyz)); // crs\n", nullptr},
+        // A value of fixed size written to fewer components: they are picked from it.
+        {"vertex", "crs vt0.xy, va0, va1", "\tvt0.xy = cross(vec3(va0.xyz), vec3(va1.xyz)).xy; // crs\n", nullptr},
+        {"vertex", "m33 vt0.x, va0, vc0", "\tvt0.x = (va0.xyz * mat3(vc0)).x; // m33\n", nullptr},
+        {"vertex", "m44 vt0.yw, va0, vc0", "\tvt0.yw = (va0 * vc0).yw; // m44\n", nullptr},
+        {"vertex", "mov vt1, vc4\nm44 vt0.xyz, va0, vc4",
+         "\tvt1 = vc4; // mov\n\tvt0.xyz = vec4(dot(va0,vc4), dot(va0,vc5), dot(va0,vc6), dot(va0,vc7)).xyz; // m44\n",
+         nullptr},
+        {"fragment", "tex ft0.xy, v0, fs0", "\tft0.xy = texture2D(sampler0, v0.xy).xy; // tex\n", nullptr},
         {"vertex", "sge vt0.xy, va0, va1", "\tvt0.xy = vec4(greaterThanEqual(va0, va1)).xy; // ste\n", nullptr},
         {"vertex", "sat vt0, va0", "\tvt0 = clamp(va0, 0.0, 1.0); // saturate\n", nullptr},
         {"vertex", "neg vt0, va0", "\tvt0 = -va0; // neg\n", nullptr},
@@ -226,8 +234,9 @@ TEST_F(AGALConverterTest, NumbersPastWhatTheContextHoldsAreRefused) {
 }
 
 // What GLSL cannot express is refused with a message that names the operand, before anything is
-// recorded: a matrix whose rows pass the last register, a sampler or an empty write mask as the
-// destination, and sampler settings that no state can hold.
+// recorded: a matrix whose rows pass the last register, a register in a slot that cannot hold it, an empty
+// write mask or one past the components of the value, an operation of the other program kind, and sampler
+// settings that no state can hold.
 TEST_F(AGALConverterTest, OperandsGLSLCannotExpressAreRefused) {
     AGALConverter::limitedProfile = true;
     const std::string vertex = "A0 01 00 00 00 A1 00 ", fragment = "A0 01 00 00 00 A1 01 ";
@@ -255,6 +264,39 @@ TEST_F(AGALConverterTest, OperandsGLSLCannotExpressAreRefused) {
         // tex with every setting bit of the sampler field set, from sampler 0
         {bytesOf(fragment + "28 00 00 00 00 00 0F 02 00 00 00 E4 04 00 00 00 00 00 00 00 05 FF FF FF"),
          "Unsupported filter 15 of sampler 0"},
+        // Each slot holds only what the program may do with it there: a destination is written, a
+        // source read as a value, a sampler slot holds a sampler, an index reads the constants.
+        {assemble("vertex", "mov va1, vc0"), "Attribute register 1 cannot be a destination"},
+        {assemble("vertex", "mov vc2, va0"), "Constant register 2 cannot be a destination"},
+        {assemble("fragment", "mov v0, fc0"), "Varying register 0 cannot be written in a fragment program"},
+        {assemble("vertex", "mov vt0, op"), "Output register 0 cannot be read"},
+        {assemble("fragment", "mov ft0, fs1"), "Sampler register 1 cannot be read"},
+        {assemble("vertex", "m44 op, va0, v2"), "Varying register 2 cannot be read as a matrix"},
+        // tex ft0, v0, ft3 (a temporary in the sampler slot)
+        {bytesOf(fragment + "28 00 00 00 00 00 0F 02 00 00 00 E4 04 00 00 00 03 00 00 00 02 00 00 00"),
+         "Temporary register 3 cannot be a sampler"},
+        // mov vt0, vc[op.x+0] and mov vt0, vt[va0.x+4]
+        {bytesOf(vertex + "00 00 00 00 00 00 0F 02 00 00 00 E4 01 03 00 80 00 00 00 00 00 00 00 00"),
+         "Output register 0 cannot be read as an index"},
+        {bytesOf(vertex + "00 00 00 00 00 00 0F 02 00 00 04 E4 02 00 00 80 00 00 00 00 00 00 00 00"),
+         "Temporary register 4 cannot be indexed"},
+        // kil vt0 and tex vt0, va0, fs0 in a vertex program
+        {bytesOf(vertex + "27 00 00 00 00 00 00 00 00 00 00 E4 02 00 00 00 00 00 00 00 00 00 00 00"),
+         "kil is for fragment programs only"},
+        {bytesOf(vertex + "28 00 00 00 00 00 0F 02 00 00 00 E4 00 00 00 00 00 00 00 00 05 00 00 00"),
+         "tex is for fragment programs only"},
+        // A value of x, y and z cannot fill w.
+        {assemble("vertex", "crs vt0, va0, va1"), "Write mask .xyzw on destination register 0 reaches past the x, y, z that crs gives"},
+        {assemble("vertex", "m33 vt0.yw, va0, vc0"), "Write mask .yw on destination register 0 reaches past the x, y, z that m33 gives"},
+        // Found by fuzzing, all tex in a fragment program with a temporary in the sampler slot: reading
+        // varyings from 43 on indexed by a varying; plain; writing the y of attribute 33 from a cube
+        // "sampler" with a separate alpha texture.
+        {bytesOf("A0 01 00 00 00 A1 01 28 00 00 00 01 00 0F 02 00 00 2B 00 E4 04 00 FF 00 00 00 00 32 00 00 00"),
+         "Varying register 43 cannot be indexed"},
+        {bytesOf("A0 01 00 00 00 A1 DA 28 00 00 00 F8 00 0F 02 40 00 00 E4 04 00 00 00 00 00 00 0F 02 00 04 00"),
+         "Temporary register 0 cannot be a sampler"},
+        {bytesOf(fragment + "28 00 00 00 21 00 02 00 01 00 0F 02 00 00 00 00 01 00 00 E4 02 12 00 12"),
+         "Attribute register 33 cannot be a destination"},
     };
     for (const Case& c : cases) {
         AGALConverter::SamplerStates states;
