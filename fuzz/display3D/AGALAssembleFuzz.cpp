@@ -2,13 +2,14 @@
 // without lifted limits (bits 0, 1 and 2 of the first byte). The assembler throws nothing: it gives
 // either whole 24-byte tokens after the header with no error, or an empty array and an error. Version 1
 // code within the normal limits then goes through the converter, which may refuse it only with its
-// documented errors.
+// documented errors; what it accepts compiles and links on the GL driver (see GlslOracle.h).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "ConverterErrors.h"
+#include "GlslOracle.h"
 #include "kite/Classes.h"
 #include "kite/display3D/_internal/AGALConverter.h"
 #include "kite/errors/Error.h"
@@ -18,13 +19,12 @@
 #include "runtime/Thrown.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool registered = [] {
+    static fuzz::GlslOracle& oracle = []() -> fuzz::GlslOracle& {
         plat::registerClasses();
         kite::registerClasses();
         plat::utils::Log::level = plat::utils::LogLevel::NONE;  // every bad line would print a warning
-        return true;
+        return fuzz::GlslOracle::get();
     }();
-    (void)registered;
     if (size < 1) return 0;
     uint8_t mode = data[0];
     bool fragment = mode & 1;
@@ -49,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (version != 1 || ignoreLimits) return 0;
     kite::display3D::_internal::AGALConverter::limitedProfile = true;
     kite::display3D::_internal::AGALConverter::SamplerStates states;
+    rt::String text;
     try {
-        kite::display3D::_internal::AGALConverter::convertToGLSL(*code, &states);
+        text = kite::display3D::_internal::AGALConverter::convertToGLSL(*code, &states);
     } catch (const rt::Thrown& t) {
         // Depth output and instance id have no GLSL name; a register read two ways; sampler settings no
         // state holds; operands GLSL cannot express.
@@ -58,5 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!e || e->name.view() != "IllegalOperationError" || !fuzz::documentedConverterError(*e)) std::abort();
     }
     if (states.size() > 8) std::abort();
+    if (!text.isNull()) oracle.check(text.view(), fragment);
     return 0;
 }
