@@ -190,8 +190,10 @@ rt::Ref<textures::VideoTexture> Context3D::createVideoTexture() {
 }
 
 void Context3D::dispose(bool) {
-    gl = nullptr;
+    // The context lets its GL go last: what it drops in `dispose_` hands its names over, and they are
+    // deleted there while the GL is still set.
     dispose_();
+    gl = nullptr;
 }
 
 void Context3D::dispose_() {
@@ -214,6 +216,9 @@ void Context3D::dispose_() {
     stage_ = nullptr;
     vertexConstants_ = plat::utils::Float32Array();
     present_ = false;
+    // The quad indices, the layer's buffers and back buffers just dropped, and whatever was dropped since
+    // the last clear: nothing would delete them later.
+    deleteReleasedGLObjects_();
 }
 
 int32_t Context3D::get_totalGPUMemory() {
@@ -517,6 +522,8 @@ void Context3D::deleteReleasedGLObjects_() {
                 case ReleasedGL::FRAMEBUFFER: deleteGLFramebuffer_(name); break;
                 case ReleasedGL::RENDERBUFFER: deleteGLRenderbuffer_(name); break;
                 case ReleasedGL::TEXTURE: deleteGLTexture_(name); break;
+                case ReleasedGL::PROGRAM: deleteGLProgram_(name); break;
+                case ReleasedGL::SHADER: deleteGLShader_(name); break;
             }
         }
         names.clear();

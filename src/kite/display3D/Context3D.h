@@ -168,12 +168,13 @@ public:
     void deleteGLProgram_(GLObject& program);
     void deleteGLShader_(GLObject& shader);
 
-    // A GL object whose wrapper (a texture, a vertex or index buffer) lost its last reference without
-    // `dispose`. The context owns the GPU memory, and that last reference may go on any thread, so the
-    // wrapper only hands its names over; the context deletes them through `deleteGL*_` at its next clear or
-    // present, on the main thread with its GL current. Without this, every raster a display object drops
-    // (a removed shape's, a filter's scratch rasters) would keep its texture and framebuffer for good.
-    enum class ReleasedGL : uint8_t { BUFFER, FRAMEBUFFER, RENDERBUFFER, TEXTURE };
+    // A GL object whose wrapper (a texture, a vertex or index buffer, a program) lost its last reference
+    // without `dispose`. The context owns the GPU memory, and that last reference may go on any thread, so
+    // the wrapper only hands its names over; the context deletes them through `deleteGL*_` at its next clear
+    // or present, on the main thread with its GL current, and when it is disposed, before it lets its GL go.
+    // Without this, every raster a display object drops (a removed shape's, a filter's scratch rasters)
+    // would keep its texture and framebuffer for good.
+    enum class ReleasedGL : uint8_t { BUFFER, FRAMEBUFFER, RENDERBUFFER, TEXTURE, PROGRAM, SHADER };
     void releaseGLObject_(ReleasedGL kind, GLObject name);
     void deleteReleasedGLObjects_();
 

@@ -48,6 +48,16 @@ void placeAt(std::vector<T>& list, int32_t index, T value) {
 
 Program3D::Program3D(Context3D* context, _internal::Code format) : context_(rt::WeakRef<Context3D>(context)), format_(format) {}
 
+// A program dropped without `dispose` leaves its GL objects to its context (see Context3D::releaseGLObject_).
+Program3D::~Program3D() {
+    if (!glProgram_ && !glVertexShader_ && !glFragmentShader_) return;
+    auto c = context_.lock();
+    if (!c) return;
+    c->releaseGLObject_(Context3D::ReleasedGL::PROGRAM, glProgram_);
+    c->releaseGLObject_(Context3D::ReleasedGL::SHADER, glVertexShader_);
+    c->releaseGLObject_(Context3D::ReleasedGL::SHADER, glFragmentShader_);
+}
+
 // ---- Scanning GLSL
 
 std::vector<Program3D::Declaration> Program3D::scanDeclarations_(std::string_view s, std::string_view keyword) {

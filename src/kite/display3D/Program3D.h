@@ -25,6 +25,7 @@ public:
     using SamplerState = display::_internal::SamplerState;
     using SamplerStates = std::vector<rt::Ref<SamplerState>>;
     Program3D(Context3D* context, _internal::Code format);
+    ~Program3D() override;
 
     std::vector<rt::Ref<Uniform>> agalAlphaSamplerEnabled_;
     std::vector<rt::Ref<Uniform>> agalAlphaSamplerUniforms_;

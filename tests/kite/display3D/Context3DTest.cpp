@@ -1,5 +1,6 @@
 #include "kite/display3D/Context3D.h"
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@ namespace {
 
 using testing::call;
 using testing::GL;
+using GLObject = Context3D::GLObject;
 
 struct Context3DTest : testing::GpuFixture {
     // The recorded calls whose names begin with `prefix`.
@@ -75,6 +77,28 @@ TEST_F(Context3DTest, DisposeMarksTheDriverAndDropsTheInterface) {
     // A disposed context does nothing.
     context->clear();
     context->present();
+}
+
+// What objects dropped without `dispose` handed over, and what the context drops itself (its quad indices),
+// is deleted when the context is disposed, while its GL is there: nothing could delete it later.
+TEST_F(Context3DTest, DisposeDeletesTheGLObjectsHandedOverBeforeLettingGLGo) {
+    auto program = colourProgram("1.0, 1.0, 1.0, 1.0");
+    quad(-1, -1, 1, 1);
+    auto texture = context->createRectangleTexture(4, 4, 1, false);
+    texture->uploadFromTypedArray(plat::utils::UInt8Array(64).view.get());
+    const GLObject buffers[] = {context->quadIndexBuffer_->id_, vertices->id_, indices->id_};
+    const GLObject textureName = texture->textureID_, programName = program->glProgram_;
+    const GLObject shaders[] = {program->glVertexShader_, program->glFragmentShader_};
+    program = nullptr, texture = nullptr, vertices = nullptr, indices = nullptr;
+    for (GLObject b : buffers) ASSERT_TRUE(gl->isBuffer(b));
+    ASSERT_TRUE(gl->isTexture(textureName));
+    ASSERT_TRUE(gl->isProgram(programName));
+    context->dispose();
+    EXPECT_FALSE(context->gl);
+    for (GLObject b : buffers) EXPECT_FALSE(gl->isBuffer(b)) << b;
+    EXPECT_FALSE(gl->isTexture(textureName));
+    EXPECT_FALSE(gl->isProgram(programName));
+    for (GLObject s : shaders) EXPECT_FALSE(glIsShader(s)) << s;
 }
 
 TEST_F(Context3DTest, QuadIndexBufferDrawsQuadsOfFourConsecutiveVertices) {

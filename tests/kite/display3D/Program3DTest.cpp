@@ -1,5 +1,6 @@
 #include "kite/display3D/Program3D.h"
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include "kite/display3D/GpuFixture.h"
@@ -164,6 +165,19 @@ TEST_F(Program3DTest, DisposeDeletesTheProgram) {
     ASSERT_TRUE(gl->isProgram(program));
     p->dispose();
     EXPECT_FALSE(gl->isProgram(program));
+}
+
+TEST_F(Program3DTest, DroppedWithoutDisposeItsGLObjectsGoAtTheNextClear) {
+    auto p = colourProgram("1.0, 1.0, 1.0, 1.0");
+    const auto program = p->glProgram_;
+    const GLuint shaders[] = {p->glVertexShader_, p->glFragmentShader_};
+    auto& calls = record();
+    p = nullptr;
+    EXPECT_TRUE(calls.empty()) << "where the last reference goes, nothing is sent to GL";
+    EXPECT_TRUE(gl->isProgram(program));
+    context->clear();
+    EXPECT_FALSE(gl->isProgram(program));
+    for (GLuint s : shaders) EXPECT_FALSE(glIsShader(s)) << s;
 }
 
 TEST_F(Program3DTest, UniformMapMarksEachUniformOnce) {
