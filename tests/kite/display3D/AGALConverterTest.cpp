@@ -272,6 +272,11 @@ TEST_F(AGALConverterTest, OperandsGLSLCannotExpressAreRefused) {
         {assemble("vertex", "mov vt0, op"), "Output register 0 cannot be read"},
         {assemble("fragment", "mov ft0, fs1"), "Sampler register 1 cannot be read"},
         {assemble("vertex", "m44 op, va0, v2"), "Varying register 2 cannot be read as a matrix"},
+        // Attributes come from the context's 16 vertex buffer slots.
+        {assemble("vertex", "mov vt0, va16", true), "Attribute register 16 is out of range (0 to 15)"},
+        {assemble("vertex", "mov vt0, vc[va16.x+1]", true), "Attribute register 16 is out of range (0 to 15)"},
+        {assemble("vertex", "m44 op, va0, va13", true), "Matrix registers 13 to 16 are out of range (0 to 15)"},
+        {assemble("vertex", "m44 op, va0, va12", true), ""},
         // tex ft0, v0, ft3 (a temporary in the sampler slot)
         {bytesOf(fragment + "28 00 00 00 00 00 0F 02 00 00 00 E4 04 00 00 00 03 00 00 00 02 00 00 00"),
          "Temporary register 3 cannot be a sampler"},

@@ -89,6 +89,9 @@ static_assert(kStatementCount == 46);
 // holds, so it is refused before anything is recorded.
 constexpr int32_t kMaxRegister = 1024;
 constexpr int32_t kMaxSampler = 7;
+// Attribute n is fed from vertex buffer slot n, which the program binds by name for slots 0 to 15: an
+// attribute past them (or a matrix whose rows pass them) is fed by nothing and may not link.
+constexpr int32_t kMaxAttribute = 15;
 
 // Register type codes, and how messages name them.
 enum : int32_t { kAttribute = 0, kConstant = 1, kTemporary = 2, kOutput = 3, kVarying = 4, kSampler = 5 };
@@ -101,10 +104,13 @@ std::string registerName(int32_t type, int32_t n) {
 bool isMatrix(Form form) { return form == Form::Matrix33 || form == Form::Matrix44 || form == Form::Matrix34; }
 
 // A register read as a value: never an output (written only) or a sampler (read only by tex), and an
-// attribute only in a vertex program. `as` names the way it is read in the message.
+// attribute only in a vertex program and from a slot the context feeds. `as` names the way it is read in
+// the message.
 void checkReadable(int32_t type, int32_t n, bool fragment, const char* as) {
     if (type == kAttribute && fragment) refuse(registerName(type, n) + " cannot be read in a fragment program");
     if (type == kOutput || type == kSampler) refuse(registerName(type, n) + " cannot be read" + as);
+    if (type == kAttribute && n > kMaxAttribute)
+        refuse(registerName(type, n) + " is out of range (0 to " + std::to_string(kMaxAttribute) + ")");
 }
 
 // A source slot holds a register the program may read; an indexed read indexes the constants with a
@@ -192,12 +198,13 @@ void translateMatrix(Token& t, Form form, std::string_view comment) {
     const std::string pick = t.picked(rows == 4 ? 15 : 7, comment);
     RegisterUsage usage = t.map.getRegisterUsage(t.s2);
     const bool matrix = usage != RegisterUsage::VECTOR_4 && usage != RegisterUsage::VECTOR_4_ARRAY;
-    // A matrix uniform spans four registers, the row form one per row: all of them must be numbers
-    // the context holds, not only the first.
+    // A matrix uniform or attribute spans four registers, the row form one per row: all of them must be
+    // numbers the context holds, not only the first.
     const int32_t last = t.s2.n + (matrix ? 4 : rows) - 1;
-    if (t.s2.d == 0 && last > kMaxRegister)
+    const int32_t max = t.s2.type == kAttribute ? kMaxAttribute : kMaxRegister;
+    if (t.s2.d == 0 && last > max)
         refuse("Matrix registers " + std::to_string(t.s2.n) + " to " + std::to_string(last) + " are out of range (0 to " +
-               std::to_string(kMaxRegister) + ")");
+               std::to_string(max) + ")");
     if (matrix) {
         // The vector is as long as the matrix is wide; fewer written components are picked from the product.
         if (form != Form::Matrix34) {
