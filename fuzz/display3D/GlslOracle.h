@@ -1,8 +1,9 @@
 #pragma once
 // The GL driver as the oracle of converted programs: a text the converter accepts is compiled and linked
 // the way Program3D does it (attribute slots bound by name, then linked), on a headless window's GL ES
-// context (Mesa) opened once per process. A compile or link error is a finding: the harness aborts with the
-// driver's log and both texts.
+// context (Mesa) opened once per process. A compile error is a finding, and so is a link error of a pair
+// that declares no more than the GL holds: the harness aborts with the driver's log and both texts. (Past
+// the GL's attribute, varying or uniform vectors, a link error is the driver's verdict on a valid text.)
 //
 // A program is linked with a trivial partner of the other kind, built by the harness and converted by the
 // converter: for a fragment program, a vertex program that writes the position and every varying the
@@ -44,8 +45,10 @@ public:
         return oracle;
     }
 
-    // Compiles and links `text` (a converted vertex or fragment program) with its partner; aborts on a GL
-    // error. A pair already linked is not linked again.
+    // Compiles and links `text` (a converted vertex or fragment program) with its partner; aborts when a
+    // shader does not compile, or the pair does not link although it declares no more than the GL holds
+    // (attribute slots, varying and uniform vectors: past them, the link error is the driver's verdict on a
+    // valid program, which Program3D reports). A pair already linked is not linked again.
     void check(std::string_view text, bool fragment) {
         std::vector<int32_t> varyings = varyingsOf(text);
         std::string partner = convert(fragment ? vertexPartner(varyings) : fragmentPartner(varyings));
@@ -54,27 +57,27 @@ public:
         if (linked_.size() > (1u << 20)) linked_.clear();
         if (!linked_.insert(std::hash<std::string>()(vertex + '\1' + fragmentText)).second) return;
         auto program = context_->createProgram();
-        std::string log;
-        try {
+        {
+            // The GL's own verdict is read below: meanwhile the log neither prints nor throws.
+            struct Quiet {
+                int32_t level = plat::utils::Log::level;
+                Quiet() { plat::utils::Log::level = plat::utils::LogLevel::NONE; }
+                ~Quiet() { plat::utils::Log::level = level; }
+            } quiet;
             program->uploadFromGLSL_(rt::String(vertex), rt::String(fragmentText));
-        } catch (const rt::Thrown& t) {
-            log = t.what();  // the log's error, when it throws
         }
-        // The GL's own verdict, whatever the log does with errors.
         GL& gl = *context_->gl;
-        if (log.empty() && (!program->glVertexShader_ || !program->glFragmentShader_ || !program->glProgram_ ||
-                            gl.getShaderParameter(program->glVertexShader_, GL::COMPILE_STATUS) == 0 ||
-                            gl.getShaderParameter(program->glFragmentShader_, GL::COMPILE_STATUS) == 0 ||
-                            gl.getProgramParameter(program->glProgram_, GL::LINK_STATUS) == 0))
-            log = std::string(gl.getShaderInfoLog(program->glVertexShader_).view()) +
-                  std::string(gl.getShaderInfoLog(program->glFragmentShader_).view()) +
-                  std::string(gl.getProgramInfoLog(program->glProgram_).view());
-        if (!log.empty()) {
-            std::fprintf(stderr, "GL refused a converted program:\n%s\n-- vertex --\n%s\n-- fragment --\n%s\n", log.c_str(),
-                         vertex.c_str(), fragmentText.c_str());
+        const bool compiled = gl.getShaderParameter(program->glVertexShader_, GL::COMPILE_STATUS) != 0 &&
+                              gl.getShaderParameter(program->glFragmentShader_, GL::COMPILE_STATUS) != 0;
+        const bool linked = gl.getProgramParameter(program->glProgram_, GL::LINK_STATUS) != 0;
+        if (!compiled || (!linked && !pastLimits(vertex, fragmentText))) {
+            std::fprintf(stderr, "GL refused a converted program:\n%s%s%s\n-- vertex --\n%s\n-- fragment --\n%s\n",
+                         gl.getShaderInfoLog(program->glVertexShader_).c_str(),
+                         gl.getShaderInfoLog(program->glFragmentShader_).c_str(),
+                         gl.getProgramInfoLog(program->glProgram_).c_str(), vertex.c_str(), fragmentText.c_str());
             std::abort();
         }
-        program->buildAGALUniformList_();
+        if (linked) program->buildAGALUniformList_();
         program->dispose();
     }
 
@@ -101,7 +104,32 @@ private:
         if (!GL::current) GL::current = gl;
         context_ = rt::make<kite::display3D::Context3D>(nullptr);
         context_->gl = gl;
-        plat::utils::Log::throwErrors = true;
+        auto limit = [&](int32_t parameter) { return gl->getParameter(parameter).toInt(); };
+        maxAttributes_ = limit(0x8869);        // MAX_VERTEX_ATTRIBS
+        maxVaryings_ = limit(0x8DFC);          // MAX_VARYING_VECTORS
+        maxVertexUniforms_ = limit(0x8DFB);    // MAX_VERTEX_UNIFORM_VECTORS
+        maxFragmentUniforms_ = limit(0x8DFD);  // MAX_FRAGMENT_UNIFORM_VECTORS
+    }
+
+    // The vectors that the declarations "<keyword> <type> <name>;" of a text take: a mat4 four, an array
+    // its length, anything else (a bool switch included) one; samplers take texture units instead.
+    static int32_t declared(std::string_view text, std::string_view keyword) {
+        const std::string prefix = "\n" + std::string(keyword) + " ";
+        int32_t vectors = 0;
+        for (size_t at = text.find(prefix); at != std::string_view::npos; at = text.find(prefix, at + 1)) {
+            std::string_view line = text.substr(at + prefix.size());
+            line = line.substr(0, line.find('\n'));
+            if (line.starts_with("sampler")) continue;
+            const size_t bracket = line.find('[');
+            vectors += (line.starts_with("mat4") ? 4 : 1) *
+                       (bracket == std::string_view::npos ? 1 : std::atoi(std::string(line.substr(bracket + 1)).c_str()));
+        }
+        return vectors;
+    }
+    bool pastLimits(std::string_view vertex, std::string_view fragment) const {
+        return declared(vertex, "attribute") > maxAttributes_ || declared(vertex, "varying") > maxVaryings_ ||
+               declared(fragment, "varying") > maxVaryings_ || declared(vertex, "uniform") > maxVertexUniforms_ ||
+               declared(fragment, "uniform") > maxFragmentUniforms_;
     }
 
     // The numbers of the "varying <type> v<n>" declarations, in order.
@@ -161,6 +189,7 @@ private:
     rt::Ref<plat::ui::Window> window_;
     rt::Ref<kite::display3D::Context3D> context_;
     std::unordered_set<size_t> linked_;  // hashes of the pairs linked
+    int32_t maxAttributes_ = 0, maxVaryings_ = 0, maxVertexUniforms_ = 0, maxFragmentUniforms_ = 0;
 };
 
 }  // namespace fuzz
