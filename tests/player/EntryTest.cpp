@@ -207,6 +207,33 @@ TEST(EntryTest, UnreadableWidthOpensTheDefaultSize) {
     EXPECT_EQ(own(r.out), "width=800\n");
 }
 
+TEST(EntryTest, HelpListsTheOptionsAndEndsWithZero) {
+    // No window opens: the harness's setup would report one.
+    ChildRun r = runEntry({"-v", "--help"}, [] { everyUpdate([](int, kite::display::Window*) { std::printf("> window\n"); }); },
+                          {.tree = Tree::None});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("Usage: vorpelline [OPTION]...\n", 0), 0u) << r.out;
+    for (const char* option : {"\n  --help\n", "\n  -v, -verbose\n", "\n  --window-renderer=opengl|cairo, --window-render-type=\n"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(own(r.out), "");
+}
+
+TEST(EntryTest, OptionsThePlayerDoesNotReadAreWarnedAboutAndThePieceStarts) {
+    ChildRun r = runEntry({"--frobnicate", "--window-renderer=bogus", "--window-renderer", "cairo"}, [] {
+        everyUpdate([](int n, kite::display::Window* w) {
+            if (n == 1) pushClose(w);
+        });
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("[player.ApplicationMain] WARNING: Unknown option --frobnicate (--help lists the options the "
+                         "player reads)\n[player.ApplicationMain] WARNING: --window-renderer takes opengl or cairo, not "
+                         "\"bogus\"\n[player.ApplicationMain] WARNING: --window-renderer takes opengl or cairo, written "
+                         "with \"=\": --window-renderer=cairo\n"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST(EntryTest, ThrownValuesEndTheProcessWith255) {
     struct Case {
         rt::Dynamic thrown;
