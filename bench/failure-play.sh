@@ -68,19 +68,7 @@ for name in nobundle cutbundle elsewhere nosong; do
   done
   box=$(xwininfo -root -tree 2>/dev/null | grep -m 1 -o '"Error": ()  [0-9x]*' | grep -o '[0-9]*x[0-9]*$' || true)
   [ -n "$main" ] && close_window "$main"
-  status=""
-  for _ in $(seq 1 50); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      set +e; wait "$pid"; status=$?; set -e
-      break
-    fi
-    sleep 0.1
-  done
-  if [ -z "$status" ]; then
-    status="still running"
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  fi
+  wait_end "$pid"
   sleep 0.3
   left=$(pgrep -c -f "^$player" || true)
   echo "== $name: box ${box:+shown, }${box:-none}; after the close: exit $status, ${left:-0} processes left"
