@@ -60,7 +60,8 @@ void Main::construct_() {
     basic_height = data.height;
     clipInfo = data.clipInfo;
     if (!data.hasSongs)
-        plat::utils::Log::warn(rt::Dynamic(rt::String("No songs in " + file + ": line 2 keys no frame to a song, so the piece plays silent")));
+        plat::utils::Log::warn(
+            rt::Dynamic(rt::String("No songs in " + file + ": line 2 keys no frame to a song, so the piece plays silent")));
 
     // The button's art: child 1 of the loading animation as it stands on frame 5.
     rt::Ref<kite::display::MovieClip> animation = MyLoading::animation_();

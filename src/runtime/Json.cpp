@@ -53,10 +53,11 @@ size_t unclosedString(std::string_view text) {
     size_t pos = std::min(fault.pos, text.size());
     size_t lineEnd = pos == 0 ? std::string_view::npos : text.rfind('\n', pos - 1);
     size_t lineStart = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
-    int64_t line = source.firstLine + static_cast<int64_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
+    int64_t line = source.firstLine + std::count(text.data(), text.data() + pos, '\n');
     std::string message = "Invalid JSON";
     if (!source.file.empty()) message.append(" in ").append(source.file);
-    message += " at line " + std::to_string(line) + ", column " + std::to_string(pos - lineStart + 1) + ": " + fault.why;
+    message += " at line " + std::to_string(line) + ", column " + std::to_string(pos - lineStart + 1);
+    message += ": " + fault.why;
     throwValue(String(std::string_view(message)));
 }
 

@@ -76,7 +76,8 @@ FrameSoundData readFrameSoundData(std::string_view text, std::string_view file) 
     // The player makes a bitmap of the design size (the stage button's hit area): a size that no bitmap
     // can have is refused here, by the bitmap's own bound.
     if (data.width < 0 || data.height < 0 || !kite::display::BitmapData::sizeAllowed_(data.width, data.height))
-        rt::throwValue(rt::Dynamic(rt::String("Invalid design size in " + std::string(file) + " at line " + std::to_string(first))));
+        rt::throwValue(
+            rt::Dynamic(rt::String("Invalid design size in " + std::string(file) + " at line " + std::to_string(first))));
 
     // Line 2's record itself goes into the record (moved, not shared and let go).
     data.hasSongs = frames.asAnon() && frames.asAnon()->size() > 0;
