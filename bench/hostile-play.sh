@@ -72,21 +72,10 @@ for dir in "$work"/*/; do
   done
   running=no
   kill -0 "$player" 2>/dev/null && running=yes
-  start=$(date +%s%N)
   kill -TERM "$player" 2>/dev/null || true
-  ended=""
-  for _ in $(seq 1 100); do
-    if ! kill -0 "$player" 2>/dev/null; then
-      ended=$(((($(date +%s%N) - start) / 1000000)))ms
-      break
-    fi
-    sleep 0.05
-  done
-  if [ -z "$ended" ]; then
-    ended="stuck"
-    kill -KILL "$player" 2>/dev/null || true
-  fi
-  wait "$player" 2>/dev/null || true
+  wait_end "$player"
+  ended="${took}ms"
+  [ "$status" = stuck ] && ended="stuck"
   sleep 0.2
   left=$(pgrep -c -f "^$root/build/release/vorpelline" || true)
   pkill -KILL -f "^$root/build/release/vorpelline" 2>/dev/null || true

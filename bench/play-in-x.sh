@@ -1,4 +1,4 @@
-# Sourced by the scripts here that play the piece; it defines two functions.
+# Sourced by the scripts here that play the piece; it defines three functions.
 #
 # play_in_x SCRIPT UNIT DEFAULT ARGS...: reads a leading "--UNIT N" of ARGS (a whole number; DEFAULT
 # without it) into `count` and the rest into the array `player_args`, and sets the null audio output
@@ -43,4 +43,27 @@ find_window() {
     kill -0 "$pid" 2>/dev/null || return 0
     sleep 0.1
   done
+}
+
+# wait_end PID: waits up to 5 seconds for process PID, a child of this shell, to end. Sets `status` to its
+# exit status and `took` to the milliseconds waited; `status` is "stuck" when it had not ended by then and
+# was killed (SIGKILL).
+wait_end() {
+  local pid=$1 start
+  start=$(date +%s%N)
+  status=stuck
+  took=""
+  for _ in $(seq 1 100); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      took=$((($(date +%s%N) - start) / 1000000))
+      set +e
+      wait "$pid"
+      status=$?
+      set -e
+      return 0
+    fi
+    sleep 0.05
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
 }

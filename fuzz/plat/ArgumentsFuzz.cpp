@@ -1,6 +1,6 @@
 // Argument lists built from fuzz bytes (split at zero bytes) applied to a window attributes record:
-// quotes, "=", signs, hexadecimal and decimal overflow must give values of the documented kinds and
-// never crash.
+// quotes, "=", signs, hexadecimal and decimal overflow must give values of the documented kinds, at
+// most one warning an argument, and never crash.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::system::System::setArguments_(std::move(args));
     auto attributes = rt::make<rt::Anon>();
     plat::system::System::parseArguments_(rt::Dynamic(attributes));
+    // At most one warning an argument, each naming something.
+    std::vector<rt::String> warnings = plat::system::System::argumentWarnings_();
+    if (warnings.size() > plat::system::System::arguments_().size()) std::abort();
+    for (const rt::String& w : warnings)
+        if (w.empty()) std::abort();
     // Integer attributes are ints or null; boolean ones booleans.
     for (const char* key : {"width", "height", "x", "y"}) {
         rt::Dynamic v = attributes->get(key);

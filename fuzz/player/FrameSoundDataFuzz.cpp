@@ -1,5 +1,5 @@
-// Any bytes as the player's data file: the reader either throws a Thrown, or gives a design size in
-// range (one a bitmap can have) and a song record whose every key reads as a frame index.
+// Any bytes as the player's data file: the reader either throws a Thrown that names the file, or gives a
+// design size in range (one a bitmap can have) and a song record whose every key reads as a frame index.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,9 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     player::_internal::FrameSoundData d;
     try {
         d = player::_internal::readFrameSoundData(text, "data/vorpelline.dat");
-    } catch (const rt::Thrown&) {
+    } catch (const rt::Thrown& t) {
+        // Every refusal names the file.
+        if (std::string_view(t.what()).find("data/vorpelline.dat") == std::string_view::npos) std::abort();
         return 0;
     }
+    if (d.hasSongs != (d.clipInfo && d.clipInfo->get("frame_sound").asAnon() &&
+                       d.clipInfo->get("frame_sound").asAnon()->size() > 0))
+        std::abort();
     if (d.width < 1 || d.height < 1 || !kite::display::BitmapData::sizeAllowed_(d.width, d.height) || !d.clipInfo)
         std::abort();
     rt::Anon* songs = d.clipInfo->get("frame_sound").asAnon();

@@ -1,7 +1,8 @@
-// Any bytes: the JSON reader either throws a Thrown or returns a value that writes back to text that
-// reads again.
+// Any bytes: the JSON reader either throws a Thrown (with or without a source, naming it and a line) or
+// returns a value that writes back to text that reads again.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "runtime/Json.h"
@@ -13,7 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         v = rt::Json::parse(text);
     } catch (const rt::Thrown&) {
-        return 0;
+        // The same refusal, named for a source whose lines start far on: it names the source and a line.
+        try {
+            rt::Json::parse(text, {"f.json", 2147483647});
+        } catch (const rt::Thrown& t) {
+            if (std::string_view(t.what()).rfind("Invalid JSON in f.json at line ", 0) != 0) std::abort();
+            return 0;
+        }
+        std::abort();
     }
     // What was read must write back to text that reads again; an escape here is a crash.
     rt::Json::parse(rt::Json::stringify(v).view());

@@ -130,7 +130,7 @@ void AnimationLibrary::completeLoad_(const rt::Ref<LibraryPromise>& promise, con
 void AnimationLibrary::readDocument_(const rt::String& text) {
     entry(id).cached[plat::utils::AssetEntry::CachedText] = rt::Dynamic(text);
     // Every record is read before anything is registered, so a refused document changes nothing.
-    reader::Read doc = reader::read(text.isNull() ? std::string_view() : text.view());
+    reader::Read doc = reader::read(text.isNull() ? std::string_view() : text.view(), id.view());
     const std::vector<rt::Ref<AnimationSymbol>>& read = doc.symbols;
 
     frameRate = doc.frameRate;

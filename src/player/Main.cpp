@@ -18,6 +18,7 @@
 #include "plat/utils/Log.h"
 #include "player/MyLoading.h"
 #include "player/SongPlayer.h"
+#include "player/_internal/FailureReport.h"
 #include "player/_internal/FrameSoundData.h"
 #include "player/_internal/Trace.h"
 #include "runtime/ClassBuilder.h"
@@ -58,6 +59,9 @@ void Main::construct_() {
     basic_width = data.width;
     basic_height = data.height;
     clipInfo = data.clipInfo;
+    if (!data.hasSongs)
+        plat::utils::Log::warn(
+            rt::Dynamic(rt::String("No songs in " + file + ": line 2 keys no frame to a song, so the piece plays silent")));
 
     // The button's art: child 1 of the loading animation as it stands on frame 5.
     rt::Ref<kite::display::MovieClip> animation = MyLoading::animation_();
@@ -100,11 +104,11 @@ void Main::AnimeCompelete(rt::Dynamic) {
     try {
         movie = kite::utils::Assets::getMovieClip(rt::String(id.str() + ":"));
     } catch (...) {
-        traceMain(210, "!!! AnimeError : " + plat::app::caughtValue_().toString().str());
+        AnimeError(plat::app::caughtValue_());
         return;
     }
     if (!movie) {
-        traceMain(210, "!!! AnimeError : No root movie clip");
+        AnimeError(rt::Dynamic(rt::String("No root movie clip")));
         return;
     }
     clip = movie;
@@ -118,10 +122,18 @@ void Main::AnimeCompelete(rt::Dynamic) {
 // An error event carries its message in `text`; the library's loaders fail with the reader's or the
 // registry's message as a bare string (or a thrown error object), which is the message itself. Either
 // way the line says why the piece cannot start.
+//
+// The trace is the only word the listener would get, and the loading clip would wait for ever; so the
+// reason is also told the listener (standard error, and a box where a desktop is), naming the file that
+// could not be read when the registry kept one. The player stays in its loading state.
 void Main::AnimeError(rt::Dynamic error) {
     rt::Dynamic text = error.isObject() ? rt::Reflect::field(error, "text") : rt::Dynamic();
     if (text.isNull()) text = error;
     traceMain(210, "!!! AnimeError : " + text.toString().str());
+    std::string details = _internal::loadFailureDetails(id.view());
+    if (details.empty()) details = text.toString().str();
+    else details.pop_back();
+    _internal::tellListener(details);
 }
 
 void Main::AnimeProgress(int32_t loaded, int32_t total) {

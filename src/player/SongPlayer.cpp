@@ -5,6 +5,7 @@
 #include "kite/media/SoundChannel.h"
 #include "kite/media/SoundTransform.h"
 #include "kite/utils/Assets.h"
+#include "plat/system/System.h"
 #include "plat/utils/Log.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Thrown.h"
@@ -36,14 +37,20 @@ void SongPlayer::BGM_prev() {
 void SongPlayer::loadSound(const rt::String& file) {
     if (file == soundfile) return;
     soundfile = file;
-    // A missing file would end the frame script that asked for it, and with it the process: the song
-    // is skipped instead.
+    // A file the registry lacks throws, which would end the frame script that asked for it and with it
+    // the process; one it cannot read gives nothing. Either way the song is skipped, and said so once.
+    std::string reason;
+    plat::system::System::clearNativeError_();
     try {
         _sound = kite::utils::Assets::getSound(file);
+        if (!_sound) reason = plat::system::System::nativeError_().str();
+        if (!_sound && reason.empty()) reason = "not a sound the player can decode";
     } catch (const rt::Thrown& thrown) {
         _sound = nullptr;
-        plat::utils::Log::warn(rt::Dynamic(rt::String(thrown.what())));
+        reason = thrown.what();
     }
+    if (!_sound && warned_.insert(file.str()).second)
+        plat::utils::Log::warn(rt::Dynamic(rt::String("Cannot play the song " + file.str() + ": " + reason)));
 }
 
 void SongPlayer::loadSound_spool() {

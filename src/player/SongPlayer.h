@@ -2,6 +2,8 @@
 // Plays one song at a time as a long loop: the background music of the piece. It remembers the file it
 // loaded last and the one before (the spool), keeps a volume from a five-step table, and plays through
 // the display-level sound classes.
+#include <set>
+#include <string>
 #include <vector>
 
 #include "runtime/Object.h"
@@ -34,8 +36,9 @@ public:
     void BGM(const rt::String& file);
     // Switches back to the spool file, unless it is empty or the file loaded last.
     void BGM_prev();
-    // A file the registry does not have warns with the registry's text and leaves no sound, so that
-    // request ends in silence; `soundfile` names it all the same.
+    // A file that gives no sound (not in the registry, missing, empty, not a sound the player decodes)
+    // leaves no sound, so that request ends in silence; `soundfile` names it all the same. The first
+    // time a file fails, one warning names it and the reason.
     void loadSound(const rt::String& file);
     void loadSound_spool();
     // Plays the sound 999 times over at the current volume; errors of the sound's play are dropped.
@@ -53,6 +56,9 @@ public:
     void spool_clear() { spoolFile = rt::String(""); }
 
     static void registerClass();
+
+private:
+    std::set<std::string> warned_;  // the files that failed, each warned about once
 };
 
 }  // namespace player

@@ -24,8 +24,41 @@ namespace {
 namespace od = simdjson::ondemand;
 namespace dom = simdjson::dom;
 
-[[noreturn]] void failAt(size_t pos, std::string_view why) {
-    throwValue(String::concat({"Invalid JSON at position ", num::toText(static_cast<int32_t>(pos)), ": ", why}));
+// A fault inside the readers: its byte offset in the text and the parser's own words. The public calls
+// turn it into the thrown message, where the text and the name of its source are at hand.
+struct Fault {
+    size_t pos;
+    std::string why;
+};
+
+[[noreturn]] void failAt(size_t pos, std::string_view why) { throw Fault{pos, std::string(why)}; }
+
+// Where a string opens that the text never closes: its opening quote; npos when every string closes.
+size_t unclosedString(std::string_view text) {
+    size_t open = std::string_view::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (open != std::string_view::npos) {
+            if (text[i] == '\\') ++i;
+            else if (text[i] == '"') open = std::string_view::npos;
+        } else if (text[i] == '"') {
+            open = i;
+        }
+    }
+    return open;
+}
+
+// "Invalid JSON [in SOURCE] at line L, column C: why", the line and column counted from 1 (the column
+// in bytes), the line shifted to where the text starts in its source.
+[[noreturn]] void throwFault(std::string_view text, const Fault& fault, const Source& source) {
+    size_t pos = std::min(fault.pos, text.size());
+    size_t lineEnd = pos == 0 ? std::string_view::npos : text.rfind('\n', pos - 1);
+    size_t lineStart = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+    int64_t line = source.firstLine + std::count(text.data(), text.data() + pos, '\n');
+    std::string message = "Invalid JSON";
+    if (!source.file.empty()) message.append(" in ").append(source.file);
+    message += " at line " + std::to_string(line) + ", column " + std::to_string(pos - lineStart + 1);
+    message += ": " + fault.why;
+    throwValue(String(std::string_view(message)));
 }
 
 // Where the text first opens a level past kMaxDepth: the position a depth error names; 0 when none does.
@@ -340,7 +373,12 @@ private:
         if (doc_ && doc_->current_location().get(at) == simdjson::SUCCESS && at) return static_cast<size_t>(at - text_.data());
         return 0;
     }
-    [[noreturn]] void fail(simdjson::error_code e) { failAt(position(), simdjson::error_message(e)); }
+    [[noreturn]] void fail(simdjson::error_code e) {
+        size_t pos = position();
+        // The first stage finds an unclosed string before any location exists: the quote that opens it.
+        if (e == simdjson::UNCLOSED_STRING && !doc_) pos = std::min(unclosedString(text_), text_.size());
+        failAt(pos, simdjson::error_message(e));
+    }
     template <class T>
     T check(simdjson::simdjson_result<T>&& r) {
         T v{};
@@ -580,19 +618,27 @@ struct Writer {
 
 }  // namespace
 
-Dynamic parse(std::string_view text) {
-    dom::element root;
-    if (auto e = readDom(text, root)) {
-        simdjson::padded_string padded(text);
-        return Walker(padded, e).run();
+Dynamic parse(std::string_view text, const Source& source) {
+    try {
+        dom::element root;
+        if (auto e = readDom(text, root)) {
+            simdjson::padded_string padded(text);
+            return Walker(padded, e).run();
+        }
+        return DomBuilder(text).build(root);
+    } catch (const Fault& fault) {
+        throwFault(text, fault, source);
     }
-    return DomBuilder(text).build(root);
 }
 
-bool parseDom(std::string_view text, simdjson::dom::element& root) {
+bool parseDom(std::string_view text, simdjson::dom::element& root, const Source& source) {
     // The DOM parser's own bound keeps what it reads within kMaxDepth levels.
     dom::element r;
-    if (readDom(text, r)) return false;
+    try {
+        if (readDom(text, r)) return false;
+    } catch (const Fault& fault) {
+        throwFault(text, fault, source);
+    }
     root = r;
     return true;
 }
@@ -600,7 +646,11 @@ bool parseDom(std::string_view text, simdjson::dom::element& root) {
 Dynamic fromDom(const simdjson::dom::element& value) {
     using T = dom::element_type;
     if (value.type() != T::OBJECT && value.type() != T::ARRAY) return scalar(value);
-    return DomBuilder({}).build(value);
+    try {
+        return DomBuilder({}).build(value);
+    } catch (const Fault& fault) {
+        throwFault({}, fault, Source{});
+    }
 }
 
 String stringify(const Dynamic& value, std::string_view indent) {

@@ -19,6 +19,7 @@
 #include "demo/OggWriter.h"
 #include "demo/Piece.h"
 #include "demo/PngWriter.h"
+#include "animation/AnimationDynamicTextSymbol.h"
 #include "animation/AnimationSpriteSymbol.h"
 #include "kite/display/MovieClip.h"
 #include "kite/display/Shape.h"
@@ -243,8 +244,10 @@ TEST_F(DemoAssetsTest, GeneratedTreePreloadsAndItsDataFileNamesItsSongs) {
     rt::Dynamic frames = rt::Json::parse(text.substr(newline + 1));
     ASSERT_TRUE(frames.asAnon());
     int songs = 0;
+    std::set<std::string> names;
     for (const auto& f : frames.asAnon()->fields()) {
         if (f.value.toString() == "none") continue;
+        names.insert(f.value.toString().str());
         String id("data/audio/" + f.value.toString().str() + ".ogg");
         EXPECT_TRUE(Assets::exists(id, String("MUSIC"))) << id.str();
         auto sound = plat::media::AudioBuffer::fromFile(Assets::getPath(id));
@@ -255,6 +258,20 @@ TEST_F(DemoAssetsTest, GeneratedTreePreloadsAndItsDataFileNamesItsSongs) {
         ++songs;
     }
     EXPECT_EQ(songs, 2);
+
+    // The piece's caption counts the songs it has.
+    rt::Ref<animation::AnimationLibrary> piece;
+    Assets::loadLibrary(String("vorpelline"))->onComplete([&](rt::Dynamic v) {
+        piece = v.as<animation::AnimationLibrary>();
+    });
+    ASSERT_TRUE(piece);
+    const char* counts[] = {"no", "one", "two", "three", "four", "five"};
+    ASSERT_LT(names.size(), std::size(counts));
+    std::vector<std::string> captions;
+    for (const auto& [id, symbol] : *piece->symbols)
+        if (auto text = rt::cast<animation::AnimationDynamicTextSymbol>(symbol))
+            if (text->text.str().ends_with(" songs")) captions.push_back(text->text.str());
+    EXPECT_EQ(captions, std::vector<std::string>{std::string("a night in ") + counts[names.size()] + " songs"});
 }
 
 }  // namespace

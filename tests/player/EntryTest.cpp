@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -132,10 +133,15 @@ TEST(EntryTest, LoadingProgressReachesThePreloaderDisplay) {
 }
 
 TEST(EntryTest, MissingLibrariesEndStartUpWith255) {
-    // A preload error ends start-up through the log's error, which throws out of the loop.
+    // A preload error ends start-up through the log's error, which throws out of the loop. The report
+    // names the file that was not there, and where the player looks for its files.
     ChildRun r = runEntry({}, [] {}, {.tree = Tree::None});
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.err, "[plat.utils.Preloader] ERROR: There is no asset library with an ID of \"loading\"\n");
+    EXPECT_EQ(r.err, "[plat.utils.Preloader] ERROR: There is no asset library with an ID of \"loading\"\n\n"
+                     "Cannot load file: ./lib/loading.zip\n"
+                     "The player reads lib/, manifest/ and data/ from the folder it is started in, here " +
+                         (fs::temp_directory_path() / ("entrytest-" + std::to_string(getpid())) / "run").string() +
+                         ".\n");
 }
 
 TEST(EntryTest, StartUpFailuresLogTheirReasonWithTheFile) {
@@ -169,7 +175,6 @@ TEST(EntryTest, StartUpFailuresLogTheirReasonWithTheFile) {
             else demo::writeFile(file, content);
         });
         EXPECT_EQ(r.status, 255) << c.name << r.err;
-        EXPECT_EQ(r.err, c.error) << c.name;
         // The reason comes first, on the log, naming the file.
         std::string logged = "[plat.utils.Assets] ERROR: ";
         size_t at = r.out.find(logged);
@@ -180,6 +185,12 @@ TEST(EntryTest, StartUpFailuresLogTheirReasonWithTheFile) {
         std::string line = r.out.substr(at, r.out.find('\n', at) - at);
         EXPECT_NE(line.find(std::string("./") + c.file), std::string::npos) << c.name << ": " << line;
         EXPECT_NE(line.find(c.reason), std::string::npos) << c.name << ": " << line;
+        // The report: the error that ended start-up, then that reason; where the player looks for its
+        // files when one was not there.
+        std::string told = std::string(c.error) + "\n" + line.substr(logged.size()) + "\n";
+        if (content == "-") told += "The player reads lib/, manifest/ and data/ from the folder it is started in, here ";
+        EXPECT_EQ(r.err.rfind(told, 0), 0u) << c.name << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3 + (content == "-")) << c.name << ": " << r.err;
     }
 }
 
@@ -194,6 +205,33 @@ TEST(EntryTest, UnreadableWidthOpensTheDefaultSize) {
     }, {.tree = Tree::Generated});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(own(r.out), "width=800\n");
+}
+
+TEST(EntryTest, HelpListsTheOptionsAndEndsWithZero) {
+    // No window opens: the harness's setup would report one.
+    ChildRun r = runEntry({"-v", "--help"}, [] { everyUpdate([](int, kite::display::Window*) { std::printf("> window\n"); }); },
+                          {.tree = Tree::None});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("Usage: vorpelline [OPTION]...\n", 0), 0u) << r.out;
+    for (const char* option : {"\n  --help\n", "\n  -v, -verbose\n", "\n  --window-renderer=opengl|cairo, --window-render-type=\n"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(own(r.out), "");
+}
+
+TEST(EntryTest, OptionsThePlayerDoesNotReadAreWarnedAboutAndThePieceStarts) {
+    ChildRun r = runEntry({"--frobnicate", "--window-renderer=bogus", "--window-renderer", "cairo"}, [] {
+        everyUpdate([](int n, kite::display::Window* w) {
+            if (n == 1) pushClose(w);
+        });
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("[player.ApplicationMain] WARNING: Unknown option --frobnicate (--help lists the options the "
+                         "player reads)\n[player.ApplicationMain] WARNING: --window-renderer takes opengl or cairo, not "
+                         "\"bogus\"\n[player.ApplicationMain] WARNING: --window-renderer takes opengl or cairo, written "
+                         "with \"=\": --window-renderer=cairo\n"),
+              std::string::npos)
+        << r.out;
 }
 
 TEST(EntryTest, ThrownValuesEndTheProcessWith255) {

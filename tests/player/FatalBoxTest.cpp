@@ -1,5 +1,6 @@
-// The fatal report under a real X server: the text reaches standard error before the box shows, and
-// while the box is up SIGTERM, SIGINT and SIGKILL end the process, the box's own process with it.
+// The fatal report under a real X server: the text reaches standard error before the box shows; while the
+// box is up SIGTERM, SIGINT and SIGKILL end the process, the box's own processes with it, and the
+// program's window stays live.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -18,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "plat/system/System.h"
 #include "player/entry/Entry.h"
 
 namespace player {
@@ -118,9 +121,15 @@ TEST(FatalBoxTest, TheBoxEndsWithTheProcess) {
         }
         close(err[0]);
         EXPECT_EQ(text, "boom: the piece stopped\n");
-        // The box's process: SDL's X11 box runs in a child of its own.
+        // The box's processes: the one that shows boxes, and the child of its own that SDL's X11 box runs in.
         std::vector<pid_t> box;
-        EXPECT_TRUE(within(30s, [&] { return !(box = childrenOf(child)).empty(); })) << "no box process";
+        EXPECT_TRUE(within(30s, [&] {
+            box = childrenOf(child);
+            if (box.empty()) return false;
+            std::vector<pid_t> inner = childrenOf(box.front());
+            box.insert(box.end(), inner.begin(), inner.end());
+            return !inner.empty();
+        })) << "no box process";
         kill(child, signal);
         int status = 0;
         bool ended = within(10s, [&] { return waitpid(child, &status, WNOHANG) == child; });
@@ -134,6 +143,71 @@ TEST(FatalBoxTest, TheBoxEndsWithTheProcess) {
         for (pid_t p : box) {
             bool gone = within(10s, [&] { return liveParentOf(p) == 0; });
             EXPECT_TRUE(gone) << "the box's process " << p << " outlived the process";
+            if (!gone) kill(p, SIGKILL);
+        }
+    }
+}
+
+// The box comes from a process of its own, made before the window opens, so the window stays live while
+// the box is up: closing the window ends the wait as dismissing the box does, and the processes the box
+// ran in end with the program.
+TEST(FatalBoxTest, TheWindowStaysLiveWhileTheBoxIsUp) {
+    VirtualDisplay display;
+    if (display.name.empty()) GTEST_SKIP() << "no virtual X server (Xvfb) here";
+    for (bool closeTheWindow : {true, false}) {
+        SCOPED_TRACE(closeTheWindow ? "the window closed" : "the box dismissed");
+        std::fflush(stderr);
+        pid_t child = fork();
+        if (child == 0) {
+            alarm(120);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDERR_FILENO);
+            setenv("DISPLAY", display.name.c_str(), 1);
+            unsetenv("SDL_VIDEODRIVER");
+            unsetenv("WAYLAND_DISPLAY");
+            if (!plat::system::System::startErrorBoxes_()) _exit(3);
+            if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) _exit(4);
+            SDL_Window* window = SDL_CreateWindow("Vorpelline", 0, 0, 64, 64, 0);
+            if (!window) _exit(5);
+            Uint32 id = SDL_GetWindowID(window);
+            // The user, once the box shows: closes the window, or dismisses the box (its process ends).
+            std::thread user([id, closeTheWindow] {
+                std::vector<pid_t> keeper, box;
+                within(60s, [&] {
+                    keeper = childrenOf(getpid());
+                    return !keeper.empty() && !(box = childrenOf(keeper.front())).empty();
+                });
+                if (box.empty()) _exit(6);
+                if (!closeTheWindow) {
+                    kill(box.front(), SIGKILL);
+                    return;
+                }
+                SDL_Event e{};
+                e.type = SDL_WINDOWEVENT;
+                e.window.event = SDL_WINDOWEVENT_CLOSE;
+                e.window.windowID = id;
+                SDL_PushEvent(&e);
+            });
+            entry::reportFatal("boom: the piece stopped");
+            user.join();
+            _exit(0);  // the wait ended
+        }
+        std::vector<pid_t> processes;
+        int status = -1;
+        bool ended = within(90s, [&] {
+            for (pid_t p : childrenOf(child))
+                if (std::find(processes.begin(), processes.end(), p) == processes.end()) processes.push_back(p);
+            return waitpid(child, &status, WNOHANG) == child;
+        });
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_FALSE(processes.empty()) << "no box process";
+        for (pid_t p : processes) {
+            bool gone = within(10s, [&] { return liveParentOf(p) == 0; });
+            EXPECT_TRUE(gone) << "the box's process " << p << " outlived the program";
             if (!gone) kill(p, SIGKILL);
         }
     }

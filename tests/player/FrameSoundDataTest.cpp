@@ -15,6 +15,9 @@ using _internal::frameIndexOf;
 using _internal::readFrameSoundData;
 
 const char* kFile = "data/vorpelline.dat";
+// The JSON reader's own words for text of the wrong shape.
+const std::string kStructure =
+    "The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.";
 
 TEST(FrameSoundDataTest, ReadsTheDesignSizeAndTheSongs) {
     struct Case {
@@ -50,13 +53,14 @@ TEST(FrameSoundDataTest, ReadsTheDesignSizeAndTheSongs) {
     EXPECT_TRUE(d.clipInfo->get("height").isInt());
 }
 
+// Each error names the file and the file's line, whatever white space leads the text.
 TEST(FrameSoundDataTest, BadFilesFailWithTheirReason) {
     struct Case {
         const char* name;
         std::string text;
-        const char* error;  // the start of the thrown text; null: the JSON reader's own error
+        std::string error;  // the thrown text
     };
-    const char* size = "Invalid design size in data/vorpelline.dat";
+    const std::string size = "Invalid design size in data/vorpelline.dat at line 1";
     const Case cases[] = {
         {"width 0", "{\"width\":0,\"height\":480}\n{}", size},
         {"width -5", "{\"width\":-5,\"height\":480}\n{}", size},
@@ -66,10 +70,15 @@ TEST(FrameSoundDataTest, BadFilesFailWithTheirReason) {
         {"text width", "{\"width\":\"640\",\"height\":480}\n{}", size},
         {"infinite width", "{\"width\":1e999,\"height\":480}\n{}", size},
         {"line 1 not an object", "[640,480]\n{}", size},
-        {"empty file", "", nullptr},
-        {"white space only", " \r\n \n", nullptr},
-        {"line 1 not JSON", "width=640\n{}", nullptr},
-        {"line 2 not JSON", "{\"width\":640,\"height\":480}\n{0:dawn}", nullptr},
+        {"size after blank lines", "\n \n{\"width\":0,\"height\":480}\n{}", "Invalid design size in data/vorpelline.dat at line 3"},
+        {"empty file", "", "Invalid JSON in data/vorpelline.dat at line 1, column 1: Empty: no JSON found"},
+        {"white space only", " \r\n \n", "Invalid JSON in data/vorpelline.dat at line 1, column 1: Empty: no JSON found"},
+        {"line 1 not JSON", "width=640\n{}", "Invalid JSON in data/vorpelline.dat at line 1, column 1: " + kStructure},
+        {"line 2 not JSON", "{\"width\":640,\"height\":480}\n{0:dawn}", "Invalid JSON in data/vorpelline.dat at line 2, column 2: " + kStructure},
+        {"line 2 cut short", "{\"width\":640,\"height\":480}\n{\"0\":\"dawn\",\"16\":\"no\n",
+         "Invalid JSON in data/vorpelline.dat at line 2, column 18: A string is opened, but never closed."},
+        {"after blank lines", "\r\n\r\n{\"width\":640,\"height\":480}\r\n{\"0\":dawn}\r\n",
+         "Invalid JSON in data/vorpelline.dat at line 4, column 6: " + kStructure},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,8 +86,7 @@ TEST(FrameSoundDataTest, BadFilesFailWithTheirReason) {
             readFrameSoundData(c.text, kFile);
             ADD_FAILURE() << "no error";
         } catch (const rt::Thrown& t) {
-            if (c.error) EXPECT_EQ(std::string(t.what()), c.error);
-            else EXPECT_EQ(std::string(t.what()).find("Invalid design size"), std::string::npos) << t.what();
+            EXPECT_EQ(std::string(t.what()), c.error);
         }
     }
 }
@@ -107,7 +115,7 @@ TEST(FrameSoundDataTest, TheDesignSizeIsBoundLikeTheBitmapMadeAtIt) {
             readFrameSoundData(file(w, h), kFile);
             ADD_FAILURE() << "no error";
         } catch (const rt::Thrown& t) {
-            EXPECT_EQ(std::string(t.what()), "Invalid design size in data/vorpelline.dat");
+            EXPECT_EQ(std::string(t.what()), "Invalid design size in data/vorpelline.dat at line 1");
         }
         EXPECT_THROW(rt::make<kite::display::BitmapData>(int32_t(w), int32_t(h), true, 0), rt::Thrown);
     }

@@ -454,17 +454,35 @@ void runFor(int updates, int clickAt = -1) {
     });
 }
 
-TEST(PlayerFaultsTest, TheLibraryFailingLeavesThePlayerLoading) {
+// The player stays loading, as it always did, but the listener is told why: on standard error (and in a
+// box where a desktop is), with the reader's own reason naming the file, and where the player looks for
+// its files when the file is not there.
+TEST(PlayerFaultsTest, TheLibraryFailingLeavesThePlayerLoadingAndSaysWhy) {
+    const std::string noBundle = "There is no asset library with an ID of \"vorpelline\"";
+    const std::string readsHere = "The player reads lib/, manifest/ and data/ from the folder it is started in, here ";
     struct Case {
         const char* name;
         std::function<void()> spoil;
-        const char* trace;
+        std::string trace;
+        std::string told;  // standard error, up to the folder's name
     };
     const Case cases[] = {
         {"root is a shape", [] { writeMainLibrary([](std::string d) { return withRoot(d, 3); }); },
-         "Source/Main.cpp:210: !!! AnimeError : "},
+         "Source/Main.cpp:210: !!! AnimeError : ", ""},
         {"no main bundle", [] { std::filesystem::remove("lib/vorpelline.zip"); },
-         "Source/Main.cpp:210: !!! AnimeError : There is no asset library with an ID of \"vorpelline\""},
+         "Source/Main.cpp:210: !!! AnimeError : " + noBundle, "Cannot load file: ./lib/vorpelline.zip\n" + readsHere},
+        {"empty main bundle", [] { demo::writeFile("lib/vorpelline.zip", ""); },
+         "Source/Main.cpp:210: !!! AnimeError : " + noBundle, "Cannot load file: ./lib/vorpelline.zip\n"},
+        {"main bundle cut short",
+         [] {
+             std::vector<std::uint8_t> bundle = demo::mainLibrary().bundle();
+             bundle.resize(bundle.size() / 2);
+             demo::writeFile("lib/vorpelline.zip", bundle);
+         },
+         "Source/Main.cpp:210: !!! AnimeError : " + noBundle, "./lib/vorpelline.zip: "},
+        {"document cut short", [] { writeMainLibrary([](std::string d) { return d.substr(0, d.size() - 200); }); },
+         "Source/Main.cpp:210: !!! AnimeError : Invalid JSON in vorpelline.json at line ",
+         "Invalid JSON in vorpelline.json at line "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -475,6 +493,13 @@ TEST(PlayerFaultsTest, TheLibraryFailingLeavesThePlayerLoading) {
         }, {.tree = Tree::Generated});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(countLines(r.out, c.trace), 1) << r.out;
+        // One report, and the traced reason is what the listener reads when the registry kept no other.
+        EXPECT_EQ(r.err.rfind(c.told, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1 + (c.told.find(readsHere) != std::string::npos))
+            << r.err;
+        if (c.told.empty()) {
+            EXPECT_NE(r.out.find(c.trace + r.err.substr(0, r.err.size() - 1)), std::string::npos) << r.err;
+        }
         // Still loading, the button hidden: the click reached nothing.
         EXPECT_NE(r.out.find("state=LOADING button=0 frame=1"), std::string::npos) << r.out;
         EXPECT_EQ(countLines(r.out, "Source/Main.cpp:151:"), 0) << r.out;
@@ -503,8 +528,11 @@ TEST(PlayerFaultsTest, BadStartUpFilesEndTheProcess) {
          },
          "Invalid loading library: child 0 of its root clip is missing or not a movie clip\n"},
         {"design width 0", [] { writeDataFile("{\"width\":0,\"height\":480}\n{}\n"); },
-         "Invalid design size in data/vorpelline.dat\n"},
-        {"no height", [] { writeDataFile("{\"width\":640}\n{}\n"); }, "Invalid design size in data/vorpelline.dat\n"},
+         "Invalid design size in data/vorpelline.dat at line 1\n"},
+        {"no height", [] { writeDataFile("{\"width\":640}\n{}\n"); },
+         "Invalid design size in data/vorpelline.dat at line 1\n"},
+        {"song table cut short", [] { writeDataFile("{\"width\":640,\"height\":480}\n{\"0\":\"dawn\",\"16\":\"no\n"); },
+         "Invalid JSON in data/vorpelline.dat at line 2, column 18: A string is opened, but never closed.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -515,6 +543,50 @@ TEST(PlayerFaultsTest, BadStartUpFilesEndTheProcess) {
         }, {.tree = Tree::Generated});
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.err, c.error);
+    }
+}
+
+// A song that cannot play leaves silence as before, now with one warning naming it and why; the piece
+// plays on. A data file that keys no song says so once.
+TEST(PlayerFaultsTest, SongsThatCannotPlayAreNamedOnce) {
+    const std::string dawn = "[player.SongPlayer] WARNING: Cannot play the song data/audio/dawn.ogg: ";
+    const std::string noSongs = "[player.Main] WARNING: No songs in data/vorpelline.dat";
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::string warning;  // the start of the one warning line
+        const char* reason;   // in that line
+    };
+    const Case cases[] = {
+        {"missing", [] { std::filesystem::remove("data/audio/dawn.ogg"); }, dawn, "data/audio/dawn.ogg"},
+        {"empty", [] { demo::writeFile("data/audio/dawn.ogg", ""); }, dawn, "data/audio/dawn.ogg"},
+        {"cut short",
+         [] {
+             std::ifstream in("data/audio/dawn.ogg", std::ios::binary);
+             std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+             demo::writeFile("data/audio/dawn.ogg", bytes.substr(0, 200));
+         },
+         dawn, ""},
+        {"one line", [] { writeDataFile("{\"width\":640,\"height\":480}\n"); }, noSongs, ""},
+        {"no keys", [] { writeDataFile("{\"width\":640,\"height\":480}\n{}\n"); }, noSongs, ""},
+        {"not a table", [] { writeDataFile("{\"width\":640,\"height\":480}\n[\"dawn\"]\n"); }, noSongs, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto spoil = c.spoil;
+        // The movie stops on its "stop" frame: its first song was asked for and failed.
+        ChildRun r = runEntry({kCairo}, [spoil] {
+            spoil();
+            runFor(20, 2);
+        }, {.tree = Tree::Generated});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(countLines(r.out, c.warning), 1) << r.out;
+        EXPECT_EQ(countLines(r.out, "[player."), 1) << r.out;
+        size_t at = r.out.find(c.warning);
+        if (at != std::string::npos) {
+            EXPECT_NE(r.out.substr(at, r.out.find('\n', at) - at).find(c.reason), std::string::npos) << r.out;
+        }
+        EXPECT_NE(r.out.find("state=STOP button=1 frame=12 playing=0"), std::string::npos) << r.out;
     }
 }
 

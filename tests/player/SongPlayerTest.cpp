@@ -1,6 +1,8 @@
 // The song player over real sounds: the generated songs through the asset facade, played by OpenAL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PieceFixture.h"
 #include "kite/events/Event.h"
 #include "kite/media/Sound.h"
@@ -120,14 +122,11 @@ TEST_F(SongPlayerTest, CompletionPlaysOnceMoreWithoutListening) {
     EXPECT_EQ(channel(), again);
 }
 
-TEST_F(SongPlayerTest, AMissingSongWarnsStaysSilentAndTheNextPlays) {
+TEST_F(SongPlayerTest, AMissingSongWarnsOnceStaysSilentAndTheNextPlays) {
     songs->BGM(kDawn);
     Ref<SoundChannel> first = channel();
     ::testing::internal::CaptureStdout();
     songs->BGM(kMissing);
-    std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("WARNING: "), std::string::npos) << out;
-    EXPECT_NE(out.find("missing.ogg"), std::string::npos) << out;
     EXPECT_EQ(songs->soundfile, kMissing);
     EXPECT_FALSE(songs->_sound);
     EXPECT_FALSE(playing(first));
@@ -135,6 +134,12 @@ TEST_F(SongPlayerTest, AMissingSongWarnsStaysSilentAndTheNextPlays) {
     songs->BGM(kDusk);
     EXPECT_TRUE(playing(channel()));
     EXPECT_EQ(songs->spoolFile, kMissing);
+    songs->BGM(kMissing);  // asked for again: silent again, without a second word
+    songs->BGM_prev();
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("[player.SongPlayer] WARNING: Cannot play the song data/audio/missing.ogg: ", 0), 0u) << out;
+    EXPECT_NE(out.find("There is no"), std::string::npos) << out;  // the registry's reason
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 }
 
 }  // namespace

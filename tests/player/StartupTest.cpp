@@ -207,11 +207,12 @@ TEST_F(StartTest, ARefusedDocumentLogsTheReadersReason) {
         const char* line;
     } cases[] = {
         {"truncated", editDocument([](const std::string& d) { return d.substr(0, d.size() / 2); }),
-         "!!! AnimeError : Invalid JSON at position "},
+         "!!! AnimeError : Invalid JSON in vorpelline.json at line "},
         {"symbols not a list", document("{\"frameRate\":30,\"root\":0,\"symbols\":7}"),
          "!!! AnimeError : Invalid animation data: symbols\n"},
         {"nested 200,000 deep", document(deep),
-         "!!! AnimeError : Invalid JSON at position 1058: arrays and objects nested deeper than 1024 levels\n"},
+         "!!! AnimeError : Invalid JSON in vorpelline.json at line 1, column 1059: arrays and objects nested deeper than "
+         "1024 levels\n"},
         {"text rect of \"abc\"",
          document("{\"frameRate\":30,\"root\":0,\"symbols\":[{\"type\":2,\"id\":4,\"rect\":\"abc\"}]}"),
          "!!! AnimeError : Invalid animation data: rect in symbol 4\n"},

@@ -41,7 +41,7 @@ TEST(JsonTest, ScalarDocuments) {
     EXPECT_EQ(rt::Json::parse("false").asBool(true), false);
 }
 
-TEST(JsonTest, MalformedTextThrowsWithPosition) {
+TEST(JsonTest, MalformedTextThrowsWithItsLineAndColumn) {
     const char* bad[] = {"",      "{",    "{\"a\":}", "[1,]",   "[1] 2",  "{\"a\" 1}", "nul",
                          "[\"\\x\"]", "01",   "[1,2",    "-",      "[00000000000000000000000]",
                          "[1, 123456789012345678901234567890 x]", "123456789012345678901234567890 x"};
@@ -50,7 +50,38 @@ TEST(JsonTest, MalformedTextThrowsWithPosition) {
             rt::Json::parse(text);
             ADD_FAILURE() << "accepted: " << text;
         } catch (const rt::Thrown& t) {
-            EXPECT_NE(std::string(t.what()).find("position"), std::string::npos) << t.what();
+            EXPECT_EQ(std::string(t.what()).rfind("Invalid JSON at line 1, column ", 0), 0u) << t.what();
+        }
+    }
+}
+
+// Where the fault is, counted in lines and columns (bytes) from 1 and shifted to the source's own lines,
+// with the source's name; the reader's own words follow.
+TEST(JsonTest, ErrorsNameTheSourceLineAndColumn) {
+    const std::string structure =
+        ": The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.";
+    struct Case {
+        std::string text;
+        rt::Json::Source source;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"{\"a\":1,\n \"b\":\"open", {}, "Invalid JSON at line 2, column 6: A string is opened, but never closed."},
+        {"{\"0\":\"dawn\",\"16\":\"no", {"data/x.dat", 2},
+         "Invalid JSON in data/x.dat at line 2, column 18: A string is opened, but never closed."},
+        {"[1,\n2,\n\"a\\\"\" x]", {"f.json"}, "Invalid JSON in f.json at line 3, column 7" + structure},
+        {"[1,\r\n2 3]", {"f.json", 10}, "Invalid JSON in f.json at line 11, column 3" + structure},
+        {"\n\n" + std::string(1025, '['), {"deep.json"},
+         "Invalid JSON in deep.json at line 3, column 1025: arrays and objects nested deeper than 1024 levels"},
+        {"", {"empty.json", 7}, "Invalid JSON in empty.json at line 7, column 1: Empty: no JSON found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            rt::Json::parse(c.text, c.source);
+            ADD_FAILURE() << "accepted";
+        } catch (const rt::Thrown& t) {
+            EXPECT_EQ(std::string(t.what()), c.error);
         }
     }
 }
@@ -98,7 +129,7 @@ TEST(JsonTest, DeepNestingIsRefusedNamingTheDepth) {
             ADD_FAILURE() << "accepted " << text.size() << " bytes";
         } catch (const rt::Thrown& t) {
             std::string what = t.what();
-            EXPECT_EQ(what.rfind("Invalid JSON at position ", 0), 0u) << what;
+            EXPECT_EQ(what.rfind("Invalid JSON at line 1, column ", 0), 0u) << what;
             EXPECT_NE(what.find("nested deeper than 1024 levels"), std::string::npos) << what;
         }
     }

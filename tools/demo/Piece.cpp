@@ -239,7 +239,7 @@ std::string mainDocument() {
     symbols.push_back(staticText(Title, Font, "VORPELLINE"));
     symbols.push_back(obj({{"type", "2"}, {"id", num(Caption)}, {"rect", nums({-40, -40, 4000, 500})},
                            {"fontName", str("_sans")}, {"fontHeight", num(18 * kTwips)}, {"color", num(0xE0E8FF)},
-                           {"align", str("center")}, {"text", str("a night in four songs")},
+                           {"align", str("center")}, {"text", str("a night in two songs")},
                            {"selectable", "false"}, {"fontID", num(Font)}}));
     symbols.push_back(sprite(Twinkle, {
         {{create(1, Star, 1, {{"matrix", matrix(1, 1, -16, -16)}})}},

@@ -598,10 +598,10 @@ ShapeCommands commands(const rt::Array& array) {
     return commandRecordsOf<DynSource>(list);
 }
 
-Read read(std::string_view text) {
+Read read(std::string_view text, std::string_view file) {
     dom::element root;
-    if (rt::Json::parseDom(text, root)) return readOf(DomSource(root));
-    return readOf(DynSource(rt::Json::parse(text)));
+    if (rt::Json::parseDom(text, root, {file})) return readOf(DomSource(root));
+    return readOf(DynSource(rt::Json::parse(text, {file})));
 }
 Read read(const Dynamic& parsed) { return readOf(DynSource(parsed)); }
 

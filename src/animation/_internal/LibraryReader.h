@@ -36,8 +36,8 @@ struct Read {
     std::vector<rt::Ref<AnimationBitmapSymbol>> bitmaps;  // the bitmap symbols among them, in order
 };
 // Reads the document's text: through simdjson's DOM when it holds the text, else the dynamic tree.
-// Throws the JSON reader's error for text that is not JSON.
-Read read(std::string_view text);
+// Throws the JSON reader's error, naming `file`, for text that is not JSON.
+Read read(std::string_view text, std::string_view file = {});
 Read read(const rt::Dynamic& parsed);
 
 // The record of one element of "symbols", chosen by its "type"; null for a null element or a type

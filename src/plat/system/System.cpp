@@ -145,9 +145,19 @@ void System::copyMissingFields_(const rt::Dynamic& target, const rt::Dynamic& so
 
 rt::String System::nativeError_() { return rt::String(native::plat_get_error()); }
 
+void System::clearNativeError_() { native::plat_clear_error(); }
+
 bool System::showErrorBox_(const rt::String& title, const rt::String& text) {
     return native::plat_system_show_error_box(title.str(), text.str());
 }
+
+bool System::startErrorBoxes_() { return native::plat_system_start_error_boxes(); }
+
+bool System::openErrorBox_(const rt::String& title, const rt::String& text) {
+    return native::plat_system_open_error_box(title.str(), text.str());
+}
+
+bool System::errorBoxShowing_() { return native::plat_system_error_box_showing(); }
 
 rt::String System::runProcess_(const rt::String& command, const std::vector<rt::String>& args) {
     if (command.empty()) return rt::String();

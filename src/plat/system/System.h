@@ -3,6 +3,7 @@
 // device and platform labels, the screen-timeout switch, opening a URL, the byte order, the entry-point
 // table and the command-line overrides of the window attributes. All static, all on the main thread.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "runtime/Dynamic.h"
@@ -56,6 +57,11 @@ public:
     // Applies the key=value arguments to a window attributes record (see System.cpp).
     static void parseArguments_(const rt::Dynamic& attributes);
     static bool parseBool_(const rt::String& text);
+    // One line for each argument the parser and the log do not read: an unknown option, a window option
+    // without "=", a value its option does not take. Each names the option and what it takes.
+    static std::vector<rt::String> argumentWarnings_();
+    // The window options, two lines each: the option with what it takes, then what it sets.
+    static std::string argumentHelp_();
     // Copies every field of source that target lacks into target, by name.
     static void copyMissingFields_(const rt::Dynamic& target, const rt::Dynamic& source);
     // Loading native functions by name is not offered: always null.
@@ -64,8 +70,17 @@ public:
     static rt::String runProcess_(const rt::String& command, const std::vector<rt::String>& args);
     // The reason the last native call of this thread failed ("" when none), for logs and fatal messages.
     static rt::String nativeError_();
-    // A modal error box with no owner window; false when none can be shown.
+    // Forgets that reason, so that the next failure's is the one read.
+    static void clearNativeError_();
+    // Error boxes with no owner window, shown by a process of their own so that the window stays live.
+    // startErrorBoxes_ makes that process ready; it must run before the first window opens (false when
+    // it cannot). showErrorBox_ waits until the box is dismissed or the user closes the window or quits;
+    // false when no box can be shown. openErrorBox_ shows one without waiting (false when it cannot);
+    // errorBoxShowing_ tells whether one is still up.
+    static bool startErrorBoxes_();
     static bool showErrorBox_(const rt::String& title, const rt::String& text);
+    static bool openErrorBox_(const rt::String& title, const rt::String& text);
+    static bool errorBoxShowing_();
 
     // --- directories (each ends in "/", null when unknown; cached for good after the first answer) ---
     static rt::String get_applicationDirectory();

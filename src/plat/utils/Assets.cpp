@@ -46,15 +46,21 @@ rt::String directoryOf(const rt::String& path) {
 // Why a library's file gave no library, logged with the file's path before the library's load fails
 // with the registry's own words (which name only the library). Printed, never raised: the failure that
 // follows is what ends a start-up.
-void logReason(const rt::String& path, const rt::Dynamic& error) {
+// The reason is kept too, so that whoever reports the failed start to the user can name the file.
+std::vector<Assets::LoadFailure> gLoadFailures;
+
+void logReason(const rt::String& name, const rt::String& path, const rt::Dynamic& error) {
     std::string reason = error.isNull() ? std::string("null") : error.toString().str();
     if (reason.find(path.view()) == std::string::npos) reason = path.str() + ": " + reason;
+    gLoadFailures.push_back({name, path, rt::String(reason)});
     Log::report(LogLevel::ERROR, "] ERROR: ", rt::String(reason), rt::PosInfos{{}, 0, rt::String("plat.utils.Assets"), {}});
 }
 
 }  // namespace
 
 void Assets::report(const std::string& message) { Log::error(rt::String(message)); }
+
+const std::vector<Assets::LoadFailure>& Assets::loadFailures_() { return gLoadFailures; }
 
 bool Assets::resolve(const rt::String& id, rt::Ref<AssetLibrary>& library, rt::String& symbol, rt::String& name) {
     std::string_view v = id.view();
@@ -247,7 +253,7 @@ rt::Ref<app::Future> Assets::loadLibrary(const rt::String& name) {
                       bool (*is)(const rt::Dynamic&), std::function<rt::Ref<AssetLibrary>(const rt::Dynamic&)> open) {
         f->onComplete([promise, name, path, registerLoaded, unreadable, is, open](rt::Dynamic v) {
             auto fail = [&](const rt::Dynamic& reason, const rt::Dynamic& error) {
-                logReason(path, reason);
+                logReason(name, path, reason);
                 promise->error(error);
             };
             if (!is(v)) {
@@ -268,7 +274,7 @@ rt::Ref<app::Future> Assets::loadLibrary(const rt::String& name) {
             registerLoaded(library);
         });
         f->onError([promise, name, path](rt::Dynamic error) {
-            logReason(path, error);
+            logReason(name, path, error);
             promise->error(rt::String("There is no asset library with an ID of " + quoted(name)));
         });
         return promise->future;
@@ -366,6 +372,7 @@ void Assets::registerClass() {
         libraries = rt::make<rt::Anon>();
         bundlePaths = rt::make<rt::Anon>();
         libraryPaths = rt::make<rt::Anon>();
+        gLoadFailures.clear();
         onChange = rt::make<app::Event_Void_Void>();
     });
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The process-wide registry of asset libraries: libraries by name, where the bundles and manifests of
 // libraries not yet loaded lie, and lookups of assets by "library:symbol" ids.
+#include <vector>
+
 #include "plat/app/EventTypes.h"
 #include "runtime/Anon.h"
 #include "runtime/Array.h"
@@ -52,6 +54,13 @@ public:
     static void unloadLibrary(const rt::String& name);
     static void library_onChange();
     static rt::String libraryNotFound_(const rt::String& name);
+    // A library's file that gave no library: the library's name, the file's path and the logged reason,
+    // which names the file.
+    struct LoadFailure {
+        rt::String name, path, reason;
+    };
+    // Every such failure since the start, in order.
+    static const std::vector<LoadFailure>& loadFailures_();
 
     static void registerClass();
 

@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -24,10 +25,10 @@ std::string_view trim(std::string_view s) {
 
 // Line 1's "width" and "height" as its dynamic reading has them (a repeated key gives its last value),
 // read from the JSON parser's DOM without building the line's record when the DOM holds the line.
-void readSize(std::string_view line, rt::Dynamic& width, rt::Dynamic& height) {
+void readSize(std::string_view line, const rt::Json::Source& source, rt::Dynamic& width, rt::Dynamic& height) {
     simdjson::dom::element root;
-    if (!rt::Json::parseDom(line, root)) {
-        rt::Dynamic size = rt::Json::parse(line);  // what only the dynamic reader holds, or its error
+    if (!rt::Json::parseDom(line, root, source)) {
+        rt::Dynamic size = rt::Json::parse(line, source);  // what only the dynamic reader holds, or its error
         if (rt::Anon* sizes = size.asAnon()) {
             width = sizes->get("width");
             height = sizes->get("height");
@@ -55,15 +56,18 @@ int32_t designSize(const rt::Dynamic& value) {
 }  // namespace
 
 FrameSoundData readFrameSoundData(std::string_view text, std::string_view file) {
+    std::string_view whole = text;
     text = trim(text);
+    // The file's line on which the trimmed text starts, so that errors name the file's own lines.
+    int64_t first = text.empty() ? 1 : 1 + std::count(whole.data(), text.data(), '\n');
     size_t end1 = text.find('\n');
     std::string_view line1 = text.substr(0, end1);
     rt::Dynamic width, height;
-    readSize(line1, width, height);
+    readSize(line1, {file, first}, width, height);
     rt::Dynamic frames;
     if (end1 != std::string_view::npos) {
         std::string_view rest = text.substr(end1 + 1);
-        frames = rt::Json::parse(rest.substr(0, rest.find('\n')));
+        frames = rt::Json::parse(rest.substr(0, rest.find('\n')), {file, first + 1});
     }
 
     FrameSoundData data;
@@ -72,9 +76,11 @@ FrameSoundData readFrameSoundData(std::string_view text, std::string_view file) 
     // The player makes a bitmap of the design size (the stage button's hit area): a size that no bitmap
     // can have is refused here, by the bitmap's own bound.
     if (data.width < 0 || data.height < 0 || !kite::display::BitmapData::sizeAllowed_(data.width, data.height))
-        rt::throwValue(rt::Dynamic(rt::String("Invalid design size in " + std::string(file))));
+        rt::throwValue(
+            rt::Dynamic(rt::String("Invalid design size in " + std::string(file) + " at line " + std::to_string(first))));
 
     // Line 2's record itself goes into the record (moved, not shared and let go).
+    data.hasSongs = frames.asAnon() && frames.asAnon()->size() > 0;
     rt::Dynamic frameSound = frames.asAnon() ? std::move(frames) : rt::Dynamic(rt::make<rt::Anon>());
     // The record's names are made once: they are the same for every file.
     static const rt::String kWidth("width"), kHeight("height"), kFrameSound("frame_sound");

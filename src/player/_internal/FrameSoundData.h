@@ -14,12 +14,15 @@ struct FrameSoundData {
     // The record `Main.clipInfo`: `width` and `height` as line 1 has them, `frame_sound` line 2's object
     // (an empty one when the file has a single line).
     rt::Ref<rt::Anon> clipInfo;
+    // Whether line 2 is an object with at least one key: without one no song ever plays.
+    bool hasSongs = false;
 };
 
-// Reads the file's text. Throws the JSON reader's error for a line that is not JSON (an empty file
-// included), and "Invalid design size in " + `file` when a size is missing, not a finite number, below
-// 1 once cut to a whole number, or a size the stage's design-sized bitmap cannot have
-// (`BitmapData::sizeAllowed_`: at most 16384 a side and 2^26 pixels in all).
+// Reads the file's text. Throws the JSON reader's error, naming `file` and its line, for a line that is
+// not JSON (an empty file included), and "Invalid design size in " + `file` + " at line " + the line
+// when a size is missing, not a finite number, below 1 once cut to a whole number, or a size the
+// stage's design-sized bitmap cannot have (`BitmapData::sizeAllowed_`: at most 16384 a side and 2^26
+// pixels in all).
 FrameSoundData readFrameSoundData(std::string_view text, std::string_view file);
 
 // A key of line 2 read as a frame index: its leading integer (after white space and a sign), 0 when it

@@ -12,6 +12,7 @@
 #include "plat/app/Future.h"
 #include "plat/system/System.h"
 #include "plat/utils/AssetLibrary.h"
+#include "plat/utils/Log.h"
 #include "plat/utils/Preloader.h"
 #include "player/entry/DocumentClass.h"
 #include "player/entry/ManifestResources.h"
@@ -95,6 +96,10 @@ void ApplicationMain::create(const Dynamic& config) {
     if (!app->get_window()) {
         applyConfig_(attributes, config);
         System::parseArguments_(Dynamic(attributes));
+        // Named for this class whatever the compiler tells of the caller (the file lies in entry/).
+        const rt::PosInfos here{{}, 0, rt::String("player.ApplicationMain"), {}};
+        for (const rt::String& warning : System::argumentWarnings_())
+            plat::utils::Log::report(plat::utils::LogLevel::WARN, "] WARNING: ", Dynamic(warning), here);
     }
     app->createWindow(attributes);
     // A window that did not open has no stage to start on: that ends start-up with the window

@@ -1,8 +1,6 @@
 #include "player/entry/Entry.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 
 #include "animation/Classes.h"
@@ -11,6 +9,7 @@
 #include "plat/system/System.h"
 #include "plat/utils/Log.h"
 #include "player/Classes.h"
+#include "player/_internal/FailureReport.h"
 #include "player/entry/ApplicationMain.h"
 #include "runtime/Thrown.h"
 
@@ -41,28 +40,39 @@ void registerAll() {
     player::registerClasses();
 }
 
-bool showsErrorBox() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return false;
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
-}
-
 void reportFatal(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
-    if (showsErrorBox()) plat::system::System::showErrorBox_("Error", text);
+    // The window stays live while the box is up: closing it ends the process as dismissing the box does.
+    if (_internal::showsErrorBox()) plat::system::System::showErrorBox_("Error", text);
+}
+
+std::string helpText() {
+    return "Usage: vorpelline [OPTION]...\n"
+           "Plays the piece. It reads lib/, manifest/ and data/ from the folder it is started in.\n"
+           "Window options take their value after \"=\"; one the player does not read is warned about.\n\n"
+           "  --help\n      print this list and exit\n"
+           "  -v, -verbose\n      log every step, not only information, warnings and errors\n" +
+           plat::system::System::argumentHelp_();
 }
 
 void run(int argc, char** argv) {
     plat::system::System::setArguments_(argc, argv);
+    for (const rt::String& arg : plat::system::System::arguments_())
+        if (arg == "--help") {
+            std::fputs(helpText().c_str(), stdout);
+            plat::system::System::end_(0);
+        }
+    // Boxes come from a process forked now, before any window: a box then leaves the window live.
+    if (_internal::showsErrorBox()) plat::system::System::startErrorBoxes_();
     try {
         plat::utils::Log::init(argc, argv);
         registerAll();
         ApplicationMain::main();
     } catch (...) {
-        reportFatal(caughtText());
+        // A library that could not be read is named with its file, after the error that ended start-up.
+        std::string details = _internal::loadFailureDetails();
+        reportFatal(details.empty() ? caughtText() : caughtText() + "\n\n" + details.substr(0, details.size() - 1));
         plat::system::System::end_(255);
     }
     plat::system::System::end_(0);

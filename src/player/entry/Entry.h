@@ -8,11 +8,12 @@
 namespace player::entry {
 
 [[noreturn]] void run(int argc, char** argv);
+// What --help prints: the options the player reads and what each takes.
+std::string helpText();
 // Registers the classes of every layer, in order.
 void registerAll();
-// The fatal report of a text.
+// The fatal report of a text: standard error, then a box where one shows, which returns once the box is
+// dismissed or the user closes the window.
 void reportFatal(const std::string& text);
-// Whether the report shows a box: a display, and a video driver that is not a test's.
-bool showsErrorBox();
 
 }  // namespace player::entry

@@ -99,5 +99,58 @@ TEST_F(SystemArgumentsTest, NothingToApplyLeavesTheRecordUntouched) {
     EXPECT_TRUE(attributes->has("context"));
 }
 
+// Every argument that neither the parser nor the log reads gets one line naming it and what it takes;
+// the values are applied as before.
+TEST_F(SystemArgumentsTest, UnreadArgumentsAreWarnedAbout) {
+    const std::string help = " (--help lists the options the player reads)";
+    struct Case {
+        std::vector<rt::String> args;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {{"-v", "-verbose", "--window-width=1024", "--window-renderer=cairo", "--window-render-type=\"opengl\"",
+          "--window-fullscreen=false", "--window-background=0xFF0000", "--window-background=null",
+          "--window-background=", "--window-renderer-version=3.1 beta", "--window-x= -20"},
+         {}},
+        {{"--frobnicate"}, {"Unknown option --frobnicate" + help}},
+        {{"--frobnicate=1", "foo=bar", "=x", "cairo"},
+         {"Unknown option --frobnicate" + help, "Unknown option foo" + help, "Unknown option =x" + help,
+          "Unknown option cairo" + help}},
+        {{"--window-rendrer=cairo", "--window-WIDTH=5"},
+         {"Unknown option --window-rendrer" + help, "Unknown option --window-WIDTH" + help}},
+        {{"--window-renderer=bogus", "--window-renderer=Cairo", "--window-renderer="},
+         {"--window-renderer takes opengl or cairo, not \"bogus\"", "--window-renderer takes opengl or cairo, not \"Cairo\"",
+          "--window-renderer takes opengl or cairo, not \"\""}},
+        {{"--window-renderer", "cairo", "-v"},
+         {"--window-renderer takes opengl or cairo, written with \"=\": --window-renderer=cairo"}},
+        {{"--window-vsync"}, {"--window-vsync takes true or false, written with \"=\": --window-vsync=VALUE"}},
+        {{"--window-fullscreen=yes", "--window-width=800px", "--window-height=abc", "--window-background=red"},
+         {"--window-fullscreen takes true or false, not \"yes\"", "--window-width takes a whole number, not \"800px\"",
+          "--window-height takes a whole number, not \"abc\"",
+          "--window-background takes a colour number such as 0xRRGGBB, or null, not \"red\""}},
+    };
+    for (const Case& c : cases) {
+        System::setArguments_(c.args);
+        std::vector<std::string> warnings;
+        for (const rt::String& w : System::argumentWarnings_()) warnings.push_back(w.str());
+        EXPECT_EQ(warnings, c.warnings) << c.args.front().str();
+    }
+    // What was read is applied all the same.
+    auto a = apply({"--window-fullscreen=yes", "--window-width=800px"});
+    EXPECT_EQ(read(a, "fullscreen"), Dynamic(false));
+    EXPECT_EQ(read(a, "width").toInt(), 800);
+}
+
+// The help names every option the parser reads, each with what it takes.
+TEST_F(SystemArgumentsTest, HelpNamesEveryOption) {
+    std::string help = System::argumentHelp_();
+    for (const char* key : {"allow-high-dpi=true|false", "always-on-top=", "antialiasing=N", "background=0xRRGGBB|null",
+                            "borderless=", "colorDepth=N", "depth=", "depth-buffer=", "fullscreen=true|false",
+                            "hardware=", "height=N", "hidden=", "maximized=", "minimized=", "render-type=",
+                            "renderer=opengl|cairo", "render-version=", "renderer-version=TEXT", "resizable=", "stencil=",
+                            "stencil-buffer=", "vsync=", "width=N", "x=N", "y=N"})
+        EXPECT_NE(help.find(std::string("--window-") + key), std::string::npos) << key;
+}
+
 }  // namespace
 }  // namespace plat::system

@@ -4,11 +4,14 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 
 #include "plat/_internal/backend/native/Error.h"
 #include "plat/_internal/backend/native/PosixFile.h"
+#include "plat/_internal/backend/native/SdlApplication.h"
 
 extern char** environ;
 
@@ -221,7 +225,10 @@ std::optional<std::string> plat_system_run_capture(const std::string& program, c
     return out;
 }
 
-bool plat_system_show_error_box(const std::string& title, const std::string& text) {
+namespace {
+
+// Shows the box in this process and returns once it is dismissed.
+bool showBoxHere(const std::string& title, const std::string& text) {
     static std::once_flag registered;
     std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, endWithBoxOwner); });
     // While the box is up, SIGTERM and SIGINT end the process as they do by default: the handlers the
@@ -244,6 +251,162 @@ bool plat_system_show_error_box(const std::string& title, const std::string& tex
     sigaction(SIGTERM, &term, nullptr);
     sigaction(SIGINT, &interrupt, nullptr);
     return shown;
+}
+
+// The box keeper: a process forked before the window library starts, which shows error boxes on request.
+// The window library's box blocks its caller until dismissed and, once a window is open, works over the
+// window's own display connection; from a process of its own, the box leaves the program's loop and
+// window running. Requests and answers travel over one socket pair: a request is the title and the text,
+// each a 4-byte length and its bytes; each box dismissed answers one byte.
+struct Keeper {
+    pid_t pid = 0;
+    int socket = -1;  // the program's end
+    int open = 0;     // boxes asked for and not yet dismissed
+};
+Keeper keeper;
+
+bool readAll(int fd, void* data, size_t size) {
+    auto* p = static_cast<char*>(data);
+    while (size > 0) {
+        ssize_t n = read(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool readText(int fd, std::string& text) {
+    uint32_t size = 0;
+    if (!readAll(fd, &size, sizeof size) || size > (1u << 20)) return false;
+    text.resize(size);
+    return readAll(fd, text.data(), size);
+}
+
+[[noreturn]] void keeperMain(int fd) {
+    for (std::string title, text; readText(fd, title) && readText(fd, text);) {
+        showBoxHere(title, text);
+        char done = 1;
+        while (send(fd, &done, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {}
+    }
+    _exit(0);  // the program closed its end, or ended
+}
+
+void forgetKeeper() {
+    if (keeper.socket >= 0) close(keeper.socket);
+    if (keeper.pid > 0) {
+        kill(keeper.pid, SIGKILL);
+        waitFor(keeper.pid);
+    }
+    keeper = Keeper{};
+}
+
+bool sendAll(const void* data, size_t size) {
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = send(keeper.socket, p, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool sendText(const std::string& text) {
+    auto size = static_cast<uint32_t>(std::min<size_t>(text.size(), 1u << 20));
+    return sendAll(&size, sizeof size) && sendAll(text.data(), size);
+}
+
+// SIGTERM and SIGINT with their default action while a box is waited for (see showBoxHere).
+struct DefaultEndingSignals {
+    DefaultEndingSignals() {
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        sigaction(SIGTERM, &byDefault, &term);
+        sigaction(SIGINT, &byDefault, &interrupt);
+        sigset_t ending;
+        sigemptyset(&ending);
+        sigaddset(&ending, SIGTERM);
+        sigaddset(&ending, SIGINT);
+        pthread_sigmask(SIG_UNBLOCK, &ending, &mask);
+    }
+    ~DefaultEndingSignals() {
+        pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+        sigaction(SIGTERM, &term, nullptr);
+        sigaction(SIGINT, &interrupt, nullptr);
+    }
+    struct sigaction term {}, interrupt {};
+    sigset_t mask;
+};
+
+}  // namespace
+
+bool plat_system_start_error_boxes() {
+    if (keeper.pid > 0) return true;
+    // Forked once a window is open, the keeper would share the window's display connection.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
+    pid_t parent = getpid();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        // Ends with the program, however the program ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(0);
+        keeperMain(fds[1]);
+    }
+    close(fds[1]);
+    keeper.pid = pid;
+    keeper.socket = fds[0];
+    return true;
+}
+
+bool plat_system_open_error_box(const std::string& title, const std::string& text) {
+    if (!plat_system_start_error_boxes()) return false;
+    if (!sendText(title) || !sendText(text)) {
+        forgetKeeper();
+        return false;
+    }
+    ++keeper.open;
+    return true;
+}
+
+bool plat_system_error_box_showing() {
+    while (keeper.open > 0) {
+        char done[16];
+        ssize_t n = recv(keeper.socket, done, sizeof done, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n <= 0) {  // the keeper is gone, and its boxes with it
+            forgetKeeper();
+            break;
+        }
+        keeper.open = std::max(0, keeper.open - static_cast<int>(n));
+    }
+    return keeper.open > 0;
+}
+
+bool plat_system_show_error_box(const std::string& title, const std::string& text) {
+    if (!plat_system_open_error_box(title, text)) return showBoxHere(title, text);
+    DefaultEndingSignals signals;
+    while (plat_system_error_box_showing()) {
+        // The program's window stays live: its close button (or the window manager's close key) ends the wait.
+        if (SDL_WasInit(SDL_INIT_VIDEO) && plat_application_poll_quit()) break;
+        pollfd answer{keeper.socket, POLLIN, 0};
+        poll(&answer, 1, 20);
+    }
+    return true;
 }
 
 }  // namespace plat::_internal::backend::native

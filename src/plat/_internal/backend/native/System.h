@@ -39,9 +39,22 @@ bool plat_system_spawn_detached(const std::string& program, const std::vector<st
 // Runs `program` with `args`, no shell, and returns its whole standard output; empty when it could not start.
 std::optional<std::string> plat_system_run_capture(const std::string& program, const std::vector<std::string>& args);
 
-// A modal error box with an OK button and no owner window; false when it could not be shown. While it
-// is up, SIGTERM and SIGINT end the process (their default action), and a process the box runs in
-// ends with this one.
+// Error boxes with an OK button and no owner window, shown by a process of their own (the keeper) so
+// that the program's window and loop stay live while one is up. Any process the boxes run in ends with
+// this one.
+//
+// Forks the keeper unless it runs already. False when it cannot, and when the video subsystem is up: a
+// fork then would share the window's display connection. The program calls it before it opens a window;
+// the first box calls it too.
+bool plat_system_start_error_boxes();
+// Asks the keeper for a box and returns at once; false when there is no keeper.
+bool plat_system_open_error_box(const std::string& title, const std::string& text);
+// Whether a box asked for is still up.
+bool plat_system_error_box_showing();
+// A box, waited for: returns once it is dismissed, or once the user asks to quit or to close the
+// program's window. Without a keeper the box is shown in this process (the window then waits with it).
+// While it is up, SIGTERM and SIGINT end the process (their default action). False when no box could
+// be shown.
 bool plat_system_show_error_box(const std::string& title, const std::string& text);
 
 }  // namespace plat::_internal::backend::native

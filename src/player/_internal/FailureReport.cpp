@@ -1,0 +1,53 @@
+#include "player/_internal/FailureReport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "plat/system/System.h"
+#include "plat/utils/Assets.h"
+
+namespace player::_internal {
+
+std::string loadFailureDetails(std::string_view library) {
+    std::string details;
+    bool missing = false;
+    const auto& failures = plat::utils::Assets::loadFailures_();
+    for (size_t i = 0; i < failures.size(); ++i) {
+        const plat::utils::Assets::LoadFailure& f = failures[i];
+        if (!library.empty()) {
+            // A library's last failure only: the one that ended its load.
+            bool later = false;
+            for (size_t j = i + 1; j < failures.size(); ++j) later = later || failures[j].name.view() == library;
+            if (f.name.view() != library || later) continue;
+        }
+        details += f.reason.str() + "\n";
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::path(f.path.str()), ec)) missing = true;
+    }
+    if (missing) {
+        std::error_code ec;
+        std::string folder = std::filesystem::current_path(ec).string();
+        details += "The player reads lib/, manifest/ and data/ from the folder it is started in";
+        details += ec ? std::string(".\n") : ", here " + folder + ".\n";
+    }
+    return details;
+}
+
+bool showsErrorBox() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return false;
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+void tellListener(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    if (showsErrorBox()) plat::system::System::openErrorBox_("Error", text);
+}
+
+}  // namespace player::_internal
