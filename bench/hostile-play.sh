@@ -14,6 +14,14 @@
 #   text       a static text 2^31 twips high whose glyph records point past its font
 #   design     a data file whose design size is 16384 x 16384
 #   document   a library document cut short
+# and sets that lead out of the asset folder, which the player must refuse by name, reading nothing of the
+# files beside the folder (a data file and a loading document that differ from the set's own):
+#   rootclimb  the default manifest's rootPath climbs out through a folder that exists ("sub/../../../..")
+#   rootlink   its rootPath is a link to "/" ("top/etc") and the data file's record names "passwd"
+#   scheme     the loading library's document is "x://../../../outside.json", with a folder "x:" in the set
+#   up         the data file's record climbs out ("../../data/vorpelline.dat")
+#   absolute   the data file's record names the file beside the folder by its absolute path
+#   filelink   the data file is a link to the file beside the folder
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -24,11 +32,12 @@ seconds=$count
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 assets="$root/build/release/assets"
+mkdir "$work/sets"
 
 # A copy of the assets with the main library's document (or the data file) changed by a perl program.
 make_set() {
   local name=$1 target=$2 program=$3
-  local dir="$work/$name"
+  local dir="$work/sets/$name"
   cp -r "$assets" "$dir"
   if [ "$target" = data ]; then
     perl -0pi -e "$program" "$dir/data/vorpelline.dat"
@@ -56,11 +65,36 @@ make_set text library 's/"fontHeight":960,"offset":\[0,0\],"glyphs":\[[^\]]*\],"
 make_set design data 's/\{"width":\d+,"height":\d+\}/{"width":16384,"height":16384}/'
 make_set document library 's/.{200}\z//s'
 
+# The files beside the folder: a data file of another design size, the loading library's own document.
+mkdir "$work/data"
+perl -0pe 's/\{"width":\d+,"height":\d+\}/{"width":320,"height":200}/' "$assets/data/vorpelline.dat" >"$work/data/vorpelline.dat"
+unzip -p "$assets/lib/loading.zip" loading.json >"$work/outside.json"
+# A copy of the assets changed by a shell program run in it (with `work` set).
+make_escape() {
+  cp -r "$assets" "$work/sets/$1"
+  (cd "$work/sets/$1" && work="$work" bash -euc "$2")
+}
+make_escape rootclimb 'mkdir manifest/sub
+  perl -pi -e '"'"'s{"rootPath":"\.\."}{"rootPath":"sub/../../../.."}'"'"' manifest/default.json'
+make_escape rootlink 'ln -s / manifest/top
+  perl -pi -e '"'"'s{"rootPath":"\.\."}{"rootPath":"top/etc"}; s{"path":"data/vorpelline\.dat"}{"path":"passwd"}'"'"' manifest/default.json'
+make_escape scheme 'mkdir x: unzipped
+  (cd unzipped && unzip -q ../lib/loading.zip)
+  perl -pi -e '"'"'s{"libraryArgs":\["loading\.json"}{"libraryArgs":["x://../../../outside.json"}'"'"' unzipped/library.json
+  rm lib/loading.zip
+  (cd unzipped && zip -q -r ../lib/loading.zip .)
+  rm -r unzipped'
+make_escape up 'perl -pi -e '"'"'s{"path":"data/vorpelline\.dat"}{"path":"../../data/vorpelline.dat"}'"'"' manifest/default.json'
+make_escape absolute 'perl -pi -e "s{\"path\":\"data/vorpelline\\.dat\"}{\"path\":\"$work/data/vorpelline.dat\"}" manifest/default.json'
+make_escape filelink 'ln -sf "$work/data/vorpelline.dat" data/vorpelline.dat'
+
 printf '%-9s %-8s %-9s %-5s %s\n' set running sigterm left "logged about the data"
-for dir in "$work"/*/; do
+for dir in "$work"/sets/*/; do
   name=$(basename "$dir")
   log="$work/$name.log"
-  (cd "$dir" && exec "$root/build/release/vorpelline" "${player_args[@]}" >"$log" 2>&1) &
+  # In a process group of its own, whose id is the player's: what it leaves behind is counted and ended
+  # by that id.
+  (cd "$dir" && exec setsid "$root/build/release/vorpelline" "${player_args[@]}" >"$log" 2>&1) &
   player=$!
   find_window "$player" 50
   for _ in $(seq 1 "$seconds"); do
@@ -77,8 +111,9 @@ for dir in "$work"/*/; do
   ended="${took}ms"
   [ "$status" = stuck ] && ended="stuck"
   sleep 0.2
-  left=$(pgrep -c -f "^$root/build/release/vorpelline" || true)
-  pkill -KILL -f "^$root/build/release/vorpelline" 2>/dev/null || true
+  # Live ones only: a process that ended waits (a zombie) until whoever inherited it reaps it.
+  left=$(ps -e -o pgid=,stat= | awk -v group="$player" '$1 == group && $2 !~ /^Z/' | wc -l)
+  kill -KILL -- "-$player" 2>/dev/null || true
   # What the player said about the data: refusals, skipped objects and errors, not its own progress lines.
   said=$(grep -E "not drawn|ERROR|Error|Invalid|AnimeError|refused|outside" "$log" | sort | uniq -c |
     sed 's/^ *//' | paste -sd ';' - || true)

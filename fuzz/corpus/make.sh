@@ -41,6 +41,14 @@ seed fuzz_manifest_file demo.json < "$assets/manifest/default.json"
 unzip -p "$assets/lib/loading.zip" library.json | seed fuzz_bundle_library loading.json
 printf '{"name":"x","rootPath":"r","version":2,"libraryType":null,"libraryArgs":[],"assets":[{"id":"a","path":"a.txt","type":"TEXT","size":4,"preload":true},{"id":"s","pathGroup":["c.wav"],"type":"SOUND"}]}' | seed fuzz_bundle_library records.json
 printf '{"version":1,"assets":"aoy4:pathy5:a.txty4:typey4:TEXTy2:idR1gh","rootPath":"sub"}' | seed fuzz_manifest version1.json
+# Ways out of the asset folder: a root path that climbs, an absolute one, a path that climbs behind a scheme.
+climbs='{"rootPath":"sub/../../..","assets":[{"id":"a","path":"a.txt","type":"TEXT","preload":true}]}'
+printf '%s' "$climbs" | seed fuzz_manifest root-climbs.json
+printf '%s' "$climbs" | seed fuzz_manifest_file root-climbs.json
+printf '{"assets":[{"id":"a","path":"x://../../../a.txt","type":"TEXT"},{"id":"g","pathGroup":["ok.ogg","x:/../../b.ogg"],"type":"SOUND"}]}' |
+  seed fuzz_manifest scheme-up.json
+printf '{"rootPath":"/","assets":[{"id":"a","path":"etc/passwd","type":"TEXT"}]}' | seed fuzz_manifest_file root-absolute.json
+printf '{"rootPath":"..","assets":[{"id":"a","path":"x://../../../a.txt","type":"TEXT"}]}' | seed fuzz_manifest_file scheme-up.json
 printf 'aoy4:pathy5:a.txty4:typey4:TEXTgh' | seed fuzz_value_text list
 printf 'oy1:ai5y1:bd1.5y1:cny1:dtg' | seed fuzz_value_text object
 

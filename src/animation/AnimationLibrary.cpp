@@ -92,19 +92,17 @@ rt::Ref<Future> AnimationLibrary::load() {
     } else {
         for (const plat::utils::AssetEntry& e : entries())
             if (e.path) entry(e.id).preload = true;
+        // A document that a record names is read as the record's file; one of no record beneath the
+        // library's folder, as a record's path is, unless the request layer fetches it as an address.
         const plat::utils::AssetEntry* e = find(id);
-        rt::String location = e && e->path ? *e->path : id;
-        // A document of no record is read beneath the root, and must stay there as a record's path does
-        // (an address with a scheme is fetched as it is).
-        if (!(e && e->path) && !location.isNull() && location.view().find("://") == std::string_view::npos) {
-            try {
-                location = pathInRoot_(rootPath, location);
-            } catch (...) {
-                promise->error(plat::app::caughtValue_());
-                return promise->future;
-            }
-        }
-        rt::make<plat::net::HTTPRequest_String>()->load(location)->onComplete(onText)->onError(onError);
+        const bool rooted = !rootPath.isNull() && !rootPath.empty();
+        rt::String location = rooted && !id.isNull() ? rt::String(rootPath.str() + "/" + id.str()) : id;
+        rt::Ref<Future> text;
+        if (e && e->path) text = Base::loadText(id);
+        else if (location.isNull() || plat::net::AbstractHTTPRequest::isUrl_(location.view()))
+            text = rt::make<plat::net::HTTPRequest_String>()->load(location);
+        else text = loadTextIn_(rootPath, id);
+        text->onComplete(onText)->onError(onError);
     }
     return promise->future;
 }

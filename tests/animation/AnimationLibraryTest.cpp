@@ -338,7 +338,8 @@ TEST_F(AnimationLibraryFolderTest, LoadImageMergesTheAlphaImageOnceBothAreIn) {
 }
 
 // A library document that no record names is read beneath the library's root, and refused with the
-// root's message wherever it would lead out: up, from the top, or through a link.
+// root's message wherever it would lead out: up, from the top, through a link, or up behind a scheme
+// that the request layer reads from disk (only http:// and https:// go to the network).
 TEST_F(AnimationLibraryFolderTest, ADocumentOfNoRecordStaysBeneathTheRoot) {
     const char* document = R"({"frameRate": 12, "root": 0, "symbols": [{"type": 5, "id": 1, "frames": [{}]}]})";
     plat::testing_::TempDir outside;
@@ -346,6 +347,7 @@ TEST_F(AnimationLibraryFolderTest, ADocumentOfNoRecordStaysBeneathTheRoot) {
     std::filesystem::create_directories(dir.path / "lib" / "sub");
     dir.file("lib/sub/doc.json", document);
     std::filesystem::create_symlink(elsewhere, dir.path / "lib" / "link.json");
+    std::filesystem::create_directories(dir.path / "lib" / "x:");
     struct Case {
         std::string id;
         const char* refused;  // the error's text; null when the document loads
@@ -355,6 +357,7 @@ TEST_F(AnimationLibraryFolderTest, ADocumentOfNoRecordStaysBeneathTheRoot) {
         {"../../" + outside.path.filename().string() + "/doc.json", "Asset path outside the asset root"},
         {elsewhere, "Asset path outside the asset root"},
         {"link.json", "Asset path outside the asset root"},
+        {"x://../../" + outside.path.filename().string() + "/doc.json", "Asset path outside the asset root"},
     };
     for (const Case& c : cases) {
         auto manifest = plat::utils::AssetManifest::parse(

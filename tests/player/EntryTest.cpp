@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include "EntryHarness.h"
 #include "demo/AssetSet.h"
 #include "kite/events/ProgressEvent.h"
+#include "plat/media/AudioBuffer.h"
+#include "plat/utils/TempDir.h"
 #include "kite/Lib.h"
 #include "kite/display/DefaultPreloader.h"
 #include "kite/display/LoaderInfo.h"
@@ -52,6 +55,32 @@ std::string own(const std::string& out) {
         if (line.rfind("> ", 0) == 0) lines += line.substr(2) + "\n";
     return lines;
 }
+
+// Watches a folder for files opened in it, from its making on.
+class Watch {
+public:
+    explicit Watch(const fs::path& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ < 0 || inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_ACCESS) < 0) ADD_FAILURE() << "no watch";
+    }
+    ~Watch() { close(fd_); }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+    // The names of the files opened or read so far, or "".
+    std::string opened() const {
+        alignas(inotify_event) char buffer[4096];
+        std::string names;
+        for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n;) {
+                auto* event = reinterpret_cast<inotify_event*>(at);
+                names += (event->len ? std::string(event->name) : std::string(".")) + " ";
+                at += sizeof(inotify_event) + event->len;
+            }
+        return names;
+    }
+
+private:
+    int fd_;
+};
 
 TEST(EntryTest, PreloadStartsThePlayerOnceAndCloseEndsWithZero) {
     ChildRun r = runEntry({}, [] {
@@ -192,6 +221,96 @@ TEST(EntryTest, StartUpFailuresLogTheirReasonWithTheFile) {
         EXPECT_EQ(r.err.rfind(told, 0), 0u) << c.name << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3 + (content == "-")) << c.name << ": " << r.err;
     }
+}
+
+// Asset sets that lead the player out of its asset folder ("./"), each by another way: each is refused
+// by name and ends start-up, and no file beside the folder is opened (a watch on the folder of those files
+// would see any open). A set whose paths climb and link only within the folder plays.
+TEST(EntryTest, AssetSetsThatLeadOutOfTheFolderAreRefusedWithNothingRead) {
+    plat::testing_::TempDir beside;  // beside the child's folder: both lie in the temporary directory
+    beside.file("note.txt", "a note from outside");
+    beside.file("doc.json", R"({"frameRate": 12, "root": 0, "symbols": [{"type": 5, "id": 1, "frames": [{}]}]})");
+    const std::string name = beside.path.filename().string();
+    const std::string absolute = (beside.path / "note.txt").string();
+    // The child's manifest lies in run/manifest, its files in run/ (the root path ".."), run/ in its own
+    // folder beside this one.
+    const std::string fromRun = "../../" + name, fromManifest = "../" + fromRun;
+    auto manifest = [](const std::string& path, const std::string& root = "..") {
+        return demo::Library("default").add(path, "TEXT", "text", true).manifest(root);
+    };
+    const std::string refused = "[plat.utils.Preloader] ERROR: Asset path outside the asset root: ";
+    auto atOpen = [&](const std::string& id) {
+        return "[plat.utils.Preloader] ERROR: Error loading asset \"" + id + "\": Asset path outside the asset root: \"" +
+               id + "\"\n";
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;  // run in the child's folder before the entry
+        std::string error;            // the line that ends start-up
+    };
+    const std::string throughTop = absolute.substr(1);
+    const std::string scheme = "x://../" + fromRun + "/doc.json";
+    const Case cases[] = {
+        {"root path climbing", [&] {
+             fs::create_directories("manifest/sub");
+             demo::writeFile("manifest/default.json", manifest("note.txt", "sub/../" + fromManifest));
+         }, refused + "\"sub/../" + fromManifest + "\"\n"},
+        {"root path linked to /", [&] {
+             fs::create_symlink("/", "manifest/top");
+             demo::writeFile("manifest/default.json", manifest(throughTop, "top"));
+         }, atOpen(throughTop)},
+        {"scheme-like location", [&] {
+             fs::create_directories("x:");
+             demo::Library loading("loading");
+             loading.libraryType = "animation.AnimationLibrary";
+             loading.libraryArgs = {scheme, "loading-uuid"};
+             demo::writeFile("lib/loading.zip", loading.add("note.txt", "TEXT", "text").bundle());
+         }, refused + "\"" + scheme + "\"\n"},
+        {"up", [&] { demo::writeFile("manifest/default.json", manifest(fromRun + "/note.txt")); },
+         refused + "\"" + fromRun + "/note.txt\"\n"},
+        {"absolute", [&] { demo::writeFile("manifest/default.json", manifest(absolute)); },
+         refused + "\"" + absolute + "\"\n"},
+        {"link to a file outside", [&] {
+             fs::remove("data/note.txt");
+             fs::create_symlink(absolute, "data/note.txt");
+         }, atOpen("data/note.txt")},
+        {"relative link out", [&] {
+             fs::remove("data/note.txt");
+             fs::create_symlink("../" + fromRun + "/note.txt", "data/note.txt");
+         }, atOpen("data/note.txt")},
+    };
+    for (const Case& c : cases) {
+        Watch watch(beside.path);
+        ChildRun r = runEntry({}, c.spoil);
+        EXPECT_EQ(r.status, 255) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, c.error) << c.name;
+        EXPECT_EQ(watch.opened(), "") << c.name;
+    }
+
+    // Within the folder, ".." and links are paths like any other: the piece's data file and a song reached
+    // by them play.
+    Watch watch(beside.path);
+    ChildRun r = runEntry({}, [] {
+        fs::rename("data/audio/dawn.ogg", "data/audio/dawn-take2.ogg");
+        fs::create_symlink("dawn-take2.ogg", "data/audio/dawn.ogg");
+        fs::create_symlink("data", "same");
+        demo::writeFile("manifest/default.json", R"({"name":"default","rootPath":"..","assets":[
+            {"id":"data/vorpelline.dat","path":"data/../data/vorpelline.dat","type":"TEXT","preload":true},
+            {"id":"data/audio/dawn.ogg","path":"same/audio/dawn.ogg","type":"MUSIC"}]})");
+        everyUpdate([](int n, kite::display::Window* w) {
+            if (documents() == 0 && n < 3000) return;
+            std::string data = plat::utils::Assets::getText(rt::String("data/vorpelline.dat")).str();
+            auto song = plat::utils::Assets::getAudioBuffer(rt::String("data/audio/dawn.ogg"), false)
+                            .as<plat::media::AudioBuffer>();
+            std::printf("> documents=%d %s channels=%d\n", documents(), data.substr(0, data.find('\n')).c_str(),
+                        song ? song->channels : 0);
+            std::fflush(stdout);
+            pushClose(w);
+        });
+    }, {.tree = Tree::Generated});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(own(r.out), "documents=1 {\"width\":640,\"height\":480} channels=1\n") << r.out;
+    EXPECT_EQ(watch.opened(), "");
 }
 
 TEST(EntryTest, UnreadableWidthOpensTheDefaultSize) {

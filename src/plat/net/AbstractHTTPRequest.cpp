@@ -24,6 +24,10 @@ rt::Ref<app::Future> AbstractHTTPRequest::load(const rt::String&) { return nullp
 
 void AbstractHTTPRequest::cancel() { backend_->cancel(); }
 
+bool AbstractHTTPRequest::isUrl_(std::string_view uri) {
+    return uri.find("http://") != std::string_view::npos || uri.find("https://") != std::string_view::npos;
+}
+
 namespace {
 // The C++ type behind the registered interface name.
 struct IHTTPRequest_ : rt::Object {};

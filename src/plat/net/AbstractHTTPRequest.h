@@ -2,6 +2,8 @@
 // The base of every request: a URI, the settings of a transfer and the backend that performs it.
 // `load` of the typed subclasses (HTTPRequest.h) returns a future of their result type.
 #include <cstdint>
+#include <memory>
+#include <string_view>
 
 #include "runtime/Array.h"
 #include "runtime/Anon.h"
@@ -13,6 +15,9 @@ class Future;
 }
 namespace plat::utils {
 class Bytes;
+}
+namespace plat::utils::_internal {
+struct AssetFile;
 }
 namespace plat::net::_internal {
 class NativeHTTPRequest;
@@ -41,6 +46,14 @@ public:
     bool withCredentials = false;
     bool manageCookies = true;
     rt::Ref<plat::net::_internal::NativeHTTPRequest> backend_;
+    // Set by asset libraries, never by name: the file of the library that the load reads, beneath the
+    // library's folder. Its path is read from disk even when it reads like an address, and a path that
+    // leads out of the folder fails with the refusal that names it, with nothing read.
+    std::shared_ptr<const utils::_internal::AssetFile> assetFile_;
+
+    // Whether the request layer fetches `uri` over the network: it holds "http://" or "https://"
+    // anywhere. Any other URI is a local path.
+    static bool isUrl_(std::string_view uri);
 
     // Null here: only the typed requests load.
     virtual rt::Ref<app::Future> load(const rt::String& uri = rt::String());

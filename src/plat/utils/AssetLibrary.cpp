@@ -5,16 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "plat/_internal/backend/native/PosixFile.h"
 #include "plat/app/Promise.h"
 #include "plat/graphics/Image.h"
 #include "plat/media/AudioBuffer.h"
+#include "plat/graphics/HTTPRequest_plat_graphics_Image.h"
+#include "plat/media/HTTPRequest_plat_media_AudioBuffer.h"
 #include "plat/net/HTTPRequest.h"
+#include "plat/text/HTTPRequest_plat_text_Font.h"
 #include "plat/text/Font.h"
 #include "plat/utils/AssetBundle.h"
 #include "plat/utils/AssetManifest.h"
 #include "plat/utils/Bytes.h"
 #include "plat/utils/Log.h"
+#include "plat/utils/_internal/AssetFolder.h"
 #include "plat/utils/_internal/AssetRecords.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
@@ -24,8 +27,9 @@
 
 namespace plat::utils {
 
+using _internal::AssetFile;
+using _internal::AssetFolder;
 using _internal::AssetRecord;
-namespace native = plat::_internal::backend::native;
 
 namespace {
 
@@ -143,132 +147,37 @@ const MapView kGroupView{
         return rt::Dynamic(a);
     },
     [](AssetEntry& e, std::optional<rt::Dynamic> v) {
+        e.writtenGroup.clear();
         if (!v) return void(e.pathGroup.reset());
         e.pathGroup.emplace();
         if (rt::Array* g = v->asArray())
             for (const rt::Dynamic& p : g->items) e.pathGroup->push_back(textOf(p));
     }};
 
+// A path set by name is named whole in a refusal.
+const MapView kPathView{partView<rt::String, &AssetEntry::path>.read, [](AssetEntry& e, std::optional<rt::Dynamic> v) {
+                            partView<rt::String, &AssetEntry::path>.write(e, std::move(v));
+                            e.writtenPath = rt::String();
+                            e.writtenAt = 0;
+                        }};
+
 // In the order of `AssetMap`.
 const MapView kMaps[] = {cacheView<AssetEntry::CachedAudio>, cacheView<AssetEntry::CachedBytes>,
                          cacheView<AssetEntry::CachedFont>,  cacheView<AssetEntry::CachedImage>,
                          cacheView<AssetEntry::CachedText>,  kClassView,
-                         kGroupView,                         partView<rt::String, &AssetEntry::path>,
+                         kGroupView,                         kPathView,
                          partView<bool, &AssetEntry::preload>, partView<int32_t, &AssetEntry::size>,
                          partView<rt::String, &AssetEntry::type>};
 
-// Path normalisation (`__resolvePath`). Most paths need none: they come back without a copy.
-rt::String normalised(std::string_view input) {
-    if (input.find('\\') == std::string_view::npos && input.find("//") == std::string_view::npos &&
-        input.find("./") == std::string_view::npos)
-        return rt::String(input);
-    std::string p(input);
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    auto collapse = [](std::string_view s) {
-        std::string out;
-        for (size_t i = 0; i < s.size(); ++i) {
-            out += s[i];
-            if (s[i] == '/' && i + 1 < s.size() && s[i + 1] == '/') ++i;
-        }
-        return out;
-    };
-    size_t colon = p.find(':');
-    if (p.starts_with("http") && colon != std::string::npos && colon > 0) {
-        size_t keep = std::min(p.size(), colon + 3);
-        p = p.substr(0, keep) + collapse(std::string_view(p).substr(keep));
-    } else p = collapse(p);
-    if (p.find("./") != std::string::npos) {
-        std::vector<std::string> segments, out;
-        size_t start = 0;
-        while (true) {
-            size_t slash = p.find('/', start);
-            segments.push_back(p.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-            if (slash == std::string::npos) break;
-            start = slash + 1;
-        }
-        for (size_t i = 0; i < segments.size(); ++i) {
-            const std::string& s = segments[i];
-            if (s == "..") {
-                if (i == 0 || (i - 1 < out.size() && out[i - 1] == "..")) out.push_back("..");
-                else if (!out.empty()) out.pop_back();
-            } else if (s == ".") {
-                if (i == 0) out.push_back(".");
-            } else out.push_back(s);
-        }
-        p.clear();
-        for (size_t i = 0; i < out.size(); ++i) p += (i ? "/" : "") + out[i];
-    }
-    return rt::String(p);
-}
-
-// The root that asset paths must stay in, normalised as they are. A resolved path is inside when it
-// begins with the root and then never climbs above it; with no root, when it is relative (no leading
-// "/", no drive or scheme) and never climbs above where it starts. Normalising drops ".." segments it
-// cannot apply, so "root/../../x" resolves to "x": outside a root "root", and refused. A path must be
-// written relative: an absolute one would be read beneath the root, not where it points. A root of "/"
-// (the whole file system) holds nothing, nor does one that is not `confining` (see AssetManifest).
-class AssetRoot {
-public:
-    explicit AssetRoot(const rt::String& root, bool confining = true) : root_(normalised(root.view()).str()) {
-        while (root_.size() > 1 && root_.ends_with('/')) root_.pop_back();
-        holds_ = confining && root_ != "/";
-    }
-
-    // Names the path as the record wrote it.
-    void check(const rt::String& resolved, std::string_view written) const {
-        if (!holds_ || written.starts_with('/') || written.starts_with('\\') || !inside(resolved.view())) refuse(written);
-    }
-
-    // For a path of the file system, also where it really leads, its symbolic links followed: the file
-    // must lie beneath the real root. A path that names nothing is left to its reader, which fails.
-    void checkFile(const rt::String& resolved, std::string_view written) const {
-        check(resolved, written);
-        std::optional<std::string> real = native::plat_file_real_path(resolved.str());
-        if (!real) return;
-        if (!realRoot_) realRoot_ = native::plat_file_real_path(root_.empty() ? "." : root_).value_or("");
-        const std::string& base = *realRoot_;
-        bool beneath = !base.empty() && real->starts_with(base) &&
-                       (real->size() == base.size() || base == "/" || (*real)[base.size()] == '/');
-        if (!beneath) refuse(written);
-    }
-
-private:
-    [[noreturn]] static void refuse(std::string_view written) {
-        rt::throwValue(rt::String("Asset path outside the asset root: \"" + std::string(written) + "\""));
-    }
-
-    bool inside(std::string_view path) const {
-        std::string_view rest = path;
-        if (!root_.empty()) {
-            if (!path.starts_with(root_) || path.size() <= root_.size() || path[root_.size()] != '/') return false;
-            rest.remove_prefix(root_.size() + 1);
-        } else if (path.starts_with('/')) {
-            return false;
-        }
-        int depth = 0;
-        bool first = true;
-        while (true) {
-            size_t slash = rest.find('/');
-            std::string_view segment = rest.substr(0, slash);
-            if (segment == "..") {
-                if (--depth < 0) return false;
-            } else if (!segment.empty() && segment != ".") {
-                if (first && root_.empty() && segment.ends_with(':')) return false;
-                ++depth;
-            }
-            first = false;
-            if (slash == std::string_view::npos) return true;
-            rest.remove_prefix(slash + 1);
-        }
-    }
-
-    std::string root_;
-    bool holds_ = true;
-    mutable std::optional<std::string> realRoot_;  // made when a path is first found on disk
-};
+rt::String normalised(std::string_view path) { return _internal::normalisedPath(path); }
 
 }  // namespace
+
+rt::String AssetEntry::written() const {
+    if (!writtenPath.isNull() || !path) return writtenPath;
+    std::string_view p = path->view();
+    return rt::String(p.substr(std::min<std::size_t>(writtenAt, p.size())));
+}
 
 AssetLibrary::AssetLibrary() : onChange(rt::make<app::Event_Void_Void>()) {}
 
@@ -356,22 +265,36 @@ rt::Ref<AssetLibrary> AssetLibrary::fromFile(const rt::String& path, const rt::S
 void AssetLibrary::fromManifest_(const rt::Ref<AssetManifest>& manifest) {
     std::vector<AssetRecord> records = manifest->records_();
     // Every path is resolved and checked before anything is stored, so a refused manifest changes nothing.
-    std::string root = manifest->rootPath.isNull() ? std::string() : manifest->rootPath.str();
-    if (!root.empty()) root += "/";
-    const AssetRoot inside(manifest->rootPath, !manifest->rootEscapes_());
-    std::string joined;
-    auto resolved = [&](std::string_view path) {
-        joined.assign(root).append(path);
+    // The folder is the one the caller gave; without one, the manifest's own root is all there is.
+    const rt::String& root = manifest->rootPath;
+    const rt::String folder = !manifest->folder_.isNull() ? manifest->folder_ : root.isNull() ? rt::String("") : root;
+    const AssetFolder within(folder.view());
+    // The root may lie beneath the folder, never above it. An absolute root of the manifest's own, joined
+    // beneath the caller's, would be read beneath it rather than where the manifest meant.
+    const rt::String& own = manifest->ownRootPath_;
+    const bool joinedAbsolute = !own.isNull() && root != own && (own.view().starts_with('/') || own.view().starts_with('\\'));
+    const std::optional<int> depth = joinedAbsolute ? std::nullopt : within.depthOf(root.isNull() ? std::string_view() : root.view());
+    if (!depth) _internal::refuseAssetPath(own.isNull() ? root.view() : own.view());
+    std::string joined = root.isNull() || root.empty() ? std::string() : root.str() + "/";
+    const std::size_t prefix = joined.size();
+    // The path joined to the root and normalised; it keeps the written path apart only when normalising
+    // changed the joined text (the written path is the joined one's end otherwise).
+    auto resolved = [&](std::string_view path, rt::String& written) {
+        if (!within.holds(path, *depth)) _internal::refuseAssetPath(path);
+        joined.resize(prefix);
+        joined.append(path);
         rt::String r = normalised(joined);
-        inside.checkFile(r, path);
+        if (r.view() != joined) written = rt::String(path);
         return r;
     };
-    std::vector<rt::String> paths(records.size());
+    std::vector<rt::String> paths(records.size()), written(records.size());
     std::vector<std::vector<rt::String>> groups(records.size());
+    rt::String groupWritten;  // a group keeps every written path
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (records[i].has(AssetRecord::Path)) paths[i] = resolved(records[i].path);
-        for (std::string_view p : records[i].pathGroup) groups[i].push_back(resolved(p));
+        if (records[i].has(AssetRecord::Path)) paths[i] = resolved(records[i].path, written[i]);
+        for (std::string_view p : records[i].pathGroup) groups[i].push_back(resolved(p, groupWritten));
     }
+    folder_ = folder;
     entries_.reserve(entries_.size() + records.size());
     index_.reserve(entries_.size() + records.size());
     std::vector<std::uint32_t> at(records.size());
@@ -379,8 +302,15 @@ void AssetLibrary::fromManifest_(const rt::Ref<AssetManifest>& manifest) {
         const AssetRecord& r = records[i];
         AssetEntry& e = entry(rt::String(r.id));
         at[i] = static_cast<std::uint32_t>(&e - entries_.data());
-        if (r.has(AssetRecord::Path)) e.path = std::move(paths[i]);
-        if (r.has(AssetRecord::PathGroup)) e.pathGroup = std::move(groups[i]);
+        if (r.has(AssetRecord::Path)) {
+            e.path = std::move(paths[i]);
+            e.writtenPath = std::move(written[i]);
+            e.writtenAt = static_cast<std::uint32_t>(prefix);
+        }
+        if (r.has(AssetRecord::PathGroup)) {
+            e.pathGroup = std::move(groups[i]);
+            e.writtenGroup.assign(r.pathGroup.begin(), r.pathGroup.end());
+        }
         e.size = manifest->version >= 2 && r.has(AssetRecord::Size) ? rt::Dynamic(r.size).toInt() : 100;
         e.type = r.has(AssetRecord::Type) ? typeName(r.type) : rt::String();
         if (r.has(AssetRecord::Preload)) e.preload = r.preload;
@@ -393,6 +323,7 @@ void AssetLibrary::fromManifest_(const rt::Ref<AssetManifest>& manifest) {
 }
 
 void AssetLibrary::fromBundle_(const rt::Ref<AssetBundle>& bundle, const rt::Ref<AssetManifest>& manifest) {
+    folder_ = rt::String("");
     if (!manifest) {
         for (int32_t i = 0; i < bundle->paths->length(); ++i) {
             rt::String name = bundle->paths->get(i).toString();
@@ -404,10 +335,11 @@ void AssetLibrary::fromBundle_(const rt::Ref<AssetBundle>& bundle, const rt::Ref
     }
     std::vector<AssetRecord> records = manifest->records_();
     // Entry names are looked up as the archive stores them; none may climb out of the bundle.
-    const AssetRoot inside{rt::String()};
+    const AssetFolder bundle_(std::string_view{});
     for (const AssetRecord& r : records) {
-        if (r.has(AssetRecord::Path)) inside.check(normalised(r.path), r.path);
-        for (std::string_view p : r.pathGroup) inside.check(normalised(p), p);
+        if (r.has(AssetRecord::Path) && !bundle_.holds(r.path, 0)) _internal::refuseAssetPath(r.path);
+        for (std::string_view p : r.pathGroup)
+            if (!bundle_.holds(p, 0)) _internal::refuseAssetPath(p);
     }
     for (const AssetRecord& r : records) {
         rt::Ref<Bytes> data = r.has(AssetRecord::Path) ? bundle->data->get(r.path).as<Bytes>() : nullptr;
@@ -428,14 +360,6 @@ void AssetLibrary::fromBundle_(const rt::Ref<AssetBundle>& bundle, const rt::Ref
 
 rt::String AssetLibrary::resolvePath_(const rt::String& input) const {
     return input.isNull() ? input : normalised(input.view());
-}
-
-rt::String AssetLibrary::pathInRoot_(const rt::String& root, const rt::String& path) {
-    const std::string base = root.isNull() ? std::string() : root.str();
-    const std::string written = path.isNull() ? std::string() : path.str();
-    rt::String resolved = normalised(base.empty() ? written : base + "/" + written);
-    AssetRoot(root).checkFile(resolved, written);
-    return resolved;
 }
 
 bool AssetLibrary::exists(const rt::String& id, const rt::String& type) {
@@ -468,7 +392,39 @@ bool hasClass(const AssetEntry* e) { return e && e->classType && *e->classType; 
 
 rt::Dynamic instanceOf(const AssetEntry* e) { return rt::Dynamic(rt::Type::createInstance(*e->classType)); }
 
-rt::String pathOf(const AssetEntry* e) { return e && e->path ? *e->path : rt::String(); }
+bool hasPath(const AssetEntry* e) { return e && e->path; }
+
+// The file a path of the library names, beneath its folder; throws the refusal when its text leads out.
+// A refusal names the path as its record wrote it, or as it is.
+AssetFile fileIn(const rt::String& folder, const rt::String& path, const rt::String& written) {
+    const rt::String& name = written.isNull() ? path : written;
+    std::optional<AssetFile> file = AssetFolder(folder.view()).file(path.view(), name);
+    if (!file) _internal::refuseAssetPath(name.view());
+    return std::move(*file);
+}
+
+// A load of a library file through a request of class R, which reads it beneath the folder on the file
+// worker (and fails with the refusal when it leads out); the refusal of its text comes as a failed future.
+template <class R>
+rt::Ref<app::Future> requestIn(const rt::String& folder, const rt::String& path, const rt::String& written) {
+    auto request = rt::make<R>();
+    if (folder.isNull()) return request->load(path);
+    try {
+        request->assetFile_ = std::make_shared<const AssetFile>(fileIn(folder, path, written));
+    } catch (...) {
+        return app::Future::withError(app::caughtValue_());
+    }
+    return request->load(path);
+}
+
+// A decoded file as its type's loader from a path gives it: a file that does not decode fails with the
+// empty text.
+template <class T>
+rt::Ref<app::Future> decodedOnly(const rt::Ref<app::Future>& loaded) {
+    return loaded->then([](rt::Dynamic v) {
+        return v.as<T>() ? app::Future::withValue(v) : app::Future::withError(rt::Dynamic(rt::String("")));
+    });
+}
 
 // A checked conversion: null stays null; another kind of object is a type error.
 template <class T>
@@ -491,7 +447,7 @@ rt::Dynamic AssetLibrary::getAudioBuffer(const rt::String& id) {
     const AssetEntry* e = find(id);
     if (const auto& c = cachedOf(e, AssetEntry::CachedAudio)) return *c;
     if (hasClass(e)) return rt::Dynamic(soundOf(instanceOf(e)));
-    return rt::Dynamic(media::AudioBuffer::fromFile(pathOf(e)));
+    return rt::Dynamic(media::AudioBuffer::fromBytes(readFile_(e)));
 }
 
 rt::Ref<Bytes> AssetLibrary::getBytes(const rt::String& id) {
@@ -503,21 +459,27 @@ rt::Ref<Bytes> AssetLibrary::getBytes(const rt::String& id) {
         return b;
     }
     if (hasClass(e)) return checked<Bytes>(instanceOf(e));
-    return e && e->path ? Bytes::fromFile(*e->path) : nullptr;
+    return readFile_(e);
 }
 
 rt::Dynamic AssetLibrary::getFont(const rt::String& id) {
     const AssetEntry* e = find(id);
     if (const auto& c = cachedOf(e, AssetEntry::CachedFont)) return *c;
     if (hasClass(e)) return rt::Dynamic(checked<text::Font>(instanceOf(e)));
-    return e && e->path ? rt::Dynamic(text::Font::fromFile(*e->path)) : rt::Dynamic();
+    return rt::Dynamic(text::Font::fromBytes(readFile_(e)));
 }
 
 rt::Dynamic AssetLibrary::getImage(const rt::String& id) {
     const AssetEntry* e = find(id);
     if (const auto& c = cachedOf(e, AssetEntry::CachedImage)) return *c;
     if (hasClass(e)) return rt::Dynamic(checked<graphics::Image>(instanceOf(e)));
-    return e && e->path ? rt::Dynamic(graphics::Image::fromFile(*e->path)) : rt::Dynamic();
+    return rt::Dynamic(graphics::Image::fromBytes(readFile_(e)));
+}
+
+rt::Ref<Bytes> AssetLibrary::readFile_(const AssetEntry* e) const {
+    if (!hasPath(e)) return nullptr;
+    if (folder_.isNull()) return Bytes::fromFile(*e->path);
+    return _internal::readAssetFile(fileIn(folder_, *e->path, e->written()));
 }
 
 rt::String AssetLibrary::getPath(const rt::String& id) {
@@ -578,22 +540,42 @@ rt::Ref<app::Future> AssetLibrary::loadAudioBuffer(const rt::String& id) {
     const AssetEntry* e = find(id);
     if (const auto& c = cachedOf(e, AssetEntry::CachedAudio)) return app::Future::withValue(*c);
     if (hasClass(e)) return app::Future::withValue(rt::Dynamic(soundOf(instanceOf(e))));
-    if (e && e->pathGroup) return media::AudioBuffer::loadFromFiles(*e->pathGroup);
-    return media::AudioBuffer::loadFromFile(pathOf(e));
+    if (e && e->pathGroup && folder_.isNull()) return media::AudioBuffer::loadFromFiles(*e->pathGroup);
+    if (e && e->pathGroup) {
+        // The first path of the group whose file decodes, read and decoded on the futures' worker.
+        std::vector<AssetFile> files;
+        try {
+            for (std::size_t i = 0; i < e->pathGroup->size(); ++i)
+                files.push_back(fileIn(folder_, (*e->pathGroup)[i],
+                                       i < e->writtenGroup.size() ? e->writtenGroup[i] : rt::String()));
+        } catch (...) {
+            return app::Future::withError(app::caughtValue_());
+        }
+        return rt::make<app::Future>(app::Future::Work([files] {
+            for (const AssetFile& file : files)
+                if (auto buffer = media::AudioBuffer::fromBytes(_internal::readAssetFile(file))) return rt::Dynamic(buffer);
+            return rt::Dynamic();
+        }), true);
+    }
+    if (!hasPath(e)) return media::AudioBuffer::loadFromFile(rt::String());
+    return decodedOnly<media::AudioBuffer>(
+        requestIn<net::HTTPRequest_plat_media_AudioBuffer>(folder_, *e->path, e->written()));
 }
 
 rt::Ref<app::Future> AssetLibrary::loadBytes(const rt::String& id) {
     const AssetEntry* e = find(id);
     if (const auto& c = cachedOf(e, AssetEntry::CachedBytes)) return app::Future::withValue(*c);
     if (hasClass(e)) return app::Future::withValue(instanceOf(e));
-    return Bytes::loadFromFile(pathOf(e));
+    if (!hasPath(e)) return Bytes::loadFromFile(rt::String());
+    return requestIn<net::HTTPRequest_plat_utils_Bytes>(folder_, *e->path, e->written());
 }
 
 rt::Ref<app::Future> AssetLibrary::loadFont(const rt::String& id) {
     const AssetEntry* e = find(id);
     if (const auto& c = cachedOf(e, AssetEntry::CachedFont)) return app::Future::withValue(*c);
     if (hasClass(e)) return app::Future::withValue(rt::Dynamic(instanceOf(e).as<text::Font>()));
-    return text::Font::loadFromFile(pathOf(e));
+    if (!hasPath(e)) return text::Font::loadFromFile(rt::String());
+    return decodedOnly<text::Font>(requestIn<net::HTTPRequest_plat_text_Font>(folder_, *e->path, e->written()));
 }
 
 rt::Ref<app::Future> AssetLibrary::loadImage(const rt::String& id) {
@@ -610,7 +592,9 @@ rt::Ref<app::Future> AssetLibrary::loadImage(const rt::String& id) {
             return app::Future::withValue(image);
         });
     }
-    return graphics::Image::loadFromFile(pathOf(e));
+    if (!hasPath(e)) return graphics::Image::loadFromFile(rt::String());
+    return decodedOnly<graphics::Image>(
+        requestIn<net::HTTPRequest_plat_graphics_Image>(folder_, *e->path, e->written()));
 }
 
 rt::Ref<app::Future> AssetLibrary::loadText(const rt::String& id) {
@@ -623,7 +607,20 @@ rt::Ref<app::Future> AssetLibrary::loadText(const rt::String& id) {
         entry(id).cached[AssetEntry::CachedText] = rt::Dynamic(t);
         return app::Future::withValue(t);
     }
-    return rt::make<net::HTTPRequest_String>()->load(pathOf(e));
+    if (!hasPath(e)) return rt::make<net::HTTPRequest_String>()->load(rt::String());
+    return requestIn<net::HTTPRequest_String>(folder_, *e->path, e->written());
+}
+
+rt::Ref<app::Future> AssetLibrary::loadTextIn_(const rt::String& root, const rt::String& path) {
+    // A library filled by its caller reads such a file beneath its root.
+    const rt::String folder = !folder_.isNull() ? folder_ : root.isNull() ? rt::String("") : root;
+    const AssetFolder within(folder.view());
+    const std::string base = root.isNull() ? std::string() : root.str();
+    const std::string written = path.isNull() ? std::string() : path.str();
+    std::optional<int> depth = within.depthOf(base);
+    if (!depth || !within.holds(written, *depth)) return app::Future::withError(_internal::assetPathRefusal(written));
+    rt::String resolved = normalised(base.empty() ? written : base + "/" + written);
+    return requestIn<net::HTTPRequest_String>(folder, resolved, rt::String(written));
 }
 
 rt::Ref<app::Future> AssetLibrary::load() {

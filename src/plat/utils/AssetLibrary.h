@@ -41,6 +41,13 @@ struct AssetEntry {
     std::optional<rt::String> type;
     std::optional<rt::String> path;  // resolved against the manifest's root
     std::optional<std::vector<rt::String>> pathGroup;
+    // The path as its record wrote it, which a refusal names: `path` from `writtenAt` on, or `writtenPath`
+    // where normalising changed the joined text. The group's paths as their record wrote them. A path set
+    // otherwise is named whole.
+    rt::String writtenPath;
+    std::uint32_t writtenAt = 0;
+    std::vector<rt::String> writtenGroup;
+    rt::String written() const;
     std::optional<int32_t> size;
     std::optional<bool> preload;
     std::optional<const rt::ClassInfo*> classType;  // null when the named class is not registered
@@ -66,6 +73,11 @@ public:
     int32_t bytesTotal = 0;
     bool loaded = false;
     rt::Ref<app::Promise<rt::Dynamic>> promise;
+    // The folder every file of the library is opened beneath (see _internal/AssetFolder.h); "" is the
+    // working directory. Set from the manifest, to the working directory for a bundle (the registry sets
+    // its asset folder on a bundle's library); null for a library filled by its caller, whose paths are
+    // read wherever they lead.
+    rt::String folder_;
 
     // The entries, in the order their ids first came.
     const std::vector<AssetEntry>& entries() const { return entries_; }
@@ -112,15 +124,15 @@ public:
     static rt::Ref<app::Future> loadFromFile(const rt::String& path, const rt::String& rootPath);
     static rt::Ref<app::Future> loadFromManifest(const rt::Ref<AssetManifest>& manifest);
     // Both throw "Invalid asset record" for a record the manifest's rules refuse, and `Asset path outside
-    // the asset root: "<path>"` for a path that leaves the manifest's root (a bundle's, for a bundle),
-    // before anything is stored.
+    // the asset root: "<path>"` for a path (or a manifest root path) that leads out of the library's
+    // folder by its text (a bundle's entry names, out of the bundle), before anything is stored.
     virtual void fromManifest_(const rt::Ref<AssetManifest>& manifest);
     void fromBundle_(const rt::Ref<AssetBundle>& bundle, const rt::Ref<AssetManifest>& manifest);
     rt::String resolvePath_(const rt::String& path) const;
-    // A path of no asset record, read beneath `root`: joined to it, normalised and checked as a record's
-    // path is (the file it really leads to included); throws `Asset path outside the asset root: "<path>"`
-    // for one that leaves it.
-    static rt::String pathInRoot_(const rt::String& root, const rt::String& path);
+    // The text of a file of no record, read beneath the library's folder: `path` joined to `root` and
+    // normalised as a record's path is. The future fails with `Asset path outside the asset root:
+    // "<path>"` when the path leads out of the folder.
+    rt::Ref<app::Future> loadTextIn_(const rt::String& root, const rt::String& path);
     rt::String cacheBreak_(const rt::String& path) const { return path; }
 
     static rt::Ref<AssetLibrary> fromManifest(const rt::Ref<AssetManifest>& manifest);
@@ -131,6 +143,9 @@ public:
     static void registerClass();
 
 private:
+    // The bytes of the entry's file, read beneath the folder: null without a path, for a file that names
+    // nothing readable, and for an empty one; throws the refusal for a path that leads out.
+    rt::Ref<Bytes> readFile_(const AssetEntry* e) const;
     // Warns from here, so the log names this class.
     static rt::Ref<AssetLibrary> create_(const rt::Ref<AssetManifest>& manifest);
     template <AssetMap M>

@@ -45,16 +45,12 @@ rt::Ref<rt::Array> assetsOf(const rt::Dynamic& value, const std::optional<double
     return arrayOrNull(value);
 }
 
-// True when the manifest's own root path is absolute and was joined beneath the caller's root.
-bool joinRoot(AssetManifest& m, const rt::String& root) {
-    if (emptyText(root)) return false;
-    if (emptyText(m.rootPath)) {
-        m.rootPath = root;
-        return false;
-    }
-    bool absolute = m.rootPath.view().starts_with('/') || m.rootPath.view().starts_with('\\');
-    m.rootPath = rt::String(root.str() + "/" + m.rootPath.str());
-    return absolute;
+// Joins the manifest's own root path beneath the caller's root, whose folder binds the library.
+void joinRoot(AssetManifest& m, const rt::String& root) {
+    m.ownRootPath_ = m.rootPath;
+    m.folder_ = root;
+    if (emptyText(root)) return;
+    m.rootPath = emptyText(m.rootPath) ? root : rt::String(root.str() + "/" + m.rootPath.str());
 }
 
 }  // namespace
@@ -78,7 +74,7 @@ rt::Ref<AssetManifest> AssetManifest::parse(const rt::String& data, const rt::St
             m->assets_ = assetsOf(f.assets == A::Text ? rt::Dynamic(f.assetsText) : rt::Dynamic(), f.version);
         }
         if (f.rootPath) m->rootPath = *f.rootPath;
-        if (joinRoot(*m, root)) m->escapingRoot_ = m->rootPath;
+        joinRoot(*m, root);
         return m;
     }
     rt::Dynamic json = rt::Json::parse(data.view());
@@ -94,7 +90,7 @@ rt::Ref<AssetManifest> AssetManifest::parse(const rt::String& data, const rt::St
         m->assets_ = assetsOf(o->get("assets"), version);
     }
     if (o->has("rootPath")) m->rootPath = text(o->get("rootPath"));
-    if (joinRoot(*m, root)) m->escapingRoot_ = m->rootPath;
+    joinRoot(*m, root);
     return m;
 }
 

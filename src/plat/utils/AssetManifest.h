@@ -33,10 +33,13 @@ public:
     // The checked records, for a library; throws "Invalid asset record" (see AssetRecords.h). Valid
     // while this manifest lives and its `assets` is not changed.
     std::vector<_internal::AssetRecord> records_();
-    // Whether `rootPath` is still the one `parse` joined from a caller's root and an absolute root path
-    // of the manifest's own. Joined as text, such a root names a folder beneath the caller's root, not
-    // the one the manifest named: a library refuses every path in it.
-    bool rootEscapes_() const { return !escapingRoot_.isNull() && rootPath == escapingRoot_; }
+    // The folder a library made from this manifest reads beneath (see _internal/AssetFolder.h): the
+    // caller's root when `parse` was given one ("" the working directory); null when it was not, and the
+    // manifest's own root path is all there is. The registry sets its asset folder here instead.
+    rt::String folder_;
+    // The "rootPath" the manifest itself held when `parse` read it (null without one), which `rootPath`
+    // joins beneath the caller's root.
+    rt::String ownRootPath_;
 
     rt::Ref<rt::Array> libraryArgs;
     rt::String libraryType;
@@ -65,7 +68,6 @@ private:
     // Until `assets` is asked for, the parsed text and the text itself (to make it from).
     mutable std::shared_ptr<const _internal::ManifestDocument> document_;
     mutable rt::String source_;
-    rt::String escapingRoot_;
 };
 
 }  // namespace plat::utils

@@ -24,6 +24,7 @@ rt::Ref<rt::Anon> Assets::libraries = rt::make<rt::Anon>();
 rt::Ref<rt::Anon> Assets::bundlePaths = rt::make<rt::Anon>();
 rt::Ref<rt::Anon> Assets::libraryPaths = rt::make<rt::Anon>();
 rt::Ref<app::Event_Void_Void> Assets::onChange = rt::make<app::Event_Void_Void>();
+rt::String Assets::folder_;
 
 namespace {
 
@@ -283,7 +284,11 @@ rt::Ref<app::Future> Assets::loadLibrary(const rt::String& name) {
         rt::String path = bundlePaths->get(name.view()).toString();
         return finish(path, AssetBundle::loadFromFile(path), "Cannot load bundle for library ",
                       [](const rt::Dynamic& v) { return static_cast<bool>(v.as<AssetBundle>()); },
-                      [](const rt::Dynamic& v) { return AssetLibrary::fromBundle(v.as<AssetBundle>()); });
+                      [](const rt::Dynamic& v) {
+                          rt::Ref<AssetLibrary> library = AssetLibrary::fromBundle(v.as<AssetBundle>());
+                          if (library && !folder_.isNull()) library->folder_ = folder_;
+                          return library;
+                      });
     }
     rt::String path, root;
     if (libraryPaths->has(name.view())) {
@@ -305,7 +310,11 @@ rt::Ref<app::Future> Assets::loadLibrary(const rt::String& name) {
     if (!f) return app::Future::withError(rt::String("There is no asset library with an ID of " + quoted(name)));
     return finish(path, f, "Cannot parse asset manifest for library ",
                   [](const rt::Dynamic& v) { return static_cast<bool>(v.as<AssetManifest>()); },
-                  [](const rt::Dynamic& v) { return AssetLibrary::fromManifest(v.as<AssetManifest>()); });
+                  [](const rt::Dynamic& v) {
+                      rt::Ref<AssetManifest> manifest = v.as<AssetManifest>();
+                      if (!folder_.isNull()) manifest->folder_ = folder_;
+                      return AssetLibrary::fromManifest(manifest);
+                  });
 }
 
 void Assets::registerLibrary(const rt::String& name, const rt::Ref<AssetLibrary>& library) {
@@ -374,6 +383,7 @@ void Assets::registerClass() {
         libraryPaths = rt::make<rt::Anon>();
         gLoadFailures.clear();
         onChange = rt::make<app::Event_Void_Void>();
+        folder_ = rt::String();
     });
 }
 

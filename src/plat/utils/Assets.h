@@ -25,6 +25,10 @@ public:
     static rt::Ref<rt::Anon> bundlePaths;   // name -> zip path
     static rt::Ref<rt::Anon> libraryPaths;  // name -> manifest path
     static rt::Ref<app::Event_Void_Void> onChange;
+    // The asset folder the player was given (its root path, "./"): every library that `loadLibrary` makes
+    // reads its files beneath it, whatever root path a manifest names. Null (the default): a manifest's
+    // library reads beneath the folder its manifest lies in, a bundle's beneath the working directory.
+    static rt::String folder_;
 
     static bool exists(const rt::String& id, const rt::String& type);
     // True when the cache holds the id for the type (cache in use), else the library's answer; false

@@ -27,6 +27,8 @@ void ManifestResources::init(const rt::Dynamic& config) {
     }
     if (rootPath.isNull()) rootPath = rt::String("./");
     std::string root = rootPath.str();
+    // The player's asset folder: no file of its libraries is read outside it.
+    Assets::folder_ = rootPath;
     Assets::bundlePaths->set(rt::String("vorpelline"), rt::String(root + "lib/vorpelline.zip"));
     Assets::bundlePaths->set(rt::String("loading"), rt::String(root + "lib/loading.zip"));
     Assets::libraryPaths->set(rt::String("default"), rt::String(root + "manifest/default.json"));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Registered.h"
+#include "Settling.h"
 #include "TempDir.h"
 #include "plat/utils/AssetBundle.h"
 #include "plat/utils/AssetLibrary.h"
@@ -74,54 +75,87 @@ TEST_F(AssetLibraryTest, FromManifestFillsMapsAndRefusesEscapes) {
     }
 }
 
-// The root holds what its files really are: a symbolic link is followed to where it leads, a path
-// written absolute is not read beneath the root, and a root of the whole file system holds nothing.
-TEST_F(AssetLibraryTest, PathsOnDiskStayInTheRoot) {
+// Where a manifest's files really lie: beneath the folder its caller gave (or, given none, beneath the
+// manifest's own root). A path leads out by its text (up, absolute, a root of the manifest's own that
+// climbs or is absolute), which the library refuses when it is made, or by what the file system makes
+// of it (a link out, a folder that is the file system's root by whatever name), which the read refuses
+// when it opens the file; both name the path as the manifest wrote it, and neither reads anything. The
+// file system is asked only when a file is read: the synchronous and the asynchronous read alike.
+struct AssetFolderTest : plat::testing_::Settling {};
+
+TEST_F(AssetFolderTest, FilesAreOpenedBeneathTheFolderTheCallerGave) {
     namespace fs = std::filesystem;
     plat::testing_::TempDir dir;
-    fs::create_directories(dir.path / "root/data");
+    fs::create_directories(dir.path / "root/data/sub");
     dir.file("root/data/real.txt", "real");
     std::string outside = dir.file("outside.txt", "outside");
     fs::create_symlink(outside, dir.path / "root/data/out");           // a file link leading out
     fs::create_symlink("real.txt", dir.path / "root/data/in");         // one that stays inside
     fs::create_symlink("..", dir.path / "root/up");                    // a folder link leading out
     fs::create_symlink("data", dir.path / "root/alias");               // one that stays inside
+    fs::create_symlink("/", dir.path / "root/top");                    // the file system's root
     fs::create_symlink(dir.path / "root", dir.path / "elsewhere");     // the root reached through a link
+    fs::create_symlink("/", dir.path / "toplink");                     // a root whose real path is "/"
     const std::string root = (dir.path / "root").string();
+    const std::string climb = "../../" + dir.path.filename().string();
     struct Case {
         std::string path;
-        std::string root;  // the caller's root
-        std::string ownRoot = "";  // the manifest's "rootPath"
-        bool refused;
+        std::string root;     // the caller's root
+        std::string ownRoot;  // the manifest's "rootPath"
+        std::string refused;  // the name the refusal gives; "" when the file is read
     } cases[] = {
-        {"data/real.txt", root, "", false},
-        {"data/in", root, "", false},
-        {"alias/real.txt", root, "", false},
-        {"data/real.txt", (dir.path / "elsewhere").string(), "", false},
-        {"real.txt", root, "data", false},
-        {"data/missing.txt", root, "", false},  // left to its reader
-        {"data/out", root, "", true},
-        {"up/outside.txt", root, "", true},
-        {"../outside.txt", root, "", true},
-        {outside, root, "", true},
-        {"/etc/passwd", root, "", true},
-        {"\\etc\\passwd", root, "", true},
-        {"etc/passwd", "/", "", true},
-        {"etc/passwd", "", "/", true},
-        {"etc/passwd", root, "/", true},
-        {"real.txt", root, (dir.path / "root/data").string(), true},
+        {"data/real.txt", root, "", ""},
+        {"data/in", root, "", ""},
+        {"alias/real.txt", root, "", ""},
+        {"a/../data/real.txt", root, "", ""},
+        {"data/real.txt", (dir.path / "elsewhere").string(), "", ""},
+        {"real.txt", root, "data", ""},
+        {"real.txt", root, "sub/../data", ""},
+        {"../data/real.txt", root, "alias", ""},  // out of the manifest's root, still in the folder
+        {"data/missing.txt", root, "", ""},       // left to its reader
+        {"data/out", root, "", "data/out"},
+        {"up/outside.txt", root, "", "up/outside.txt"},
+        {"../outside.txt", root, "", "../outside.txt"},
+        {"x/../../outside.txt", root, "", "x/../../outside.txt"},
+        {outside, root, "", outside},
+        {"/etc/passwd", root, "", "/etc/passwd"},
+        {"\\etc\\passwd", root, "", "\\etc\\passwd"},
+        {"outside.txt", root, "sub/../..", "sub/../.."},
+        {"outside.txt", root, climb, climb},
+        {"etc/passwd", root, "top", "etc/passwd"},
+        {"etc/passwd", "/", "", "etc/passwd"},
+        {"etc/passwd", (dir.path / "toplink").string(), "", "etc/passwd"},
+        {"etc/passwd", "", "/", "etc/passwd"},
+        {"etc/passwd", root, "/", "/"},
+        {"real.txt", root, (dir.path / "root/data").string(), (dir.path / "root/data").string()},
     };
     for (const auto& c : cases) {
         std::string escaped;
         for (char ch : c.path) escaped += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
         std::string json = R"({"assets":[{"id":"a","path":")" + escaped + R"(","type":"TEXT"}])" +
                            (c.ownRoot.empty() ? "" : R"(,"rootPath":")" + c.ownRoot + "\"") + "}";
-        std::string error = thrownText([&] { library(json.c_str(), c.root.empty() ? nullptr : c.root.c_str()); });
-        EXPECT_EQ(error, c.refused ? "Asset path outside the asset root: \"" + c.path + "\"" : "")
-            << c.path << " in " << c.root << " + " << c.ownRoot;
+        const std::string where = c.path + " in " + c.root + " + " + c.ownRoot;
+        const std::string refusal = c.refused.empty() ? "" : "Asset path outside the asset root: \"" + c.refused + "\"";
+        rt::Ref<AssetLibrary> lib;
+        std::string made = thrownText([&] {
+            lib = AssetLibrary::fromManifest(AssetManifest::parse(String(json), c.root.empty() ? String() : String(c.root)));
+        });
+        if (!lib) {
+            EXPECT_EQ(made, refusal) << where;
+            continue;
+        }
+        String text;
+        EXPECT_EQ(thrownText([&] { text = lib->getText(String("a")); }), refusal) << where;
+        auto loaded = lib->loadText(String("a"));
+        ASSERT_TRUE(settle(loaded)) << where;
+        if (!refusal.empty()) {
+            EXPECT_EQ(loaded->error.toString().str(), refusal) << where;
+            continue;
+        }
+        const bool found = c.path != "data/missing.txt";
+        EXPECT_EQ(text.isNull() ? "(none)" : text.str(), found ? "real" : "(none)") << where;
+        EXPECT_EQ(loaded->isComplete ? loaded->value.toString().str() : "(none)", found ? "real" : "(none)") << where;
     }
-    // What a library that was let through reads is the file inside.
-    EXPECT_EQ(library(R"({"assets":[{"id":"a","path":"data/in"}]})", root.c_str())->getText(String("a")).str(), "real");
 }
 
 // One set of rules for records, whichever way they are read: from the manifest's text, from its list

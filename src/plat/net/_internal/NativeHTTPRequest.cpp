@@ -7,6 +7,7 @@
 #include "plat/net/AbstractHTTPRequest.h"
 #include "plat/system/ThreadPool.h"
 #include "plat/utils/Bytes.h"
+#include "plat/utils/_internal/AssetFolder.h"
 #include "runtime/ClassBuilder.h"
 
 namespace plat::net::_internal {
@@ -19,8 +20,9 @@ rt::Ref<system::ThreadPool> NativeHTTPRequest::localThreadPool;
 
 namespace {
 
-bool isUrl(std::string_view uri) {
-    return uri.find("http://") != std::string_view::npos || uri.find("https://") != std::string_view::npos;
+// A URI that takes the URL road: an asset file of a library is read from disk whatever it holds.
+bool isUrl(const AbstractHTTPRequest* parent, std::string_view uri) {
+    return !(parent && parent->assetFile_) && AbstractHTTPRequest::isUrl_(uri);
 }
 
 // One local read, handed from the main thread to the worker and back in every message. The worker
@@ -30,6 +32,7 @@ struct LocalLoad : rt::Object {
     rt::Ref<NativeHTTPRequest> instance;
     rt::Ref<DynPromise> promise;
     rt::String uri;
+    std::shared_ptr<const utils::_internal::AssetFile> file;  // an asset file, read beneath its folder
     bool asText = false;  // read into `text` rather than `result`
     int32_t bytesLoaded = 0;
     int32_t bytesTotal = 0;
@@ -38,19 +41,42 @@ struct LocalLoad : rt::Object {
     rt::String error;
 };
 
+// Reads the job's file whole into the storage, as plat_file_read_all_into does: the path, or the asset
+// file beneath its folder (its query cut off as the path's is); `outside` tells whether it led out.
+std::optional<size_t> readInto(const LocalLoad& job, const std::string& path,
+                               const std::function<std::uint8_t*(size_t)>& storage, bool& outside) {
+    outside = false;
+    if (!job.file) return native::plat_file_read_all_into(path, native::kFileReadLimit, storage);
+    const std::string& relative = job.file->relative;
+    return native::plat_file_read_beneath_into(job.file->folder, relative.substr(0, relative.find('?')),
+                                               native::kFileReadLimit, storage, outside);
+}
+
 // The file's bytes read straight into a string (no zero fill, no copy), checked as UTF-8 on the
 // worker; null, like Bytes::fromFile, for an empty or unreadable file.
-rt::String readText(const std::string& path, int32_t& length) {
+rt::String readText(const LocalLoad& job, const std::string& path, int32_t& length, bool& outside) {
     bool read = false;
     rt::String text = rt::String::written([&](const std::function<char*(size_t)>& grow) -> size_t {
-        std::optional<size_t> n = native::plat_file_read_all_into(path, native::kFileReadLimit, [&](size_t size) {
+        std::optional<size_t> n = readInto(job, path, [&](size_t size) {
             return reinterpret_cast<std::uint8_t*>(grow(size));
-        });
+        }, outside);
         read = n && *n > 0;
         length = read ? static_cast<int32_t>(*n) : 0;
         return n.value_or(0);
     });
     return read ? text : rt::String();
+}
+
+// The file's bytes; null, like Bytes::fromFile, for an empty or unreadable file.
+rt::Ref<utils::Bytes> readBytes(const LocalLoad& job, const std::string& path, bool& outside) {
+    std::vector<std::uint8_t> bytes;
+    std::optional<size_t> n = readInto(job, path, [&](size_t size) {
+        bytes.resize(size);
+        return bytes.data();
+    }, outside);
+    if (!n || *n == 0) return nullptr;
+    bytes.resize(*n);
+    return rt::make<utils::Bytes>(static_cast<int32_t>(*n), rt::make<utils::BytesData>(std::move(bytes)));
 }
 
 // Clears the backend's load state when the settled promise is still the one it holds: a later load
@@ -77,7 +103,7 @@ rt::Ref<app::Future> NativeHTTPRequest::loadData(const rt::String& uri, bool bin
     auto p = rt::make<DynPromise>();
     promise = p;
     canceled = false;
-    if (isUrl(uri.view())) return loadUrl_(p, uri, binary);
+    if (isUrl(parent, uri.view())) return loadUrl_(p, uri, binary);
     return loadLocal_(p, uri, false);
 }
 
@@ -96,6 +122,7 @@ rt::Ref<app::Future> NativeHTTPRequest::loadLocal_(const rt::Ref<app::Promise<rt
     job->instance = rt::Ref<NativeHTTPRequest>(this);
     job->promise = p;
     job->uri = uri;
+    if (parent) job->file = parent->assetFile_;
     job->asText = asText;
     rt::Ref<app::Future> future = p->future;
     localThreadPool->queue(rt::Dynamic(job));
@@ -110,14 +137,16 @@ void NativeHTTPRequest::localThreadPool_doWork(rt::Dynamic state) {
     std::string path(uri.substr(0, uri.find('?')));
     // The result travels in the job; the instance is main-thread state.
     int32_t length = 0;
-    if (job->asText) job->text = readText(path, length);
-    else if ((job->result = utils::Bytes::fromFile(rt::String(path)))) length = job->result->length;
+    bool outside = false;
+    if (job->asText) job->text = readText(*job, path, length, outside);
+    else if ((job->result = readBytes(*job, path, outside))) length = job->result->length;
     if (job->result || !job->text.isNull()) {
         job->bytesLoaded = job->bytesTotal = length;
         pool->sendProgress(state);
         pool->sendComplete(state);
     } else {
-        job->error = rt::String("Cannot load file: " + path);
+        job->error = outside ? utils::_internal::assetPathRefusal(job->file->written.view())
+                             : rt::String("Cannot load file: " + path);
         pool->sendError(state);
     }
 }
@@ -147,7 +176,7 @@ void NativeHTTPRequest::localThreadPool_onError(rt::Dynamic state) {
 }
 
 rt::Ref<app::Future> NativeHTTPRequest::loadText(const rt::String& uri) {
-    if (!uri.isNull() && !isUrl(uri.view())) {
+    if (!uri.isNull() && !isUrl(parent, uri.view())) {
         // A local file is read as text on the worker, with the same events as a read of its bytes.
         auto p = rt::make<DynPromise>();
         promise = p;

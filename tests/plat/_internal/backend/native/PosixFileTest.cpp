@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "../../../utils/Registered.h"
@@ -48,6 +49,70 @@ TEST(PosixFileTest, RefusesWhatIsNotARegularFileAtOnce) {
         plat_clear_error();
         EXPECT_FALSE(plat_file_read_all(p)) << p;
         EXPECT_FALSE(plat_get_error().empty()) << p;
+    }
+}
+
+// Opening beneath a folder: the kernel's way and the walk answer every path alike, and what either opens
+// is the file inside. A path leads out by its text, through a link, or because the folder is the root of
+// the file system by whatever name; one that names nothing is left to the reader.
+TEST(PosixFileTest, OpensBeneathAFolderByTheKernelAndByTheWalkAlike) {
+    namespace fs = std::filesystem;
+    testing_::TempDir dir;
+    fs::create_directories(dir.path / "root/data/sub");
+    dir.file("root/data/real.txt", "real");
+    const std::string outside = dir.file("outside.txt", "outside");
+    fs::create_symlink("real.txt", dir.path / "root/data/in");
+    fs::create_symlink("data", dir.path / "root/alias");
+    fs::create_symlink("data/sub", dir.path / "root/deep");
+    fs::create_symlink(outside, dir.path / "root/data/out");
+    fs::create_symlink("../../outside.txt", dir.path / "root/data/up");
+    fs::create_symlink("..", dir.path / "root/parent");
+    fs::create_symlink("/", dir.path / "root/top");
+    fs::create_symlink("loop", dir.path / "root/loop");
+    fs::create_symlink("/", dir.path / "rootlink");
+    ASSERT_EQ(mkfifo((dir.path / "root/data/fifo").c_str(), 0600), 0);
+    const std::string root = (dir.path / "root").string();
+    enum Want { Inside, Outside, Nothing };
+    const struct Case {
+        std::string folder, path;
+        Want want;
+    } cases[] = {
+        {root, "data/real.txt", Inside},
+        {root, "data/in", Inside},
+        {root, "alias/real.txt", Inside},
+        {root, "alias/../data/real.txt", Inside},  // ".." steps back from where the link led: the root
+        {root, "deep/../real.txt", Inside},        // from data/sub back to data
+        {root, ".//data/./real.txt", Inside},
+        {root, "data/missing.txt", Nothing},
+        {root, "missing/../../outside.txt", Nothing},
+        {root, "loop", Nothing},
+        {root, "data", Nothing},       // a folder, which the reader refuses
+        {root, "data/fifo", Nothing},  // opened without waiting for a writer, then refused
+        {root, "../outside.txt", Outside},
+        {root, "data/../../outside.txt", Outside},
+        {root, outside, Outside},
+        {root, "data/out", Outside},
+        {root, "data/up", Outside},
+        {root, "parent/outside.txt", Outside},
+        {root, "top/etc/passwd", Outside},
+        {"/", "etc/passwd", Outside},
+        {(dir.path / "rootlink").string(), "etc/passwd", Outside},
+    };
+    struct Restore {
+        ~Restore() { plat_file_set_beneath_open(BeneathOpen::Kernel); }
+    } restore;
+    for (BeneathOpen how : {BeneathOpen::Kernel, BeneathOpen::Walk}) {
+        plat_file_set_beneath_open(how);
+        const char* way = how == BeneathOpen::Kernel ? "kernel" : "walk";
+        for (const Case& c : cases) {
+            bool led = false;
+            std::optional<std::vector<std::uint8_t>> read = plat_file_read_beneath(c.folder, c.path, led);
+            EXPECT_EQ(led, c.want == Outside) << way << ": " << c.path << " in " << c.folder;
+            EXPECT_EQ(read.has_value(), c.want == Inside) << way << ": " << c.path;
+            if (read) {
+                EXPECT_EQ(std::string(read->begin(), read->end()), "real") << way << ": " << c.path;
+            }
+        }
     }
 }
 
