@@ -283,7 +283,8 @@ TEST(EntryTest, AssetSetsThatLeadOutOfTheFolderAreRefusedWithNothingRead) {
         Watch watch(beside.path);
         ChildRun r = runEntry({}, c.spoil);
         EXPECT_EQ(r.status, 255) << c.name << ": " << r.err;
-        EXPECT_EQ(r.err, c.error) << c.name;
+        // The refusal ends start-up; the report then names the file of the library it came from.
+        EXPECT_EQ(r.err.rfind(c.error, 0), 0u) << c.name << ": " << r.err;
         EXPECT_EQ(watch.opened(), "") << c.name;
     }
 

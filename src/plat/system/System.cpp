@@ -147,6 +147,13 @@ rt::String System::nativeError_() { return rt::String(native::plat_get_error());
 
 void System::clearNativeError_() { native::plat_clear_error(); }
 
+rt::String System::workingDirectory_() {
+    std::optional<std::string> dir = native::plat_system_working_directory();
+    return dir ? rt::String(*dir) : rt::String();
+}
+
+bool System::pathExists_(const rt::String& path) { return !path.isNull() && native::plat_system_path_exists(path.str()); }
+
 bool System::showErrorBox_(const rt::String& title, const rt::String& text) {
     return native::plat_system_show_error_box(title.str(), text.str());
 }

@@ -72,6 +72,10 @@ public:
     static rt::String nativeError_();
     // Forgets that reason, so that the next failure's is the one read.
     static void clearNativeError_();
+    // The working directory, which relative paths are read from (null when it cannot be told), and
+    // whether a path names anything there.
+    static rt::String workingDirectory_();
+    static bool pathExists_(const rt::String& path);
     // Error boxes with no owner window, shown by a process of their own so that the window stays live.
     // startErrorBoxes_ makes that process ready; it must run before the first window opens (false when
     // it cannot). showErrorBox_ waits until the box is dismissed or the user closes the window or quits;

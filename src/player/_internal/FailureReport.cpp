@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "plat/system/System.h"
 #include "plat/utils/Assets.h"
@@ -24,14 +22,12 @@ std::string loadFailureDetails(std::string_view library) {
             if (f.name.view() != library || later) continue;
         }
         details += f.reason.str() + "\n";
-        std::error_code ec;
-        if (!std::filesystem::exists(std::filesystem::path(f.path.str()), ec)) missing = true;
+        if (!plat::system::System::pathExists_(f.path)) missing = true;
     }
     if (missing) {
-        std::error_code ec;
-        std::string folder = std::filesystem::current_path(ec).string();
+        rt::String folder = plat::system::System::workingDirectory_();
         details += "The player reads lib/, manifest/ and data/ from the folder it is started in";
-        details += ec ? std::string(".\n") : ", here " + folder + ".\n";
+        details += folder.isNull() ? std::string(".\n") : ", here " + folder.str() + ".\n";
     }
     return details;
 }

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -193,6 +195,21 @@ bool plat_system_spawn_detached(const std::string& program, const std::vector<st
     if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, v.data(), environ) != 0) return false;
     std::thread([pid] { waitFor(pid); }).detach();
     return true;
+}
+
+std::optional<std::string> plat_system_working_directory() {
+    std::string dir(256, '\0');
+    while (getcwd(dir.data(), dir.size()) == nullptr) {
+        if (errno != ERANGE || dir.size() > (1u << 20)) return std::nullopt;
+        dir.resize(dir.size() * 2);
+    }
+    dir.resize(std::strlen(dir.c_str()));
+    return dir;
+}
+
+bool plat_system_path_exists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && path.find('\0') == std::string::npos && ::stat(path.c_str(), &st) == 0;
 }
 
 std::optional<std::string> plat_system_run_capture(const std::string& program, const std::vector<std::string>& args) {

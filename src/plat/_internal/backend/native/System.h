@@ -33,6 +33,11 @@ std::optional<std::string> plat_system_get_device_vendor();
 std::optional<std::string> plat_system_get_platform_label();
 std::optional<std::string> plat_system_get_platform_version();
 
+// The working directory, which relative paths are read from; empty when it cannot be told.
+std::optional<std::string> plat_system_working_directory();
+// Whether `path` names anything (its links followed); false for an empty path or one holding a NUL.
+bool plat_system_path_exists(const std::string& path);
+
 // Starts `program` (looked up on PATH) with `args` and no shell; the child is reaped on a detached
 // thread. False when it could not start.
 bool plat_system_spawn_detached(const std::string& program, const std::vector<std::string>& args);
