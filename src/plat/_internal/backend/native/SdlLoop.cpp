@@ -9,6 +9,7 @@
 #include <set>
 
 #include "plat/_internal/backend/native/EventInfo.h"
+#include "plat/_internal/backend/native/PosixSignal.h"
 
 namespace plat::_internal::backend::native {
 
@@ -309,6 +310,7 @@ LoopHandle plat_application_create() {
         plat_set_error(SDL_GetError());
         return {};
     }
+    plat_signal_watch_quit();
     auto* loop = new Loop;
     loop->clock = [] { return static_cast<int32_t>(SDL_GetTicks64()); };
     return LoopHandle(loop);
@@ -342,11 +344,11 @@ int32_t plat_application_exec(Loop* loop) {
     bool first = true;
     int32_t lastClock = 0;
     SDL_Event e;
-    while (!loop->quit) {
+    while (!loop->quit && !plat_signal_quit_requested()) {
         double wait = deadline - nowMs();
         if (wait > 0 && SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(wait)))) translate(*loop, e);
         while (!loop->quit && SDL_PollEvent(&e)) translate(*loop, e);
-        if (loop->quit) break;
+        if (loop->quit || plat_signal_quit_requested()) break;
         double now = nowMs();
         if (now < deadline) continue;
         // One update, carrying the clock's difference since the previous one, then one render.

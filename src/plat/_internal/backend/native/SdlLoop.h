@@ -49,7 +49,8 @@ void plat_text_event_manager_register(Loop* loop, Handler handler, TextEventInfo
 void plat_touch_event_manager_register(Loop* loop, Handler handler, TouchEventInfo* record);
 void plat_window_event_manager_register(Loop* loop, Handler handler, WindowEventInfo* record);
 
-// Runs the loop until plat_application_quit or an OS quit request (SIGINT, SIGTERM); returns 0.
+// Runs the loop until plat_application_quit or an OS quit request (SIGINT, SIGTERM: see PosixSignal.h);
+// returns 0.
 int32_t plat_application_exec(Loop* loop);
 // Ends the loop after the event or frame step that is running.
 void plat_application_quit(Loop* loop);
