@@ -5,8 +5,10 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "plat/_internal/backend/native/EventInfo.h"
 #include "plat/_internal/backend/native/PosixSignal.h"
@@ -290,6 +292,32 @@ void translate(Loop& l, const SDL_Event& e) {
     }
 }
 
+// The drivers that show no window on any display.
+bool isHeadless(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
+// Whether the video driver hint (SDL_VIDEODRIVER, a comma-separated list whose names SDL matches in any
+// case) names `driver`.
+bool askedFor(std::string_view driver) {
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    std::string_view rest = hint ? hint : "";
+    while (!rest.empty()) {
+        size_t comma = rest.find(',');
+        std::string_view name = rest.substr(0, comma);
+        if (name.size() == driver.size() && SDL_strncasecmp(name.data(), driver.data(), name.size()) == 0) return true;
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return false;
+}
+
+std::string noDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string reason = "There is no display to open a window on: ";
+    if (x && *x) return reason + "no X server answers at DISPLAY=" + x;
+    if (wayland && *wayland) return reason + "no compositor answers at WAYLAND_DISPLAY=" + wayland;
+    return reason + "DISPLAY is not set";
+}
+
 }  // namespace
 
 void LoopRelease::operator()(Loop* loop) const noexcept {
@@ -308,6 +336,14 @@ LoopHandle plat_application_create() {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(kSubsystems) != 0) {
         plat_set_error(SDL_GetError());
+        return {};
+    }
+    // Left to choose, SDL falls back to a headless driver when no display answers, and the piece would play
+    // where nobody can see it. A headless driver serves only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && isHeadless(driver) && !askedFor(driver)) {
+        SDL_QuitSubSystem(kSubsystems);
+        plat_set_error(noDisplay());
         return {};
     }
     plat_signal_watch_quit();

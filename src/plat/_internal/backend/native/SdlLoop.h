@@ -33,7 +33,8 @@ using LoopHandle = Handle<Loop*, LoopRelease>;
 
 using Handler = std::function<void()>;
 
-// Starts SDL's video, event, joystick and game-controller subsystems. An empty handle when none starts.
+// Starts SDL's video, event, joystick and game-controller subsystems. An empty handle, with the reason
+// (plat_get_error), when they do not start, or when no display answers and no headless driver was asked for.
 LoopHandle plat_application_create();
 
 // Each kind's handler is called after the kind's record was written. The records must outlive the loop.
