@@ -158,6 +158,29 @@ TEST_F(StageTest, AGlWindowGetsAContextAndClearsToTheStageColour) {
     w->context->type = "opengles";
 }
 
+// Without a usable GL driver, a window that asks for GL draws in software: one line says why, and the stage
+// draws with its cairo renderer.
+TEST_F(StageTest, AWindowWithoutAGlDriverDrawsWithCairoAndSaysWhy) {
+    // Mesa reads the driver path when the GL library first loads in this process, which is here.
+    setenv("LIBGL_DRIVERS_PATH", "/nonexistent", 1);
+    ::testing::internal::CaptureStdout();
+    auto w = open(40, 30, "");
+    std::string said = ::testing::internal::GetCapturedStdout();
+    unsetenv("LIBGL_DRIVERS_PATH");
+    ASSERT_TRUE(w && w->stage);
+    EXPECT_FALSE(w->backend_->useHardware);
+    EXPECT_EQ(w->context->type, "cairo");
+    const std::string line = "] WARNING: No GL context could be made (";
+    size_t at = said.find(line);
+    ASSERT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, at + 1), std::string::npos) << said;
+    EXPECT_NE(said.find("): drawing with the software renderer\n", at), std::string::npos) << said;
+    ASSERT_TRUE(rt::cast<CairoRenderer>(w->stage->renderer_));
+    box(*w->stage, "a", 0, 0, 10, 10);
+    frame();
+    EXPECT_EQ(rgb(*w, 5, 5), 0xFF0000u);
+}
+
 TEST_F(StageTest, UpdatesRendersAndReentry) {
     auto w = open(32, 24);
     Stage& stage = *w->stage;

@@ -15,6 +15,7 @@
 #include "plat/system/Display.h"
 #include "plat/system/System.h"
 #include "plat/ui/Window.h"
+#include "plat/utils/Log.h"
 #include "runtime/Anon.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
@@ -175,6 +176,12 @@ void NativeWindow::buildContext() {
         if (!NativeOpenGLRenderContext::current) NativeOpenGLRenderContext::current = gl;
     } else {
         useHardware = false;
+        if (handle) {
+            std::string failure = plat_window_get_gl_failure(handle);
+            if (!failure.empty())
+                utils::Log::warn(rt::String("No GL context could be made (" + failure +
+                                            "): drawing with the software renderer"));
+        }
         context->cairo = cairo;
         context->type = "cairo";
         context->version = "";

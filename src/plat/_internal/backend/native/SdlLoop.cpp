@@ -334,6 +334,11 @@ LoopHandle plat_application_create() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // GL contexts come from EGL under X11 as under every other video driver. Through GLX, a GL driver that
+    // cannot make a context answers with an X protocol error, and X's default handling of that ends the
+    // process; EGL reports the failure, and the window draws in software instead. A value set in the
+    // environment still wins.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(kSubsystems) != 0) {
         plat_set_error(SDL_GetError());
         return {};

@@ -45,17 +45,22 @@ Uint32 sdlFlags(int32_t flags) {
     return f;
 }
 
-// A GL window with its context, trying ES 3.0 then 2.0, each once more without samples and alpha.
-SdlWindow* createGl(int32_t w, int32_t h, int32_t flags, const std::string& title) {
+// A GL window with its context from the loaded GL library, trying ES 3.0 then 2.0, each once more without
+// samples and alpha. Null, with the last reason in `failure`, when none could be made.
+SdlWindow* createGlWindow(int32_t w, int32_t h, int32_t flags, const std::string& title, std::string& failure) {
     for (int major : {3, 2}) {
         for (bool extras : {true, false}) {
             if (!extras && !(flags & (kSamples2 | kSamples4 | kAlpha))) continue;
             setGlAttributes(flags, major, extras);
             SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
                                                   sdlFlags(flags) | SDL_WINDOW_OPENGL);
-            if (!window) continue;
+            if (!window) {
+                failure = SDL_GetError();
+                continue;
+            }
             SDL_GLContext context = SDL_GL_CreateContext(window);
             if (!context) {
+                failure = SDL_GetError();
                 SDL_DestroyWindow(window);
                 continue;
             }
@@ -67,6 +72,20 @@ SdlWindow* createGl(int32_t w, int32_t h, int32_t flags, const std::string& titl
         }
     }
     return nullptr;
+}
+
+// A GL window with its context; null, with the reason in `failure`, when none could be made.
+SdlWindow* createGl(int32_t w, int32_t h, int32_t flags, const std::string& title, std::string& failure) {
+    // The GL library is loaded once for every attempt: when it does not load (no driver, a broken one),
+    // no other context attributes can help. The window made keeps its own hold on it.
+    setGlAttributes(flags, 3, true);
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        failure = SDL_GetError();
+        return nullptr;
+    }
+    SdlWindow* made = createGlWindow(w, h, flags, title, failure);
+    SDL_GL_UnloadLibrary();
+    return made;
 }
 
 bool isArgb32(const SDL_Surface* s) {
@@ -85,8 +104,10 @@ void plat_window_close(SdlWindowHandle& window) { window.reset(); }
 
 SdlWindowHandle plat_window_create(Loop* loop, int32_t width, int32_t height, int32_t flags, const std::string& title) {
     if (!loop || width <= 0 || height <= 0) return {};
+    std::string glFailure;
     if (flags & kHardware) {
-        if (SdlWindow* w = createGl(width, height, flags, title)) return SdlWindowHandle(w);
+        if (SdlWindow* w = createGl(width, height, flags, title, glFailure)) return SdlWindowHandle(w);
+        if (glFailure.empty()) glFailure = "no reason given";
     }
     // A window that draws in software presents in software. Left to itself, SDL shows the window surface
     // through a streaming texture of a GPU renderer, which loads the GL driver (its threads and memory) to
@@ -101,6 +122,7 @@ SdlWindowHandle plat_window_create(Loop* loop, int32_t width, int32_t height, in
     }
     auto* w = new SdlWindow;
     w->sdl = window;
+    w->glFailure = std::move(glFailure);
     return SdlWindowHandle(w);
 }
 
@@ -146,6 +168,8 @@ std::string plat_window_get_gl_version(const SdlWindowHandle& w) {
     const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     return v ? v : "";
 }
+
+std::string plat_window_get_gl_failure(const SdlWindowHandle& w) { return w ? w.get()->glFailure : ""; }
 
 void plat_window_alert(const SdlWindowHandle& w, const std::string& message, const std::string& title) {
     // A modal box would stall a headless run; the text goes to standard error instead.

@@ -54,6 +54,9 @@ double plat_window_get_scale(const SdlWindowHandle& window);
 std::string plat_window_get_context_type(const SdlWindowHandle& window);
 // The GL version string of the window's context, empty without one.
 std::string plat_window_get_gl_version(const SdlWindowHandle& window);
+// Why a window that asked for a GL context (kHardware) has none: the GL library's last reason. Empty for a
+// window with its GL context and for one that asked for none.
+std::string plat_window_get_gl_failure(const SdlWindowHandle& window);
 
 void plat_window_alert(const SdlWindowHandle& window, const std::string& message, const std::string& title);
 void plat_window_focus(const SdlWindowHandle& window);
