@@ -184,7 +184,12 @@ void plat_window_move(const SdlWindowHandle& w, int32_t x, int32_t y) {
     if (w) SDL_SetWindowPosition(sdl(w), x, y);
 }
 void plat_window_resize(const SdlWindowHandle& w, int32_t width, int32_t height) {
-    if (w && width > 0 && height > 0) SDL_SetWindowSize(sdl(w), width, height);
+    if (!w || width <= 0 || height <= 0) return;
+    if (plat_window_get_fullscreen(w)) {
+        w.get()->windowedWidth = width;
+        w.get()->windowedHeight = height;
+    }
+    SDL_SetWindowSize(sdl(w), width, height);
 }
 void plat_window_warp_mouse(const SdlWindowHandle& w, int32_t x, int32_t y) {
     if (w) SDL_WarpMouseInWindow(sdl(w), x, y);
@@ -199,19 +204,38 @@ void plat_window_set_resizable(const SdlWindowHandle& w, bool value) {
 bool plat_window_set_fullscreen(const SdlWindowHandle& w, bool value) {
     if (!w) return false;
     SDL_SetWindowFullscreen(sdl(w), value ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    return (SDL_GetWindowFlags(sdl(w)) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    bool fullscreen = plat_window_get_fullscreen(w);
+    // The window library keeps a size asked for while full screen as the one to come back to, but window
+    // managers restore the size the window had before instead, and a window opened full screen had none:
+    // the size is asked for again once the window is out.
+    SdlWindow& win = *w.get();
+    if (!fullscreen && win.windowedWidth > 0) {
+        SDL_SetWindowSize(win.sdl, win.windowedWidth, win.windowedHeight);
+        win.windowedWidth = win.windowedHeight = 0;
+    }
+    return fullscreen;
 }
 
 bool plat_window_set_maximized(const SdlWindowHandle& w, bool value) {
     if (!w) return false;
     value ? SDL_MaximizeWindow(sdl(w)) : SDL_RestoreWindow(sdl(w));
-    return (SDL_GetWindowFlags(sdl(w)) & SDL_WINDOW_MAXIMIZED) != 0;
+    return plat_window_get_maximized(w);
 }
 
 bool plat_window_set_minimized(const SdlWindowHandle& w, bool value) {
     if (!w) return false;
     value ? SDL_MinimizeWindow(sdl(w)) : SDL_RestoreWindow(sdl(w));
-    return (SDL_GetWindowFlags(sdl(w)) & SDL_WINDOW_MINIMIZED) != 0;
+    return plat_window_get_minimized(w);
+}
+
+bool plat_window_get_fullscreen(const SdlWindowHandle& w) {
+    return w && (SDL_GetWindowFlags(sdl(w)) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+bool plat_window_get_maximized(const SdlWindowHandle& w) {
+    return w && (SDL_GetWindowFlags(sdl(w)) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+bool plat_window_get_minimized(const SdlWindowHandle& w) {
+    return w && (SDL_GetWindowFlags(sdl(w)) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
 std::string plat_window_get_title(const SdlWindowHandle& w) { return w ? SDL_GetWindowTitle(sdl(w)) : ""; }

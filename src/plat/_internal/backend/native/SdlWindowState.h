@@ -20,6 +20,9 @@ struct SdlWindow {
     int32_t bufferWidth = 0;
     int32_t bufferHeight = 0;
     std::string glFailure;  // why a window that asked for a GL context draws in software
+    // A size asked for while full screen, applied when the window leaves full screen; 0 when none.
+    int32_t windowedWidth = 0;
+    int32_t windowedHeight = 0;
 };
 
 }  // namespace plat::_internal::backend::native
