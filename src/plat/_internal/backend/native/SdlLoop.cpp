@@ -61,12 +61,22 @@ void deliver(Loop::Sink<R>& sink, F&& write) {
     sink.handler();
 }
 
+bool isMinimized(Uint32 windowID) {
+    SDL_Window* w = SDL_GetWindowFromID(windowID);
+    return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
 void windowEvent(Loop& l, const SDL_WindowEvent& e) {
     WindowEventKind type;
     switch (e.event) {
         case SDL_WINDOWEVENT_SHOWN: type = WindowEventKind::ACTIVATE; break;
         case SDL_WINDOWEVENT_CLOSE: type = WindowEventKind::CLOSE; break;
-        case SDL_WINDOWEVENT_HIDDEN: type = WindowEventKind::DEACTIVATE; break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            // X11 unmaps a window it minimises, and SDL reports that as hidden just before the minimise. A
+            // minimised window is not deactivated: its sound and timers go on.
+            if (isMinimized(e.windowID)) return;
+            type = WindowEventKind::DEACTIVATE;
+            break;
         case SDL_WINDOWEVENT_ENTER: type = WindowEventKind::ENTER; break;
         case SDL_WINDOWEVENT_EXPOSED: type = WindowEventKind::EXPOSE; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: type = WindowEventKind::FOCUS_IN; break;
