@@ -18,7 +18,7 @@ namespace plat::_internal::backend::native {
 namespace {
 
 std::atomic<int> firstSignal{0};  // the signal being answered; 0 before one came
-std::atomic<int32_t> graceMs{750};
+std::atomic<int32_t> graceMs{500};
 sem_t arrived;  // posted by the handler: sem_post is safe inside one, a condition variable is not
 
 // Ends the process by `sig` with its default action, as if nothing had handled it, so that whoever

@@ -11,7 +11,8 @@ namespace plat::_internal::backend::native {
 // reads while a frame runs), and the thread that keeps the grace period; once per process.
 void plat_signal_watch_quit();
 
-// The grace period in milliseconds (750 unless set); it applies to the next first signal.
+// The grace period in milliseconds, 500 unless set: with the time a loaded machine takes to end the
+// process, about a second in all. It applies to the next first signal.
 void plat_signal_set_quit_grace(int32_t ms);
 
 // Whether a SIGTERM or SIGINT arrived since the handlers were installed.
