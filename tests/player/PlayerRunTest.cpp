@@ -435,7 +435,8 @@ TEST(PlayerRunTest, AWindowOpenedFullScreenFitsThePieceToTheDisplay) {
                     fit("opened");
                     // Past the design size's corner: the scene's night sky, not the stage's white.
                     uint32_t corner = rgbAt(w, 1020, 4);
-                    std::printf("far corner=%s\n", corner == 0xFFFFFF ? "white" : corner == 0xDEAD ? "unread" : "scene");
+                    const char* seen = corner == 0xFFFFFF ? "white" : corner == 0xDEAD ? "unread" : "scene";
+                    std::printf("far corner=%s\n", seen);
                     click(w, 1000, 740);
                     next();
                     return;

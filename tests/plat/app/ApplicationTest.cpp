@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "plat/_internal/backend/native/Error.h"
 #include "plat/app/ShellFixture.h"
 #include "plat/ui/Window.h"
@@ -72,6 +78,12 @@ TEST_F(ApplicationTest, WithoutADisplayNoWindowOpensUnlessAHeadlessDriverIsAsked
     // The fixture's application started SDL with the headless driver the tests ask for: it goes first.
     app = nullptr;
     Application::current = nullptr;
+    // The environment as it was comes back at the end.
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     struct Case {
@@ -97,7 +109,10 @@ TEST_F(ApplicationTest, WithoutADisplayNoWindowOpensUnlessAHeadlessDriverIsAsked
         app = nullptr;
         Application::current = nullptr;
     }
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    for (const auto& [name, value] : saved) {
+        if (value) setenv(name.c_str(), value->c_str(), 1);
+        else unsetenv(name.c_str());
+    }
     app = rt::make<Application>();
 }
 
