@@ -8,7 +8,7 @@
 #                when the piece is drawn at its design size in the opposite corner), whether a click near
 #                that corner reached the stage button, and the window's size after each of two Alt+Return
 #   minimised    the player's share of a core and the bytes its sound output wrote, over the play time shown
-#                and then minimised; and the far corner right after the window is restored
+#                and then minimised; and the window's far corner shown and just after it is restored
 # The last two run on each renderer.
 #
 #   bench/window-states.sh [--seconds N] [player arguments...]
@@ -122,13 +122,14 @@ for renderer in opengl cairo; do
   xdotool mousemove --window "$window" 100 100 click 1
   sleep 1
   echo "shown:     $(measure)"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  corner=$(pixel $((X + WIDTH - 4)) $((Y + 4)))
   xdotool windowminimize "$window"
   sleep 1
   echo "minimised: $(measure)"
   xdotool windowactivate "$window"
   sleep 0.5
-  geometry=$(xdotool getwindowgeometry --shell "$window")
-  eval "$geometry"
-  echo "restored:  the window's far corner $(pixel $((X + WIDTH - 4)) $((Y + 4)))"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  echo "the window's far corner: $corner shown, $(pixel $((X + WIDTH - 4)) $((Y + 4))) just after restoring"
   stop
 done
