@@ -399,6 +399,80 @@ TEST(PlayerRunTest, TheGpuRendererPlaysThePieceAsCairoDoes) {
     EXPECT_LT(differing, 640 * 480 / 100) << "largest channel difference " << largest;
 }
 
+// A window opened full screen fits the piece to the display from its first frame, as one made full screen
+// later does. On the GPU renderer the scene covers the whole window (the headless display is 1024 x 768,
+// the piece 640 x 480: scaled by 1.6), a click far from the design size's corner lands on the button, the
+// first Alt+Return leaves full screen at the piece's design size, and the second comes back to the same fit.
+TEST(PlayerRunTest, AWindowOpenedFullScreenFitsThePieceToTheDisplay) {
+    ChildRun r = runEntry({"--window-fullscreen=true"}, [] {
+        auto step = std::make_shared<int>(0), updates = std::make_shared<int>(0);
+        everyUpdate([step, updates](int n, kite::display::Window* w) {
+            Main* m = document();
+            // Until the loading clip has stopped over the waiting scene, the button shown.
+            if (!m || (*step == 0 && (m->stageF != STAGE_F::LOADING_OK ||
+                                      m->myLoading->loading->hasEventListener("enterFrame")))) {
+                if (n > 3000) pushClose(w);
+                return;
+            }
+            auto fit = [w, m](const char* when) {
+                std::printf("%s full=%d window=%dx%d scale=%g at=%g,%g\n", when, w->get_fullscreen(), w->get_width(),
+                            w->get_height(), m->myStage->get_scaleX(), m->myStage->get_x(), m->myStage->get_y());
+            };
+            auto altReturn = [w] {
+                native::plat_push_key_event(w->id, true, SDLK_RETURN, KMOD_LALT);
+                native::plat_push_key_event(w->id, false, SDLK_RETURN, KMOD_LALT);
+            };
+            auto next = [step, updates] {
+                ++*step;
+                *updates = 0;
+            };
+            ++*updates;
+            switch (*step) {
+                case 0: {
+                    SDL_Rect display{};
+                    SDL_GetDisplayBounds(0, &display);
+                    std::printf("display=%dx%d\n", display.w, display.h);
+                    fit("opened");
+                    // Past the design size's corner: the scene's night sky, not the stage's white.
+                    uint32_t corner = rgbAt(w, 1020, 4);
+                    const char* seen = corner == 0xFFFFFF ? "white" : corner == 0xDEAD ? "unread" : "scene";
+                    std::printf("far corner=%s\n", seen);
+                    click(w, 1000, 740);
+                    next();
+                    return;
+                }
+                case 1:
+                    if (m->stageF == STAGE_F::MOVIE || *updates > 300) {
+                        std::printf("state=%s\n", std::string(nameOf(m->stageF)).c_str());
+                        altReturn();
+                        next();
+                    }
+                    return;
+                case 2:
+                case 3:
+                    if (*updates < 3) return;
+                    fit(*step == 2 ? "left" : "back");
+                    if (*step == 2) altReturn();
+                    else pushClose(w);
+                    next();
+                    return;
+            }
+        });
+    }, {.tree = Tree::Generated});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    std::string out;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Source/", 0) != 0) out += line + "\n";
+    EXPECT_EQ(out,
+              "display=1024x768\n"
+              "opened full=1 window=1024x768 scale=1.6 at=0,0\n"
+              "far corner=scene\n"
+              "state=MOVIE\n"
+              "left full=0 window=640x480 scale=1 at=0,0\n"
+              "back full=1 window=1024x768 scale=1.6 at=0,0\n");
+}
+
 // ---- Fixtures: the generated tree with one thing changed, written in the child before start-up.
 
 // The main library again, its document edited.

@@ -66,6 +66,15 @@ void Stage::onPlatRender_(Ref<plat::graphics::RenderContext> context) {
     enterFrame_(deltaTime_);
     deltaTime_ = 0;
 
+    // A minimised window shows nothing: the tree keeps its time, and nothing is drawn or flipped. The stage
+    // stays dirty, so the first frame after the window comes back draws whole.
+    if (window && window->get_minimized()) {
+        update_(false, true);
+        renderDirty_ = true;
+        window->onRender->cancel();
+        return;
+    }
+
     bool draw = renderer_ && (renderDirty_ || forceRender_);
     if (invalidated_ && draw) {
         invalidated_ = false;
@@ -401,7 +410,9 @@ void Stage::onPlatWindowResize_(plat::ui::Window* w, int32_t, int32_t) {
 }
 
 void Stage::onPlatWindowRestore_(plat::ui::Window* w) {
-    if (matches_(w)) leaveFullScreen(*this);
+    if (!matches_(w)) return;
+    renderDirty_ = true;
+    leaveFullScreen(*this);
 }
 
 }  // namespace kite::display

@@ -67,9 +67,13 @@ double Window::get_frameRate() const { return backend_->getFrameRate(); }
 double Window::set_frameRate(double value) { return backend_->setFrameRate(value); }
 bool Window::set_fullscreen(bool value) { return fullscreen_ = backend_->setFullscreen(value); }
 
+// A full-screen window keeps the display's size: the native window takes a new size as the one to come
+// back to when it leaves full screen, so the cache keeps the size it has. Everywhere else the cache takes the
+// size asked for at once, and the native window's resize event corrects it if the window ends up otherwise.
 int32_t Window::set_height(int32_t value) {
     backend_->resize(width_, value);
-    return height_ = value;
+    if (!fullscreen_) height_ = value;
+    return value;
 }
 
 bool Window::set_maximized(bool value) {
@@ -91,7 +95,8 @@ rt::String Window::set_title(const rt::String& value) { return title_ = backend_
 
 int32_t Window::set_width(int32_t value) {
     backend_->resize(value, height_);
-    return width_ = value;
+    if (!fullscreen_) width_ = value;
+    return value;
 }
 
 int32_t Window::set_x(int32_t value) {
@@ -118,6 +123,7 @@ Ref<graphics::Image> Window::readPixels(const Rect* rect) { return backend_->rea
 
 void Window::resize(int32_t width, int32_t height) {
     backend_->resize(width, height);
+    if (fullscreen_) return;
     width_ = width;
     height_ = height;
 }

@@ -17,6 +17,7 @@
 #include "kite/events/UncaughtErrorEvent.h"
 #include "kite/events/UncaughtErrorEvents.h"
 #include "kite/utils/_internal/Lib.h"
+#include "plat/app/Timer.h"
 #include "plat/graphics/Image.h"
 #include "plat/graphics/PixelFormat.h"
 #include "runtime/Thrown.h"
@@ -156,6 +157,78 @@ TEST_F(StageTest, AGlWindowGetsAContextAndClearsToTheStageColour) {
     EXPECT_FALSE(stage.context3D);
     EXPECT_FALSE(live->gl);
     w->context->type = "opengles";
+}
+
+// A minimised window draws and flips nothing, while the tree keeps its time and the timers run; the first
+// frame after the window comes back draws the whole tree, whether or not anything changed meanwhile.
+TEST_F(StageTest, AMinimisedWindowDrawsNothingAndTheFirstFrameBackIsWhole) {
+    int enters = 0, fired = 0;
+    auto timer = rt::make<plat::app::Timer>(0);
+    timer->run = [&] { ++fired; };
+    for (const char* context : {"cairo", ""}) {
+        SCOPED_TRACE(*context ? context : "GL ES");
+        auto w = open(40, 30, context);
+        if (!*context && !w->backend_->useHardware) continue;  // no GL ES context here
+        Stage& stage = *w->stage;
+        stage.set_color(0xFFFFFF);
+        auto a = box(stage, "a", 0, 0, 10, 10);
+        events::EventListener counting = [&](events::Event&) { ++enters; };
+        stage.addEventListener("enterFrame", counting);
+        frame();
+        ASSERT_EQ(rgb(*w, 5, 5), 0xFF0000u);
+
+        ASSERT_TRUE(native::plat_push_window_event(w->id, native::WindowChange::Minimized));
+        a->set_x(20);
+        enters = fired = 0;
+        frame();
+        frame();
+        EXPECT_TRUE(w->get_minimized());
+        EXPECT_TRUE(w->onRender->canceled);
+        EXPECT_EQ(rgb(*w, 5, 5), 0xFF0000u) << "a minimised window drew";
+        EXPECT_EQ(enters, 2);
+        EXPECT_GE(fired, 2);
+
+        ASSERT_TRUE(native::plat_push_window_event(w->id, native::WindowChange::Restored));
+        frame();
+        EXPECT_FALSE(w->onRender->canceled);
+        EXPECT_EQ(rgb(*w, 5, 5), 0xFFFFFFu);
+        EXPECT_EQ(rgb(*w, 25, 5), 0xFF0000u);
+
+        // Nothing changed while minimised: the window still draws when it comes back.
+        frame();
+        ASSERT_TRUE(w->onRender->canceled);
+        native::plat_push_window_event(w->id, native::WindowChange::Minimized);
+        frame();
+        native::plat_push_window_event(w->id, native::WindowChange::Restored);
+        frame();
+        EXPECT_FALSE(w->onRender->canceled);
+        EXPECT_EQ(rgb(*w, 25, 5), 0xFF0000u);
+        stage.removeEventListener("enterFrame", counting);
+    }
+    timer->stop();
+}
+
+// Without a usable GL driver, a window that asks for GL draws in software: one line says why, and the stage
+// draws with its cairo renderer.
+TEST_F(StageTest, AWindowWithoutAGlDriverDrawsWithCairoAndSaysWhy) {
+    // Mesa reads the driver path when the GL library first loads in this process, which is here.
+    setenv("LIBGL_DRIVERS_PATH", "/nonexistent", 1);
+    ::testing::internal::CaptureStdout();
+    auto w = open(40, 30, "");
+    std::string said = ::testing::internal::GetCapturedStdout();
+    unsetenv("LIBGL_DRIVERS_PATH");
+    ASSERT_TRUE(w && w->stage);
+    EXPECT_FALSE(w->backend_->useHardware);
+    EXPECT_EQ(w->context->type, "cairo");
+    const std::string line = "] WARNING: No GL context could be made (";
+    size_t at = said.find(line);
+    ASSERT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, at + 1), std::string::npos) << said;
+    EXPECT_NE(said.find("): drawing with the software renderer\n", at), std::string::npos) << said;
+    ASSERT_TRUE(rt::cast<CairoRenderer>(w->stage->renderer_));
+    box(*w->stage, "a", 0, 0, 10, 10);
+    frame();
+    EXPECT_EQ(rgb(*w, 5, 5), 0xFF0000u);
 }
 
 TEST_F(StageTest, UpdatesRendersAndReentry) {

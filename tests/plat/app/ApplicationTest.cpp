@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plat/_internal/backend/native/Error.h"
 #include "plat/app/ShellFixture.h"
 #include "plat/ui/Window.h"
 #include "plat/utils/Preloader.h"
@@ -63,6 +70,50 @@ TEST_F(ApplicationTest, AWindowThatDidNotOpenIsDropped) {
     EXPECT_TRUE(app->windowByID_.empty());
     EXPECT_FALSE(app->window_);
     EXPECT_EQ(created, 0);
+}
+
+// With no display to reach, SDL falls back to a headless driver, where the piece would play unseen: the
+// loop refuses a headless driver that was not asked for by name, and no window opens, for that reason.
+TEST_F(ApplicationTest, WithoutADisplayNoWindowOpensUnlessAHeadlessDriverIsAskedFor) {
+    // The fixture's application started SDL with the headless driver the tests ask for: it goes first.
+    app = nullptr;
+    Application::current = nullptr;
+    // The environment as it was comes back at the end.
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    struct Case {
+        const char* driver;  // SDL_VIDEODRIVER; null for none
+        bool opens;
+    };
+    for (const Case& c : {Case{nullptr, false}, Case{"x11,OFFSCREEN", true}, Case{"x11", false}}) {
+        SCOPED_TRACE(c.driver ? c.driver : "(no driver asked for)");
+        if (c.driver) setenv("SDL_VIDEODRIVER", c.driver, 1);
+        else unsetenv("SDL_VIDEODRIVER");
+        plat::_internal::backend::native::plat_clear_error();
+        app = rt::make<Application>();
+        auto w = app->createWindow(attributes({{"width", 64}, {"height", 48}}));
+        EXPECT_EQ(bool(app->backend_->handle), c.opens);
+        EXPECT_EQ(bool(w), c.opens);
+        if (!c.driver) {
+            EXPECT_EQ(system::System::nativeError_(), "There is no display to open a window on: DISPLAY is not set");
+        }
+        if (w) {
+            w->onClose->removeAll();
+            w->backend_->close();
+        }
+        app = nullptr;
+        Application::current = nullptr;
+    }
+    for (const auto& [name, value] : saved) {
+        if (value) setenv(name.c_str(), value->c_str(), 1);
+        else unsetenv(name.c_str());
+    }
+    app = rt::make<Application>();
 }
 
 TEST_F(ApplicationTest, ClosingTheMainWindowLeavesNoMainWindowWhileAnotherIsOpen) {

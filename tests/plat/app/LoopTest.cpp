@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <numeric>
 #include <string>
 
+#include "plat/_internal/backend/native/PosixSignal.h"
 #include "plat/app/ShellFixture.h"
 #include "plat/graphics/_internal/NativeOpenGLRenderContext.h"
 #include "plat/ui/_internal/NativeWindow.h"
@@ -79,6 +85,78 @@ TEST_F(LoopTest, AnOsQuitRequestEndsTheLoop) {
     app->onUpdate->add([&](int32_t) { ++updates; });
     EXPECT_EQ(app->exec(), 0);
     EXPECT_EQ(updates, 0);
+}
+
+// SIGTERM and SIGINT end the process whatever a frame costs. Each case runs in a child whose window's
+// render listener first tells the parent that the frame began, then takes `frame` to end (never, for -1).
+TEST(QuitSignalTest, EndTheProcessWhateverAFrameCosts) {
+    struct Case {
+        const char* name;
+        int frameMs;
+        std::vector<int> signals;
+        int32_t graceMs;
+        int endedBy;  // the signal that ends the child; 0 for an exit with status 0
+    };
+    const Case cases[] = {
+        // Between cheap frames the loop sees the request and ends as the last window's close would.
+        {"SIGTERM between frames", 1, {SIGTERM}, 3600000, 0},
+        {"SIGINT between frames", 1, {SIGINT}, 3600000, 0},
+        // A frame that never ends: the process ends by the signal once the grace period is over.
+        {"SIGTERM in an endless frame", -1, {SIGTERM}, 200, SIGTERM},
+        {"SIGINT in an endless frame", -1, {SIGINT}, 200, SIGINT},
+        // A second signal ends it at once, long before the grace period would.
+        {"two signals in an endless frame", -1, {SIGTERM, SIGINT}, 3600000, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int began[2];
+        ASSERT_EQ(pipe(began), 0);
+        std::fflush(nullptr);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            alarm(60);  // a child that does not end is ended by SIGALRM, which the parent reports
+            close(began[0]);
+            plat::registerClasses();
+            auto application = rt::make<Application>();
+            native::plat_signal_set_quit_grace(c.graceMs);
+            auto w = application->createWindow(testing::ShellFixture::attributes(
+                {{"width", 16}, {"height", 16}, {"context", testing::ShellFixture::attributes({{"type", "cairo"}})}}));
+            if (!w) _exit(120);
+            bool told = false;
+            w->onRender->add([&](rt::Ref<graphics::RenderContext>) {
+                if (!told) {
+                    told = true;
+                    char b = 1;
+                    if (write(began[1], &b, 1) != 1) _exit(121);
+                }
+                for (int waited = 0; c.frameMs < 0 || waited < c.frameMs; ++waited) usleep(1000);
+            });
+            _exit(application->exec() == 0 ? 0 : 122);
+        }
+        close(began[1]);
+        char b = 0;
+        ssize_t got;
+        do got = read(began[0], &b, 1);
+        while (got < 0 && errno == EINTR);
+        close(began[0]);
+        EXPECT_EQ(got, 1) << "the child's frame never began";
+        for (int s : c.signals) kill(pid, s);
+        int status = 0;
+        pid_t waited;
+        do waited = waitpid(pid, &status, 0);
+        while (waited < 0 && errno == EINTR);
+        ASSERT_EQ(waited, pid);
+        if (c.endedBy == 0) {
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            continue;
+        }
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        if (c.endedBy > 0) EXPECT_EQ(WTERMSIG(status), c.endedBy);
+        // Both signals are pending at once, and either may be taken first: the other one ends the child.
+        else EXPECT_TRUE(WTERMSIG(status) == SIGTERM || WTERMSIG(status) == SIGINT) << "signal " << WTERMSIG(status);
+    }
 }
 
 TEST_F(LoopTest, ListenerErrorsLeaveExecAndTheLoopCanRunAgain) {

@@ -15,6 +15,7 @@
 #include "plat/system/Display.h"
 #include "plat/system/System.h"
 #include "plat/ui/Window.h"
+#include "plat/utils/Log.h"
 #include "runtime/Anon.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Number.h"
@@ -137,6 +138,11 @@ NativeWindow::NativeWindow(ui::Window* parent) : displayMode(rt::make<system::Di
         parent->title_ = rt::String(plat_window_get_title(handle));
         parent->borderless_ = plat_window_get_borderless(handle);
         parent->resizable_ = plat_window_get_resizable(handle);
+        // A window opened full screen is full screen from the start, with the display's size: a later
+        // resize, or the Alt+Return toggle, acts on it as on a window made full screen later.
+        parent->fullscreen_ = plat_window_get_fullscreen(handle);
+        parent->maximized_ = plat_window_get_maximized(handle);
+        parent->minimized_ = plat_window_get_minimized(handle);
     }
     contextAttributes_ = contextAttributes;
     buildContext();
@@ -175,6 +181,12 @@ void NativeWindow::buildContext() {
         if (!NativeOpenGLRenderContext::current) NativeOpenGLRenderContext::current = gl;
     } else {
         useHardware = false;
+        if (handle) {
+            std::string failure = plat_window_get_gl_failure(handle);
+            if (!failure.empty())
+                utils::Log::warn(rt::String("No GL context could be made (" + failure +
+                                            "): drawing with the software renderer"));
+        }
         context->cairo = cairo;
         context->type = "cairo";
         context->version = "";

@@ -5,10 +5,13 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "plat/_internal/backend/native/EventInfo.h"
+#include "plat/_internal/backend/native/PosixSignal.h"
 
 namespace plat::_internal::backend::native {
 
@@ -58,12 +61,22 @@ void deliver(Loop::Sink<R>& sink, F&& write) {
     sink.handler();
 }
 
+bool isMinimized(Uint32 windowID) {
+    SDL_Window* w = SDL_GetWindowFromID(windowID);
+    return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
 void windowEvent(Loop& l, const SDL_WindowEvent& e) {
     WindowEventKind type;
     switch (e.event) {
         case SDL_WINDOWEVENT_SHOWN: type = WindowEventKind::ACTIVATE; break;
         case SDL_WINDOWEVENT_CLOSE: type = WindowEventKind::CLOSE; break;
-        case SDL_WINDOWEVENT_HIDDEN: type = WindowEventKind::DEACTIVATE; break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            // X11 unmaps a window it minimises, and SDL reports that as hidden just before the minimise. A
+            // minimised window is not deactivated: its sound and timers go on.
+            if (isMinimized(e.windowID)) return;
+            type = WindowEventKind::DEACTIVATE;
+            break;
         case SDL_WINDOWEVENT_ENTER: type = WindowEventKind::ENTER; break;
         case SDL_WINDOWEVENT_EXPOSED: type = WindowEventKind::EXPOSE; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: type = WindowEventKind::FOCUS_IN; break;
@@ -289,6 +302,32 @@ void translate(Loop& l, const SDL_Event& e) {
     }
 }
 
+// The drivers that show no window on any display.
+bool isHeadless(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
+// Whether the video driver hint (SDL_VIDEODRIVER, a comma-separated list whose names SDL matches in any
+// case) names `driver`.
+bool askedFor(std::string_view driver) {
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    std::string_view rest = hint ? hint : "";
+    while (!rest.empty()) {
+        size_t comma = rest.find(',');
+        std::string_view name = rest.substr(0, comma);
+        if (name.size() == driver.size() && SDL_strncasecmp(name.data(), driver.data(), name.size()) == 0) return true;
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return false;
+}
+
+std::string noDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string reason = "There is no display to open a window on: ";
+    if (x && *x) return reason + "no X server answers at DISPLAY=" + x;
+    if (wayland && *wayland) return reason + "no compositor answers at WAYLAND_DISPLAY=" + wayland;
+    return reason + "DISPLAY is not set";
+}
+
 }  // namespace
 
 void LoopRelease::operator()(Loop* loop) const noexcept {
@@ -305,10 +344,24 @@ LoopHandle plat_application_create() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // GL contexts come from EGL under X11 as under every other video driver. Through GLX, a GL driver that
+    // cannot make a context answers with an X protocol error, and X's default handling of that ends the
+    // process; EGL reports the failure, and the window draws in software instead. A value set in the
+    // environment still wins.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(kSubsystems) != 0) {
         plat_set_error(SDL_GetError());
         return {};
     }
+    // Left to choose, SDL falls back to a headless driver when no display answers, and the piece would play
+    // where nobody can see it. A headless driver serves only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && isHeadless(driver) && !askedFor(driver)) {
+        SDL_QuitSubSystem(kSubsystems);
+        plat_set_error(noDisplay());
+        return {};
+    }
+    plat_signal_watch_quit();
     auto* loop = new Loop;
     loop->clock = [] { return static_cast<int32_t>(SDL_GetTicks64()); };
     return LoopHandle(loop);
@@ -342,11 +395,11 @@ int32_t plat_application_exec(Loop* loop) {
     bool first = true;
     int32_t lastClock = 0;
     SDL_Event e;
-    while (!loop->quit) {
+    while (!loop->quit && !plat_signal_quit_requested()) {
         double wait = deadline - nowMs();
         if (wait > 0 && SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(wait)))) translate(*loop, e);
         while (!loop->quit && SDL_PollEvent(&e)) translate(*loop, e);
-        if (loop->quit) break;
+        if (loop->quit || plat_signal_quit_requested()) break;
         double now = nowMs();
         if (now < deadline) continue;
         // One update, carrying the clock's difference since the previous one, then one render.

@@ -33,7 +33,8 @@ using LoopHandle = Handle<Loop*, LoopRelease>;
 
 using Handler = std::function<void()>;
 
-// Starts SDL's video, event, joystick and game-controller subsystems. An empty handle when none starts.
+// Starts SDL's video, event, joystick and game-controller subsystems. An empty handle, with the reason
+// (plat_get_error), when they do not start, or when no display answers and no headless driver was asked for.
 LoopHandle plat_application_create();
 
 // Each kind's handler is called after the kind's record was written. The records must outlive the loop.
@@ -49,7 +50,8 @@ void plat_text_event_manager_register(Loop* loop, Handler handler, TextEventInfo
 void plat_touch_event_manager_register(Loop* loop, Handler handler, TouchEventInfo* record);
 void plat_window_event_manager_register(Loop* loop, Handler handler, WindowEventInfo* record);
 
-// Runs the loop until plat_application_quit or an OS quit request (SIGINT, SIGTERM); returns 0.
+// Runs the loop until plat_application_quit or an OS quit request (SIGINT, SIGTERM: see PosixSignal.h);
+// returns 0.
 int32_t plat_application_exec(Loop* loop);
 // Ends the loop after the event or frame step that is running.
 void plat_application_quit(Loop* loop);

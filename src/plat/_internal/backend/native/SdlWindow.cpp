@@ -45,17 +45,22 @@ Uint32 sdlFlags(int32_t flags) {
     return f;
 }
 
-// A GL window with its context, trying ES 3.0 then 2.0, each once more without samples and alpha.
-SdlWindow* createGl(int32_t w, int32_t h, int32_t flags, const std::string& title) {
+// A GL window with its context from the loaded GL library, trying ES 3.0 then 2.0, each once more without
+// samples and alpha. Null, with the last reason in `failure`, when none could be made.
+SdlWindow* createGlWindow(int32_t w, int32_t h, int32_t flags, const std::string& title, std::string& failure) {
     for (int major : {3, 2}) {
         for (bool extras : {true, false}) {
             if (!extras && !(flags & (kSamples2 | kSamples4 | kAlpha))) continue;
             setGlAttributes(flags, major, extras);
             SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
                                                   sdlFlags(flags) | SDL_WINDOW_OPENGL);
-            if (!window) continue;
+            if (!window) {
+                failure = SDL_GetError();
+                continue;
+            }
             SDL_GLContext context = SDL_GL_CreateContext(window);
             if (!context) {
+                failure = SDL_GetError();
                 SDL_DestroyWindow(window);
                 continue;
             }
@@ -67,6 +72,20 @@ SdlWindow* createGl(int32_t w, int32_t h, int32_t flags, const std::string& titl
         }
     }
     return nullptr;
+}
+
+// A GL window with its context; null, with the reason in `failure`, when none could be made.
+SdlWindow* createGl(int32_t w, int32_t h, int32_t flags, const std::string& title, std::string& failure) {
+    // The GL library is loaded once for every attempt: when it does not load (no driver, a broken one),
+    // no other context attributes can help. The window made keeps its own hold on it.
+    setGlAttributes(flags, 3, true);
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        failure = SDL_GetError();
+        return nullptr;
+    }
+    SdlWindow* made = createGlWindow(w, h, flags, title, failure);
+    SDL_GL_UnloadLibrary();
+    return made;
 }
 
 bool isArgb32(const SDL_Surface* s) {
@@ -85,8 +104,10 @@ void plat_window_close(SdlWindowHandle& window) { window.reset(); }
 
 SdlWindowHandle plat_window_create(Loop* loop, int32_t width, int32_t height, int32_t flags, const std::string& title) {
     if (!loop || width <= 0 || height <= 0) return {};
+    std::string glFailure;
     if (flags & kHardware) {
-        if (SdlWindow* w = createGl(width, height, flags, title)) return SdlWindowHandle(w);
+        if (SdlWindow* w = createGl(width, height, flags, title, glFailure)) return SdlWindowHandle(w);
+        if (glFailure.empty()) glFailure = "no reason given";
     }
     // A window that draws in software presents in software. Left to itself, SDL shows the window surface
     // through a streaming texture of a GPU renderer, which loads the GL driver (its threads and memory) to
@@ -101,6 +122,7 @@ SdlWindowHandle plat_window_create(Loop* loop, int32_t width, int32_t height, in
     }
     auto* w = new SdlWindow;
     w->sdl = window;
+    w->glFailure = std::move(glFailure);
     return SdlWindowHandle(w);
 }
 
@@ -147,6 +169,8 @@ std::string plat_window_get_gl_version(const SdlWindowHandle& w) {
     return v ? v : "";
 }
 
+std::string plat_window_get_gl_failure(const SdlWindowHandle& w) { return w ? w.get()->glFailure : ""; }
+
 void plat_window_alert(const SdlWindowHandle& w, const std::string& message, const std::string& title) {
     // A modal box would stall a headless run; the text goes to standard error instead.
     (void)w;
@@ -160,7 +184,12 @@ void plat_window_move(const SdlWindowHandle& w, int32_t x, int32_t y) {
     if (w) SDL_SetWindowPosition(sdl(w), x, y);
 }
 void plat_window_resize(const SdlWindowHandle& w, int32_t width, int32_t height) {
-    if (w && width > 0 && height > 0) SDL_SetWindowSize(sdl(w), width, height);
+    if (!w || width <= 0 || height <= 0) return;
+    if (plat_window_get_fullscreen(w)) {
+        w.get()->windowedWidth = width;
+        w.get()->windowedHeight = height;
+    }
+    SDL_SetWindowSize(sdl(w), width, height);
 }
 void plat_window_warp_mouse(const SdlWindowHandle& w, int32_t x, int32_t y) {
     if (w) SDL_WarpMouseInWindow(sdl(w), x, y);
@@ -175,19 +204,38 @@ void plat_window_set_resizable(const SdlWindowHandle& w, bool value) {
 bool plat_window_set_fullscreen(const SdlWindowHandle& w, bool value) {
     if (!w) return false;
     SDL_SetWindowFullscreen(sdl(w), value ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    return (SDL_GetWindowFlags(sdl(w)) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    bool fullscreen = plat_window_get_fullscreen(w);
+    // The window library keeps a size asked for while full screen as the one to come back to, but window
+    // managers restore the size the window had before instead, and a window opened full screen had none:
+    // the size is asked for again once the window is out.
+    SdlWindow& win = *w.get();
+    if (!fullscreen && win.windowedWidth > 0) {
+        SDL_SetWindowSize(win.sdl, win.windowedWidth, win.windowedHeight);
+        win.windowedWidth = win.windowedHeight = 0;
+    }
+    return fullscreen;
 }
 
 bool plat_window_set_maximized(const SdlWindowHandle& w, bool value) {
     if (!w) return false;
     value ? SDL_MaximizeWindow(sdl(w)) : SDL_RestoreWindow(sdl(w));
-    return (SDL_GetWindowFlags(sdl(w)) & SDL_WINDOW_MAXIMIZED) != 0;
+    return plat_window_get_maximized(w);
 }
 
 bool plat_window_set_minimized(const SdlWindowHandle& w, bool value) {
     if (!w) return false;
     value ? SDL_MinimizeWindow(sdl(w)) : SDL_RestoreWindow(sdl(w));
-    return (SDL_GetWindowFlags(sdl(w)) & SDL_WINDOW_MINIMIZED) != 0;
+    return plat_window_get_minimized(w);
+}
+
+bool plat_window_get_fullscreen(const SdlWindowHandle& w) {
+    return w && (SDL_GetWindowFlags(sdl(w)) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+bool plat_window_get_maximized(const SdlWindowHandle& w) {
+    return w && (SDL_GetWindowFlags(sdl(w)) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+bool plat_window_get_minimized(const SdlWindowHandle& w) {
+    return w && (SDL_GetWindowFlags(sdl(w)) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
 std::string plat_window_get_title(const SdlWindowHandle& w) { return w ? SDL_GetWindowTitle(sdl(w)) : ""; }

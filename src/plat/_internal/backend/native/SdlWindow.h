@@ -41,7 +41,7 @@ enum WindowFlag : int32_t {
 
 // Opens a window with its own render context: with kHardware an OpenGL ES context (3.0, else 2.0; retried
 // once without samples and alpha), otherwise, or when no GL context can be made, a software surface.
-// Empty when SDL refuses the window.
+// Empty when SDL refuses the window. A window opened full screen has the display's size from the start.
 SdlWindowHandle plat_window_create(Loop* loop, int32_t width, int32_t height, int32_t flags, const std::string& title);
 
 int32_t plat_window_get_id(const SdlWindowHandle& window);
@@ -54,10 +54,14 @@ double plat_window_get_scale(const SdlWindowHandle& window);
 std::string plat_window_get_context_type(const SdlWindowHandle& window);
 // The GL version string of the window's context, empty without one.
 std::string plat_window_get_gl_version(const SdlWindowHandle& window);
+// Why a window that asked for a GL context (kHardware) has none: the GL library's last reason. Empty for a
+// window with its GL context and for one that asked for none.
+std::string plat_window_get_gl_failure(const SdlWindowHandle& window);
 
 void plat_window_alert(const SdlWindowHandle& window, const std::string& message, const std::string& title);
 void plat_window_focus(const SdlWindowHandle& window);
 void plat_window_move(const SdlWindowHandle& window, int32_t x, int32_t y);
+// A full-screen window keeps the display's size; the size asked for is the one it has once it leaves full screen.
 void plat_window_resize(const SdlWindowHandle& window, int32_t width, int32_t height);
 void plat_window_warp_mouse(const SdlWindowHandle& window, int32_t x, int32_t y);
 void plat_window_set_borderless(const SdlWindowHandle& window, bool value);
@@ -65,6 +69,9 @@ void plat_window_set_resizable(const SdlWindowHandle& window, bool value);
 bool plat_window_set_fullscreen(const SdlWindowHandle& window, bool value);
 bool plat_window_set_maximized(const SdlWindowHandle& window, bool value);
 bool plat_window_set_minimized(const SdlWindowHandle& window, bool value);
+bool plat_window_get_fullscreen(const SdlWindowHandle& window);
+bool plat_window_get_maximized(const SdlWindowHandle& window);
+bool plat_window_get_minimized(const SdlWindowHandle& window);
 std::string plat_window_get_title(const SdlWindowHandle& window);
 bool plat_window_get_borderless(const SdlWindowHandle& window);
 bool plat_window_get_resizable(const SdlWindowHandle& window);

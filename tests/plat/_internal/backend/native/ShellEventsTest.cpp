@@ -1,6 +1,8 @@
 // Events pushed into SDL's queue reach the window and device signals through the real loop.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <string>
 
 #include "plat/_internal/backend/native/SdlInput.h"
@@ -103,6 +105,52 @@ TEST_F(ShellEventsTest, AltReturnTogglesFullScreenOncePerPress) {
     frame();
     EXPECT_EQ(downs, 5);
     EXPECT_FALSE(w->get_fullscreen());
+}
+
+// A window opened full screen is full screen from the start, at the display's size, and acts as one made
+// full screen later: a resize while full screen keeps the display's size and gives the size the window comes
+// back at, and the first Alt+Return leaves full screen.
+TEST_F(ShellEventsTest, AWindowOpenedFullScreenActsAsOneMadeFullScreenLater) {
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << SDL_GetError();
+    auto cairo = attributes({{"type", "cairo"}});
+    auto opened = open(attributes({{"width", 800}, {"height", 600}, {"fullscreen", true}, {"context", cairo}}));
+    auto later = open(attributes({{"width", 800}, {"height", 600}, {"context", cairo}}));
+    ASSERT_TRUE(opened && later);
+    EXPECT_TRUE(later->set_fullscreen(true));
+    auto nativeSize = [](const ui::Window& w) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(SDL_GetWindowFromID(static_cast<Uint32>(w.id)), &width, &height);
+        return std::to_string(width) + "x" + std::to_string(height);
+    };
+    auto cachedSize = [](const ui::Window& w) {
+        return std::to_string(w.get_width()) + "x" + std::to_string(w.get_height());
+    };
+    const std::string full = std::to_string(display.w) + "x" + std::to_string(display.h);
+    for (const auto& w : {opened, later}) {
+        SCOPED_TRACE(w == opened ? "opened full screen" : "made full screen");
+        EXPECT_TRUE(w->get_fullscreen());
+        EXPECT_EQ(cachedSize(*w), full);
+        w->resize(640, 480);
+        EXPECT_EQ(cachedSize(*w), full);
+        EXPECT_EQ(nativeSize(*w), full);
+    }
+
+    const int32_t alt = KeyModifier_Impl_::LEFT_ALT;
+    plat_push_key_event(opened->id, true, KeyCode_Impl_::RETURN, alt);
+    plat_push_key_event(opened->id, false, KeyCode_Impl_::RETURN, alt);
+    frame();
+    EXPECT_FALSE(later->set_fullscreen(false));
+    for (const auto& w : {opened, later}) {
+        SCOPED_TRACE(w == opened ? "opened full screen" : "made full screen");
+        EXPECT_FALSE(w->get_fullscreen());
+        EXPECT_EQ(cachedSize(*w), "640x480");
+        EXPECT_EQ(nativeSize(*w), "640x480");
+    }
+    plat_push_key_event(opened->id, true, KeyCode_Impl_::RETURN, alt);
+    frame();
+    EXPECT_TRUE(opened->get_fullscreen());
+    EXPECT_EQ(cachedSize(*opened), full);
 }
 
 TEST_F(ShellEventsTest, ACancelledKeyDownDisarmsWithoutToggling) {
