@@ -245,8 +245,7 @@ TEST_F(StartTest, FullScreenWindowAlsoHearsFullScreen) {
     app->createWindow(a);
     Ref<kite::display::Window> window = rt::cast<kite::display::Window>(app->get_window());
     ASSERT_TRUE(window && window->stage);
-    // The offscreen driver opens no full-screen window; the window's own state stands in for it.
-    if (!window->get_fullscreen()) window->fullscreen_ = true;
+    EXPECT_TRUE(window->get_fullscreen());  // full screen from the start, as the native window opened
     Ref<kite::display::Stage> stage = window->stage;
     EXPECT_EQ(stage->getChildAt(0).get(), kite::display::rootClip().get());  // the root clip is child 0
     EventLog log;
