@@ -590,6 +590,47 @@ TEST(ImageDataUtilTest, BlurIntoAWindowChangesOnlyThatWindow) {
         }
 }
 
+// The passes cover only what the visible pixels can reach: a square blurred in a clear raster gives the
+// pixels it gives beside two corner dots that make the passes cover the whole raster, and a raster with
+// nothing visible comes out clear (its invisible colours dropped, as the premultiplied passes drop them).
+TEST(ImageDataUtilTest, BlurPassesCoverWhatTheVisiblePixelsReach) {
+    const int n = 60, reach = 12;  // blur 8 (radius 4) at quality 3; the square is 27..33 on both axes
+    auto blurred = [&](bool square, bool corners) {
+        auto image = makeImage(n, n, flat(n * n, {9, 9, 9, 0}));
+        for (int y = 27; square && y <= 33; ++y)
+            for (int x = 27; x <= 33; ++x) image->setPixel32(x, y, static_cast<int32_t>(0xC0FF8040u));
+        if (corners) {
+            image->setPixel32(0, 0, static_cast<int32_t>(0xFF0000FFu));
+            image->setPixel32(n - 1, n - 1, static_cast<int32_t>(0xFF0000FFu));
+        }
+        auto source = image->clone();
+        Rectangle r(0, 0, n, n);
+        Vector2 p(0, 0);
+        ImageDataUtil::gaussianBlur(*image, *source, r, p, 8, 8, 3);
+        return image;
+    };
+    auto spot = blurred(true, false);
+    auto whole = blurred(true, true);
+    const std::vector<uint8_t> clear = {0, 0, 0, 0};
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const bool nearCorner = (x <= reach && y <= reach) || (x >= n - 1 - reach && y >= n - 1 - reach);
+            if (!nearCorner) {
+                EXPECT_EQ(pixelAt(*spot, x, y), pixelAt(*whole, x, y)) << x << "," << y;
+            }
+            const bool reached = std::abs(x - 30) <= 3 + reach && std::abs(y - 30) <= 3 + reach;
+            if (!reached) {
+                EXPECT_EQ(pixelAt(*spot, x, y), clear) << x << "," << y;
+            }
+        }
+    EXPECT_NE(pixelAt(*spot, 30, 30)[3], 0);
+    EXPECT_NE(pixelAt(*spot, 33 + 6, 30)[3], 0) << "spread past the square";
+
+    auto empty = blurred(false, false);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) EXPECT_EQ(pixelAt(*empty, x, y), clear) << x << "," << y;
+}
+
 TEST(ImageDataUtilTest, DisplaceMap) {
     std::vector<uint8_t> bytes;
     for (int x = 0; x < 100; ++x) bytes.insert(bytes.end(), {uint8_t(x), 0, 0, 255});
