@@ -136,6 +136,21 @@ const ClassInfo* Registry::argumentErrorClass() {
     return name.empty() ? nullptr : findClass(name);
 }
 
+std::vector<const ClassInfo*> Registry::classes() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    std::vector<const ClassInfo*> out;
+    out.reserve(s.classes.size());
+    for (const auto& entry : s.classes) out.push_back(entry.second.get());
+    return out;
+}
+
+size_t Registry::resetHookCount() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.resetHooks.size();
+}
+
 void Registry::addResetHook(std::function<void()> hook) {
     State& s = state();
     std::lock_guard lock(s.mutex);
