@@ -60,8 +60,7 @@ printf '%-9s %-8s %-9s %-5s %s\n' set running sigterm left "logged about the dat
 for dir in "$work"/*/; do
   name=$(basename "$dir")
   log="$work/$name.log"
-  (cd "$dir" && exec "$root/build/release/vorpelline" "${player_args[@]}" >"$log" 2>&1) &
-  player=$!
+  start_player "$dir" "$log" "${player_args[@]}"
   find_window "$player" 50
   for _ in $(seq 1 "$seconds"); do
     if [ -n "$window" ] && kill -0 "$player" 2>/dev/null; then
@@ -88,8 +87,9 @@ for dir in "$work"/*/; do
   fi
   wait "$player" 2>/dev/null || true
   sleep 0.2
-  left=$(pgrep -c -f "^$root/build/release/vorpelline" || true)
-  pkill -KILL -f "^$root/build/release/vorpelline" 2>/dev/null || true
+  # What the player started and left behind: the rest of its process group, ended by the group's id.
+  left=$(pgrep -c -g "$player" || true)
+  kill -KILL -- "-$player" 2>/dev/null || true
   # What the player said about the data: refusals, skipped objects and errors, not its own progress lines.
   said=$(grep -E "not drawn|ERROR|Error|Invalid|AnimeError|refused|outside" "$log" | sort | uniq -c |
     sed 's/^ *//' | paste -sd ';' - || true)

@@ -1,4 +1,4 @@
-# Sourced by the scripts here that play the piece; it defines two functions.
+# Sourced by the scripts here that play the piece; it defines three functions.
 #
 # play_in_x SCRIPT UNIT DEFAULT ARGS...: reads a leading "--UNIT N" of ARGS (a whole number; DEFAULT
 # without it) into `count` and the rest into the array `player_args`, and sets the null audio output
@@ -43,4 +43,15 @@ find_window() {
     kill -0 "$pid" 2>/dev/null || return 0
     sleep 0.1
   done
+}
+
+# start_player DIR LOG ARGS...: starts the Release player in DIR with ARGS, its output going to LOG, and
+# puts its id into `player`. The player leads a process group of its own, whose id is the player's: what
+# it starts (its message box runs in a process of its own) stays in that group, so a script can count and
+# end exactly what it started by that id (`pgrep -g "$player"`, `kill -- -"$player"`).
+start_player() {
+  local dir=$1 log=$2
+  shift 2
+  (cd "$dir" && exec setsid "$root/build/release/vorpelline" "$@" >"$log" 2>&1) &
+  player=$!
 }
