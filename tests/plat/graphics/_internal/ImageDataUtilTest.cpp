@@ -176,6 +176,29 @@ TEST(ImageDataUtilTest, PremultiplyRoundTripAndGuards) {
     EXPECT_EQ(image->version, 1);
 }
 
+// A whole buffer divides by alpha as one premultiplied pixel read and written straight does, for every
+// alpha and channel value in each byte order.
+TEST(ImageDataUtilTest, UnmultiplyingABufferMatchesThePixelConversion) {
+    for (PixelFormat format : {PixelFormat::RGBA32, PixelFormat::ARGB32, PixelFormat::BGRA32}) {
+        std::vector<uint8_t> bytes;
+        for (int a = 0; a < 256; ++a)
+            for (int v = 0; v < 256; ++v) bytes.insert(bytes.end(), {uint8_t(v), uint8_t(255 - v), uint8_t(v / 3), uint8_t(a)});
+        auto image = makeImage(256, 256, bytes);
+        image->buffer->format = format;
+        image->buffer->premultiplied = true;
+        image->set_premultiplied(false);
+        const uint8_t* out = image->buffer->data->data();
+        for (size_t i = 0; i < bytes.size(); i += 4) {
+            plat::math::RGBA c;
+            c.readUInt8(bytes.data(), i, format, true);
+            uint8_t expected[4];
+            c.writeUInt8(expected, 0, format, false);
+            ASSERT_EQ(std::vector<uint8_t>(out + i, out + i + 4), std::vector<uint8_t>(expected, expected + 4))
+                << "format " << static_cast<int>(format) << ", pixel " << i / 4;
+        }
+    }
+}
+
 // --- copying and blending ---
 
 TEST(ImageDataUtilTest, CopyPixelsPlainAndBlended) {
