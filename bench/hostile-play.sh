@@ -87,8 +87,9 @@ for dir in "$work"/*/; do
   fi
   wait "$player" 2>/dev/null || true
   sleep 0.2
-  # What the player started and left behind: the rest of its process group, ended by the group's id.
-  left=$(pgrep -c -g "$player" || true)
+  # What the player started and left running: the rest of its process group (not counting a process that
+  # has ended and waits to be reaped), then ended by the group's id.
+  left=$(pgrep -c -g "$player" -r R,S,D,T,t || true)
   kill -KILL -- "-$player" 2>/dev/null || true
   # What the player said about the data: refusals, skipped objects and errors, not its own progress lines.
   said=$(grep -E "not drawn|ERROR|Error|Invalid|AnimeError|refused|outside" "$log" | sort | uniq -c |
