@@ -22,7 +22,6 @@ seconds=$count
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 assets="$root/build/release/assets"
-player="$root/build/release/vorpelline"
 
 mkdir "$work/elsewhere"
 for name in nobundle cutbundle nosong; do cp -rL "$assets" "$work/$name"; done
@@ -55,8 +54,8 @@ EOF
 
 for name in nobundle cutbundle elsewhere nosong; do
   dir="$work/$name"
-  (cd "$dir" && exec "$player" "${player_args[@]}" >"$work/$name.out" 2>"$work/$name.err") &
-  pid=$!
+  start_player "$dir" "$work/$name.out" "$work/$name.err" "${player_args[@]}"
+  pid=$player
   find_window "$pid" 50
   main=$window
   for _ in $(seq 1 "$seconds"); do
@@ -70,7 +69,9 @@ for name in nobundle cutbundle elsewhere nosong; do
   [ -n "$main" ] && close_window "$main"
   wait_end "$pid"
   sleep 0.3
-  left=$(pgrep -c -f "^$player" || true)
+  # What the player started and left running, counted by its process group and then ended.
+  left=$(pgrep -c -g "$pid" -r R,S,D,T,t || true)
+  kill -KILL -- "-$pid" 2>/dev/null || true
   echo "== $name: box ${box:+shown, }${box:-none}; after the close: exit $status, ${left:-0} processes left"
   echo "   standard error: $(paste -sd '|' "$work/$name.err")"
   echo "   warnings: $(grep -E 'WARNING|AnimeError' "$work/$name.out" | sort | uniq -c | sed 's/^ *//' | paste -sd '|' - || true)"

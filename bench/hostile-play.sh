@@ -92,10 +92,7 @@ printf '%-9s %-8s %-9s %-5s %s\n' set running sigterm left "logged about the dat
 for dir in "$work"/sets/*/; do
   name=$(basename "$dir")
   log="$work/$name.log"
-  # In a process group of its own, whose id is the player's: what it leaves behind is counted and ended
-  # by that id.
-  (cd "$dir" && exec setsid "$root/build/release/vorpelline" "${player_args[@]}" >"$log" 2>&1) &
-  player=$!
+  start_player "$dir" "$log" "$log" "${player_args[@]}"
   find_window "$player" 50
   for _ in $(seq 1 "$seconds"); do
     if [ -n "$window" ] && kill -0 "$player" 2>/dev/null; then
@@ -111,8 +108,9 @@ for dir in "$work"/sets/*/; do
   ended="${took}ms"
   [ "$status" = stuck ] && ended="stuck"
   sleep 0.2
-  # Live ones only: a process that ended waits (a zombie) until whoever inherited it reaps it.
-  left=$(ps -e -o pgid=,stat= | awk -v group="$player" '$1 == group && $2 !~ /^Z/' | wc -l)
+  # What the player started and left running: the rest of its process group (not counting a process that
+  # has ended and waits to be reaped), then ended by the group's id.
+  left=$(pgrep -c -g "$player" -r R,S,D,T,t || true)
   kill -KILL -- "-$player" 2>/dev/null || true
   # What the player said about the data: refusals, skipped objects and errors, not its own progress lines.
   said=$(grep -E "not drawn|ERROR|Error|Invalid|AnimeError|refused|outside" "$log" | sort | uniq -c |

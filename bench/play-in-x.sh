@@ -1,4 +1,4 @@
-# Sourced by the scripts here that play the piece; it defines three functions.
+# Sourced by the scripts here that play the piece; it defines four functions.
 #
 # play_in_x SCRIPT UNIT DEFAULT ARGS...: reads a leading "--UNIT N" of ARGS (a whole number; DEFAULT
 # without it) into `count` and the rest into the array `player_args`, and sets the null audio output
@@ -66,4 +66,19 @@ wait_end() {
   done
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
+}
+
+# start_player DIR OUT ERR ARGS...: starts the Release player in DIR with ARGS, its standard output going to
+# OUT and its standard error to ERR (the same file when they are the same), and puts its id into `player`. The player leads a process group of its own, whose id is the player's: what
+# it starts (its message box runs in a process of its own) stays in that group, so a script can count and
+# end exactly what it started by that id (`pgrep -g "$player"`, `kill -- -"$player"`).
+start_player() {
+  local dir=$1 out=$2 err=$3
+  shift 3
+  if [ "$out" = "$err" ]; then
+    (cd "$dir" && exec setsid "$root/build/release/vorpelline" "$@" >"$out" 2>&1) &
+  else
+    (cd "$dir" && exec setsid "$root/build/release/vorpelline" "$@" >"$out" 2>"$err") &
+  fi
+  player=$!
 }

@@ -14,9 +14,7 @@ source "$root/bench/play-in-x.sh"
 play_in_x "$0" minutes 10 "$@"
 minutes=$count
 
-cd "$root/build/release/assets"
-"$root/build/release/vorpelline" "${player_args[@]}" >/tmp/soak-player.$$.log 2>&1 &
-player=$!
+start_player "$root/build/release/assets" /tmp/soak-player.$$.log "${player_args[@]}"
 trap 'kill "$player" 2>/dev/null || true; wait "$player" 2>/dev/null || true' EXIT
 
 # Says how the player ended, when it ended before the soak did.

@@ -15,8 +15,8 @@
 
 #include "animation/Classes.h"
 #include "display/DrawOnce.h"
+#include "Registered.h"
 #include "display/RecordingGl.h"
-#include "kite/Classes.h"
 #include "kite/display/BitmapData.h"
 #include "kite/display/Graphics.h"
 #include "kite/display/MovieClip.h"
@@ -25,14 +25,12 @@
 #include "kite/display3D/Context3D.h"
 #include "kite/display3D/_internal/Context3DState.h"
 #include "kite/utils/Assets.h"
-#include "plat/Classes.h"
 #include "plat/app/Future.h"
 #include "plat/utils/AssetBundle.h"
 #include "plat/utils/AssetLibrary.h"
 #include "plat/utils/Assets.h"
 #include "plat/utils/Bytes.h"
 #include "plat/utils/Log.h"
-#include "runtime/Registry.h"
 #include "runtime/Thrown.h"
 
 namespace {
@@ -67,15 +65,11 @@ rt::Ref<plat::utils::AssetBundle> bundleOf(std::string_view input) {
 }
 
 void drawWithGl(Stage& stage, int32_t width, int32_t height) {
-    rt::Ref<kite::display3D::Context3D> context = fuzz::recordingContext();
-    context->configureBackBuffer(width, height, 0, true);  // as the stage sizes its own context
+    rt::Ref<kite::display3D::Context3D> context = fuzz::recordingContext(width, height);
     auto renderer = rt::make<_internal::OpenGLRenderer>(context);
     renderer->setWorldTransform_(kite::geom::Matrix());
     renderer->resize_(width, height);
-    try {
-        renderer->render_(stage);
-    } catch (const rt::Thrown&) {
-    }
+    renderer->render_(stage);
     check(!context->pendingDraw_);
 }
 
@@ -83,15 +77,11 @@ void drawWithGl(Stage& stage, int32_t width, int32_t height) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
-        plat::utils::Log::level = 0;
         plat::utils::Log::throwErrors = false;
         return true;
     }();
     (void)quiet;
-    rt::Registry::reset();
-    plat::registerClasses();
-    kite::registerClasses();
-    animation::registerClasses();
+    fuzz::startInput(animation::registerClasses);
     Graphics::maxTextureWidth = Graphics::maxTextureHeight = fuzz::kMaxRasterSide;
     {
         rt::Ref<plat::utils::AssetBundle> bundle = bundleOf(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -128,6 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             plat::utils::Assets::unloadLibrary(rt::String("piece"));
         }
     }
-    rt::Registry::reset();
+    fuzz::endInput();
     return 0;
 }

@@ -24,7 +24,6 @@
 #include "kite/display/StageQuality.h"
 #include "kite/display/StageScaleMode.h"
 #include "kite/events/Event.h"
-#include "runtime/Registry.h"
 #include "runtime/Thrown.h"
 
 namespace {
@@ -73,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readName<StageDisplayState_Impl_>(name);
     if (line == std::string_view::npos) return 0;
 
-    fuzz::registerOnce();
+    fuzz::startInput();
     {
         auto stage = rt::make<Stage>(nullptr, 0);
         std::vector<rt::Ref<DisplayObject>> all{stage};
@@ -132,6 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             o->removeAllListeners_();
         }
     }
-    rt::Registry::resetStatics();
+    fuzz::endInput();
     return 0;
 }

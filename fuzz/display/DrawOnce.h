@@ -1,7 +1,8 @@
 #pragma once
 // One frame of a stage drawn by the software renderer into a raster of its own, for the targets that draw
-// outside data at the data's own size. The raster's sides are capped, as a small GPU caps its rasters;
-// what the renderer refuses to draw it may throw, but after the frame cairo must still be usable.
+// outside data at the data's own size. The raster's sides are capped, as a small GPU caps its rasters.
+// What the renderer cannot draw it skips: a throw out of the frame would end the piece in the player, so
+// here it ends the run. After the frame cairo must still be usable.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +11,6 @@
 #include "kite/display/Stage.h"
 #include "plat/_internal/backend/native/CairoContext.h"
 #include "plat/graphics/cairo/Cairo.h"
-#include "runtime/Thrown.h"
 
 namespace fuzz {
 
@@ -29,10 +29,7 @@ inline void drawWithCairo(kite::display::Stage& stage, int32_t width, int32_t he
     auto renderer = rt::make<kite::display::CairoRenderer>(cairo);
     renderer->stage_ = &stage;
     renderer->clear_();
-    try {
-        renderer->render_(stage);
-    } catch (const rt::Thrown&) {
-    }
+    renderer->render_(stage);
     if (native::plat_cairo_status(cairo->native_()) != 0) std::abort();
 }
 

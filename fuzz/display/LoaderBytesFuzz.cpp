@@ -30,7 +30,7 @@ void check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::registerOnce();  // a loader keeps nothing of its input outside itself
+    fuzz::startInput();
     Graphics::maxTextureWidth = Graphics::maxTextureHeight = fuzz::kMaxRasterSide;
     {
         auto bytes = rt::make<kite::utils::ByteArrayData>(0);
@@ -63,5 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         loader->unloadAndStop(true);
     }
+    fuzz::endInput();
     return 0;
 }

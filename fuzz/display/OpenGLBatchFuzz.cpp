@@ -27,7 +27,6 @@
 #include "kite/display3D/_internal/Context3DState.h"
 #include "plat/graphics/_internal/NativeOpenGLRenderContext.h"
 #include "plat/utils/Log.h"
-#include "runtime/Registry.h"
 #include "runtime/Thrown.h"
 
 namespace {
@@ -93,10 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)quiet;
-    // Every input starts from registered classes and fresh statics.
-    fuzz::registerOnce();
+    fuzz::startInput();
     Bytes in(data, size);
-    rt::Ref<kite::display3D::Context3D> context = fuzz::recordingContext();
+    rt::Ref<kite::display3D::Context3D> context = fuzz::recordingContext(64, 64);
     {
         auto renderer = rt::make<_internal::OpenGLRenderer>(context);
         renderer->setWorldTransform_(kite::geom::Matrix());
@@ -154,10 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         root->update_(false, true);
         for (int frame = 0; frame < 2; ++frame) {
-            try {
-                renderer->render_(*root);
-            } catch (const rt::Thrown&) {
-            }
+            renderer->render_(*root);
             check(!context->pendingDraw_);
             if (auto quads = rt::cast<_internal::Context3DBuffer>(g.quadBuffer_))
                 check(quads->vertexBufferData.get_length() >= quads->elementCount * 16);
@@ -166,6 +161,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       int64_t(_internal::Context3DTilemap::numTiles()) * 4 * _internal::Context3DTilemap::dataPerVertex());
         }
     }
-    rt::Registry::resetStatics();
+    fuzz::endInput();
     return 0;
 }

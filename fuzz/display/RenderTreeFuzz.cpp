@@ -24,7 +24,6 @@
 #include "kite/filters/GlowFilter.h"
 #include "plat/_internal/backend/native/CairoContext.h"
 #include "plat/graphics/cairo/Cairo.h"
-#include "runtime/Registry.h"
 
 namespace {
 
@@ -53,9 +52,9 @@ struct Reader : fuzz::Input {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::registerOnce();
-    // A small raster cap, as a small GPU would set, keeps huge drawings and 255-pixel blurs quick.
-    Graphics::maxTextureWidth = Graphics::maxTextureHeight = 64;
+    fuzz::startInput();
+    // The raster cap of a small GPU.
+    Graphics::maxTextureWidth = Graphics::maxTextureHeight = 256;
     {
         Reader in(data, size);
         auto surface = native::plat_cairo_image_create(32, 32);
@@ -153,6 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    rt::Registry::resetStatics();
+    fuzz::endInput();
     return 0;
 }

@@ -21,7 +21,6 @@
 #include "kite/display/Tileset.h"
 #include "plat/_internal/backend/native/CairoContext.h"
 #include "plat/graphics/cairo/Cairo.h"
-#include "runtime/Registry.h"
 
 namespace {
 
@@ -67,7 +66,7 @@ void checkTree(const std::vector<rt::Ref<Tile>>& all) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::registerOnce();
+    fuzz::startInput();
     {
         namespace native = plat::_internal::backend::native;
         Reader in(data, size);
@@ -144,6 +143,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& t : all)
             if (auto c = rt::cast<TileContainer>(t)) c->removeTiles();
     }
-    rt::Registry::resetStatics();
+    fuzz::endInput();
     return 0;
 }

@@ -42,7 +42,7 @@ constexpr Ending kEndings[] = {{0, 200}, {0, 0},   {0, 204}, {0, 301}, {0, 399},
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::registerOnce();  // each input ends its transfer and leaves no load behind
+    fuzz::startInput();  // each input ends its transfer and leaves no load behind: no reset between them
     fuzz::Input in(data, size);
     const uint8_t format = in.byte();
     const Ending ending = in.pick(kEndings);

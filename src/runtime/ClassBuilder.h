@@ -537,7 +537,8 @@ public:
     template <class V, class... O>
     ClassBuilder& staticField(std::string_view name, V* var, const O&...) {
         add(info_->statics, StaticInfo{String(name), [var] { return toDynamic(*var); },
-                                            [var](const Dynamic& v) { *var = fromDynamic<V, detail::rulesOf<O...>::ints>(v); }});
+                                            [var](const Dynamic& v) { *var = fromDynamic<V, detail::rulesOf<O...>::ints>(v); },
+                                            true});
         return *this;
     }
     ClassBuilder& staticConstant(std::string_view name, Dynamic value) {

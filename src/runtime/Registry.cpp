@@ -1,5 +1,6 @@
 #include "runtime/Registry.h"
 
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -136,6 +137,21 @@ const ClassInfo* Registry::argumentErrorClass() {
     return name.empty() ? nullptr : findClass(name);
 }
 
+std::vector<const ClassInfo*> Registry::classes() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    std::vector<const ClassInfo*> out;
+    out.reserve(s.classes.size());
+    for (const auto& entry : s.classes) out.push_back(entry.second.get());
+    return out;
+}
+
+size_t Registry::resetHookCount() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.resetHooks.size();
+}
+
 void Registry::addResetHook(std::function<void()> hook) {
     State& s = state();
     std::lock_guard lock(s.mutex);
@@ -144,12 +160,24 @@ void Registry::addResetHook(std::function<void()> hook) {
 
 void Registry::resetStatics() {
     State& s = state();
-    std::vector<std::function<void()>> hooks;
-    {
-        std::lock_guard lock(s.mutex);
-        hooks = s.resetHooks;  // a hook may add hooks of its own
-    }
-    for (auto& h : hooks) h();
+    // The hooks run from a list of their own (a hook may add hooks, which would move the stored ones), and
+    // go back afterwards, however the run ends, ahead of any added meanwhile: moved, never copied, as this
+    // runs between every two inputs of a fuzz target.
+    struct Running {
+        State& s;
+        std::vector<std::function<void()>> hooks;
+        explicit Running(State& state) : s(state) {
+            std::lock_guard lock(s.mutex);
+            hooks.swap(s.resetHooks);
+        }
+        ~Running() {
+            std::lock_guard lock(s.mutex);
+            hooks.insert(hooks.end(), std::make_move_iterator(s.resetHooks.begin()),
+                         std::make_move_iterator(s.resetHooks.end()));
+            s.resetHooks.swap(hooks);
+        }
+    } running(s);
+    for (auto& h : running.hooks) h();
 }
 
 void Registry::reset() {

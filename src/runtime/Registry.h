@@ -26,6 +26,7 @@ struct StaticInfo {
     String name;
     std::function<Dynamic()> get;
     std::function<void(const Dynamic&)> set;  // empty for constants and static methods
+    bool isField = false;  // a variable read as it is (not a computed property, a constant or a method)
 };
 
 // A registered class; as a value (an Object) it is the class itself, whose statics reflection reads.
@@ -73,13 +74,18 @@ public:
     // is thrown. Forgotten by reset().
     static void setArgumentErrorClass(std::string_view name);
     static const ClassInfo* argumentErrorClass();
+    // Every registered class, by name.
+    static std::vector<const ClassInfo*> classes();
     // Forgets every class, enumeration and registered reset hook, after running the hooks.
     static void reset();
-    // Runs the reset hooks and keeps them, with every class: the statics back at their start for a program
-    // that registers its classes once and runs many times (a fuzz target's inputs).
+    // Runs the reset hooks and keeps them, with every class: the statics back as registration left them,
+    // for a program that registers its classes once and runs many times (a fuzz target's inputs).
     static void resetStatics();
-    // A function that puts static state back to its start; run by reset().
+    // A function that puts static state back as registration left it (what registration set is set again,
+    // the rest goes back to its start); run by reset() and resetStatics(). Added by registration only, so
+    // that their number stays the same however often they run.
     static void addResetHook(std::function<void()> hook);
+    static size_t resetHookCount();
 };
 
 }  // namespace rt

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "runtime/Anon.h"
 #include "runtime/ClassBuilder.h"
 #include "runtime/Reflect.h"
@@ -104,6 +107,32 @@ TEST_F(RegistryTest, StaticsOfAClassValue) {
     rt::Reflect::setField(cls, String("counter"), Dynamic(9));
     EXPECT_EQ(counter, 9);
     EXPECT_EQ(rt::Reflect::field(cls, "counter").asInt(), 9);
+    // A variable is marked as one; a static method is not.
+    EXPECT_TRUE(rt::Type::resolveClass("a.b.C")->findStatic("counter")->isField);
+    EXPECT_FALSE(rt::Type::resolveClass("a.b.C")->findStatic("twice")->isField);
+}
+
+// The statics reset that keeps the classes runs every hook in order and keeps them all, with any hook a
+// hook adds (run from the next reset on), and lists the classes; the full reset forgets the hooks.
+TEST_F(RegistryTest, ResetHooksRunAndStayOrGo) {
+    std::string ran;
+    rt::Registry::addResetHook([&] { ran += "a"; });
+    rt::Registry::addResetHook([&] {
+        ran += "b";
+        if (ran.size() == 2) rt::Registry::addResetHook([&] { ran += "c"; });
+    });
+    rt::Registry::resetStatics();
+    EXPECT_EQ(ran, "ab");
+    EXPECT_EQ(rt::Registry::resetHookCount(), 3u);
+    rt::Registry::resetStatics();
+    EXPECT_EQ(ran, "ababc");
+    std::vector<std::string> names;
+    for (const rt::ClassInfo* c : rt::Registry::classes()) names.push_back(c->name.str());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.b.C", "a.b.Sprite"}));
+    rt::Registry::reset();
+    EXPECT_EQ(ran, "ababcabc");
+    EXPECT_EQ(rt::Registry::resetHookCount(), 0u);
+    EXPECT_TRUE(rt::Registry::classes().empty());
 }
 
 TEST_F(RegistryTest, AnonymousObjectsTakeAnyName) {

@@ -218,11 +218,7 @@ namespace kite::display {
 
 void BitmapData::registerClass() {
     using B = BitmapData;
-    rt::Registry::addResetHook([] {
-        cairoDraw_ = nullptr;
-        makeOpenGLRenderer_ = nullptr;
-        stageContext3D_ = defaultStageContext3D_;
-    });
+    rt::Registry::addResetHook([] { stageContext3D_ = defaultStageContext3D_; });
     rt::ClassBuilder<B>("kite.display.BitmapData")
         .constructor<int32_t, int32_t, bool, int32_t>(rt::defaults(true, -1))
         .field("height", &B::height)

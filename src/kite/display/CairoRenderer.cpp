@@ -201,19 +201,23 @@ void CairoRenderer::renderNestedMask_(DisplayObject& object) {
 
 void CairoRenderer::registerClass() {
     using R = CairoRenderer;
-    // Software drawing into bitmap data goes through a renderer made for the one call.
-    BitmapData::cairoDraw_ = [](Cairo& context, IBitmapDrawable& source, const BitmapData::DrawState& state) {
-        rt::Ref<CairoRenderer> renderer = rt::make<CairoRenderer>(rt::Ref<Cairo>(&context));
-        renderer->allowSmoothing_ = state.allowSmoothing;
-        renderer->overrideBlendMode_ = state.overrideBlendMode;
-        renderer->setWorldTransform_(state.worldTransform);
-        renderer->worldAlpha_ = state.worldAlpha;
-        renderer->worldColorTransform_ = state.worldColorTransform;
-        const bool clipped = state.clipRect && state.clipMatrix;
-        if (clipped) renderer->pushMaskRect_(*state.clipRect, *state.clipMatrix);
-        renderer->render_(source);
-        if (clipped) renderer->popMaskRect_();
+    // Software drawing into bitmap data goes through a renderer made for the one call; a reset keeps it.
+    auto install = [] {
+        BitmapData::cairoDraw_ = [](Cairo& context, IBitmapDrawable& source, const BitmapData::DrawState& state) {
+            rt::Ref<CairoRenderer> renderer = rt::make<CairoRenderer>(rt::Ref<Cairo>(&context));
+            renderer->allowSmoothing_ = state.allowSmoothing;
+            renderer->overrideBlendMode_ = state.overrideBlendMode;
+            renderer->setWorldTransform_(state.worldTransform);
+            renderer->worldAlpha_ = state.worldAlpha;
+            renderer->worldColorTransform_ = state.worldColorTransform;
+            const bool clipped = state.clipRect && state.clipMatrix;
+            if (clipped) renderer->pushMaskRect_(*state.clipRect, *state.clipMatrix);
+            renderer->render_(source);
+            if (clipped) renderer->popMaskRect_();
+        };
     };
+    install();
+    rt::Registry::addResetHook(install);
     rt::ClassBuilder<R, DisplayObjectRenderer>("kite.display.CairoRenderer")
         .constructor<rt::Ref<Cairo>>(rt::defaults(rt::Ref<Cairo>()))
         .field("cairo", &R::cairo)

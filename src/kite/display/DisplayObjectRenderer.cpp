@@ -134,11 +134,6 @@ void DisplayObjectRenderer::registerClass() {
     auto asDrawable = [](const rt::Ref<rt::Object>& o) -> IBitmapDrawable* {
         return dynamic_cast<IBitmapDrawable*>(o.get());
     };
-    rt::Registry::addResetHook([] {
-        HardwareRenderer::factory_ = nullptr;
-        HardwareRenderer::compatible_ = nullptr;
-        describeSource_ = nullptr;
-    });
     rt::ClassBuilder<R, events::EventDispatcher>("kite.display.DisplayObjectRenderer")
         .constructor<>()
         .field("__allowSmoothing", &R::allowSmoothing_)

@@ -199,7 +199,10 @@ void MovieClip::onMouseUp_(events::Event& event) {
 // ---- Registration
 
 void MovieClip::registerClass() {
-    utils::_internal::Lib::createMovieClip_ = [] { return rt::Ref<rt::Object>(rt::make<MovieClip>()); };
+    // The root clip Lib makes is a movie clip; a reset keeps that.
+    auto install = [] { utils::_internal::Lib::createMovieClip_ = [] { return rt::Ref<rt::Object>(rt::make<MovieClip>()); }; };
+    install();
+    rt::Registry::addResetHook(install);
     rt::ClassBuilder<MovieClip, Sprite>("kite.display.MovieClip")
         .constructor<>()
         .staticMethod("fromTimeline", &MovieClip::fromTimeline)

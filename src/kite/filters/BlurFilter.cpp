@@ -83,6 +83,7 @@ rt::Ref<display::Shader> BlurFilter::initShader_(rt::Object*, int32_t pass, cons
 bool BlurFilter::shaderPassShows_(int32_t pass) const { return radiusOf(pass) >= MIN_SHOWN_RADIUS; }
 
 void BlurFilter::registerClass() {
+    dropOnReset(gBlurShader);
     rt::ClassBuilder<BlurFilter, BitmapFilter>("kite.filters.BlurFilter")
         .constructor<double, double, int32_t>(rt::defaults(4.0, 4.0, 1))
         .field("__blurX", &BlurFilter::blurX_)

@@ -95,6 +95,7 @@ rt::Ref<display::Shader> ColorMatrixFilter::initShader_(rt::Object*, int32_t, co
 }
 
 void ColorMatrixFilter::registerClass() {
+    dropOnReset(gColorMatrixShader);
     rt::ClassBuilder<ColorMatrixFilter, BitmapFilter>("kite.filters.ColorMatrixFilter")
         .constructor<rt::Ref<rt::Array>>(rt::defaults(rt::Ref<rt::Array>()))
         .field("__matrix", &ColorMatrixFilter::matrix_)

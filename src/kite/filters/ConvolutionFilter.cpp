@@ -43,6 +43,7 @@ rt::Ref<display::Shader> ConvolutionFilter::initShader_(rt::Object*, int32_t, co
 }
 
 void ConvolutionFilter::registerClass() {
+    dropOnReset(gConvolutionShader);
     using C = ConvolutionFilter;
     rt::ClassBuilder<C, BitmapFilter>("kite.filters.ConvolutionFilter")
         .constructor<int32_t, int32_t, rt::Ref<rt::Array>, double, double, bool, bool, int32_t, double>(

@@ -14,12 +14,9 @@ rt::Ref<DisplacementMapShader> gShader;
 rt::Ref<rt::Array> gMatrixData;
 rt::Ref<rt::Array> gOffset;
 
-// The list behind a class-wide slot, made with its values on first use; the registry's reset drops it.
+// The list behind a class-wide slot, made with its values on first use; a reset drops it.
 rt::Array& classList(rt::Ref<rt::Array>& slot, std::initializer_list<double> values) {
-    if (!slot) {
-        slot = numberList(values);
-        rt::Registry::addResetHook([&slot] { slot = nullptr; });
-    }
+    if (!slot) slot = numberList(values);
     return *slot;
 }
 
@@ -119,6 +116,7 @@ rt::Ref<display::Shader> DisplacementMapFilter::initShader_(rt::Object*, int32_t
 }
 
 void DisplacementMapFilter::registerClass() {
+    dropOnReset(gShader, gMatrixData, gOffset);
     using D = DisplacementMapFilter;
     rt::ClassBuilder<D, BitmapFilter>("kite.filters.DisplacementMapFilter")
         .constructor<rt::Ref<display::BitmapData>, std::optional<geom::Point>, int32_t, int32_t, double, double,

@@ -121,6 +121,7 @@ rt::Ref<display::Shader> DropShadowFilter::initShader_(rt::Object*, int32_t pass
 bool DropShadowFilter::shaderPassShows_(int32_t pass) const { return GlowFilter::haloPassShows(haloOf(*this), inner_, pass); }
 
 void DropShadowFilter::registerClass() {
+    dropOnReset(gHide);
     using D = DropShadowFilter;
     rt::ClassBuilder<D, BitmapFilter>("kite.filters.DropShadowFilter")
         .constructor<double, double, int32_t, double, double, double, double, int32_t, bool, bool, bool>(

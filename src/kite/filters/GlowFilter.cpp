@@ -146,6 +146,7 @@ rt::Ref<display::Shader> GlowFilter::initShader_(rt::Object*, int32_t pass,
 bool GlowFilter::shaderPassShows_(int32_t pass) const { return haloPassShows(halo(), inner_, pass); }
 
 void GlowFilter::registerClass() {
+    dropOnReset(gInvertAlpha, gBlurAlpha, gCombine, gInnerCombine, gCombineKnockout, gInnerCombineKnockout);
     rt::ClassBuilder<GlowFilter, BitmapFilter>("kite.filters.GlowFilter")
         .constructor<int32_t, double, double, double, double, int32_t, bool, bool>(
             rt::defaults(0xFF0000, 1.0, 6.0, 6.0, 2.0, 1, false, false))

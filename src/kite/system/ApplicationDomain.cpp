@@ -24,11 +24,14 @@ void ApplicationDomain::registerClass() {
         .staticField("currentDomain", &ApplicationDomain::currentDomain);
     b.method("getDefinition", &ApplicationDomain::getDefinition);
     b.method("hasDefinition", &ApplicationDomain::hasDefinition);
-    // The process-wide domain comes first, so it is the one whose parent is null.
-    if (!currentDomain) {
+    // The process-wide domain comes first, so it is the one whose parent is null; a reset puts a new one
+    // in its place (registered again, the classes keep the one they have).
+    auto start = [] {
+        currentDomain = nullptr;
         currentDomain = rt::make<ApplicationDomain>();
-        rt::Registry::addResetHook([] { currentDomain = nullptr; });
-    }
+    };
+    if (!currentDomain) start();
+    rt::Registry::addResetHook(start);
 }
 
 }  // namespace kite::system

@@ -10,10 +10,10 @@ void SecurityDomain::registerClass() {
     rt::ClassBuilder<SecurityDomain>("kite.system.SecurityDomain")
         .constructor<>()
         .staticField("currentDomain", &SecurityDomain::currentDomain);
-    if (!currentDomain) {
-        currentDomain = rt::make<SecurityDomain>();
-        rt::Registry::addResetHook([] { currentDomain = nullptr; });
-    }
+    // A reset puts a new domain in place of the process-wide one.
+    auto start = [] { currentDomain = rt::make<SecurityDomain>(); };
+    if (!currentDomain) start();
+    rt::Registry::addResetHook(start);
 }
 
 }  // namespace kite::system

@@ -300,11 +300,9 @@ void Assets::registerClass() {
         libraryBindings = rt::make<rt::Anon>();
     };
     start();
-    rt::Registry::addResetHook([] {
+    rt::Registry::addResetHook([start] {
         if (PlatAssets::onChange) PlatAssets::onChange->remove(changeListener());
-        cache = nullptr;
-        dispatcher = nullptr;
-        libraryBindings = nullptr;
+        start();
     });
     rt::ClassBuilder<Assets>("kite.utils.Assets")
         .staticField("cache", &cache)

@@ -4,7 +4,6 @@
 #include "plat/utils/BytePointer.h"
 #include "plat/utils/BytesError.h"
 #include "plat/utils/DataPointer.h"
-#include "runtime/Registry.h"
 
 namespace kite::utils {
 
@@ -39,12 +38,11 @@ rt::Ref<plat::app::Future> ByteArray::loadFromFile(const rt::String& path) {
 }
 
 const rt::Ref<plat::utils::BytePointerData>& ByteArray::bytePointer_() {
-    if (!gBytePointer) {
-        gBytePointer = plat::utils::BytePointer::_new(nullptr, 0);
-        rt::Registry::addResetHook([] { gBytePointer.reset(); });
-    }
+    if (!gBytePointer) gBytePointer = plat::utils::BytePointer::_new(nullptr, 0);
     return gBytePointer;
 }
+
+void ByteArray::dropBytePointer_() { gBytePointer.reset(); }
 
 rt::Ref<plat::utils::BytePointerData> ByteArray::toBytePointer(ByteArrayData& a) {
     const auto& p = bytePointer_();

@@ -46,8 +46,10 @@ struct ByteArray {
     // earlier follows the latest call. toDataPointer gives the storage address plus the position.
     static rt::Ref<plat::utils::BytePointerData> toBytePointer(ByteArrayData& a);
     static double toDataPointer(ByteArrayData& a);
-    // The pointer that toBytePointer re-points; made on first use and anew after the statics reset.
+    // The pointer that toBytePointer re-points; made on first use and anew after the statics reset, which
+    // drops it through dropBytePointer_ (a hook added by registration).
     static const rt::Ref<plat::utils::BytePointerData>& bytePointer_();
+    static void dropBytePointer_();
 
     // The storage byte at index: 0 outside the capacity. The position is not used.
     static int32_t get(const ByteArrayData& a, int32_t index) noexcept {

@@ -96,6 +96,7 @@ void registerCodes() {
 void ByteArray::registerClass() {
     registerByteArray();
     registerCodes();
+    rt::Registry::addResetHook(&ByteArray::dropBytePointer_);
 }
 
 }  // namespace kite::utils

@@ -117,12 +117,14 @@ TEST_F(RenderCacheGpuTest, FilterPassesTooFineToShowAreSkippedWithoutChangingAPi
     }
 }
 
-// A blur of 1e9 at quality 3 keeps its 384 passes and its parameters, and its frame runs the passes
-// that can show on the raster: as many as for any blur of at most 255 pixels.
+// A blur of 1e9 at quality 3 holds the largest blur, 255, and its 384 passes (192 an axis), and its frame
+// runs only the passes that can show on the raster, leaving what the filter holds as it was.
 TEST_F(RenderCacheGpuTest, AHugeBlurRunsOnlyThePassesThatCanShow) {
     auto blur = rt::make<filters::BlurFilter>(1e9, 1e9, 3);
-    const double blurX = blur->get_blurX(), blurY = blur->get_blurY();
-    const int32_t passes = blur->numShaderPasses_;
+    const int32_t passes = 384;
+    EXPECT_EQ(blur->get_blurX(), 255);
+    EXPECT_EQ(blur->get_blurY(), 255);
+    EXPECT_EQ(blur->numShaderPasses_, passes);
     auto shape = rt::make<Shape>();
     shape->get_graphics().beginFill(0x0000FF);
     shape->get_graphics().drawRect(0, 0, 40, 30);
@@ -136,8 +138,8 @@ TEST_F(RenderCacheGpuTest, AHugeBlurRunsOnlyThePassesThatCanShow) {
     EXPECT_LE(draws, 80u) << "of " << passes << " passes";
     EXPECT_NE(pixels[24 * W + 32], 0xFFFFFFFFu) << "the blurred box shows";
     const auto& stored = static_cast<const filters::BlurFilter&>(*shape->filters_[0]);  // the one drawn
-    EXPECT_EQ(stored.get_blurX(), blurX);
-    EXPECT_EQ(stored.get_blurY(), blurY);
+    EXPECT_EQ(stored.get_blurX(), 255);
+    EXPECT_EQ(stored.get_blurY(), 255);
     EXPECT_EQ(stored.numShaderPasses_, passes);
 }
 

@@ -449,8 +449,18 @@ TEST_F(WindowTest, SettersOfAClosedWindowKeepWhatTheyWereGiven) {
     w->move(7, 8);
     EXPECT_EQ(w->get_x(), 7);
     EXPECT_EQ(w->get_y(), 8);
+    // Focusing and warping reach no window: the pointer stays where it was, the window stays as given.
+    int mouseX = 0, mouseY = 0;
+    SDL_GetMouseState(&mouseX, &mouseY);
     w->focus();
-    w->warpMouse(1, 2);
+    w->warpMouse(mouseX + 5, mouseY + 6);
+    int afterX = -1, afterY = -1;
+    SDL_GetMouseState(&afterX, &afterY);
+    EXPECT_EQ(afterX, mouseX);
+    EXPECT_EQ(afterY, mouseY);
+    EXPECT_TRUE(w->get_minimized());
+    EXPECT_EQ(w->get_x(), 7);
+    EXPECT_EQ(w->get_y(), 8);
 }
 
 }  // namespace

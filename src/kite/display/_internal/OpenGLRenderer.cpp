@@ -435,17 +435,21 @@ public:
 
 void OpenGLRenderer::registerClass() {
     using R = OpenGLRenderer;
-    HardwareRenderer::factory_ = [](Context3D* context, BitmapData* target) -> rt::Ref<DisplayObjectRenderer> {
-        if (!context) return nullptr;
-        return rt::make<R>(rt::Ref<Context3D>(context), rt::Ref<BitmapData>(target));
+    // The renderers that GPU caches and GPU draws into bitmap data are made with; a reset keeps them.
+    auto install = [] {
+        HardwareRenderer::factory_ = [](Context3D* context, BitmapData* target) -> rt::Ref<DisplayObjectRenderer> {
+            if (!context) return nullptr;
+            return rt::make<R>(rt::Ref<Context3D>(context), rt::Ref<BitmapData>(target));
+        };
+        HardwareRenderer::compatible_ = [](const Graphics& graphics) { return Context3DGraphics::isCompatible(graphics); };
+        BitmapData::makeOpenGLRenderer_ = [](Context3D& context, BitmapData& target) -> rt::Ref<display::OpenGLRenderer> {
+            auto renderer = rt::make<R>(rt::Ref<Context3D>(&context), rt::Ref<BitmapData>(&target));
+            return rt::make<BitmapDrawRenderer>(renderer);
+        };
     };
-    HardwareRenderer::compatible_ = [](const Graphics& graphics) { return Context3DGraphics::isCompatible(graphics); };
-    BitmapData::makeOpenGLRenderer_ = [](Context3D& context, BitmapData& target) -> rt::Ref<display::OpenGLRenderer> {
-        auto renderer = rt::make<R>(rt::Ref<Context3D>(&context), rt::Ref<BitmapData>(&target));
-        return rt::make<BitmapDrawRenderer>(renderer);
-    };
-    rt::Registry::addResetHook([] {
-        BitmapData::makeOpenGLRenderer_ = nullptr;
+    install();
+    rt::Registry::addResetHook([install] {
+        install();
         resetSharedValues();
     });
     rt::ClassBuilder<R, DisplayObjectRenderer>("kite.display.OpenGLRenderer")

@@ -60,14 +60,18 @@ T store(T& field, T value, bool& renderDirty, Then then) {
 }
 inline void nothing() {}
 
-// The object behind a class-wide slot, made on first use; the registry's reset drops it.
+// The object behind a class-wide slot, made on first use; a reset drops it (see dropOnReset).
 template <class T>
 T& classWide(rt::Ref<T>& slot) {
-    if (!slot) {
-        slot = rt::make<T>();
-        rt::Registry::addResetHook([&slot] { slot = nullptr; });
-    }
+    if (!slot) slot = rt::make<T>();
     return *slot;
+}
+
+// Has the registry's reset drop the objects of class-wide slots; called by the owning class's registration,
+// so that the hook is there from the start however often the objects are made again.
+template <class... T>
+void dropOnReset(rt::Ref<T>&... slots) {
+    rt::Registry::addResetHook([&slots...] { ((slots = nullptr), ...); });
 }
 
 // Entry i of a list of numbers; 0 beyond its end or without a list.

@@ -444,12 +444,14 @@ rt::String HTMLParser::getAttributeMatch_(Regex& regex) {
 }
 
 void HTMLParser::registerClass() {
+    // A reset compiles new patterns (a pattern keeps the state of its last match).
     rt::Registry::addResetHook([] {
         for (Ref<Regex>* re : {&regexBreakTag_, &regexCharEntity_, &regexAlign_, &regexBlockIndent_, &regexClass_,
                                &regexColor_, &regexFace_, &regexHref_, &regexIndent_, &regexLeading_, &regexLeftMargin_,
                                &regexRightMargin_, &regexSize_, &regexTabStops_})
             *re = nullptr;
         regexEntities_ = nullptr;
+        compilePatterns();
     });
     compilePatterns();
     // By name the range list is an array of TextFormatRange objects, rewritten in place.

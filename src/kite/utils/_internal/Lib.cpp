@@ -27,7 +27,6 @@ void Lib::registerClass() {
         application = nullptr;
         current = nullptr;
         sentWarnings_.clear();
-        createMovieClip_ = nullptr;
     });
 }
 

@@ -14,15 +14,19 @@ void TouchData::reset() {
 }
 
 void TouchData::registerClass() {
-    pool_ = rt::make<plat::utils::ObjectPool<TouchData>>([] { return rt::make<TouchData>(); },
-                                                         [](const rt::Ref<TouchData>& r) { r->reset(); });
+    // A reset starts a new, empty pool.
+    auto start = [] {
+        pool_ = rt::make<plat::utils::ObjectPool<TouchData>>([] { return rt::make<TouchData>(); },
+                                                             [](const rt::Ref<TouchData>& r) { r->reset(); });
+    };
+    start();
     rt::ClassBuilder<TouchData>("kite.utils._internal.TouchData")
         .constructor<>()
         .field("touchDownTarget", &TouchData::touchDownTarget)
         .field("touchOverTarget", &TouchData::touchOverTarget)
         .method("reset", &TouchData::reset)
         .staticField("__pool", &pool_);
-    rt::Registry::addResetHook([] { pool_ = nullptr; });
+    rt::Registry::addResetHook(start);
 }
 
 }  // namespace kite::utils::_internal

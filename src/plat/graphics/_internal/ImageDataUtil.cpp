@@ -76,10 +76,17 @@ void ImageDataUtil::unmultiplyAlpha(Image& image) {
     auto& buffer = *image.buffer;
     uint8_t* d = buffer.data->data();
     const size_t count = static_cast<size_t>(buffer.data->storedLength()) / 4;
-    for (size_t i = 0; i < count; ++i) {
-        RGBA c;
-        c.readUInt8(d, i * 4, buffer.format, true);
-        c.writeUInt8(d, i * 4, buffer.format, false);
+    // RGBA::unmultiplyAlpha per pixel, with the byte positions looked up once; it leaves the pixels of
+    // alpha 0 and 255 as they are.
+    const auto o = plat::math::detail::offsetsOf(buffer.format);
+    for (size_t i = 0; i < count; ++i, d += 4) {
+        const uint32_t a = d[o.a];
+        if (a == 0 || a == 255) continue;
+        RGBA c((uint32_t{d[o.r]} << 24) | (uint32_t{d[o.g]} << 16) | (uint32_t{d[o.b]} << 8) | a);
+        c.unmultiplyAlpha();
+        d[o.r] = static_cast<uint8_t>(c.get_r());
+        d[o.g] = static_cast<uint8_t>(c.get_g());
+        d[o.b] = static_cast<uint8_t>(c.get_b());
     }
     buffer.premultiplied = false;
     markChanged(image);

@@ -77,15 +77,33 @@ void StackBlur::blurWindow(Image& image, int32_t x0, int32_t y0, int32_t width, 
     const bool straight = !buffer.premultiplied;
     auto at = [&](int32_t x, int32_t y) { return d + view.row(y) + static_cast<int64_t>(x) * 4; };
 
-    if (straight) {
-        for (int32_t y = 0; y < height; ++y) {
-            for (int32_t x = 0; x < width; ++x) {
+    // Premultiplied on the way in, and the bounds of the pixels that hold anything found on the way. A box
+    // pass spreads a pixel by its radius, so the passes run only over those bounds grown by the radius times
+    // the iterations (cut at the window): every pixel beyond stays clear, as it would had the passes covered
+    // the whole window, and so does every pixel of a window that holds nothing.
+    int32_t left = width, right = -1, top = height, bottom = -1;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* p = at(x, y);
+            if (straight) {
                 plat::math::RGBA c;
-                c.readUInt8(at(x, y), 0, buffer.format, false);
-                c.writeUInt8(at(x, y), 0, buffer.format, true);
+                c.readUInt8(p, 0, buffer.format, false);
+                c.writeUInt8(p, 0, buffer.format, true);
             }
+            if ((p[0] | p[1] | p[2] | p[3]) == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
         }
     }
+    if (right < 0) return;
+    const int64_t spreadX = int64_t{rx} * iterations, spreadY = int64_t{ry} * iterations;
+    left = static_cast<int32_t>(std::max<int64_t>(0, left - spreadX));
+    right = static_cast<int32_t>(std::min<int64_t>(width - 1, right + spreadX));
+    top = static_cast<int32_t>(std::max<int64_t>(0, top - spreadY));
+    bottom = static_cast<int32_t>(std::min<int64_t>(height - 1, bottom + spreadY));
+    const int32_t spanX = right - left + 1, spanY = bottom - top + 1;
 
     std::vector<Entry> ringX(2 * rx + 1), ringY(2 * ry + 1);
     const uint64_t mulX = MUL_TABLE[rx], mulY = MUL_TABLE[ry];
@@ -121,17 +139,17 @@ void StackBlur::blurWindow(Image& image, int32_t x0, int32_t y0, int32_t width, 
 
     for (int32_t it = 0; it < iterations; ++it) {
         const bool lastIteration = it == iterations - 1;
-        for (int32_t y = 0; y < height; ++y) {
-            pass(width, rx, ringX, [&](int32_t i) { return at(i, y); },
+        for (int32_t y = top; y <= bottom; ++y) {
+            pass(spanX, rx, ringX, [&](int32_t i) { return at(left + i, y); },
                  [&](int32_t i, const int64_t* sum) {
-                     uint8_t* p = at(i, y);
+                     uint8_t* p = at(left + i, y);
                      for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>((uint64_t(sum[k]) * mulX) >> shgX);
                  });
         }
-        for (int32_t x = 0; x < width; ++x) {
-            pass(height, ry, ringY, [&](int32_t i) { return at(x, i); },
+        for (int32_t x = left; x <= right; ++x) {
+            pass(spanY, ry, ringY, [&](int32_t i) { return at(x, top + i); },
                  [&](int32_t i, const int64_t* sum) {
-                     uint8_t* p = at(x, i);
+                     uint8_t* p = at(x, top + i);
                      const auto alpha = static_cast<uint32_t>((uint64_t(sum[ai]) * mulY) >> shgY);
                      p[ai] = static_cast<uint8_t>(alpha);
                      for (int k = 0; k < 4; ++k) {

@@ -176,6 +176,29 @@ TEST(ImageDataUtilTest, PremultiplyRoundTripAndGuards) {
     EXPECT_EQ(image->version, 1);
 }
 
+// A whole buffer divides by alpha as one premultiplied pixel read and written straight does, for every
+// alpha and channel value in each byte order.
+TEST(ImageDataUtilTest, UnmultiplyingABufferMatchesThePixelConversion) {
+    for (PixelFormat format : {PixelFormat::RGBA32, PixelFormat::ARGB32, PixelFormat::BGRA32}) {
+        std::vector<uint8_t> bytes;
+        for (int a = 0; a < 256; ++a)
+            for (int v = 0; v < 256; ++v) bytes.insert(bytes.end(), {uint8_t(v), uint8_t(255 - v), uint8_t(v / 3), uint8_t(a)});
+        auto image = makeImage(256, 256, bytes);
+        image->buffer->format = format;
+        image->buffer->premultiplied = true;
+        image->set_premultiplied(false);
+        const uint8_t* out = image->buffer->data->data();
+        for (size_t i = 0; i < bytes.size(); i += 4) {
+            plat::math::RGBA c;
+            c.readUInt8(bytes.data(), i, format, true);
+            uint8_t expected[4];
+            c.writeUInt8(expected, 0, format, false);
+            ASSERT_EQ(std::vector<uint8_t>(out + i, out + i + 4), std::vector<uint8_t>(expected, expected + 4))
+                << "format " << static_cast<int>(format) << ", pixel " << i / 4;
+        }
+    }
+}
+
 // --- copying and blending ---
 
 TEST(ImageDataUtilTest, CopyPixelsPlainAndBlended) {
@@ -588,6 +611,47 @@ TEST(ImageDataUtilTest, BlurIntoAWindowChangesOnlyThatWindow) {
                 EXPECT_NE(pixelAt(*image, x, y)[0], 9);
             }
         }
+}
+
+// The passes cover only what the visible pixels can reach: a square blurred in a clear raster gives the
+// pixels it gives beside two corner dots that make the passes cover the whole raster, and a raster with
+// nothing visible comes out clear (its invisible colours dropped, as the premultiplied passes drop them).
+TEST(ImageDataUtilTest, BlurPassesCoverWhatTheVisiblePixelsReach) {
+    const int n = 60, reach = 12;  // blur 8 (radius 4) at quality 3; the square is 27..33 on both axes
+    auto blurred = [&](bool square, bool corners) {
+        auto image = makeImage(n, n, flat(n * n, {9, 9, 9, 0}));
+        for (int y = 27; square && y <= 33; ++y)
+            for (int x = 27; x <= 33; ++x) image->setPixel32(x, y, static_cast<int32_t>(0xC0FF8040u));
+        if (corners) {
+            image->setPixel32(0, 0, static_cast<int32_t>(0xFF0000FFu));
+            image->setPixel32(n - 1, n - 1, static_cast<int32_t>(0xFF0000FFu));
+        }
+        auto source = image->clone();
+        Rectangle r(0, 0, n, n);
+        Vector2 p(0, 0);
+        ImageDataUtil::gaussianBlur(*image, *source, r, p, 8, 8, 3);
+        return image;
+    };
+    auto spot = blurred(true, false);
+    auto whole = blurred(true, true);
+    const std::vector<uint8_t> clear = {0, 0, 0, 0};
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const bool nearCorner = (x <= reach && y <= reach) || (x >= n - 1 - reach && y >= n - 1 - reach);
+            if (!nearCorner) {
+                EXPECT_EQ(pixelAt(*spot, x, y), pixelAt(*whole, x, y)) << x << "," << y;
+            }
+            const bool reached = std::abs(x - 30) <= 3 + reach && std::abs(y - 30) <= 3 + reach;
+            if (!reached) {
+                EXPECT_EQ(pixelAt(*spot, x, y), clear) << x << "," << y;
+            }
+        }
+    EXPECT_NE(pixelAt(*spot, 30, 30)[3], 0);
+    EXPECT_NE(pixelAt(*spot, 33 + 6, 30)[3], 0) << "spread past the square";
+
+    auto empty = blurred(false, false);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) EXPECT_EQ(pixelAt(*empty, x, y), clear) << x << "," << y;
 }
 
 TEST(ImageDataUtilTest, DisplaceMap) {
