@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -167,6 +168,49 @@ TEST(FontTest, RenderGlyphsIntoOneAtlas) {
     ASSERT_TRUE(all);
     EXPECT_EQ(all->size(), 94u);
     EXPECT_GT(all->begin()->second->buffer->height, 128);
+}
+
+// DejaVu with its head table claiming 16 units per em in place of 2048: every outline scales 128 times
+// larger, so "A" at 12 pixels is over a thousand pixels wide.
+std::vector<uint8_t> dejaVuWithTinyEm() {
+    std::vector<uint8_t> font = readFile(kDejaVu);
+    auto be16 = [&](size_t at) { return font[at] << 8 | font[at + 1]; };
+    auto be32 = [&](size_t at) { return static_cast<size_t>(be16(at)) << 16 | be16(at + 2); };
+    for (size_t i = 0, n = be16(4); i < n; ++i) {
+        size_t entry = 12 + 16 * i;
+        if (std::equal(font.begin() + entry, font.begin() + entry + 4, "head")) {
+            size_t unitsPerEm = be32(entry + 8) + 18;
+            font[unitsPerEm] = 0;
+            font[unitsPerEm + 1] = 16;
+        }
+    }
+    return font;
+}
+
+TEST(FontTest, AGlyphScaledFarBeyondItsEmDoesNotRender) {
+    std::vector<uint8_t> bytes = dejaVuWithTinyEm();
+    Oracle ft(kDejaVu);
+    FT_Done_Face(ft.face);
+    ASSERT_EQ(FT_New_Memory_Face(ft.lib, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &ft.face), 0);
+    rt::Ref<Font> f = Font::fromBytes(bytesOf(bytes));
+    ASSERT_TRUE(f);
+    Glyph a = f->getGlyph("A"), dot = f->getGlyph(".");
+    // FreeType itself would render it, at hundreds of kilobytes for one glyph of 12 pixels.
+    FT_Set_Pixel_Sizes(ft.face, 0, 12);
+    ASSERT_EQ(FT_Load_Glyph(ft.face, a, FT_LOAD_DEFAULT), 0);
+    ASSERT_EQ(FT_Render_Glyph(ft.face->glyph, FT_RENDER_MODE_NORMAL), 0);
+    EXPECT_GT(ft.face->glyph->bitmap.width, 1000u);
+    EXPECT_FALSE(f->renderGlyph(a, 12));
+    // Within eight ems of 12 pixels (or 256) a glyph of the same font still renders, alone and in an atlas.
+    rt::Ref<graphics::Image> small = f->renderGlyph(dot, 12);
+    ASSERT_TRUE(small);
+    EXPECT_GT(small->width, 96);
+    std::optional<Font::GlyphImages> atlas = f->renderGlyphs({a, dot}, 12);
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->size(), 1u);
+    EXPECT_TRUE(atlas->count(dot));
+    // The same glyph renders at a size whose eight ems hold it.
+    EXPECT_TRUE(f->renderGlyph(a, 1));
 }
 
 TEST(FontTest, Decompose) {

@@ -5,6 +5,7 @@
 #include FT_BITMAP_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cstring>
 
 #include "plat/_internal/backend/native/PosixFile.h"
@@ -37,11 +38,30 @@ void putInt(std::vector<uint8_t>& out, int32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
 }
 
+// The widest or tallest bitmap a glyph may render to, in pixels: eight ems at the face's size, and never
+// less than 256. Real glyphs, swashes and wide ligatures included, stay within a few ems; a broken or hostile
+// font can scale one outline to tens of thousands of pixels a side (hundreds of megabytes for one glyph),
+// which is refused as a glyph that does not render.
+int64_t largestGlyphSide(FT_Face face) {
+    int64_t ppem = face->size ? std::max(face->size->metrics.x_ppem, face->size->metrics.y_ppem) : 0;
+    return std::max<int64_t>(8 * ppem, 256);
+}
+
 // Appends one rendered-glyph record for the glyph in the slot; false when it does not render.
 bool appendRecord(FT_Face face, int32_t glyph, std::vector<uint8_t>& out) {
     if (glyph < 0 || FT_Load_Glyph(face, static_cast<FT_UInt>(glyph), FT_LOAD_DEFAULT) != 0) return false;
     FT_GlyphSlot slot = face->glyph;
+    const int64_t largest = largestGlyphSide(face);
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        // Measured before rendering: the rasterizer would allocate and fill the whole bitmap first.
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        if ((static_cast<int64_t>(box.xMax) - box.xMin) / 64 > largest ||
+            (static_cast<int64_t>(box.yMax) - box.yMin) / 64 > largest)
+            return false;
+    }
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
+    if (slot->bitmap.width > largest || slot->bitmap.rows > largest) return false;
     FT_Bitmap* src = &slot->bitmap;
     FT_Bitmap converted;
     FT_Bitmap_Init(&converted);
@@ -62,8 +82,13 @@ bool appendRecord(FT_Face face, int32_t glyph, std::vector<uint8_t>& out) {
     const int pitch = src->pitch;
     const uint8_t* row = src->buffer;
     if (pitch < 0 && rows > 0) row += static_cast<ptrdiff_t>(rows - 1) * -pitch;
-    for (int32_t r = 0; r < rows; ++r, row += pitch)
-        for (int32_t x = 0; x < width; ++x) out.push_back(static_cast<uint8_t>(row[x] * scale));
+    for (int32_t r = 0; r < rows; ++r, row += pitch) {
+        if (scale == 1) {
+            out.insert(out.end(), row, row + width);
+        } else {
+            for (int32_t x = 0; x < width; ++x) out.push_back(static_cast<uint8_t>(row[x] * scale));
+        }
+    }
     FT_Bitmap_Done(library(), &converted);
     return true;
 }

@@ -73,7 +73,8 @@ FontGlyphMetrics plat_font_get_glyph_metrics(const FontFace& face, int32_t glyph
 void plat_font_set_size(FontFace& face, int32_t size);
 
 // A rendered-glyph record (32-bit little-endian glyph, width, height, left, top, then width × height grey
-// bytes row by row), or empty when the glyph does not render.
+// bytes row by row), or empty when the glyph does not render (nor does one whose bitmap would be wider or
+// taller than eight ems at the face's size, and 256 pixels).
 std::vector<uint8_t> plat_font_render_glyph(FontFace& face, int32_t glyph);
 // A 32-bit count, then one rendered-glyph record per glyph that rendered, in the order given.
 std::vector<uint8_t> plat_font_render_glyphs(FontFace& face, std::span<const int32_t> glyphs);
