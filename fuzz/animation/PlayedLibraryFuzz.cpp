@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "animation/Classes.h"
-#include "display/DrawOnce.h"
 #include "Registered.h"
+#include "display/DrawOnce.h"
 #include "display/RecordingGl.h"
 #include "kite/display/BitmapData.h"
 #include "kite/display/Graphics.h"

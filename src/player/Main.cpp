@@ -131,9 +131,7 @@ void Main::AnimeError(rt::Dynamic error) {
     if (text.isNull()) text = error;
     traceMain(210, "!!! AnimeError : " + text.toString().str());
     std::string details = _internal::loadFailureDetails(id.view());
-    if (details.empty()) details = text.toString().str();
-    else details.pop_back();
-    _internal::tellListener(details);
+    _internal::tellListener(details.empty() ? text.toString().str() : details);
 }
 
 void Main::AnimeProgress(int32_t loaded, int32_t total) {

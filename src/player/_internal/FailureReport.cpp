@@ -21,13 +21,13 @@ std::string loadFailureDetails(std::string_view library) {
             for (size_t j = i + 1; j < failures.size(); ++j) later = later || failures[j].name.view() == library;
             if (f.name.view() != library || later) continue;
         }
-        details += f.reason.str() + "\n";
+        details += (details.empty() ? "" : "\n") + f.reason.str();
         if (!plat::system::System::pathExists_(f.path)) missing = true;
     }
     if (missing) {
         rt::String folder = plat::system::System::workingDirectory_();
-        details += "The player reads lib/, manifest/ and data/ from the folder it is started in";
-        details += folder.isNull() ? std::string(".\n") : ", here " + folder.str() + ".\n";
+        details += "\nThe player reads lib/, manifest/ and data/ from the folder it is started in";
+        details += folder.isNull() ? std::string(".") : ", here " + folder.str() + ".";
     }
     return details;
 }
@@ -40,10 +40,12 @@ bool showsErrorBox() {
     return (x && *x) || (wayland && *wayland);
 }
 
-void tellListener(const std::string& text) {
+void tellListener(const std::string& text, bool wait) {
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
-    if (showsErrorBox()) plat::system::System::openErrorBox_("Error", text);
+    if (!showsErrorBox()) return;
+    if (wait) plat::system::System::showErrorBox_("Error", text);
+    else plat::system::System::openErrorBox_("Error", text);
 }
 
 }  // namespace player::_internal

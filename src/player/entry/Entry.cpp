@@ -40,12 +40,8 @@ void registerAll() {
     player::registerClasses();
 }
 
-void reportFatal(const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
-    // The window stays live while the box is up: closing it ends the process as dismissing the box does.
-    if (_internal::showsErrorBox()) plat::system::System::showErrorBox_("Error", text);
-}
+// The window stays live while the box is up: closing it ends the process as dismissing the box does.
+void reportFatal(const std::string& text) { _internal::tellListener(text, true); }
 
 std::string helpText() {
     return "Usage: vorpelline [OPTION]...\n"
@@ -72,7 +68,7 @@ void run(int argc, char** argv) {
     } catch (...) {
         // A library that could not be read is named with its file, after the error that ended start-up.
         std::string details = _internal::loadFailureDetails();
-        reportFatal(details.empty() ? caughtText() : caughtText() + "\n\n" + details.substr(0, details.size() - 1));
+        reportFatal(details.empty() ? caughtText() : caughtText() + "\n\n" + details);
         plat::system::System::end_(255);
     }
     plat::system::System::end_(0);
